@@ -1,0 +1,17 @@
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+
+namespace talmire::core {
+
+// The whole file as raw bytes; empty when it cannot be opened or read.
+std::optional<std::string> readFileBytes(const std::filesystem::path& path);
+
+// The per-user data folder, ".../Talmire". Not created here; writers create it when they save.
+// Order: LOCALAPPDATA (when absolute), XDG_DATA_HOME (when absolute), $HOME/.local/share,
+// then the temporary folder.
+std::filesystem::path dataDirectory();
+
+}  // namespace talmire::core

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <cstdint>
+#include <expected>
+#include <string>
+#include <string_view>
+
+#include <nlohmann/json.hpp>
+
+namespace talmire::core {
+
+using json = nlohmann::json;
+
+// Strict parse that never throws; any malformed text gives "invalid JSON".
+std::expected<json, std::string> parseJson(std::string_view text);
+
+// The member `name` when `value` is an object that has it, else null.
+const json* findField(const json& value, const char* name);
+
+std::string wrongTypeError(const char* name);
+
+// The lenient member readers every record reader is built on: a missing member (or a value
+// that is not an object) gives the fallback; a member of a type that cannot be read as the
+// target, or a number outside the target's range, gives wrongTypeError(name).
+std::expected<bool, std::string> readBoolField(const json& object, const char* name, bool fallback);
+std::expected<std::int64_t, std::string> readIntField(const json& object, const char* name,
+                                                      std::int64_t fallback);
+std::expected<double, std::string> readDoubleField(const json& object, const char* name, double fallback);
+std::expected<std::string, std::string> readStringField(const json& object, const char* name,
+                                                        std::string fallback);
+
+}  // namespace talmire::core

@@ -1,0 +1,127 @@
+#include "core/JsonFields.h"
+
+#include <gtest/gtest.h>
+
+namespace talmire::core {
+namespace {
+
+json member(const char* valueText) { return json::parse(std::string(R"({"f":)") + valueText + "}"); }
+
+TEST(JsonFields, ParseJsonIsStrict) {
+    EXPECT_TRUE(parseJson(R"( {"a": [1, 2]} )").has_value());
+    for (const char* bad : {"", "{", "{} x", "[1,]", "{'a':1}", "// c\n{}", "nul"}) {
+        const auto parsed = parseJson(bad);
+        ASSERT_FALSE(parsed.has_value()) << bad;
+        EXPECT_EQ(parsed.error(), "invalid JSON");
+    }
+}
+
+TEST(JsonFields, FindFieldOnlyOnObjects) {
+    const json object = json::parse(R"({"a":1})");
+    EXPECT_NE(findField(object, "a"), nullptr);
+    EXPECT_EQ(findField(object, "b"), nullptr);
+    EXPECT_EQ(findField(json::parse("[1]"), "a"), nullptr);
+    EXPECT_EQ(findField(json(), "a"), nullptr);
+}
+
+TEST(JsonFields, BoolReader) {
+    struct Case {
+        const char* value;
+        std::optional<bool> out;
+    } cases[] = {
+        {"true", true}, {"false", false}, {"2", true}, {"0", false}, {"-1", true},
+        {"18446744073709551615", true}, {"\"1\"", true}, {"\"true\"", true}, {"\"0\"", false},
+        {"\"false\"", false}, {"\"True\"", std::nullopt}, {"\"\"", std::nullopt}, {"0.0", std::nullopt},
+        {"null", std::nullopt}, {"[]", std::nullopt}, {"{}", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        const auto got = readBoolField(member(c.value), "f", false);
+        if (c.out) {
+            ASSERT_TRUE(got.has_value()) << c.value;
+            EXPECT_EQ(*got, *c.out) << c.value;
+        } else {
+            ASSERT_FALSE(got.has_value()) << c.value;
+            EXPECT_EQ(got.error(), "field 'f' has the wrong type");
+        }
+    }
+}
+
+TEST(JsonFields, IntReader) {
+    constexpr auto kMin = std::numeric_limits<std::int64_t>::min();
+    constexpr auto kMax = std::numeric_limits<std::int64_t>::max();
+    struct Case {
+        const char* value;
+        std::optional<std::int64_t> out;
+    } cases[] = {
+        {"42", 42}, {"-42", -42}, {"3.9", 3}, {"-3.9", -3}, {"9223372036854775807", kMax},
+        {"9223372036854775808", std::nullopt}, {"18446744073709551615", std::nullopt},
+        {"1e300", std::nullopt}, {"-1e300", std::nullopt}, {"9.3e18", std::nullopt},
+        {"\"-9223372036854775808\"", kMin}, {"\"9223372036854775808\"", std::nullopt},
+        {"\"12\"", 12}, {"\"12a\"", std::nullopt}, {"\"+1\"", std::nullopt}, {"\" 1\"", std::nullopt},
+        {"\"\"", std::nullopt}, {"\"-\"", std::nullopt}, {"true", std::nullopt}, {"null", std::nullopt},
+        {"[1]", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        const auto got = readIntField(member(c.value), "f", -1);
+        if (c.out) {
+            ASSERT_TRUE(got.has_value()) << c.value;
+            EXPECT_EQ(*got, *c.out) << c.value;
+        } else {
+            ASSERT_FALSE(got.has_value()) << c.value << " gave " << *got;
+            EXPECT_EQ(got.error(), "field 'f' has the wrong type");
+        }
+    }
+}
+
+TEST(JsonFields, DoubleReader) {
+    struct Case {
+        const char* value;
+        std::optional<double> out;
+    } cases[] = {
+        {"1.5", 1.5}, {"-2", -2.0}, {"18446744073709551615", 18446744073709551615.0},
+        {"\"1e3\"", 1000.0}, {"\"-0.25\"", -0.25}, {"\" 1\"", std::nullopt}, {"\"+1\"", std::nullopt},
+        {"\"1x\"", std::nullopt}, {"\"\"", std::nullopt}, {"\"1e400\"", std::nullopt},
+        {"false", std::nullopt}, {"null", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        const auto got = readDoubleField(member(c.value), "f", 0);
+        if (c.out) {
+            ASSERT_TRUE(got.has_value()) << c.value;
+            EXPECT_DOUBLE_EQ(*got, *c.out) << c.value;
+        } else {
+            EXPECT_FALSE(got.has_value()) << c.value;
+        }
+    }
+}
+
+TEST(JsonFields, StringReader) {
+    struct Case {
+        const char* value;
+        std::optional<std::string> out;
+    } cases[] = {
+        {"\"abc\"", "abc"}, {"42", "42"}, {"-7", "-7"}, {"18446744073709551615", "18446744073709551615"},
+        {"4.2", std::nullopt}, {"true", std::nullopt}, {"null", std::nullopt}, {"{}", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        const auto got = readStringField(member(c.value), "f", "");
+        if (c.out) {
+            ASSERT_TRUE(got.has_value()) << c.value;
+            EXPECT_EQ(*got, *c.out) << c.value;
+        } else {
+            EXPECT_FALSE(got.has_value()) << c.value;
+        }
+    }
+}
+
+TEST(JsonFields, MissingMemberOrNonObjectGivesFallback) {
+    for (const char* text : {R"({"other":1})", "[1,2]", "\"text\"", "null"}) {
+        const json value = json::parse(text);
+        EXPECT_EQ(readBoolField(value, "f", true).value(), true) << text;
+        EXPECT_EQ(readIntField(value, "f", 9).value(), 9) << text;
+        EXPECT_EQ(readDoubleField(value, "f", 2.5).value(), 2.5) << text;
+        EXPECT_EQ(readStringField(value, "f", "fb").value(), "fb") << text;
+    }
+}
+
+}  // namespace
+}  // namespace talmire::core
