@@ -10,6 +10,8 @@
 #include <gtest/gtest.h>
 #include <vorbis/vorbisenc.h>
 
+#include "core/Files.h"
+
 namespace talmire::audio::testing {
 
 int RecordingBackend::loadSound(std::string_view bytes) {
@@ -148,6 +150,8 @@ void writeFile(const std::filesystem::path& path, const std::string& bytes) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
+
+std::optional<std::string> readBytes(const std::filesystem::path& path) { return core::readFileBytes(path); }
 
 TempFolder::TempFolder() {
     folder = std::filesystem::temp_directory_path() /

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -65,6 +66,7 @@ std::vector<float> tone(double frequency, int frames, int channels, int rate, fl
 std::string wavBytes(const std::vector<float>& samples, int channels, int rate);
 
 void writeFile(const std::filesystem::path& path, const std::string& bytes);
+std::optional<std::string> readBytes(const std::filesystem::path& path);
 
 // A fresh folder for the running test, removed by its destructor.
 class TempFolder {
