@@ -56,13 +56,13 @@ std::expected<void, std::string> saveAudioSettings(const std::filesystem::path& 
         if (error) return std::unexpected("Cannot create the audio settings directory.");
     }
 
-    // nlohmann keeps object members sorted by key, which gives the file's alphabetical order.
-    json document = json::object();
-    document["volume"] = static_cast<double>(settings.volume);
+    // The members keep this order in the file.
+    nlohmann::ordered_json document = nlohmann::ordered_json::object();
     document["muted"] = settings.muted;
-    document["music_volume"] = static_cast<double>(settings.musicVolume);
     document["music_muted"] = settings.musicMuted;
+    document["music_volume"] = static_cast<double>(settings.musicVolume);
     document["quiet_in_background"] = settings.quietInBackground;
+    document["volume"] = static_cast<double>(settings.volume);
     const std::string text = document.dump(2) + "\n";
 
     // Written beside the file and renamed over it, so a failed write never costs the saved settings.
