@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "audio/AudioBackend.h"
+#include "OggEncoder.h"
 #include "core/Clock.h"
 
 namespace talmire::audio::testing {
@@ -58,8 +59,6 @@ public:
     int nextPlayId = 0;
 };
 
-// Encodes interleaved float samples as an Ogg Vorbis file.
-std::string encodeOggVorbis(const std::vector<float>& samples, int channels, int rate);
 // A sine tone of `frames` frames; every channel carries the same signal.
 std::vector<float> tone(double frequency, int frames, int channels, int rate, float amplitude);
 // 16-bit PCM WAV bytes.
