@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <string>
+#include <thread>
 
 #include <SDL.h>
 #include <SDL_mixer.h>
@@ -33,7 +34,10 @@ Mix_Chunk* decodeChunk(std::string_view bytes) {
     if (bytes.empty() || bytes.size() > static_cast<std::size_t>(INT32_MAX)) return nullptr;
     SDL_RWops* io = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
     if (io == nullptr) return nullptr;
-    return Mix_LoadWAV_RW(io, 1);
+    // Closed here: SDL_mixer leaks the stream on some failures when asked to close it itself.
+    Mix_Chunk* chunk = Mix_LoadWAV_RW(io, 0);
+    SDL_RWclose(io);
+    return chunk;
 }
 
 }  // namespace
@@ -88,9 +92,10 @@ int MixerBackend::loadSound(std::string_view bytes) {
 
 bool MixerBackend::canDecode(std::string_view bytes) {
     Mix_Chunk* chunk = decodeChunk(bytes);
-    if (chunk == nullptr) return false;
-    Mix_FreeChunk(chunk);
-    return true;
+    if (chunk != nullptr) Mix_FreeChunk(chunk);
+    // SDL keeps per-thread data (its error text) that it frees only for threads it made itself.
+    if (std::this_thread::get_id() != ownerThread) SDL_TLSCleanup();
+    return chunk != nullptr;
 }
 
 int MixerBackend::channelOf(int id) const {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <thread>
 #include <unordered_map>
 #include <vector>
 
@@ -45,6 +46,7 @@ private:
     int channelOf(int id) const;
     void sweepVoices();
 
+    const std::thread::id ownerThread = std::this_thread::get_id();  // the main thread
     std::unique_ptr<StreamMixer> streams;
     std::unordered_map<int, Mix_Chunk*> sounds;
     std::unordered_map<int, int> voices;  // play id -> channel
