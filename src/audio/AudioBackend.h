@@ -1,0 +1,57 @@
+#pragma once
+
+#include <filesystem>
+#include <memory>
+#include <string_view>
+
+namespace talmire::audio {
+
+// What playStream reports. `id` is 0 unless the stream started.
+struct StreamResult {
+    int id = 0;
+    int status = 0;  // 0 started, 1 cannot open, 2 cannot start
+};
+
+inline constexpr int kStreamStarted = 0;
+inline constexpr int kStreamCannotOpen = 1;
+inline constexpr int kStreamCannotStart = 2;
+
+// All audio output of the client. It knows nothing of sound names, positions or settings:
+// it turns encoded bytes into sound ids and starts voices (plays of a loaded sound) and
+// streams (plays of a music file) that are then changed, queried and stopped by play id.
+//
+// Ids are never reused during a backend's life and 0 always means none or failed. Sound ids
+// and play ids are separate counters; voices and streams share the play-id counter. Gains
+// are linear (1.0 leaves the signal unchanged). Unknown ids are ignored.
+//
+// Main thread only, except canDecode, which the asset workers call.
+class AudioBackend {
+public:
+    virtual ~AudioBackend() = default;
+
+    // Decodes a whole sound into memory; its sound id, or 0.
+    virtual int loadSound(std::string_view bytes) = 0;
+    // Whether the bytes decode as a sound. Thread-safe: touches no state of the backend.
+    virtual bool canDecode(std::string_view bytes) = 0;
+    // Starts a voice of a loaded sound; its play id, or 0.
+    virtual int playSound(int soundId, float gain, bool loop) = 0;
+    // Plays a file once, decoding it while it plays.
+    virtual StreamResult playStream(const std::filesystem::path& path, float gain) = 0;
+    virtual void setGain(int id, float gain) = 0;
+    // Streams only; a voice id is ignored.
+    virtual void setLooping(int id, bool loop) = 0;
+    virtual bool isPlaying(int id) = 0;
+    virtual void stop(int id) = 0;
+    // Voices fade; a stream stops at once (music fades are done with gains).
+    virtual void fadeOut(int id, int ms) = 0;
+    // Applies on top of everything the backend plays, music included.
+    virtual void setMasterGain(float gain) = 0;
+    // Whether real output exists.
+    virtual bool available() = 0;
+};
+
+// The mixer backend over the default playback device, or, when that cannot start, a silent
+// backend after the warning "audio disabled: <reason>". Never null.
+std::unique_ptr<AudioBackend> createAudioBackend();
+
+}  // namespace talmire::audio
