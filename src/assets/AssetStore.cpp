@@ -5,7 +5,7 @@
 
 #include "core/AssetPath.h"
 #include "core/Log.h"
-#include "net/HttpClientFactory.h"
+#include "net/BeastHttpClient.h"
 
 namespace talmire::assets {
 
