@@ -51,7 +51,7 @@ protected:
 };
 
 TEST_F(AssetFetch, DownloadsOnceThenServesFromTheCache) {
-    http->serve(url("img/a.png"), {png, "\"e1\"", "Mon, 01 Jan 2024 00:00:00 GMT"});
+    http->serve(url("img/a.png"), png, "\"e1\"", "Mon, 01 Jan 2024 00:00:00 GMT");
     ::testing::internal::CaptureStderr();
     {
         AssetStore store(config());
@@ -86,8 +86,8 @@ TEST_F(AssetFetch, OverrideFolderWinsAndItsFailuresAreFinal) {
     fs::create_directories(dir / "outside");
     writeFile(dir / "outside/x.png", png);
     fs::create_directory_symlink(dir / "outside", dir / "override/link");
-    http->serve(url("img/bad.png"), {png});
-    http->serve(url("link/x.png"), {png});
+    http->serve(url("img/bad.png"), png);
+    http->serve(url("link/x.png"), png);
 
     ::testing::internal::CaptureStderr();
     AssetStore store(std::move(c));
@@ -113,7 +113,7 @@ TEST_F(AssetFetch, CachedFileTrustedByIndexOrMarker) {
     writeFile(cached("img/marked.png.tmver"), "t1");
     writeFile(cached("img/stale.png"), png);
     writeFile(cached("img/stale.png.tmver"), "t0");
-    http->serve(url("img/stale.png"), {png2, "\"s\""});
+    http->serve(url("img/stale.png"), png2, "\"s\"");
 
     {
         AssetStore store(config());
@@ -136,7 +136,7 @@ TEST_F(AssetFetch, CorruptedCachedFileIsFetchedAgain) {
     writeFile(cached("img/a.png"), png);
     putIndex("img/a.png", {{"t1"}, "\"old\"", "x", fileSha256(png)});
     writeFile(cached("img/a.png"), png.substr(0, png.size() - 5));  // damaged on disk since
-    http->serve(url("img/a.png"), {png, "\"e1\""});
+    http->serve(url("img/a.png"), png, "\"e1\"");
 
     {
         AssetStore store(config());
@@ -154,7 +154,7 @@ TEST_F(AssetFetch, CachedFileThatFailsToDecodeLosesItsEntry) {
     const std::string junk = "not an image";
     writeFile(cached("img/a.png"), junk);
     putIndex("img/a.png", {{"t1"}, "", "", fileSha256(junk)});
-    http->serve(url("img/a.png"), {png});
+    http->serve(url("img/a.png"), png);
 
     ::testing::internal::CaptureStderr();
     {
@@ -256,12 +256,12 @@ TEST_F(AssetFetch, ThreeFailedAttemptsAtTheirDelays) {
 }
 
 TEST_F(AssetFetch, RefusedBytesRetryAndAreNeverCached) {
-    http->serve(url("snd/a.ogg"), {"RIFF...."});
+    http->serve(url("snd/a.ogg"), "RIFF....");
     AssetStore store(config());
     auto handle = store.requestBytes("snd/a.ogg", [](std::string_view bytes) { return bytes.starts_with("OggS"); });
     store.runDueJobs();
     EXPECT_EQ(handle.state(), kAssetPending);
-    http->serve(url("snd/a.ogg"), {"OggS...."});
+    http->serve(url("snd/a.ogg"), "OggS....");
     clock.set(1000);
     store.runDueJobs();
     ASSERT_EQ(handle.state(), kAssetReady);
@@ -271,7 +271,7 @@ TEST_F(AssetFetch, RefusedBytesRetryAndAreNeverCached) {
 }
 
 TEST_F(AssetFetch, VersionQueryIsRecordedButDownloadedUnderTheSessionToken) {
-    http->serve(url("data/a.json"), {"{}"});
+    http->serve(url("data/a.json"), "{}");
     {
         AssetStore store(config());
         auto handle = store.requestText("/data\\a.json?v=t9&x=1");
@@ -285,7 +285,7 @@ TEST_F(AssetFetch, VersionQueryIsRecordedButDownloadedUnderTheSessionToken) {
 TEST_F(AssetFetch, UrlIsPercentEncoded) {
     auto c = config();
     c.token = "t 1";
-    http->serve("http://h/client-assets/t%201/img/b%20c%23.json", {"{}"});
+    http->serve("http://h/client-assets/t%201/img/b%20c%23.json", "{}");
     AssetStore store(std::move(c));
     auto handle = store.requestText("img/b c#.json");
     store.runDueJobs();
@@ -295,7 +295,7 @@ TEST_F(AssetFetch, UrlIsPercentEncoded) {
 
 TEST_F(AssetFetch, FailedCacheWriteStillServesTheDownload) {
     writeFile(cached("img/a.png/blocker"), "a folder where the file should go");
-    http->serve(url("img/a.png"), {png});
+    http->serve(url("img/a.png"), png);
     ::testing::internal::CaptureStderr();
     {
         AssetStore store(config());
@@ -317,7 +317,7 @@ protected:
         writeFile(shipped("bundle-index.json"),
                   R"({"files":[{"path":"img/a.png","sha256":")" + fileSha256(png) + R"(","size":)" +
                       std::to_string(png.size()) + "}]}");
-        http->serve(url("img/a.png"), {png2});
+        http->serve(url("img/a.png"), png2);
     }
     static ClientManifest manifestWithSha(const std::string& sha, std::int64_t size) {
         ClientManifest manifest;
@@ -373,7 +373,7 @@ TEST_F(ShippedCopies, ManifestWaitEndsAfterThreeSecondsForTheWholeStore) {
     EXPECT_EQ(first.image()->width, 3) << "downloaded once the wait was over";
 
     writeFile(shipped("img/b.png"), png);
-    http->serve(url("img/b.png"), {png2});
+    http->serve(url("img/b.png"), png2);
     auto second = store.requestImage("img/b.png");
     EXPECT_EQ(store.runDueJobs(), 1);
     EXPECT_EQ(second.state(), kAssetReady) << "no second wait in the same store";

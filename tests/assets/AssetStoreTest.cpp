@@ -97,7 +97,7 @@ TEST_F(AssetStoreTest, FailedEntryStaysUntilEvicted) {
     store.evict("not a path?");  // ignored
     store.evict("");             // ignored
     store.evict("/data/a.json");
-    http->serve(url("data/a.json"), {"{}"});
+    http->serve(url("data/a.json"), "{}");
     const auto again = store.requestText("data/a.json");
     EXPECT_FALSE(same(failed, again));
     store.runDueJobs();
@@ -106,7 +106,7 @@ TEST_F(AssetStoreTest, FailedEntryStaysUntilEvicted) {
 }
 
 TEST_F(AssetStoreTest, EvictForgetsEveryKindAndVersion) {
-    http->serve(url("data/a.json"), {"{}"});
+    http->serve(url("data/a.json"), "{}");
     AssetStore store(config());
     const auto text = store.requestText("data/a.json");
     const auto versioned = store.requestText("data/a.json?v=t2");
@@ -120,8 +120,8 @@ TEST_F(AssetStoreTest, EvictForgetsEveryKindAndVersion) {
 }
 
 TEST_F(AssetStoreTest, SummaryCountsEachOutcomeOnceSinceTheLastLine) {
-    http->serve(url("a.json"), {"1"});
-    http->serve(url("b.json"), {"2"});
+    http->serve(url("a.json"), "1");
+    http->serve(url("b.json"), "2");
     ::testing::internal::CaptureStderr();
     {
         AssetStore store(config());
@@ -138,7 +138,7 @@ TEST_F(AssetStoreTest, SummaryCountsEachOutcomeOnceSinceTheLastLine) {
 }
 
 TEST_F(AssetStoreTest, ZeroWorkersStillStartsOne) {
-    http->serve(url("a.json"), {"1"});
+    http->serve(url("a.json"), "1");
     AssetStore store(config(true, 0));
     const auto handle = store.requestText("a.json");
     ASSERT_TRUE(eventually([&] { return handle.state() != kAssetPending; }));
@@ -148,8 +148,8 @@ TEST_F(AssetStoreTest, ZeroWorkersStillStartsOne) {
 // While one worker downloads a path, other workers take other paths, and the second request
 // of the busy path waits for it and is then served from the cache: one download.
 TEST_F(AssetStoreTest, BusyPathWaitsWithoutBlockingOthers) {
-    http->serve(url("a.json"), {"A"});
-    http->serve(url("b.json"), {"B"});
+    http->serve(url("a.json"), "A");
+    http->serve(url("b.json"), "B");
     http->closeGate();
     AssetStore store(config(true, 4));
     const auto first = store.requestText("a.json");
@@ -170,7 +170,7 @@ TEST_F(AssetStoreTest, BusyPathWaitsWithoutBlockingOthers) {
 }
 
 TEST_F(AssetStoreTest, WithoutStartWorkersRequestsStayPending) {
-    http->serve(url("a.json"), {"1"});
+    http->serve(url("a.json"), "1");
     AssetStoreConfig c = config(false);
     const auto handle = [&] {
         AssetStore store(std::move(c));

@@ -58,9 +58,9 @@ public:
 
     explicit FakeHttp(const core::Clock& clock) : clock(clock) {}
 
-    void serve(const std::string& url, File file) {
+    void serve(const std::string& url, std::string body, std::string etag = {}, std::string lastModified = {}) {
         std::lock_guard lock(mutex);
-        files[url] = std::move(file);
+        files[url] = {std::move(body), std::move(etag), std::move(lastModified)};
     }
     void script(net::HttpResponse reply) {
         std::lock_guard lock(mutex);
