@@ -13,6 +13,7 @@
 #include <thread>
 #include <unordered_map>
 #include <unordered_set>
+#include <deque>
 #include <vector>
 
 #include "assets/AssetHandle.h"
@@ -100,7 +101,7 @@ private:
     std::mutex jobMutex;
     std::condition_variable workReady;
     std::unordered_map<std::string, std::shared_ptr<detail::AssetEntry>> jobs;  // by job key
-    std::vector<Job> queue;  // in order of arrival
+    std::deque<Job> queue;  // in order of arrival
     std::unordered_set<std::string> inFlightPaths;
     int inFlight = 0;
     bool active = false;  // something was fetched since the last summary
