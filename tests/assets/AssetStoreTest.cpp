@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include "StoreFakes.h"
 #include "TempDir.h"
+#include "core/Files.h"
 
 namespace talmire::assets {
 namespace {
@@ -179,6 +182,36 @@ TEST_F(AssetStoreTest, WithoutStartWorkersRequestsStayPending) {
     EXPECT_EQ(handle.state(), kAssetPending) << "a handle outlives its store";
     EXPECT_EQ(handle.path(), "a.json");
     EXPECT_TRUE(http->recorded().empty());
+}
+
+}  // namespace
+}  // namespace talmire::assets
+
+namespace talmire::assets {
+namespace {
+
+TEST(AssetStoreConfig, StandardFolders) {
+    const char* saved = std::getenv("TM_ASSET_DIR");
+    const std::optional<std::string> previous = saved ? std::optional<std::string>(saved) : std::nullopt;
+
+    ::setenv("TM_ASSET_DIR", "/some/override", 1);
+    auto config = AssetStoreConfig::standard("/opt/game");
+    EXPECT_EQ(config.overrideDir, "/some/override");
+    EXPECT_EQ(config.cacheDir, core::dataDirectory() / "assets");
+    EXPECT_EQ(config.shippedDir, std::filesystem::path("/opt/game/assets"));
+    EXPECT_TRUE(config.baseUrl.empty() && config.token.empty());
+    EXPECT_TRUE(!config.sessionManifest && !config.httpClient && config.clock == nullptr);
+    EXPECT_TRUE(config.startWorkers);
+    EXPECT_EQ(config.workers, 4);
+
+    ::setenv("TM_ASSET_DIR", "", 1);
+    EXPECT_TRUE(AssetStoreConfig::standard("/opt/game").overrideDir.empty());
+
+    if (previous) {
+        ::setenv("TM_ASSET_DIR", previous->c_str(), 1);
+    } else {
+        ::unsetenv("TM_ASSET_DIR");
+    }
 }
 
 }  // namespace
