@@ -32,8 +32,7 @@ BundleIndex::Contents BundleIndex::load(const std::filesystem::path& dir) {
     if (error || !std::filesystem::exists(status)) return {};
 
     std::string reason;
-    // Reading a folder "succeeds" with no bytes on some systems, so only regular files count.
-    const auto bytes = std::filesystem::is_directory(status) ? std::nullopt : core::readFileBytes(file);
+    const auto bytes = core::readFileBytes(file);
     if (!bytes) {
         reason = "cannot be read";
     } else {
