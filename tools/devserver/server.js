@@ -2,6 +2,7 @@
 // Development server: plays the Talmire web service on 127.0.0.1 for tests and local runs.
 //
 //   node server.js --port 8080 [--cert server.pem --key server.key] [--test-controls] [--watch-stdin]
+//                  [--assets <dir> [--asset-version <text>]]
 //
 // --port 0 takes any free port. Once listening it prints one line to stdout:
 //   listening on http://127.0.0.1:<port>      (https:// with --cert and --key)
@@ -17,9 +18,10 @@ const { Store } = require('./store');
 const { webRouter } = require('./web');
 const { charactersRouter } = require('./characters');
 const { TestControls, kPrefix } = require('./testControls');
+const { assetsRouter } = require('./assets');
 
 function parseArgs(argv) {
-  const options = { port: 8080, cert: '', key: '', testControls: false, watchStdin: false };
+  const options = { port: 8080, cert: '', key: '', testControls: false, watchStdin: false, assets: '', assetVersion: 'dev' };
   for (let i = 0; i < argv.length; i++) {
     const arg = argv[i];
     const value = () => {
@@ -31,6 +33,8 @@ function parseArgs(argv) {
     else if (arg === '--key') options.key = value();
     else if (arg === '--test-controls') options.testControls = true;
     else if (arg === '--watch-stdin') options.watchStdin = true;
+    else if (arg === '--assets') options.assets = value();
+    else if (arg === '--asset-version') options.assetVersion = value();
     else throw new Error(`unknown option ${arg}`);
   }
   if (!Number.isInteger(options.port) || options.port < 0 || options.port > 65535) {
@@ -66,6 +70,7 @@ function main() {
   app.use(makeSessionMiddleware());
   app.use(webRouter(store));
   app.use('/api/characters', charactersRouter(store, origin));
+  if (options.assets) app.use(assetsRouter(options.assets, options.assetVersion));
 
   server = secure
     ? https.createServer({ cert: fs.readFileSync(options.cert), key: fs.readFileSync(options.key) }, app)
