@@ -14,6 +14,8 @@ namespace talmire::assets {
 struct MusicEntry {
     std::string sha256;  // 64 lower-case hex digits
     std::int64_t size = 0;
+
+    bool operator==(const MusicEntry&) const = default;
 };
 
 // The manifest's files of type "music" by path, or none when the manifest's download address
