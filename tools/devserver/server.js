@@ -2,7 +2,7 @@
 // Development server: plays the Talmire web service on 127.0.0.1 for tests and local runs.
 //
 //   node server.js --port 8080 [--cert server.pem --key server.key] [--test-controls] [--watch-stdin]
-//                  [--assets <dir> [--asset-version <text>]]
+//                  [--assets <dir> [--asset-version <text>]] [--music <dir>]
 //
 // --port 0 takes any free port. Once listening it prints one line to stdout:
 //   listening on http://127.0.0.1:<port>      (https:// with --cert and --key)
@@ -19,6 +19,7 @@ const { webRouter } = require('./web');
 const { charactersRouter } = require('./characters');
 const { TestControls, kPrefix } = require('./testControls');
 const { assetsRouter } = require('./assets');
+const { musicRouter } = require('./music');
 
 function parseArgs(argv) {
   const options = { port: 8080, cert: '', key: '', testControls: false, watchStdin: false, assets: '', assetVersion: 'dev' };
@@ -35,6 +36,7 @@ function parseArgs(argv) {
     else if (arg === '--watch-stdin') options.watchStdin = true;
     else if (arg === '--assets') options.assets = value();
     else if (arg === '--asset-version') options.assetVersion = value();
+    else if (arg === '--music') options.music = value();
     else throw new Error(`unknown option ${arg}`);
   }
   if (!Number.isInteger(options.port) || options.port < 0 || options.port > 65535) {
@@ -70,6 +72,7 @@ function main() {
   app.use(makeSessionMiddleware());
   app.use(webRouter(store));
   app.use('/api/characters', charactersRouter(store, origin));
+  if (options.music) app.use(musicRouter(options.music, options.assets, options.assetVersion));
   if (options.assets) app.use(assetsRouter(options.assets, options.assetVersion));
 
   server = secure
