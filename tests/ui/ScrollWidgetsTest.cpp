@@ -15,6 +15,7 @@
 #include "ui/ScrollList.h"
 #include "ui/ScrollState.h"
 #include "ui/TextBlock.h"
+#include "ui/TextFit.h"
 #include "ui/Theme.h"
 #include "ui/UiRoot.h"
 #include "UiTestEvents.h"

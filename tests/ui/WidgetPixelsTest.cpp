@@ -54,15 +54,16 @@ struct WidgetPixels : ::testing::Test {
     static Rgba rgb(std::uint32_t c) {
         return {int(c & 0xff), int((c >> 8) & 0xff), int((c >> 16) & 0xff), int(c >> 24)};
     }
-    static bool is(const talmire::render::Image& image, int x, int y, std::uint32_t colour) {
+    static bool is(const talmire::render::Image& image, int x, int y, std::uint32_t colour, int tolerance = 3) {
         const Rgba want = rgb(colour);
-        return near(pixelAt(image, x, y), want.r, want.g, want.b);
+        return near(pixelAt(image, x, y), want.r, want.g, want.b, tolerance);
     }
-    // True when some pixel of the rectangle has the colour (text is drawn there).
+    // True when some pixel of the rectangle is close to the colour: text was drawn there.
+    // Thin anti-aliased stems rarely reach full coverage, hence the wider tolerance.
     static bool anyPixel(const talmire::render::Image& image, Rect r, std::uint32_t colour) {
         for (int y = int(r.y); y < int(r.y + r.h); ++y)
             for (int x = int(r.x); x < int(r.x + r.w); ++x)
-                if (is(image, x, y, colour)) return true;
+                if (is(image, x, y, colour, 40)) return true;
         return false;
     }
 };
@@ -83,6 +84,7 @@ TEST_F(WidgetPixels, PanelLabelButtonAndField) {
     field->anchor = 6;
     field->setText("abc");
     root.setFocus(field);
+    root.layout();
     ASSERT_EQ(field->rect, (Rect{4, 86, 152, 30}));
 
     const auto image = frame(root);
