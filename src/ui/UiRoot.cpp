@@ -83,8 +83,9 @@ Widget* UiRoot::activeModal() const {
     return lastInTreeOrder(rootWidget, [](const Widget& w) { return w.isModal(); });
 }
 
-Widget* UiRoot::widgetAt(float x, float y) const {
-    const Widget* modal = activeModal();
+Widget* UiRoot::widgetAt(float x, float y) const { return widgetAt(x, y, activeModal()); }
+
+Widget* UiRoot::widgetAt(float x, float y, const Widget* modal) const {
     const Widget& start = modal != nullptr ? *modal : rootWidget;
     return lastInTreeOrder(start, [x, y](const Widget& w) {
         return w.hitTestable() && w.rect.x <= x && x < w.rect.x + w.rect.w && w.rect.y <= y && y < w.rect.y + w.rect.h;
@@ -185,7 +186,7 @@ bool UiRoot::handleEvent(const SDL_Event& event) {
             pointerX = x;
             pointerY = y;
             pointerSeen = true;
-            hover = widgetAt(x, y);
+            hover = widgetAt(x, y, modal);
             if (pressed != nullptr) {
                 pressed->onPointerMove(x, y);
                 return true;
@@ -195,7 +196,7 @@ bool UiRoot::handleEvent(const SDL_Event& event) {
         case SDL_MOUSEBUTTONDOWN: {
             const float x = static_cast<float>(event.button.x);
             const float y = static_cast<float>(event.button.y);
-            Widget* target = widgetAt(x, y);
+            Widget* target = widgetAt(x, y, modal);
             if (event.button.button != SDL_BUTTON_LEFT) return target != nullptr || modalOpen;
             if (target != nullptr && target->focusable())
                 setFocus(target);
@@ -209,7 +210,7 @@ bool UiRoot::handleEvent(const SDL_Event& event) {
         case SDL_MOUSEBUTTONUP: {
             const float x = static_cast<float>(event.button.x);
             const float y = static_cast<float>(event.button.y);
-            Widget* target = widgetAt(x, y);
+            Widget* target = widgetAt(x, y, modal);
             if (event.button.button == SDL_BUTTON_LEFT && pressed != nullptr) {
                 Widget* released = pressed;
                 pressed = nullptr;
@@ -220,7 +221,7 @@ bool UiRoot::handleEvent(const SDL_Event& event) {
             return target != nullptr || modalOpen;
         }
         case SDL_MOUSEWHEEL:
-            return handleWheel(event.wheel) || modalOpen;
+            return handleWheel(event.wheel, modal) || modalOpen;
         case SDL_KEYDOWN:
             return handleKeyDown(event.key) || modalOpen;
         case SDL_KEYUP:
@@ -245,8 +246,8 @@ bool UiRoot::handleEvent(const SDL_Event& event) {
     }
 }
 
-bool UiRoot::handleWheel(const SDL_MouseWheelEvent& wheel) {
-    Widget* start = widgetAt(static_cast<float>(wheel.mouseX), static_cast<float>(wheel.mouseY));
+bool UiRoot::handleWheel(const SDL_MouseWheelEvent& wheel, const Widget* modal) {
+    Widget* start = widgetAt(static_cast<float>(wheel.mouseX), static_cast<float>(wheel.mouseY), modal);
     for (Widget* w = start; w != nullptr; w = w->parent)
         if (w->onWheel(wheel.preciseY)) break;
     return start != nullptr;

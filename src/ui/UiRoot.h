@@ -72,7 +72,8 @@ private:
     void dropFocusOutside(const Widget* keep);
     void setTextInput(bool on);
     bool handleKeyDown(const SDL_KeyboardEvent& key);
-    bool handleWheel(const SDL_MouseWheelEvent& wheel);
+    bool handleWheel(const SDL_MouseWheelEvent& wheel, const Widget* modal);
+    Widget* widgetAt(float x, float y, const Widget* modal) const;
     bool focusWantsShownTextInput() const;
 
     // Reused every frame so that rendering does not allocate once warmed up.

@@ -359,6 +359,25 @@ TEST_F(RootFixture, DestroyingAWidgetClearsItFromTheRoot) {
     EXPECT_EQ(root.focus, other);
 }
 
+TEST_F(RootFixture, AdoptedSubtreeJoinsTheRootAndIsForgottenWithIt) {
+    auto panel = std::make_unique<Panel>();
+    panel->offset = {0, 0, 100, 100};
+    Probe* leaf = addProbe(*panel->add<Widget>(), {0, 0, 10, 10});
+    leaf->canFocus = leaf->wantsText = true;
+    EXPECT_EQ(leaf->root, nullptr);
+    Widget* adopted = root.rootWidget.addChild(std::move(panel));
+    EXPECT_EQ(leaf->root, &root);
+    EXPECT_EQ(adopted->parent, &root.rootWidget);
+    EXPECT_TRUE(leaf->isShown());
+
+    root.handleEvent(downEvent(5, 5));
+    ASSERT_EQ(root.focus, leaf);
+    root.rootWidget.children.clear();
+    EXPECT_EQ(root.focus, nullptr);
+    EXPECT_EQ(root.pressed, nullptr);
+    EXPECT_FALSE(root.textInputActive);
+}
+
 TEST(UiRootLifetime, RootWithFocusedFieldIsDestroyedCleanly) {
     auto root = std::make_unique<UiRoot>(Theme{});
     Probe* field = addProbe(root->rootWidget, {0, 0, 10, 10});
