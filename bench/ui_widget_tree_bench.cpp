@@ -65,9 +65,15 @@ struct Screen {
                 const ui::Rect cell{static_cast<float>(i % 7) * 35 + 3, static_cast<float>(i / 7) * 24 + 3, 33, 22};
                 ui::Widget* w = nullptr;
                 switch (i % 4) {
-                    case 0: w = panel->add<ui::Label>(std::string("Label ").append(number), i % 8 == 0 ? 1 : 0); break;
-                    case 1: w = panel->add<ui::Button>(std::string("B").append(number)); break;
-                    case 2: w = panel->add<ui::TextField>(); break;
+                    case 0:
+                        w = panel->add<ui::Label>(std::string("Label ").append(number), i % 8 == 0 ? 1 : 0);
+                        break;
+                    case 1:
+                        w = panel->add<ui::Button>(std::string("B").append(number));
+                        break;
+                    case 2:
+                        w = panel->add<ui::TextField>();
+                        break;
                     default: {
                         auto* list = panel->add<ui::ScrollList>(11.0f);
                         list->setItems({"one", "two", "three"});

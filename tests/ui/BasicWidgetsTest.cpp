@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "UiTestEvents.h"
 #include "app/NoRepeat.h"
 #include "render/DrawList.h"
 #include "support/TestWindow.h"
@@ -15,7 +16,6 @@
 #include "ui/TextField.h"
 #include "ui/Theme.h"
 #include "ui/UiRoot.h"
-#include "UiTestEvents.h"
 
 using namespace talmire::ui;
 using namespace talmire::ui::testing;
@@ -223,7 +223,10 @@ TEST_F(FieldFixture, TypingKeepsPrintableCharactersUpToTheLimitInCodePoints) {
         const char* after;
     } cases[] = {
         {"ab", 3, "cde", "abc"},
-        {"", 256, "a\tb\x7f" "c\n", "abc"},  // control characters are skipped without counting
+        {"", 256,
+         "a\tb\x7f"
+         "c\n",
+         "abc"},                                           // control characters are skipped without counting
         {"\xc3\xa9", 2, "\xc3\xb1x", "\xc3\xa9\xc3\xb1"},  // two-byte characters count once
         {"", 2, "\xe2\x82\xac\xf0\x9f\x97\xa1!", "\xe2\x82\xac\xf0\x9f\x97\xa1"},
         {"abc", 3, "d", "abc"},
@@ -321,8 +324,8 @@ TEST_F(TextFixture, LongFieldTextShowsItsEndWithTheCaretAfterIt) {
     ASSERT_EQ(quads.size(), 5 + expected.size() + 1);
     EXPECT_TRUE(sameQuads(quads, 5, expected));
     const Quad& caret = quads.back();
-    EXPECT_EQ(rectOf(caret), (Rect{16 + width + 1, 10 + (30 - font->lineHeight()) * 0.5f, 2,
-                                   static_cast<float>(font->lineHeight())}));
+    EXPECT_EQ(rectOf(caret),
+              (Rect{16 + width + 1, 10 + (30 - font->lineHeight()) * 0.5f, 2, static_cast<float>(font->lineHeight())}));
     EXPECT_EQ(caret.colour, theme.textColor);
 
     // An empty focused field still shows the caret at the start.

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "UiTestEvents.h"
 #include "render/DrawList.h"
 #include "support/TestWindow.h"
 #include "ui/Font.h"
@@ -18,7 +19,6 @@
 #include "ui/TextFit.h"
 #include "ui/Theme.h"
 #include "ui/UiRoot.h"
-#include "UiTestEvents.h"
 
 using namespace talmire::ui;
 using namespace talmire::ui::testing;
@@ -51,8 +51,8 @@ TEST(WheelSteps, WholeRowsTowardsTheFirstRowForPositiveAmounts) {
     struct Case {
         float dy;
         int steps;
-    } cases[] = {{1, -1},  {0.2f, -1}, {2.5f, -3}, {-0.1f, 1},     {-3, 3},
-                 {0, 0},   {NAN, 0},   {1e30f, -INT_MAX},          {-1e30f, INT_MAX}};
+    } cases[] = {{1, -1}, {0.2f, -1}, {2.5f, -3},        {-0.1f, 1},       {-3, 3},
+                 {0, 0},  {NAN, 0},   {1e30f, -INT_MAX}, {-1e30f, INT_MAX}};
     for (const auto& c : cases) EXPECT_EQ(wheelSteps(c.dy), c.steps) << c.dy;
 }
 
@@ -150,8 +150,8 @@ TEST(ScrollBarWidget, ThumbSizeAndPlace) {
         ScrollState s;
         Rect thumb;
     } cases[] = {
-        {{100, 10, 0}, {5, 10, 12, 16}},    // 10 would be less than the 16 minimum
-        {{100, 10, 90}, {5, 94, 12, 16}},   // at the end
+        {{100, 10, 0}, {5, 10, 12, 16}},   // 10 would be less than the 16 minimum
+        {{100, 10, 90}, {5, 94, 12, 16}},  // at the end
         {{100, 10, 45}, {5, 52, 12, 16}},
         {{100, 10, 500}, {5, 94, 12, 16}},  // offsets beyond the end place it at the end
         {{4, 2, 1}, {5, 35, 12, 50}},
@@ -280,8 +280,8 @@ TEST_F(ListFixture, RowAtCountsFromTheScrollAndOnlyWholeShownRows) {
         float x, y;
         int row;
     } cases[] = {
-        {0, 5, 0, 0},    {0, 5, 30, 1},    {2, 5, 30, 3},    {0, 5, 90, -1},  // the partial fourth row
-        {0, 200, 5, -1}, {0, 5, -1, -1},   {7, 5, 60, 9},    {0, -1, 5, -1},
+        {0, 5, 0, 0},    {0, 5, 30, 1},  {2, 5, 30, 3}, {0, 5, 90, -1},  // the partial fourth row
+        {0, 200, 5, -1}, {0, 5, -1, -1}, {7, 5, 60, 9}, {0, -1, 5, -1},
     };
     for (const auto& c : cases) {
         list->scroll = c.scroll;
@@ -329,8 +329,10 @@ TEST(IconRowListWidget, SelectionIsKeptByIdUntilTheRowsDropIt) {
     root.layout();
     std::vector<std::string> selected;
     list->onSelect = [&](const std::string& id) { selected.push_back(id); };
-    list->setRows({{"sword", 4, 0, 0, 0.5f, 0.5f, "Sword", false}, {"axe", 0, 0, 0, 1, 1, "Axe", true},
-                   {"bow", 0, 0, 0, 1, 1, "Bow", false}, {"mace", 0, 0, 0, 1, 1, "Mace", false}});
+    list->setRows({{"sword", 4, 0, 0, 0.5f, 0.5f, "Sword", false},
+                   {"axe", 0, 0, 0, 1, 1, "Axe", true},
+                   {"bow", 0, 0, 0, 1, 1, "Bow", false},
+                   {"mace", 0, 0, 0, 1, 1, "Mace", false}});
     EXPECT_EQ(list->setScroll(5), 1);
     EXPECT_EQ(list->setScroll(0), 0);
 

@@ -4,11 +4,11 @@
 #include <string>
 #include <vector>
 
+#include "UiTestEvents.h"
 #include "render/DrawList.h"
 #include "ui/Panel.h"
 #include "ui/Theme.h"
 #include "ui/UiRoot.h"
-#include "UiTestEvents.h"
 
 using namespace talmire::ui;
 using namespace talmire::ui::testing;
@@ -30,8 +30,8 @@ TEST(UiRootLayout, EveryAnchorPlacesTheChildInItsCell) {
     struct Case {
         int anchor;
         float x, y;
-    } cases[] = {{0, 0, 0},     {1, 350, 0},   {2, 700, 0},   {3, 0, 280},  {4, 350, 280}, {5, 700, 280},
-                 {6, 0, 560},   {7, 350, 560}, {8, 700, 560}, {9, 0, 0},    {-1, 0, 0}};
+    } cases[] = {{0, 0, 0},   {1, 350, 0},   {2, 700, 0},   {3, 0, 280}, {4, 350, 280}, {5, 700, 280},
+                 {6, 0, 560}, {7, 350, 560}, {8, 700, 560}, {9, 0, 0},   {-1, 0, 0}};
     for (const auto& c : cases) {
         UiRoot root{Theme{}};
         Probe* p = addProbe(root.rootWidget, {0, 0, 100, 40}, c.anchor);
@@ -292,7 +292,7 @@ TEST_F(RootFixture, OpacityMultipliesDownTheTree) {
     ASSERT_EQ(list.layers().size(), 1u);
     EXPECT_EQ(list.layers()[0].name, "ui");
     const auto& q = list.quads();
-    ASSERT_EQ(q.size(), 10u);  // fill and four border strips per panel; nothing for the hidden one
+    ASSERT_EQ(q.size(), 10u);            // fill and four border strips per panel; nothing for the hidden one
     EXPECT_EQ(q[0].colour >> 24, 115u);  // 230 x 0.5
     EXPECT_EQ(q[1].colour >> 24, 128u);  // 255 x 0.5
     EXPECT_EQ(q[5].x, 10);

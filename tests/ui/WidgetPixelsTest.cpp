@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "UiTestEvents.h"
 #include "support/TestWindow.h"
 #include "ui/Button.h"
 #include "ui/Font.h"
@@ -16,7 +17,6 @@
 #include "ui/TextField.h"
 #include "ui/Theme.h"
 #include "ui/UiRoot.h"
-#include "UiTestEvents.h"
 
 using namespace talmire::ui;
 using namespace talmire::ui::testing;
@@ -134,8 +134,8 @@ TEST_F(WidgetPixels, PanelArtIsNineSliced) {
     root.rootWidget.add<Panel>()->offset = {20, 20, 100, 80};
     const auto image = frame(root);
     EXPECT_TRUE(near(pixelAt(image, 23, 23), 255, 0, 0));
-    EXPECT_TRUE(near(pixelAt(image, 70, 60), 0, 255, 0));   // the stretched centre
-    EXPECT_TRUE(near(pixelAt(image, 10, 10), 0, 0, 0));     // outside
+    EXPECT_TRUE(near(pixelAt(image, 70, 60), 0, 255, 0));  // the stretched centre
+    EXPECT_TRUE(near(pixelAt(image, 10, 10), 0, 0, 0));    // outside
 }
 
 TEST_F(WidgetPixels, TextBlockScrollBarAndLists) {
