@@ -1,0 +1,240 @@
+// The fetch pipeline: one attempt to complete one entry, from the override folder, the cache,
+// the shipped copies or the web service, in that order.
+#include <system_error>
+
+#include "assets/AssetStore.h"
+#include "assets/CacheFiles.h"
+#include "assets/Image.h"
+#include "assets/SessionManifest.h"
+#include "assets/Sha256.h"
+#include "assets/UrlEncoding.h"
+#include "core/Files.h"
+#include "core/Log.h"
+
+namespace talmire::assets {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int kMaxAttempts = 3;
+constexpr std::int64_t kFirstRetryDelayMs = 1000;
+constexpr std::int64_t kManifestWaitMs = 3000;
+constexpr std::int64_t kManifestPollMs = 100;
+
+bool isRegularFile(const fs::path& file) {
+    std::error_code error;
+    return fs::is_regular_file(file, error);
+}
+
+}  // namespace
+
+std::int64_t AssetStore::fetch(detail::AssetEntry& entry) {
+    // 1. The override folder wins outright: a bad file there fails the entry rather than
+    //    quietly falling back to another source.
+    if (!config.overrideDir.empty()) {
+        const auto file = resolveUnderRoot(config.overrideDir, entry.path);
+        if (!file) {
+            countOutcome(Outcome::Failed);
+            failEntry(entry, file.error());
+            return -1;
+        }
+        if (isRegularFile(*file)) {
+            if (auto error = verifyLocalFile(entry, *file, std::nullopt)) {
+                countOutcome(Outcome::Failed);
+                failEntry(entry, std::move(*error));
+            } else {
+                markReady(entry, Outcome::Cached);
+            }
+            return -1;
+        }
+    }
+
+    // 2. The cache, trusted through this origin's index or a version marker.
+    std::optional<std::string> cachedBytes;
+    std::string cachedSha;
+    std::optional<Validators> validators;
+    if (!config.cacheDir.empty()) {
+        const auto file = resolveUnderRoot(config.cacheDir, entry.path);
+        if (file && isRegularFile(*file)) cachedBytes = core::readFileBytes(*file);
+        if (cachedBytes) {
+            cachedSha = fileSha256(*cachedBytes);
+            std::optional<std::string> error;
+            const auto indexed = index.find(entry.path);
+            if (indexed && indexed->sha256 == cachedSha) {
+                if (hasToken(*indexed, entry.token)) {
+                    error = acceptContent(entry, *cachedBytes);
+                    if (!error) {
+                        markReady(entry, Outcome::Cached);
+                        return -1;
+                    }
+                    index.remove(entry.path);
+                } else {
+                    validators = Validators{indexed->etag, indexed->lastModified};
+                }
+            } else if (!indexed) {
+                const auto marker = readVersionMarker(*file);
+                if (marker && *marker == entry.token) {
+                    error = acceptContent(entry, *cachedBytes);
+                    if (!error) {
+                        index.put(entry.path, {{entry.token}, "", "", cachedSha});
+                        markReady(entry, Outcome::Cached);
+                        return -1;
+                    }
+                    removeVersionMarker(*file);
+                }
+            }
+            if (error) reportUnusable(entry, *file, *error);
+        }
+    }
+
+    // 3. The shipped copy, trusted through its marker or through the session's manifest
+    //    agreeing with the shipped copies' index. It is never copied into the cache.
+    if (!config.shippedDir.empty()) {
+        if (const auto file = resolveUnderRoot(config.shippedDir, entry.path)) {
+            std::optional<std::string> expected;
+            bool check = false;
+            if (const auto marker = readVersionMarker(*file); marker && *marker == entry.token) {
+                check = true;
+            } else {
+                if (config.sessionManifest && !config.sessionManifest->isDone() && isRegularFile(*file)) {
+                    // Wait a little for the manifest, once per store, as a re-queue rather than a sleep.
+                    const std::int64_t now = clock->now();
+                    std::int64_t unset = -1;
+                    manifestWaitDeadline.compare_exchange_strong(unset, now + kManifestWaitMs);
+                    if (now < manifestWaitDeadline.load()) return clock->now() + kManifestPollMs;
+                }
+                expected = expectedShippedSha256(entry);
+                check = expected.has_value();
+            }
+            if (check) {
+                auto error = verifyLocalFile(entry, *file, expected);
+                if (!error) {
+                    markReady(entry, Outcome::Cached);
+                    return -1;
+                }
+                reportUnusable(entry, *file, *error);
+            }
+        }
+    }
+
+    // 4. The web service.
+    return download(entry, cachedBytes, cachedSha, validators);
+}
+
+std::int64_t AssetStore::download(detail::AssetEntry& entry, const std::optional<std::string>& cachedBytes,
+                                  const std::string& cachedSha, const std::optional<Validators>& validators) {
+    std::optional<fs::path> target;
+    if (!config.cacheDir.empty()) {
+        auto resolved = resolveUnderRoot(config.cacheDir, entry.path);
+        if (!resolved) {
+            countOutcome(Outcome::Failed);
+            failEntry(entry, resolved.error());
+            return -1;
+        }
+        target = std::move(*resolved);
+    }
+
+    // Always the store's token: a "?v=" version only decides what the index records.
+    const std::string url =
+        config.baseUrl + "/client-assets/" + encodeUrlPath(config.token) + "/" + encodeUrlPath(entry.path);
+    auto answer = conditionalGet(*config.httpClient, url, validators, cancel);
+    if (!answer) {
+        if (cancel->load()) return -1;  // the store is closing; the entry stays pending
+        return attemptFailed(entry, answer.error());
+    }
+
+    if (answer->status == 304) {
+        auto indexed = index.find(entry.path);
+        if (!validators || !cachedBytes || !indexed) return attemptFailed(entry, "unexpected 304");
+        if (auto error = acceptContent(entry, *cachedBytes)) {
+            index.remove(entry.path);
+            return attemptFailed(entry, *error);
+        }
+        addToken(indexed->tokens, entry.token);
+        if (!answer->etag.empty()) indexed->etag = answer->etag;
+        if (!answer->lastModified.empty()) indexed->lastModified = answer->lastModified;
+        index.put(entry.path, std::move(*indexed));
+        markReady(entry, Outcome::Revalidated);
+        return -1;
+    }
+
+    const std::string& body = answer->body;
+    const std::string sha = fileSha256(body);
+    if (auto error = acceptContent(entry, body)) return attemptFailed(entry, *error);
+
+    bool inCache = cachedBytes && cachedSha == sha;
+    if (!inCache && target) {
+        inCache = writeCachedFile(*target, body);
+        if (!inCache) core::log(core::kWarn, "asset " + entry.path + ": cannot write " + target->string());
+    }
+    if (inCache) {
+        // The tokens the same bytes were already known for stay; the one just confirmed goes
+        // last, as the newest, so trimming to 8 never drops it.
+        AssetIndex::Entry fresh{{}, answer->etag, answer->lastModified, sha};
+        if (const auto previous = index.find(entry.path); previous && previous->sha256 == sha)
+            for (const auto& token : previous->tokens) addToken(fresh.tokens, token);
+        addToken(fresh.tokens, entry.token);
+        index.put(entry.path, std::move(fresh));
+    }
+    markReady(entry, Outcome::Downloaded);
+    return -1;
+}
+
+std::int64_t AssetStore::attemptFailed(detail::AssetEntry& entry, const std::string& text) {
+    ++entry.attempts;
+    if (entry.attempts < kMaxAttempts) {
+        core::log(core::kWarn,
+                  "asset " + entry.path + ": fetch attempt " + std::to_string(entry.attempts) + " failed: " + text);
+        return clock->now() + (kFirstRetryDelayMs << (entry.attempts - 1));
+    }
+    countOutcome(Outcome::Failed);
+    failEntry(entry, "fetch failed " + std::to_string(entry.attempts) + " times: " + text);
+    return -1;
+}
+
+std::optional<std::string> AssetStore::acceptContent(detail::AssetEntry& entry, std::string_view bytes) {
+    if (entry.raw) {
+        if (entry.validator && !entry.validator(bytes)) return "bytes are not the expected file type";
+        entry.bytes.assign(bytes);
+        return std::nullopt;
+    }
+    auto image = decodeImage(bytes);
+    if (!image) return std::move(image.error());
+    entry.image = std::move(*image);
+    return std::nullopt;
+}
+
+std::optional<std::string> AssetStore::verifyLocalFile(detail::AssetEntry& entry, const fs::path& file,
+                                                       const std::optional<std::string>& expectedSha256) {
+    const auto bytes = core::readFileBytes(file);
+    if (!bytes) return "cannot read " + file.string();
+    if (expectedSha256 && fileSha256(*bytes) != *expectedSha256) return "its bytes don't match the manifest's SHA-256";
+    return acceptContent(entry, *bytes);
+}
+
+void AssetStore::failEntry(detail::AssetEntry& entry, std::string error) {
+    entry.error = std::move(error);
+    core::log(core::kWarn, "asset " + entry.path + ": " + entry.error);
+    entry.state.store(kAssetFailed, std::memory_order_release);
+}
+
+void AssetStore::markReady(detail::AssetEntry& entry, Outcome outcome) {
+    countOutcome(outcome);
+    entry.state.store(kAssetReady, std::memory_order_release);
+}
+
+std::optional<std::string> AssetStore::expectedShippedSha256(const detail::AssetEntry& entry) {
+    if (!config.sessionManifest) return std::nullopt;
+    const auto manifest = config.sessionManifest->manifest();
+    if (!manifest) return std::nullopt;
+    const ClientManifest::File* file = bundle.shippedSha256(*manifest, entry.path);
+    if (file == nullptr) return std::nullopt;
+    return file->sha256;
+}
+
+void AssetStore::reportUnusable(const detail::AssetEntry& entry, const fs::path& file, const std::string& error) {
+    core::log(core::kWarn, "asset " + entry.path + ": " + file.string() + " is unusable (" + error + "); fetching it");
+}
+
+}  // namespace talmire::assets

@@ -1,0 +1,27 @@
+#include "assets/AssetHandle.h"
+
+namespace talmire::assets {
+
+int AssetHandle::state() const { return entry ? entry->state.load(std::memory_order_acquire) : kAssetFailed; }
+
+const Image* AssetHandle::image() const {
+    if (!entry || entry->raw || entry->state.load(std::memory_order_acquire) != kAssetReady) return nullptr;
+    return &entry->image;
+}
+
+const std::string* AssetHandle::bytes() const {
+    if (!entry || !entry->raw || entry->state.load(std::memory_order_acquire) != kAssetReady) return nullptr;
+    return &entry->bytes;
+}
+
+const std::string& AssetHandle::path() const {
+    static const std::string kEmpty;
+    return entry ? entry->path : kEmpty;
+}
+
+std::string AssetHandle::error() const {
+    if (!entry || entry->state.load(std::memory_order_acquire) != kAssetFailed) return {};
+    return entry->error;
+}
+
+}  // namespace talmire::assets

@@ -1,0 +1,196 @@
+#include "assets/AssetStore.h"
+
+#include <algorithm>
+#include <chrono>
+
+#include "core/AssetPath.h"
+#include "core/Log.h"
+#include "net/BeastHttpClient.h"
+
+namespace talmire::assets {
+
+namespace {
+
+// path, line feed, version, and a suffix per kind: requests share an entry only when all agree.
+std::string jobKey(const std::string& path, const std::string& version, std::string_view suffix) {
+    std::string key;
+    key.reserve(path.size() + version.size() + suffix.size() + 1);
+    key.append(path).push_back('\n');
+    key.append(version).append(suffix);
+    return key;
+}
+
+
+}  // namespace
+
+AssetStore::AssetStore(AssetStoreConfig configIn)
+    : config(std::move(configIn)),
+      index(config.cacheDir, originKey(config.baseUrl)),
+      clock(config.clock != nullptr ? config.clock : &ownClock),
+      bundle(config.shippedDir) {
+    if (!config.httpClient) config.httpClient = net::makeHttpClient(net::systemCaFile());
+    if (config.startWorkers) {
+        const int count = std::max(config.workers, 1);
+        threads.reserve(static_cast<std::size_t>(count));
+        for (int i = 0; i < count; ++i) threads.emplace_back([this] { workerLoop(); });
+    }
+}
+
+AssetStore::~AssetStore() {
+    {
+        std::lock_guard lock(jobMutex);
+        stopping = true;
+    }
+    workReady.notify_all();
+    cancel->store(true);
+    for (auto& thread : threads) thread.join();
+    flushAndSummarize();
+}
+
+AssetHandle AssetStore::requestImage(std::string_view path) { return request(path, Kind::Image, nullptr); }
+
+AssetHandle AssetStore::requestText(std::string_view path) { return request(path, Kind::Text, nullptr); }
+
+AssetHandle AssetStore::requestBytes(std::string_view path, std::function<bool(std::string_view)> validator) {
+    return request(path, Kind::Bytes, std::move(validator));
+}
+
+AssetHandle AssetStore::request(std::string_view path, Kind kind, std::function<bool(std::string_view)> validator) {
+    auto checked = core::checkAssetPath(path);
+    if (!checked) {
+        auto entry = std::make_shared<detail::AssetEntry>();
+        entry->path = std::string(path);
+        entry->raw = kind != Kind::Image;
+        failEntry(*entry, std::move(checked.error()));
+        return AssetHandle(std::move(entry));
+    }
+
+    std::string version = checked->version.empty() ? config.token : std::move(checked->version);
+    const std::string_view suffix = kind == Kind::Text ? "\ntext" : kind == Kind::Bytes ? "\nbytes" : "";
+    std::string key = jobKey(checked->path, version, suffix);
+
+    std::shared_ptr<detail::AssetEntry> entry;
+    {
+        std::lock_guard lock(jobMutex);
+        if (const auto it = jobs.find(key); it != jobs.end()) return AssetHandle(it->second);
+        entry = std::make_shared<detail::AssetEntry>();
+        entry->path = std::move(checked->path);
+        entry->token = std::move(version);
+        entry->raw = kind != Kind::Image;
+        entry->validator = std::move(validator);
+        jobs.emplace(std::move(key), entry);
+        queue.push_back({entry, clock->now()});
+    }
+    workReady.notify_one();
+    return AssetHandle(std::move(entry));
+}
+
+void AssetStore::evict(std::string_view path) {
+    const auto checked = core::checkAssetPath(path);
+    if (!checked) return;
+    std::lock_guard lock(jobMutex);
+    std::erase_if(jobs, [&](const auto& element) { return element.second->path == checked->path; });
+}
+
+void AssetStore::workerLoop() {
+    std::unique_lock lock(jobMutex);
+    while (!stopping) {
+        const std::int64_t now = clock->now();
+        if (auto job = takeDueJobLocked(now)) {
+            lock.unlock();
+            const std::int64_t due = fetch(*job->entry);
+            lock.lock();
+            finishJobLocked(std::move(*job), due);
+            continue;
+        }
+        if (inFlight == 0 && active) {
+            // Holding the in-flight count keeps the other workers from summarising too.
+            active = false;
+            ++inFlight;
+            lock.unlock();
+            flushAndSummarize();
+            lock.lock();
+            --inFlight;
+            continue;
+        }
+        const auto next = earliestDueLocked();
+        if (!next) {
+            workReady.wait(lock);
+        } else if (*next > now) {
+            workReady.wait_for(lock, std::chrono::milliseconds(*next - now));
+        }
+    }
+}
+
+int AssetStore::runDueJobs() {
+    int ran = 0;
+    std::unique_lock lock(jobMutex);
+    while (auto job = takeDueJobLocked(clock->now())) {
+        lock.unlock();
+        const std::int64_t due = fetch(*job->entry);
+        lock.lock();
+        finishJobLocked(std::move(*job), due);
+        ++ran;
+    }
+    if (inFlight == 0 && active) {
+        active = false;
+        lock.unlock();
+        flushAndSummarize();
+    }
+    return ran;
+}
+
+std::optional<AssetStore::Job> AssetStore::takeDueJobLocked(std::int64_t now) {
+    const auto it = std::find_if(queue.begin(), queue.end(), [&](const Job& job) {
+        return job.due <= now && !inFlightPaths.contains(job.entry->path);
+    });
+    if (it == queue.end()) return std::nullopt;
+    Job job = std::move(*it);
+    queue.erase(it);
+    inFlightPaths.insert(job.entry->path);
+    ++inFlight;
+    active = true;
+    return job;
+}
+
+void AssetStore::finishJobLocked(Job job, std::int64_t due) {
+    inFlightPaths.erase(job.entry->path);
+    --inFlight;
+    if (due >= 0) {
+        job.due = due;
+        queue.push_back(std::move(job));
+    }
+    workReady.notify_all();
+}
+
+std::optional<std::int64_t> AssetStore::earliestDueLocked() const {
+    std::optional<std::int64_t> earliest;
+    for (const Job& job : queue) {
+        if (inFlightPaths.contains(job.entry->path)) continue;
+        if (!earliest || job.due < *earliest) earliest = job.due;
+    }
+    return earliest;
+}
+
+void AssetStore::countOutcome(Outcome outcome) {
+    std::lock_guard lock(counterMutex);
+    ++counts[static_cast<int>(outcome)];
+}
+
+void AssetStore::flushAndSummarize() {
+    index.save();
+    std::int64_t delta[4];
+    {
+        std::lock_guard lock(counterMutex);
+        if (std::equal(std::begin(counts), std::end(counts), std::begin(summarized))) return;
+        for (int i = 0; i < 4; ++i) {
+            delta[i] = counts[i] - summarized[i];
+            summarized[i] = counts[i];
+        }
+    }
+    core::log(core::kInfo, "assets: " + std::to_string(delta[0]) + " cached, " + std::to_string(delta[1]) +
+                               " revalidated, " + std::to_string(delta[2]) + " downloaded, " +
+                               std::to_string(delta[3]) + " failed");
+}
+
+}  // namespace talmire::assets

@@ -1,0 +1,116 @@
+#pragma once
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <unordered_map>
+#include <unordered_set>
+#include <deque>
+#include <vector>
+
+#include "assets/AssetHandle.h"
+#include "assets/AssetIndex.h"
+#include "assets/AssetStoreConfig.h"
+#include "assets/BundleIndex.h"
+#include "assets/ConditionalGet.h"
+#include "core/Clock.h"
+
+namespace talmire::assets {
+
+// Hands asset files to the main thread by relative path without ever blocking it. A request
+// returns a pending handle at once; a pool of workers fetches the file from the override
+// folder, the cache, the shipped copies or the web service, verifies and decodes it, and
+// marks the handle ready or failed. Requests for one path, kind and version share an entry.
+//
+// Threads: requests, evict and handles from the main thread; fetches on the workers, which
+// sleep until the earliest due job (retries are due times, never sleeps). One path is never
+// fetched by two workers at once. The destructor abandons a download in flight, so it returns
+// promptly; entries still queued stay pending.
+class AssetStore {
+public:
+    enum class Outcome { Cached, Revalidated, Downloaded, Failed };
+
+    explicit AssetStore(AssetStoreConfig config);
+    ~AssetStore();
+    AssetStore(const AssetStore&) = delete;
+    AssetStore& operator=(const AssetStore&) = delete;
+
+    AssetHandle requestImage(std::string_view path);
+    AssetHandle requestText(std::string_view path);
+    // Raw bytes, accepted only when `validator` returns true for them.
+    AssetHandle requestBytes(std::string_view path, std::function<bool(std::string_view)> validator);
+
+    // Forgets every entry of the path (all kinds and versions) so that a later request fetches
+    // it again. Handles already given out keep their entries.
+    void evict(std::string_view path);
+
+    // Runs on the calling thread every job that is due by the store's clock, until none is;
+    // returns how many attempts ran. For stores built with startWorkers false, where it lets
+    // a test with its own clock step the retries and waits deterministically.
+    int runDueJobs();
+
+private:
+    enum class Kind { Image, Text, Bytes };
+
+    struct Job {
+        std::shared_ptr<detail::AssetEntry> entry;
+        std::int64_t due = 0;
+    };
+
+    AssetHandle request(std::string_view path, Kind kind, std::function<bool(std::string_view)> validator);
+
+    // Worker side (AssetStore.cpp); the job mutex is held where the name says "Locked".
+    void workerLoop();
+    std::optional<Job> takeDueJobLocked(std::int64_t now);
+    void finishJobLocked(Job job, std::int64_t due);
+    std::optional<std::int64_t> earliestDueLocked() const;
+    void flushAndSummarize();
+    void countOutcome(Outcome outcome);
+
+    // One attempt at one entry (AssetFetch.cpp): -1 when it is finished, else the time of the
+    // store's clock at which to try again. Runs without store locks.
+    std::int64_t fetch(detail::AssetEntry& entry);
+    std::int64_t download(detail::AssetEntry& entry, const std::optional<std::string>& cachedBytes,
+                          const std::string& cachedSha, const std::optional<Validators>& validators);
+    std::int64_t attemptFailed(detail::AssetEntry& entry, const std::string& text);
+    std::optional<std::string> acceptContent(detail::AssetEntry& entry, std::string_view bytes);
+    std::optional<std::string> verifyLocalFile(detail::AssetEntry& entry, const std::filesystem::path& file,
+                                               const std::optional<std::string>& expectedSha256);
+    void failEntry(detail::AssetEntry& entry, std::string error);
+    void markReady(detail::AssetEntry& entry, Outcome outcome);
+    std::optional<std::string> expectedShippedSha256(const detail::AssetEntry& entry);
+    void reportUnusable(const detail::AssetEntry& entry, const std::filesystem::path& file, const std::string& error);
+
+    AssetStoreConfig config;
+    AssetIndex index;
+    core::RealClock ownClock;
+    const core::Clock* clock;
+    BundleIndex bundle;
+    std::atomic<std::int64_t> manifestWaitDeadline{-1};
+    // Set by the destructor: a download in flight gives up instead of running to its time-out.
+    std::shared_ptr<std::atomic<bool>> cancel = std::make_shared<std::atomic<bool>>(false);
+
+    std::mutex jobMutex;
+    std::condition_variable workReady;
+    std::unordered_map<std::string, std::shared_ptr<detail::AssetEntry>> jobs;  // by job key
+    std::deque<Job> queue;  // in order of arrival
+    std::unordered_set<std::string> inFlightPaths;
+    int inFlight = 0;
+    bool active = false;  // something was fetched since the last summary
+    bool stopping = false;
+    std::vector<std::thread> threads;
+
+    std::mutex counterMutex;  // never held together with jobMutex
+    std::int64_t counts[4] = {};
+    std::int64_t summarized[4] = {};
+};
+
+}  // namespace talmire::assets

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <expected>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace talmire::assets {
+
+// Writes through "<target>.part" and a rename, so the target is either the old file or the
+// whole new one. Creates missing parent folders. Logs nothing; callers report failures.
+bool writeFileAtomically(const std::filesystem::path& target, std::string_view bytes);
+
+// The write every download into a cache goes through: the file's version marker goes first,
+// so a stale marker never vouches for new content.
+bool writeCachedFile(const std::filesystem::path& file, std::string_view bytes);
+
+// A version marker is "<file>.tmver" and holds one asset token, compared byte for byte.
+// The client reads and deletes markers but never writes them.
+std::filesystem::path versionMarkerPath(const std::filesystem::path& file);
+
+// The marker's content; empty unless `file` is a regular file and its marker can be read.
+std::optional<std::string> readVersionMarker(const std::filesystem::path& file);
+
+// Deletes the marker; every error, a missing marker included, is ignored.
+void removeVersionMarker(const std::filesystem::path& file);
+
+// `relativePath` (UTF-8, from outside) joined under `root`, with links resolved. Fails when
+// the result is the root itself or lies outside it.
+std::expected<std::filesystem::path, std::string> resolveUnderRoot(const std::filesystem::path& root,
+                                                                   std::string_view relativePath);
+
+}  // namespace talmire::assets

@@ -1,0 +1,218 @@
+#include "assets/AssetStore.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "StoreFakes.h"
+#include "TempDir.h"
+#include "core/Files.h"
+
+namespace talmire::assets {
+namespace {
+
+using namespace fixtures;
+
+class AssetStoreTest : public ::testing::Test {
+protected:
+    AssetStoreConfig config(bool startWorkers = false, int workers = 4) {
+        AssetStoreConfig c;
+        c.cacheDir = dir / "cache";
+        c.baseUrl = "http://h";
+        c.token = "t1";
+        c.httpClient = http;
+        c.clock = &clock;
+        c.startWorkers = startWorkers;
+        c.workers = workers;
+        return c;
+    }
+    static std::string url(const std::string& path) { return "http://h/client-assets/t1/" + path; }
+    // Two handles share an entry exactly when their path texts are one object.
+    static bool same(const AssetHandle& a, const AssetHandle& b) { return &a.path() == &b.path(); }
+
+    TempDir dir;
+    FakeClock clock;
+    std::shared_ptr<FakeHttp> http = std::make_shared<FakeHttp>(clock);
+};
+
+TEST_F(AssetStoreTest, RequestsShareAnEntryPerPathKindAndVersion) {
+    AssetStore store(config());
+    const auto image = store.requestImage("img/a.png");
+    EXPECT_TRUE(same(image, store.requestImage("img/a.png")));
+    EXPECT_TRUE(same(image, store.requestImage("img\\a.png")));
+    EXPECT_TRUE(same(image, store.requestImage("/img/a.png")));
+    EXPECT_TRUE(same(image, store.requestImage("img/a.png?x=1")));
+    EXPECT_TRUE(same(image, store.requestImage("img/a.png?v=t1"))) << "the store's own token spelled out";
+
+    const auto text = store.requestText("img/a.png");
+    const auto bytes = store.requestBytes("img/a.png", nullptr);
+    const auto versioned = store.requestImage("img/a.png?v=t2");
+    for (const auto* other : {&text, &bytes, &versioned}) EXPECT_FALSE(same(image, *other));
+    EXPECT_FALSE(same(text, bytes));
+    EXPECT_EQ(versioned.path(), "img/a.png");
+    EXPECT_EQ(image.state(), kAssetPending) << "no workers, no fetch";
+    EXPECT_TRUE(http->recorded().empty());
+}
+
+TEST_F(AssetStoreTest, InvalidPathFailsItsOwnNewEntryAtOnce) {
+    ::testing::internal::CaptureStderr();
+    {
+        AssetStore store(config());
+        const auto first = store.requestImage("");
+        const auto second = store.requestImage("");
+        const auto escaping = store.requestText("a/../../b");
+        EXPECT_EQ(first.state(), kAssetFailed);
+        EXPECT_EQ(first.error(), "empty asset path");
+        EXPECT_FALSE(same(first, second));
+        EXPECT_EQ(escaping.error(), "path escapes root: a/../../b");
+        EXPECT_EQ(store.runDueJobs(), 0);
+    }
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+              "[warn] asset : empty asset path\n"
+              "[warn] asset : empty asset path\n"
+              "[warn] asset a/../../b: path escapes root: a/../../b\n")
+        << "no outcome counted, so no summary line";
+}
+
+TEST_F(AssetStoreTest, EmptyHandleAnswersSafely) {
+    const AssetHandle handle;
+    EXPECT_EQ(handle.state(), kAssetFailed);
+    EXPECT_EQ(handle.image(), nullptr);
+    EXPECT_EQ(handle.bytes(), nullptr);
+    EXPECT_EQ(handle.path(), "");
+    EXPECT_EQ(handle.error(), "");
+}
+
+TEST_F(AssetStoreTest, FailedEntryStaysUntilEvicted) {
+    for (int i = 0; i < 3; ++i) http->script(response(500));
+    AssetStore store(config());
+    const auto failed = store.requestText("data/a.json");
+    for (const std::int64_t t : {0, 1000, 3000}) {
+        clock.set(t);
+        store.runDueJobs();
+    }
+    ASSERT_EQ(failed.state(), kAssetFailed);
+
+    EXPECT_TRUE(same(failed, store.requestText("data/a.json")));
+    EXPECT_EQ(store.runDueJobs(), 0);
+    EXPECT_EQ(http->recorded().size(), 3u);
+
+    store.evict("not a path?");  // ignored
+    store.evict("");             // ignored
+    store.evict("/data/a.json");
+    http->serve(url("data/a.json"), "{}");
+    const auto again = store.requestText("data/a.json");
+    EXPECT_FALSE(same(failed, again));
+    store.runDueJobs();
+    EXPECT_EQ(again.state(), kAssetReady);
+    EXPECT_EQ(failed.state(), kAssetFailed) << "a handle given out keeps its entry";
+}
+
+TEST_F(AssetStoreTest, EvictForgetsEveryKindAndVersion) {
+    http->serve(url("data/a.json"), "{}");
+    AssetStore store(config());
+    const auto text = store.requestText("data/a.json");
+    const auto versioned = store.requestText("data/a.json?v=t2");
+    const auto other = store.requestText("data/b.json");
+    store.evict("data/a.json");
+    EXPECT_FALSE(same(text, store.requestText("data/a.json")));
+    EXPECT_FALSE(same(versioned, store.requestText("data/a.json?v=t2")));
+    EXPECT_TRUE(same(other, store.requestText("data/b.json")));
+    store.runDueJobs();
+    EXPECT_EQ(text.state(), kAssetReady) << "a queued job still completes into its evicted entry";
+}
+
+TEST_F(AssetStoreTest, SummaryCountsEachOutcomeOnceSinceTheLastLine) {
+    http->serve(url("a.json"), "1");
+    http->serve(url("b.json"), "2");
+    ::testing::internal::CaptureStderr();
+    {
+        AssetStore store(config());
+        store.requestText("a.json");
+        store.requestText("b.json");
+        store.runDueJobs();
+        store.runDueJobs();  // nothing new: no line
+        store.requestBytes("a.json", nullptr);  // served from the cache the first fetch wrote
+        store.runDueJobs();
+    }
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+              "[info] assets: 0 cached, 0 revalidated, 2 downloaded, 0 failed\n"
+              "[info] assets: 1 cached, 0 revalidated, 0 downloaded, 0 failed\n");
+}
+
+TEST_F(AssetStoreTest, ZeroWorkersStillStartsOne) {
+    http->serve(url("a.json"), "1");
+    AssetStore store(config(true, 0));
+    const auto handle = store.requestText("a.json");
+    ASSERT_TRUE(eventually([&] { return handle.state() != kAssetPending; }));
+    EXPECT_EQ(*handle.bytes(), "1");
+}
+
+// While one worker downloads a path, other workers take other paths, and the second request
+// of the busy path waits for it and is then served from the cache: one download.
+TEST_F(AssetStoreTest, BusyPathWaitsWithoutBlockingOthers) {
+    http->serve(url("a.json"), "A");
+    http->serve(url("b.json"), "B");
+    http->closeGate();
+    AssetStore store(config(true, 4));
+    const auto first = store.requestText("a.json");
+    ASSERT_TRUE(http->waitForCalls(1));
+    const auto sameTextOtherKind = store.requestBytes("a.json", nullptr);
+    const auto other = store.requestText("b.json");
+    ASSERT_TRUE(http->waitForCalls(2));
+    const auto calls = http->recorded();
+    ASSERT_EQ(calls.size(), 2u);
+    EXPECT_EQ(calls[1].request.url, url("b.json"));
+
+    http->openGate();
+    ASSERT_TRUE(eventually([&] {
+        return first.state() == kAssetReady && sameTextOtherKind.state() == kAssetReady && other.state() == kAssetReady;
+    }));
+    EXPECT_EQ(*sameTextOtherKind.bytes(), "A");
+    EXPECT_EQ(http->recorded().size(), 2u);
+}
+
+TEST_F(AssetStoreTest, WithoutStartWorkersRequestsStayPending) {
+    http->serve(url("a.json"), "1");
+    AssetStoreConfig c = config(false);
+    const auto handle = [&] {
+        AssetStore store(std::move(c));
+        return store.requestText("a.json");
+    }();
+    EXPECT_EQ(handle.state(), kAssetPending) << "a handle outlives its store";
+    EXPECT_EQ(handle.path(), "a.json");
+    EXPECT_TRUE(http->recorded().empty());
+}
+
+}  // namespace
+}  // namespace talmire::assets
+
+namespace talmire::assets {
+namespace {
+
+TEST(AssetStoreConfig, StandardFolders) {
+    const char* saved = std::getenv("TM_ASSET_DIR");
+    const std::optional<std::string> previous = saved ? std::optional<std::string>(saved) : std::nullopt;
+
+    ::setenv("TM_ASSET_DIR", "/some/override", 1);
+    auto config = AssetStoreConfig::standard("/opt/game");
+    EXPECT_EQ(config.overrideDir, "/some/override");
+    EXPECT_EQ(config.cacheDir, core::dataDirectory() / "assets");
+    EXPECT_EQ(config.shippedDir, std::filesystem::path("/opt/game/assets"));
+    EXPECT_TRUE(config.baseUrl.empty() && config.token.empty());
+    EXPECT_TRUE(!config.sessionManifest && !config.httpClient && config.clock == nullptr);
+    EXPECT_TRUE(config.startWorkers);
+    EXPECT_EQ(config.workers, 4);
+
+    ::setenv("TM_ASSET_DIR", "", 1);
+    EXPECT_TRUE(AssetStoreConfig::standard("/opt/game").overrideDir.empty());
+
+    if (previous) {
+        ::setenv("TM_ASSET_DIR", previous->c_str(), 1);
+    } else {
+        ::unsetenv("TM_ASSET_DIR");
+    }
+}
+
+}  // namespace
+}  // namespace talmire::assets

@@ -1,0 +1,141 @@
+#include "assets/CacheFiles.h"
+#include "assets/Sha256.h"
+#include "assets/UrlEncoding.h"
+
+#include <gtest/gtest.h>
+
+#include "TempDir.h"
+
+namespace talmire::assets {
+namespace {
+
+using fixtures::TempDir;
+using fixtures::readFile;
+using fixtures::writeFile;
+namespace fs = std::filesystem;
+
+TEST(Sha256, KnownDigestsFromBytesAndFromFile) {
+    TempDir dir;
+    const std::string large(200 * 1024 + 7, 'x');  // spans several blocks with a short tail
+    struct Case {
+        std::string bytes;
+        const char* expected;
+    } cases[] = {
+        {"", "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855"},
+        {"abc", "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad"},
+        {large, nullptr},
+    };
+    for (const auto& c : cases) {
+        const std::string fromBytes = fileSha256(c.bytes);
+        if (c.expected != nullptr) {
+            EXPECT_EQ(fromBytes, c.expected);
+        }
+        writeFile(dir / "f.bin", c.bytes);
+        EXPECT_EQ(sha256OfFile(dir / "f.bin"), fromBytes) << c.bytes.size();
+    }
+    EXPECT_FALSE(sha256OfFile(dir / "missing.bin").has_value());
+    EXPECT_FALSE(sha256OfFile(dir.path()).has_value());
+}
+
+TEST(WriteFileAtomically, CreatesFoldersAndReplacesTarget) {
+    TempDir dir;
+    const fs::path target = dir / "a/b/c.bin";
+    ASSERT_TRUE(writeFileAtomically(target, "first"));
+    EXPECT_EQ(readFile(target), "first");
+
+    writeFile(dir / "a/b/c.bin.part", "left over from an earlier run, longer than the new bytes");
+    ASSERT_TRUE(writeFileAtomically(target, "second"));
+    EXPECT_EQ(readFile(target), "second");
+    EXPECT_FALSE(fs::exists(dir / "a/b/c.bin.part"));
+}
+
+TEST(WriteFileAtomically, FailureLeavesNoPartFile) {
+    TempDir dir;
+    // A non-empty folder in the target's place cannot be replaced by a file.
+    writeFile(dir / "busy/inside.txt", "x");
+    EXPECT_FALSE(writeFileAtomically(dir / "busy", "bytes"));
+    EXPECT_FALSE(fs::exists(dir / "busy.part"));
+    EXPECT_EQ(readFile(dir / "busy/inside.txt"), "x");
+
+    // A file where a parent folder should be: no folder, no part file.
+    writeFile(dir / "plain", "x");
+    EXPECT_FALSE(writeFileAtomically(dir / "plain/child.bin", "bytes"));
+    EXPECT_FALSE(fs::exists(dir / "plain/child.bin.part"));
+}
+
+TEST(VersionMarker, ReadExactlyAndRemovedByCachedWrite) {
+    TempDir dir;
+    const fs::path file = dir / "img/a.webp";
+    EXPECT_EQ(versionMarkerPath(file), dir / "img/a.webp.tmver");
+
+    writeFile(versionMarkerPath(file), "t1");
+    EXPECT_FALSE(readVersionMarker(file).has_value()) << "the marker of a missing file is not read";
+
+    writeFile(file, "old");
+    EXPECT_EQ(readVersionMarker(file), "t1");
+    writeFile(versionMarkerPath(file), "t1\n");
+    EXPECT_NE(readVersionMarker(file), "t1") << "a trailing line break makes the marker differ";
+
+    ASSERT_TRUE(writeCachedFile(file, "new"));
+    EXPECT_EQ(readFile(file), "new");
+    EXPECT_FALSE(fs::exists(versionMarkerPath(file)));
+    removeVersionMarker(file);  // a missing marker is no error
+}
+
+TEST(ResolveUnderRoot, KeepsPathsInsideTheRoot) {
+    TempDir dir;
+    const fs::path root = fs::weakly_canonical(dir / "cache");
+    struct Case {
+        const char* relative;
+        const char* expected;  // null: the path escapes
+    } cases[] = {
+        {"img/a.png", "img/a.png"},
+        {"a/../b.png", "b.png"},
+        {"not/yet/there.json", "not/yet/there.json"},
+        {"../x", nullptr},
+        {"", nullptr},
+        {".", nullptr},
+        {"a/..", nullptr},
+        {"/etc/passwd", nullptr},
+        {"a/../../x", nullptr},
+    };
+    for (const auto& c : cases) {
+        const auto result = resolveUnderRoot(dir / "cache", c.relative);
+        if (c.expected != nullptr) {
+            ASSERT_TRUE(result.has_value()) << c.relative << ": " << result.error();
+            EXPECT_EQ(*result, root / c.expected) << c.relative;
+        } else {
+            ASSERT_FALSE(result.has_value()) << c.relative;
+            EXPECT_EQ(result.error(), std::string("path resolves outside the root: ") + c.relative);
+        }
+    }
+    // A root given with a trailing separator behaves the same.
+    EXPECT_EQ(resolveUnderRoot(dir.path().string() + "/cache/", "img/a.png"), root / "img/a.png");
+}
+
+TEST(ResolveUnderRoot, LinkLeadingOutCountsAsOutside) {
+    TempDir dir;
+    fs::create_directories(dir / "cache");
+    fs::create_directories(dir / "elsewhere");
+    fs::create_directory_symlink(dir / "elsewhere", dir / "cache/link");
+    const auto result = resolveUnderRoot(dir / "cache", "link/secret.txt");
+    ASSERT_FALSE(result.has_value());
+    EXPECT_EQ(result.error(), "path resolves outside the root: link/secret.txt");
+}
+
+TEST(EncodeUrlPath, KeepsOrdinaryPathsAndEscapesTheRest) {
+    struct Case {
+        const char* in;
+        const char* out;
+    } cases[] = {
+        {"img/characters/layers/manifest.json", "img/characters/layers/manifest.json"},
+        {"a-b_c.d~e/F9", "a-b_c.d~e/F9"},
+        {"a b?c#d%e&f", "a%20b%3Fc%23d%25e%26f"},
+        {"caf\xC3\xA9.png", "caf%C3%A9.png"},
+        {"..\\x", "..%5Cx"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(encodeUrlPath(c.in), c.out) << c.in;
+}
+
+}  // namespace
+}  // namespace talmire::assets
