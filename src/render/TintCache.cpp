@@ -298,7 +298,9 @@ void TintCache::evictPage(int index) {
             ++it;
         } else {
             // Still uploading into this page: its remaining rows would land on the page's next
-            // occupant. Drop it; the next get asks for it again.
+            // occupant, so it is dropped and the next get asks for it again. collectFinished
+            // drains the upload queue before it places anything, so this guards the order
+            // rather than happening today.
             std::erase_if(uploads, [&](const Result& result) { return result.key == it->first; });
             bytesHeld -= entry.bytes;
             it = entries.erase(it);
