@@ -39,8 +39,12 @@ std::vector<stbrp_rect> padded(std::span<const RectPacker::Size> sizes, std::spa
 
 bool RectPacker::tryPage(int index, std::span<const Size> sizes, std::vector<Placement>& out) {
     Page& page = *pages[static_cast<std::size_t>(index)];
+    // stb leaves the skyline untouched when a rectangle does not fit, so only a span of several
+    // sizes, whose first ones may have been packed, needs its page state saved.
+    const bool save = sizes.size() > 1;
     const stbrp_context savedContext = page.context;
-    const std::vector<stbrp_node> savedNodes = page.nodes;
+    std::vector<stbrp_node> savedNodes;
+    if (save) savedNodes = page.nodes;
 
     std::vector<int> ids(sizes.size());
     for (std::size_t i = 0; i < ids.size(); ++i) ids[i] = static_cast<int>(i);
@@ -49,8 +53,10 @@ bool RectPacker::tryPage(int index, std::span<const Size> sizes, std::vector<Pla
         for (const auto& rect : rects) out[static_cast<std::size_t>(rect.id)] = {index, rect.x + gap, rect.y + gap};
         return true;
     }
-    page.context = savedContext;
-    std::copy(savedNodes.begin(), savedNodes.end(), page.nodes.begin());
+    if (save) {
+        page.context = savedContext;
+        std::copy(savedNodes.begin(), savedNodes.end(), page.nodes.begin());
+    }
     return false;
 }
 

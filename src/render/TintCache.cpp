@@ -1,7 +1,6 @@
 #include "render/TintCache.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <iterator>
 
 #include "render/Recolour.h"
@@ -19,10 +18,19 @@ constexpr int kPageMargin = 2 * kPageSpacing;
 }  // namespace
 
 std::string tintKey(const std::string& path, std::uint32_t colour, std::uint8_t mode) {
-    char suffix[32];
-    std::snprintf(suffix, sizeof suffix, "|%02x%02x%02x|%d", colour & 0xff, (colour >> 8) & 0xff,
-                  (colour >> 16) & 0xff, static_cast<int>(mode));
-    return path + suffix;
+    static constexpr char kHex[] = "0123456789abcdef";
+    std::string key;
+    key.reserve(path.size() + 12);
+    key += path;
+    key += '|';
+    for (int shift = 0; shift < 24; shift += 8) {
+        const unsigned byte = (colour >> shift) & 0xff;
+        key += kHex[byte >> 4];
+        key += kHex[byte & 0xf];
+    }
+    key += '|';
+    key += std::to_string(mode);
+    return key;
 }
 
 TintCache::TintCache(Renderer& renderer, const TintCacheOptions& options)
@@ -58,9 +66,9 @@ void TintCache::request(std::string key, std::function<std::optional<PixelView>(
     workCondition.notify_one();
 }
 
-const TextureRegion* TintCache::use(const std::string& key) {
-    auto found = entries.find(key);
+const TextureRegion* TintCache::use(std::unordered_map<std::string, Entry>::iterator found) {
     if (!found->second.ready) {
+        const std::string key = found->first;
         collectFinished();
         found = entries.find(key);
         if (found == entries.end() || !found->second.ready) return nullptr;

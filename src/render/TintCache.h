@@ -56,11 +56,12 @@ public:
         const std::string& path = image.path();
         if (path.empty()) return nullptr;
         std::string key = tintKey(path, colour, mode);
-        if (!entries.contains(key)) {
+        const auto found = entries.find(key);
+        if (found == entries.end()) {
             if (image.image()) request(std::move(key), [image] { return decodedPixels(image); }, colour, mode);
             return nullptr;
         }
-        return use(key);
+        return use(found);
     }
 
     // Once per frame, first thing: a new upload allowance, and results that found no page
@@ -109,7 +110,7 @@ private:
 
     void request(std::string key, std::function<std::optional<PixelView>()> source, std::uint32_t colour,
                  std::uint8_t mode);
-    const TextureRegion* use(const std::string& key);
+    const TextureRegion* use(std::unordered_map<std::string, Entry>::iterator found);
     void workerLoop();
     bool place(Entry& entry, const Image& image, bool force);
     void processUploads();

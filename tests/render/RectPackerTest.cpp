@@ -79,7 +79,10 @@ TEST(RectPacker, ASpanIsNeverSplitAcrossExistingPages) {
     EXPECT_EQ(placed[0].page, 1);
     EXPECT_EQ(placed[1].page, 1);
 
-    // The failed try left page 0 as it was: it packs exactly like a packer that never saw the span.
+    // Neither does one more image that fits no existing page.
+    EXPECT_EQ(packer.insertOne(50, 50).page, 2);
+
+    // The failed tries left page 0 as it was: it packs exactly like a packer that never saw them.
     RectPacker untouched(64, 2);
     untouched.insertOne(40, 40);
     EXPECT_EQ(packer.insertOne(16, 16), untouched.insertOne(16, 16));
