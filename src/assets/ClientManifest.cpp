@@ -1,20 +1,38 @@
 #include "assets/ClientManifest.h"
 
+#include <array>
+
 #include "core/AssetPath.h"
 #include "core/JsonFields.h"
 
 namespace talmire::assets {
 
+namespace {
+
+// Each byte's lower-case hex digit, or 0 for a byte that is not a hex digit. A table keeps the
+// check free of branches on random digits, which otherwise dominate reading a large manifest.
+constexpr std::array<char, 256> kHexDigits = [] {
+    std::array<char, 256> table{};
+    for (char c = '0'; c <= '9'; ++c) table[static_cast<unsigned char>(c)] = c;
+    for (char c = 'a'; c <= 'f'; ++c) {
+        table[static_cast<unsigned char>(c)] = c;
+        table[static_cast<unsigned char>(c - 'a' + 'A')] = c;
+    }
+    return table;
+}();
+
+}  // namespace
+
 std::string normalizeSha256(std::string_view text) {
     if (text.size() != 64) return {};
-    std::string digest(text);
-    for (char& c : digest) {
-        if (c >= 'A' && c <= 'F') {
-            c = static_cast<char>(c - 'A' + 'a');
-        } else if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) {
-            return {};
-        }
+    std::string digest(64, '\0');
+    bool valid = true;
+    for (std::size_t i = 0; i < 64; ++i) {
+        const char digit = kHexDigits[static_cast<unsigned char>(text[i])];
+        digest[i] = digit;
+        valid &= digit != 0;
     }
+    if (!valid) return {};
     return digest;
 }
 
