@@ -6,6 +6,7 @@
 #include "StoreFakes.h"
 #include "TempDir.h"
 #include "assets/AssetStore.h"
+#include "assets/ClientManifest.h"
 #include "assets/Sha256.h"
 #include "net/BeastHttpClient.h"
 #include "support/DevServer.h"
@@ -99,6 +100,19 @@ TEST_F(AssetStoreServer, DownloadsThenRevalidatesWithTheServersValidators) {
         waitReady(store.requestText("data/a.json"));
     }
     EXPECT_EQ(requestsFor("/client-assets/t3/data/a.json").size(), 1u);
+}
+
+TEST_F(AssetStoreServer, ManifestListsThePublishedFiles) {
+    const auto reply = server->call("GET", "/client-manifest.json");
+    ASSERT_TRUE(reply.has_value()) << reply.error();
+    ASSERT_EQ(reply->status, 200);
+    const auto manifest = parseClientManifest(reply->body);
+    ASSERT_TRUE(manifest.has_value()) << manifest.error();
+    ASSERT_EQ(manifest->files.size(), 2u);
+    const auto& file = manifest->files.at("data/a.json");
+    EXPECT_EQ(file.sha256, fileSha256(std::string_view("{\"a\":1}")));
+    EXPECT_EQ(file.size, 7);
+    EXPECT_TRUE(manifest->files.contains("img/b c.txt"));
 }
 
 TEST_F(AssetStoreServer, EncodedPathReachesTheFile) {
