@@ -6,7 +6,6 @@
 #include <thread>
 
 #include "assets/AssetHandle.h"
-#include "render/DrawList.h"
 #include "render/TextureCache.h"
 #include "render/Renderer.h"
 #include "support/MemoryImageHandle.h"
@@ -45,14 +44,15 @@ protected:
         return options;
     }
 
-    // Draws the region unscaled at (dx, dy) on black and reads the window back.
-    render::Image drawn(const TextureRegion& region, float dx, float dy) {
+    // Copies the region's texels 1:1 to (dx, dy) on black and reads the window back. A plain
+    // copy, because SDL's software renderer (the sanitized build's) samples geometry drawn from
+    // part of a texture up to a texel off.
+    render::Image drawn(const TextureRegion& region, int dx, int dy) {
         r().setTarget(0);
         r().clear(0xff000000);
-        DrawList list;
-        list.add(region.quad(0, 0, region.w, region.h, dx, dy));
-        list.build(TestWindow::kWidth, TestWindow::kHeight);
-        r().submit(list);
+        const SDL_Rect from{region.x, region.y, region.w, region.h};
+        const SDL_Rect to{dx, dy, region.w, region.h};
+        EXPECT_EQ(SDL_RenderCopy(SDL_GetRenderer(w.window), r().findTexture(region.texture), &from, &to), 0);
         auto image = r().readPixels(0, 0, TestWindow::kWidth, TestWindow::kHeight);
         EXPECT_TRUE(image) << image.error();
         return image ? *image : render::Image{};
