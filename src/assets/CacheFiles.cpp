@@ -1,6 +1,5 @@
 #include "assets/CacheFiles.h"
 
-#include <fstream>
 #include <system_error>
 
 #include "core/Files.h"
@@ -23,35 +22,6 @@ fs::path fromUtf8(std::string_view text) {
 
 }  // namespace
 
-bool writeFileAtomically(const fs::path& target, std::string_view bytes) {
-    std::error_code error;
-    if (const fs::path parent = target.parent_path(); !parent.empty()) {
-        fs::create_directories(parent, error);
-        if (error) return false;
-    }
-
-    const fs::path part = withSuffix(target, ".part");
-    bool written = false;
-    {
-        std::ofstream out(part, std::ios::binary | std::ios::trunc);
-        if (out) {
-            out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-            out.close();
-            written = !out.fail();
-        }
-    }
-    if (!written) {
-        fs::remove(part, error);
-        return false;
-    }
-
-    fs::rename(part, target, error);
-    if (error) {
-        fs::remove(part, error);
-        return false;
-    }
-    return true;
-}
 
 bool writeCachedFile(const fs::path& file, std::string_view bytes) {
     removeVersionMarker(file);

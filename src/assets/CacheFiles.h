@@ -6,11 +6,12 @@
 #include <string>
 #include <string_view>
 
+#include "core/Files.h"
+
 namespace talmire::assets {
 
-// Writes through "<target>.part" and a rename, so the target is either the old file or the
-// whole new one. Creates missing parent folders. Logs nothing; callers report failures.
-bool writeFileAtomically(const std::filesystem::path& target, std::string_view bytes);
+// Writes through "<target>.part" and a rename; shared with the settings files.
+using core::writeFileAtomically;
 
 // The write every download into a cache goes through: the file's version marker goes first,
 // so a stale marker never vouches for new content.

@@ -1,7 +1,6 @@
 #include "audio/AudioSettings.h"
 
 #include <algorithm>
-#include <fstream>
 #include <system_error>
 
 #include "core/Files.h"
@@ -66,25 +65,7 @@ std::expected<void, std::string> saveAudioSettings(const std::filesystem::path& 
     const std::string text = document.dump(2) + "\n";
 
     // Written beside the file and renamed over it, so a failed write never costs the saved settings.
-    const std::unexpected failure{std::string("Cannot save the audio settings.")};
-    std::filesystem::path temporary = path;
-    temporary += ".part";
-    {
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        out.write(text.data(), static_cast<std::streamsize>(text.size()));
-        out.close();
-        if (!out) {
-            std::error_code ignored;
-            std::filesystem::remove(temporary, ignored);
-            return failure;
-        }
-    }
-    std::error_code error;
-    std::filesystem::rename(temporary, path, error);
-    if (error) {
-        std::filesystem::remove(temporary, error);
-        return failure;
-    }
+    if (!core::writeFileAtomically(path, text)) return std::unexpected("Cannot save the audio settings.");
     return {};
 }
 

@@ -21,6 +21,38 @@ std::optional<std::string> readFileBytes(const std::filesystem::path& path) {
     }
 }
 
+bool writeFileAtomically(const std::filesystem::path& target, std::string_view bytes) {
+    namespace fs = std::filesystem;
+    std::error_code error;
+    if (const fs::path parent = target.parent_path(); !parent.empty()) {
+        fs::create_directories(parent, error);
+        if (error) return false;
+    }
+
+    fs::path part = target;
+    part += ".part";
+    bool written = false;
+    {
+        std::ofstream out(part, std::ios::binary | std::ios::trunc);
+        if (out) {
+            out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+            out.close();
+            written = !out.fail();
+        }
+    }
+    if (!written) {
+        fs::remove(part, error);
+        return false;
+    }
+
+    fs::rename(part, target, error);
+    if (error) {
+        fs::remove(part, error);
+        return false;
+    }
+    return true;
+}
+
 namespace {
 
 std::optional<std::filesystem::path> absoluteFromEnv(const char* name) {

@@ -1,7 +1,6 @@
 #include "core/ServerSelection.h"
 
 #include <cstdlib>
-#include <fstream>
 #include <regex>
 #include <system_error>
 
@@ -119,24 +118,7 @@ std::expected<void, std::string> saveServerSettings(const std::filesystem::path&
     const std::string text = document.dump(2, ' ', /*ensure_ascii=*/false) + "\n";
 
     // Written beside the file and renamed over it, so a failed write never costs the saved choice.
-    std::filesystem::path temporary = path;
-    temporary += ".part";
-    {
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        out.write(text.data(), static_cast<std::streamsize>(text.size()));
-        out.close();
-        if (!out) {
-            std::error_code ignored;
-            std::filesystem::remove(temporary, ignored);
-            return std::unexpected("Cannot save the selected server.");
-        }
-    }
-    std::error_code error;
-    std::filesystem::rename(temporary, path, error);
-    if (error) {
-        std::filesystem::remove(temporary, error);
-        return std::unexpected("Cannot save the selected server.");
-    }
+    if (!writeFileAtomically(path, text)) return std::unexpected("Cannot save the selected server.");
     return {};
 }
 

@@ -5,8 +5,8 @@
 
 namespace talmire::render {
 
-// Pixels read back from the renderer: width x height RGBA bytes, rows top to bottom with no
-// padding, not premultiplied.
+// A decoded or read-back image: 8-bit RGBA pixels, rows top to bottom without padding,
+// straight (not premultiplied) alpha. The asset decoders produce it as assets::Image.
 struct Image {
     int width = 0;
     int height = 0;
