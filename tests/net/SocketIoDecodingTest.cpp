@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
 #include "net/SocketIoClient.h"
 
 namespace talmire::net {
@@ -171,6 +175,35 @@ TEST(SocketIoDecoding, OutgoingPackets) {
     EXPECT_EQ(socketIoEventPacket("say", json{{"text", "h\xc3\xa9 \xff"}, {"n", {1, 2}}}),
               "42[\"say\",{\"n\":[1,2],\"text\":\"h\xc3\xa9 \xef\xbf\xbd\"}]");
     EXPECT_EQ(socketIoEventPacket("bad\xfe", nullptr), "42[\"bad\xef\xbf\xbd\",null]");
+}
+
+TEST(SocketIoDecoding, LargeFramesDecode) {
+    std::string big = "42[\"bulk\",[";
+    for (int i = 0; i < 200000; ++i) big += i ? ",\"item\"" : "\"item\"";
+    big += "]]";
+    auto decoded = SocketIoClient::handleEnginePacket(big);
+    ASSERT_TRUE(decoded.has_value());
+    EXPECT_EQ(decoded->data.size(), 200000u);
+
+    const std::string longText = "42[\"bulk\",\"" + std::string(8 << 20, 'x') + "\"]";
+    decoded = SocketIoClient::handleEnginePacket(longText);
+    ASSERT_TRUE(decoded.has_value());
+    EXPECT_EQ(decoded->data.get_ref<const std::string&>().size(), 8u << 20);
+}
+
+// Inputs the fuzz target once failed on (and its seeds) must decode without harm forever.
+TEST(SocketIoDecoding, KeptFuzzCasesReplay) {
+    const std::filesystem::path folder = std::filesystem::path(TALMIRE_TEST_DATA) / "fuzz" / "net_socketio_fuzz";
+    int replayed = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        std::ifstream file(entry.path(), std::ios::binary);
+        std::stringstream bytes;
+        bytes << file.rdbuf();
+        auto decoded = SocketIoClient::handleEnginePacket(bytes.str());
+        if (decoded) (void)compactJson(decoded->data);
+        ++replayed;
+    }
+    EXPECT_GT(replayed, 0);
 }
 
 }  // namespace
