@@ -1,0 +1,296 @@
+#include "net/BeastHttpClient.h"
+
+#include <algorithm>
+#include <expected>
+#include <type_traits>
+#include <vector>
+
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/ssl/error.hpp>
+#include <boost/asio/steady_timer.hpp>
+#include <boost/beast/core/flat_buffer.hpp>
+#include <boost/beast/http.hpp>
+#include <openssl/crypto.h>
+
+#include "core/ServerSelection.h"
+#include "net/CancelWatcher.h"
+#include "net/TlsContext.h"
+#include "net/Url.h"
+
+namespace talmire::net {
+
+namespace {
+
+namespace asio = boost::asio;
+namespace beast = boost::beast;
+namespace http = beast::http;
+using tcp = asio::ip::tcp;
+using Clock = std::chrono::steady_clock;
+using Message = http::request<http::string_body>;
+
+constexpr std::uint32_t kHeaderLimit = 64 * 1024;
+
+HttpResponse failure(std::string text) {
+    HttpResponse response;
+    response.error = text.empty() ? "request failed" : std::move(text);
+    return response;
+}
+
+bool isTokenChar(char c) {
+    if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')) return true;
+    return std::string_view("!#$%&'*+-.^_`|~").find(c) != std::string_view::npos;
+}
+
+bool isToken(std::string_view text) { return !text.empty() && std::ranges::all_of(text, isTokenChar); }
+
+bool isHeaderValue(std::string_view text) {
+    return std::ranges::none_of(text, [](char c) { return c == '\r' || c == '\n' || c == '\0'; });
+}
+
+// Later caller headers replace earlier ones of the same name (ASCII case ignored); the name
+// keeps the spelling it was first given.
+HttpHeaders mergeHeaders(const HttpHeaders& headers) {
+    HttpHeaders merged;
+    for (const auto& [name, value] : headers) {
+        auto found = std::ranges::find_if(merged, [&](const auto& entry) { return equalsIgnoringCase(entry.first, name); });
+        if (found == merged.end())
+            merged.emplace_back(name, value);
+        else
+            found->second = value;
+    }
+    return merged;
+}
+
+std::expected<Message, std::string> buildMessage(const HttpRequest& request, const Url& url) {
+    if (!isToken(request.method)) return std::unexpected(std::string("invalid request method"));
+    Message message;
+    const http::verb verb = http::string_to_verb(request.method);
+    if (verb == http::verb::unknown)
+        message.method_string(request.method);
+    else
+        message.method(verb);
+    message.target(url.target);
+    message.version(11);
+    message.set(http::field::host, url.hostHeader());
+    message.set(http::field::user_agent, "Talmire/" + core::clientVersion());
+    message.set(http::field::connection, "close");
+    for (const auto& [name, value] : mergeHeaders(request.headers)) {
+        if (!isToken(name) || !isHeaderValue(value)) return std::unexpected(std::string("invalid request header"));
+        message.set(name, value);
+    }
+    message.body() = request.body;
+    message.prepare_payload();
+    return message;
+}
+
+bool lessIgnoringCase(const std::string& a, const std::string& b) {
+    return std::ranges::lexicographical_compare(a, b, [](char x, char y) {
+        const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+        return lower(x) < lower(y);
+    });
+}
+
+// One request's exchange on its own io_context, run on the calling thread.
+class Exchange {
+public:
+    Exchange(const HttpClientOptions& options, const Url& url, Message& message,
+             std::shared_ptr<std::atomic<bool>> cancel)
+        : options(options), url(url), message(message), cancel(std::move(cancel)) {}
+
+    template <class Stream>
+    HttpResponse run(Stream& stream);
+
+    asio::io_context io;
+
+private:
+    tcp::resolver resolver{io};
+
+    struct Step {
+        bool done = false;
+        boost::system::error_code error;
+    };
+
+    void wait(const Step& step) {
+        while (!step.done && io.run_one() > 0) {
+        }
+    }
+
+    template <class Stream>
+    std::expected<void, std::string> connect(Stream& stream, Clock::time_point deadline, const CancelWatcher& watcher);
+
+    const HttpClientOptions& options;
+    const Url& url;
+    Message& message;
+    std::shared_ptr<std::atomic<bool>> cancel;
+};
+
+template <class Stream>
+std::expected<void, std::string> Exchange::connect(Stream& stream, Clock::time_point deadline,
+                                                   const CancelWatcher& watcher) {
+    auto& lowest = beast::get_lowest_layer(stream);
+    std::vector<tcp::endpoint> endpoints;
+    if (url.hostIsAddress()) {
+        endpoints.emplace_back(asio::ip::make_address(url.host), url.port);
+    } else {
+        asio::steady_timer limit(io, deadline);
+        bool timedOut = false;
+        limit.async_wait([&](const boost::system::error_code& error) {
+            if (error) return;
+            timedOut = true;
+            resolver.cancel();
+        });
+        Step step;
+        resolver.async_resolve(url.host, std::to_string(url.port),
+                               [&](const boost::system::error_code& error, const tcp::resolver::results_type& results) {
+                                   step.error = error;
+                                   for (const auto& entry : results) endpoints.push_back(entry.endpoint());
+                                   step.done = true;
+                               });
+        wait(step);
+        limit.cancel();
+        resolver.cancel();
+        if (watcher.cancelled()) return std::unexpected(std::string("request cancelled"));
+        if (timedOut) return std::unexpected(std::string("connect timed out"));
+        if (step.error || endpoints.empty())
+            return std::unexpected("cannot resolve " + url.host + ": " + step.error.message());
+    }
+
+    Step step;
+    lowest.expires_at(deadline);
+    lowest.async_connect(endpoints, [&](const boost::system::error_code& error, const tcp::endpoint&) {
+        step.error = error;
+        step.done = true;
+    });
+    wait(step);
+    if (watcher.cancelled()) return std::unexpected(std::string("request cancelled"));
+    if (step.error == beast::error::timeout) return std::unexpected(std::string("connect timed out"));
+    if (step.error)
+        return std::unexpected("cannot connect to " + url.hostHeader() + ": " + step.error.message());
+
+    if constexpr (std::is_same_v<Stream, TlsStream>) {
+        auto hostMismatch = std::make_shared<bool>(false);
+        if (auto prepared = prepareTlsStream(stream, url.host, hostMismatch); !prepared)
+            return std::unexpected(prepared.error());
+        Step handshake;
+        lowest.expires_at(deadline);
+        stream.async_handshake(asio::ssl::stream_base::client, [&](const boost::system::error_code& error) {
+            handshake.error = error;
+            handshake.done = true;
+        });
+        wait(handshake);
+        if (watcher.cancelled()) return std::unexpected(std::string("request cancelled"));
+        if (handshake.error == beast::error::timeout) return std::unexpected(std::string("connect timed out"));
+        if (handshake.error) return std::unexpected(tlsFailureText(stream, handshake.error, *hostMismatch));
+    }
+    return {};
+}
+
+template <class Stream>
+HttpResponse Exchange::run(Stream& stream) {
+    auto& lowest = beast::get_lowest_layer(stream);
+    CancelWatcher watcher(io, cancel, [&] {
+        resolver.cancel();
+        lowest.close();
+    });
+    if (watcher.cancelled()) return failure("request cancelled");
+
+    if (auto connected = connect(stream, Clock::now() + options.connectTimeout, watcher); !connected)
+        return failure(connected.error());
+
+    const auto deadline = Clock::now() + options.transferTimeout;
+    Step sent;
+    lowest.expires_at(deadline);
+    http::async_write(stream, message, [&](const boost::system::error_code& error, std::size_t) {
+        sent.error = error;
+        sent.done = true;
+    });
+    wait(sent);
+    // The body may hold a password; leave no copy of it behind.
+    OPENSSL_cleanse(message.body().data(), message.body().size());
+    if (watcher.cancelled()) return failure("request cancelled");
+    if (sent.error == beast::error::timeout) return failure("request timed out");
+    if (sent.error) return failure("cannot send the request: " + sent.error.message());
+
+    beast::flat_buffer buffer;
+    http::response_parser<http::string_body> parser;
+    parser.body_limit(options.maxBodyBytes);
+    parser.header_limit(kHeaderLimit);
+    if (message.method() == http::verb::head) parser.skip(true);
+    Step received;
+    lowest.expires_at(deadline);
+    http::async_read(stream, buffer, parser, [&](const boost::system::error_code& error, std::size_t) {
+        received.error = error;
+        received.done = true;
+    });
+    wait(received);
+    if (watcher.cancelled()) return failure("request cancelled");
+    auto error = received.error;
+    // A TLS peer that closes without a close_notify after a complete reply has lost nothing.
+    if (error == asio::ssl::error::stream_truncated && parser.is_done()) error = {};
+    if (error == http::error::body_limit) return failure("response body too large");
+    if (error == beast::error::timeout) return failure("request timed out");
+    if (error == http::error::end_of_stream || error == asio::ssl::error::stream_truncated ||
+        error == asio::error::eof || error == asio::error::connection_reset)
+        return failure("connection closed before a complete reply");
+    if (error && error.category() == http::make_error_code(http::error::need_more).category())
+        return failure("malformed reply: " + error.message());
+    if (error) return failure("cannot read the reply: " + error.message());
+    lowest.close();
+
+    auto& reply = parser.get();
+    if (reply.result_int() < 100) return failure("malformed reply: bad status");
+    HttpResponse response;
+    response.status = static_cast<int>(reply.result_int());
+    for (const auto& field : reply) response.headers.emplace_back(field.name_string(), field.value());
+    std::ranges::stable_sort(response.headers, lessIgnoringCase, &HttpHeaders::value_type::first);
+    response.body = std::move(reply.body());
+    return response;
+}
+
+}  // namespace
+
+std::string systemCaFile() { return "SYSTEM"; }
+
+BeastHttpClient::BeastHttpClient(std::string caFile, HttpClientOptions options) : options(options) {
+    auto context = makeTlsContext(caFile);
+    if (context)
+        tls = std::move(*context);
+    else
+        tlsError = context.error();
+}
+
+BeastHttpClient::~BeastHttpClient() = default;
+
+HttpResponse BeastHttpClient::request(const HttpRequest& request) {
+    try {
+        if (request.cancel && request.cancel->load()) return failure("request cancelled");
+        const auto url = parseUrl(request.url);
+        if (!url) return failure(url.error());
+        if (url->scheme != "http" && url->scheme != "https") return failure("unsupported URL scheme");
+        auto message = buildMessage(request, *url);
+        if (!message) return failure(message.error());
+
+        Exchange exchange(options, *url, *message, request.cancel);
+        HttpResponse response;
+        if (url->secure()) {
+            if (!tls) return failure(tlsError);
+            TlsStream stream(exchange.io, *tls);
+            response = exchange.run(stream);
+        } else {
+            beast::tcp_stream stream(exchange.io);
+            response = exchange.run(stream);
+        }
+        OPENSSL_cleanse(message->body().data(), message->body().size());
+        return response;
+    } catch (const std::exception& e) {
+        return failure(e.what());
+    } catch (...) {
+        return failure({});
+    }
+}
+
+std::unique_ptr<HttpClient> makeHttpClient(const std::string& caFile, HttpClientOptions options) {
+    return std::make_unique<BeastHttpClient>(caFile, options);
+}
+
+}  // namespace talmire::net

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <atomic>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace talmire::net {
+
+using HttpHeaders = std::vector<std::pair<std::string, std::string>>;
+
+struct HttpRequest {
+    std::string method = "GET";
+    std::string url;  // absolute, scheme and host included
+    HttpHeaders headers;
+    std::string body;
+    // Set by another thread to abandon the request; may be null.
+    std::shared_ptr<std::atomic<bool>> cancel;
+};
+
+struct HttpResponse {
+    int status = 0;  // 0 when no usable HTTP answer came
+    // Every header of the reply (each Set-Cookie kept), ordered by name without regard to case.
+    HttpHeaders headers;
+    std::string body;
+    std::string error;  // set only when status is 0
+
+    // Value of the first header named `name` (ASCII case ignored), or empty.
+    std::string header(std::string_view name) const;
+};
+
+// One blocking HTTP exchange per call. Network trouble never throws: it comes back as status 0
+// with an error text. Implementations are safe to call from several threads at once.
+class HttpClient {
+public:
+    virtual ~HttpClient() = default;
+    virtual HttpResponse request(const HttpRequest& request) = 0;
+};
+
+bool equalsIgnoringCase(std::string_view a, std::string_view b);
+
+}  // namespace talmire::net

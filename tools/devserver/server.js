@@ -1,0 +1,91 @@
+'use strict';
+// Development server: plays the Talmire web service on 127.0.0.1 for tests and local runs.
+//
+//   node server.js --port 8080 [--cert server.pem --key server.key] [--test-controls] [--watch-stdin]
+//
+// --port 0 takes any free port. Once listening it prints one line to stdout:
+//   listening on http://127.0.0.1:<port>      (https:// with --cert and --key)
+// --watch-stdin makes it exit when its standard input closes, so it never outlives the
+// process that started it.
+const fs = require('node:fs');
+const http = require('node:http');
+const https = require('node:https');
+const express = require('express');
+
+const { makeSessionMiddleware } = require('./session');
+const { Store } = require('./store');
+const { webRouter } = require('./web');
+const { charactersRouter } = require('./characters');
+const { TestControls, kPrefix } = require('./testControls');
+
+function parseArgs(argv) {
+  const options = { port: 8080, cert: '', key: '', testControls: false, watchStdin: false };
+  for (let i = 0; i < argv.length; i++) {
+    const arg = argv[i];
+    const value = () => {
+      if (i + 1 >= argv.length) throw new Error(`${arg} needs a value`);
+      return argv[++i];
+    };
+    if (arg === '--port') options.port = Number(value());
+    else if (arg === '--cert') options.cert = value();
+    else if (arg === '--key') options.key = value();
+    else if (arg === '--test-controls') options.testControls = true;
+    else if (arg === '--watch-stdin') options.watchStdin = true;
+    else throw new Error(`unknown option ${arg}`);
+  }
+  if (!Number.isInteger(options.port) || options.port < 0 || options.port > 65535) {
+    throw new Error('--port must be 0 to 65535');
+  }
+  if (Boolean(options.cert) !== Boolean(options.key)) throw new Error('--cert and --key go together');
+  return options;
+}
+
+function main() {
+  let options;
+  try {
+    options = parseArgs(process.argv.slice(2));
+  } catch (err) {
+    process.stderr.write(`devserver: ${err.message}\n`);
+    process.exit(2);
+  }
+  const secure = Boolean(options.cert);
+  const store = new Store();
+  const app = express();
+  app.disable('x-powered-by');
+  app.set('etag', false);
+
+  let server;
+  const origin = () => `${secure ? 'https' : 'http'}://127.0.0.1:${server.address().port}`;
+
+  const controls = options.testControls ? new TestControls(store) : null;
+  if (controls) {
+    app.use(controls.logger());
+    app.use(kPrefix, controls.router());
+    app.use(controls.scripted());
+  }
+  app.use(makeSessionMiddleware());
+  app.use(webRouter(store));
+  app.use('/api/characters', charactersRouter(store, origin));
+
+  server = secure
+    ? https.createServer({ cert: fs.readFileSync(options.cert), key: fs.readFileSync(options.key) }, app)
+    : http.createServer(app);
+  server.on('error', (err) => {
+    process.stderr.write(`devserver: ${err.message}\n`);
+    process.exit(1);
+  });
+  server.listen(options.port, '127.0.0.1', () => {
+    process.stdout.write(`listening on ${origin()}\n`);
+  });
+
+  const stop = () => process.exit(0);
+  process.on('SIGTERM', stop);
+  process.on('SIGINT', stop);
+  if (options.watchStdin) {
+    process.stdin.on('end', stop);
+    process.stdin.on('error', stop);
+    process.stdin.resume();
+  }
+}
+
+main();
