@@ -1,0 +1,40 @@
+#pragma once
+
+#include <chrono>
+#include <expected>
+#include <string>
+#include <sys/types.h>
+#include <vector>
+
+namespace talmire::testsupport {
+
+// A program started with pipes on its standard input and output; its standard error is the
+// test's. The destructor ends it with SIGTERM and reaps it.
+class ChildProcess {
+public:
+    // argv[0] is looked up in PATH.
+    static std::expected<ChildProcess, std::string> start(const std::vector<std::string>& argv);
+
+    ChildProcess(ChildProcess&& other) noexcept;
+    ChildProcess& operator=(ChildProcess&&) = delete;
+    ~ChildProcess();
+
+    // The next line of its output, without the line feed; fails on end of output or when
+    // nothing comes within `limit` (a bound against a broken start, not a timing).
+    std::expected<std::string, std::string> readLine(std::chrono::milliseconds limit);
+
+    pid_t id() const { return pid; }
+
+private:
+    ChildProcess(pid_t pid, int input, int output) : pid(pid), input(input), output(output) {}
+
+    pid_t pid = -1;
+    int input = -1;   // our end of its standard input
+    int output = -1;  // our end of its standard output
+    std::string pending;
+};
+
+// Runs a program to its end; fails with its output when it exits with a non-zero status.
+std::expected<void, std::string> runProgram(const std::vector<std::string>& argv);
+
+}  // namespace talmire::testsupport

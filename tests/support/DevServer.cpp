@@ -1,0 +1,146 @@
+#include "support/DevServer.h"
+
+#include <boost/asio/connect.hpp>
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/ssl.hpp>
+#include <boost/beast/core.hpp>
+#include <boost/beast/http.hpp>
+
+namespace talmire::testsupport {
+
+namespace {
+
+namespace asio = boost::asio;
+namespace beast = boost::beast;
+namespace http = beast::http;
+using tcp = asio::ip::tcp;
+
+constexpr std::string_view kListening = "listening on ";
+// Bounds a broken start (node missing, a syntax error); a healthy start takes well under a second.
+constexpr std::chrono::seconds kStartLimit{30};
+
+const std::filesystem::path& devServerDir() {
+    static const std::filesystem::path dir = TALMIRE_DEVSERVER_DIR;
+    return dir;
+}
+
+bool equalsIgnoringCase(std::string_view a, std::string_view b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+           });
+}
+
+template <class Stream>
+DevServer::Reply exchange(Stream& stream, http::request<http::string_body>& request) {
+    http::write(stream, request);
+    beast::flat_buffer buffer;
+    http::response_parser<http::string_body> parser;
+    parser.body_limit(64ull << 20);
+    http::read(stream, buffer, parser);
+    return {static_cast<int>(parser.get().result_int()), std::move(parser.get().body())};
+}
+
+}  // namespace
+
+DevServer::DevServer(DevServerOptions options, ChildProcess process, int port)
+    : options(std::move(options)), process(std::move(process)), listenPort(port) {
+    base = std::string(secure() ? "https" : "http") + "://127.0.0.1:" + std::to_string(port);
+}
+
+std::expected<std::unique_ptr<DevServer>, std::string> DevServer::start(const DevServerOptions& options) {
+    const auto dir = devServerDir();
+    if (!std::filesystem::exists(dir / "node_modules"))
+        return std::unexpected("the development server's packages are missing: run tools/setup");
+    std::vector<std::string> argv{"node", (dir / "server.js").string(), "--port", "0", "--test-controls",
+                                  "--watch-stdin"};
+    if (!options.certFile.empty()) {
+        argv.insert(argv.end(), {"--cert", options.certFile.string(), "--key", options.keyFile.string()});
+    }
+    argv.insert(argv.end(), options.extraArgs.begin(), options.extraArgs.end());
+
+    auto process = ChildProcess::start(argv);
+    if (!process) return std::unexpected(process.error());
+    auto line = process->readLine(kStartLimit);
+    if (!line) return std::unexpected("the development server did not start: " + line.error());
+    if (!line->starts_with(kListening)) return std::unexpected("unexpected development server output: " + *line);
+    const auto colon = line->rfind(':');
+    int port = 0;
+    try {
+        port = std::stoi(line->substr(colon + 1));
+    } catch (const std::exception&) {
+        return std::unexpected("no port in: " + *line);
+    }
+    return std::unique_ptr<DevServer>(new DevServer(options, std::move(*process), port));
+}
+
+std::expected<DevServer::Reply, std::string> DevServer::call(std::string_view method, std::string_view target,
+                                                             std::string_view body, std::string_view contentType) {
+    try {
+        asio::io_context io;
+        http::request<http::string_body> request;
+        request.method_string(std::string(method));
+        request.target(std::string(target));
+        request.version(11);
+        request.set(http::field::host, "127.0.0.1:" + std::to_string(listenPort));
+        request.set(http::field::connection, "close");
+        if (!contentType.empty()) request.set(http::field::content_type, std::string(contentType));
+        request.body() = std::string(body);
+        request.prepare_payload();
+        const tcp::endpoint endpoint(asio::ip::make_address("127.0.0.1"), static_cast<unsigned short>(listenPort));
+        if (!secure()) {
+            tcp::socket socket(io);
+            socket.connect(endpoint);
+            return exchange(socket, request);
+        }
+        asio::ssl::context context(asio::ssl::context::tls_client);
+        context.load_verify_file(options.caFile.string());
+        context.set_verify_mode(asio::ssl::verify_peer);
+        asio::ssl::stream<tcp::socket> stream(io, context);
+        stream.set_verify_callback(asio::ssl::host_name_verification("127.0.0.1"));
+        stream.next_layer().connect(endpoint);
+        stream.handshake(asio::ssl::stream_base::client);
+        return exchange(stream, request);
+    } catch (const std::exception& e) {
+        return std::unexpected(std::string("test control call failed: ") + e.what());
+    }
+}
+
+std::expected<void, std::string> DevServer::reset() {
+    auto reply = call("POST", "/__test/reset");
+    if (!reply) return std::unexpected(reply.error());
+    if (reply->status != 200) return std::unexpected("reset answered " + std::to_string(reply->status));
+    return {};
+}
+
+std::expected<void, std::string> DevServer::respond(const nlohmann::json& script) {
+    auto reply = call("POST", "/__test/respond", script.dump(), "application/json");
+    if (!reply) return std::unexpected(reply.error());
+    if (reply->status != 200) return std::unexpected("respond answered " + std::to_string(reply->status) + ": " + reply->body);
+    return {};
+}
+
+std::expected<nlohmann::json, std::string> DevServer::requests() {
+    auto reply = call("GET", "/__test/requests");
+    if (!reply) return std::unexpected(reply.error());
+    auto parsed = nlohmann::json::parse(reply->body, nullptr, false);
+    if (parsed.is_discarded() || !parsed.is_array()) return std::unexpected("unreadable request log: " + reply->body);
+    return parsed;
+}
+
+std::expected<void, std::string> DevServer::waitUntilStalled(int count) {
+    auto reply = call("GET", "/__test/stalled?count=" + std::to_string(count));
+    if (!reply) return std::unexpected(reply.error());
+    if (reply->status != 200) return std::unexpected("no stalled request: " + reply->body);
+    return {};
+}
+
+std::vector<std::string> DevServer::headerValues(const nlohmann::json& loggedRequest, std::string_view name) {
+    std::vector<std::string> values;
+    if (!loggedRequest.contains("headers")) return values;
+    for (const auto& pair : loggedRequest["headers"])
+        if (pair.is_array() && pair.size() == 2 && equalsIgnoringCase(pair[0].get<std::string>(), name))
+            values.push_back(pair[1].get<std::string>());
+    return values;
+}
+
+}  // namespace talmire::testsupport
