@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <expected>
+#include <optional>
 #include <type_traits>
 #include <vector>
 
@@ -118,6 +119,10 @@ private:
     template <class Stream>
     std::expected<void, std::string> connect(Stream& stream, Clock::time_point deadline, const CancelWatcher& watcher);
 
+    static std::optional<HttpResponse> readFailure(boost::system::error_code error,
+                                                   const http::response_parser<http::string_body>& parser,
+                                                   const CancelWatcher& watcher);
+
     const HttpClientOptions& options;
     const Url& url;
     Message& message;
@@ -185,6 +190,24 @@ std::expected<void, std::string> Exchange::connect(Stream& stream, Clock::time_p
     return {};
 }
 
+std::optional<HttpResponse> Exchange::readFailure(boost::system::error_code error,
+                                                  const http::response_parser<http::string_body>& parser,
+                                                  const CancelWatcher& watcher) {
+    if (watcher.cancelled()) return failure("request cancelled");
+    // A TLS peer that closes without a close_notify after a complete reply has lost nothing.
+    if (error == asio::ssl::error::stream_truncated && parser.is_done()) return std::nullopt;
+    if (!error) return std::nullopt;
+    if (error == http::error::body_limit) return failure("response body too large");
+    if (error == beast::error::timeout) return failure("request timed out");
+    if (error == http::error::end_of_stream || error == http::error::partial_message ||
+        error == asio::ssl::error::stream_truncated || error == asio::error::eof ||
+        error == asio::error::connection_reset)
+        return failure("connection closed before a complete reply");
+    if (error.category() == http::make_error_code(http::error::need_more).category())
+        return failure("malformed reply: " + error.message());
+    return failure("cannot read the reply: " + error.message());
+}
+
 template <class Stream>
 HttpResponse Exchange::run(Stream& stream) {
     auto& lowest = beast::get_lowest_layer(stream);
@@ -216,25 +239,27 @@ HttpResponse Exchange::run(Stream& stream) {
     parser.body_limit(options.maxBodyBytes);
     parser.header_limit(kHeaderLimit);
     if (message.method() == http::verb::head) parser.skip(true);
-    Step received;
+    Step head;
     lowest.expires_at(deadline);
-    http::async_read(stream, buffer, parser, [&](const boost::system::error_code& error, std::size_t) {
-        received.error = error;
-        received.done = true;
+    http::async_read_header(stream, buffer, parser, [&](const boost::system::error_code& error, std::size_t) {
+        head.error = error;
+        head.done = true;
     });
-    wait(received);
-    if (watcher.cancelled()) return failure("request cancelled");
-    auto error = received.error;
-    // A TLS peer that closes without a close_notify after a complete reply has lost nothing.
-    if (error == asio::ssl::error::stream_truncated && parser.is_done()) error = {};
-    if (error == http::error::body_limit) return failure("response body too large");
-    if (error == beast::error::timeout) return failure("request timed out");
-    if (error == http::error::end_of_stream || error == asio::ssl::error::stream_truncated ||
-        error == asio::error::eof || error == asio::error::connection_reset)
-        return failure("connection closed before a complete reply");
-    if (error && error.category() == http::make_error_code(http::error::need_more).category())
-        return failure("malformed reply: " + error.message());
-    if (error) return failure("cannot read the reply: " + error.message());
+    wait(head);
+    if (auto failed = readFailure(head.error, parser, watcher)) return *failed;
+    // Beast 1.74 drops its own body-limit error when the head and the start of the body come
+    // in one read, so the announced length is checked here.
+    if (!parser.is_done()) {
+        if (const auto length = parser.content_length(); length && *length > options.maxBodyBytes)
+            return failure("response body too large");
+        Step body;
+        http::async_read(stream, buffer, parser, [&](const boost::system::error_code& error, std::size_t) {
+            body.error = error;
+            body.done = true;
+        });
+        wait(body);
+        if (auto failed = readFailure(body.error, parser, watcher)) return *failed;
+    }
     lowest.close();
 
     auto& reply = parser.get();

@@ -13,11 +13,11 @@ using HttpHeaders = std::vector<std::pair<std::string, std::string>>;
 
 struct HttpRequest {
     std::string method = "GET";
-    std::string url;  // absolute, scheme and host included
-    HttpHeaders headers;
-    std::string body;
+    std::string url{};  // absolute, scheme and host included
+    HttpHeaders headers{};
+    std::string body{};
     // Set by another thread to abandon the request; may be null.
-    std::shared_ptr<std::atomic<bool>> cancel;
+    std::shared_ptr<std::atomic<bool>> cancel{};
 };
 
 struct HttpResponse {

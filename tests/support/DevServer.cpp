@@ -5,6 +5,8 @@
 #include <boost/asio/ssl.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
+#include <openssl/pem.h>
+#include <openssl/x509.h>
 
 namespace talmire::testsupport {
 
@@ -38,6 +40,16 @@ DevServer::Reply exchange(Stream& stream, http::request<http::string_body>& requ
     parser.body_limit(64ull << 20);
     http::read(stream, buffer, parser);
     return {static_cast<int>(parser.get().result_int()), std::move(parser.get().body())};
+}
+
+using X509Pointer = std::unique_ptr<X509, decltype(&X509_free)>;
+
+std::expected<X509Pointer, std::string> pinnedCertificate(const std::filesystem::path& file) {
+    std::unique_ptr<BIO, decltype(&BIO_free)> bio(BIO_new_file(file.c_str(), "r"), &BIO_free);
+    if (!bio) return std::unexpected("cannot read " + file.string());
+    X509Pointer certificate(PEM_read_bio_X509(bio.get(), nullptr, nullptr, nullptr), &X509_free);
+    if (!certificate) return std::unexpected("no certificate in " + file.string());
+    return certificate;
 }
 
 }  // namespace
@@ -92,11 +104,18 @@ std::expected<DevServer::Reply, std::string> DevServer::call(std::string_view me
             socket.connect(endpoint);
             return exchange(socket, request);
         }
+        // The controls trust exactly the certificate the server was given, so they work even
+        // when a test serves one that the client must refuse.
+        auto pinned = pinnedCertificate(options.certFile);
+        if (!pinned) return std::unexpected(pinned.error());
         asio::ssl::context context(asio::ssl::context::tls_client);
-        context.load_verify_file(options.caFile.string());
         context.set_verify_mode(asio::ssl::verify_peer);
         asio::ssl::stream<tcp::socket> stream(io, context);
-        stream.set_verify_callback(asio::ssl::host_name_verification("127.0.0.1"));
+        stream.set_verify_callback([&](bool, asio::ssl::verify_context& verify) {
+            X509_STORE_CTX* store = verify.native_handle();
+            if (X509_STORE_CTX_get_error_depth(store) > 0) return true;
+            return X509_cmp(X509_STORE_CTX_get_current_cert(store), pinned->get()) == 0;
+        });
         stream.next_layer().connect(endpoint);
         stream.handshake(asio::ssl::stream_base::client);
         return exchange(stream, request);

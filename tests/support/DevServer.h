@@ -15,12 +15,10 @@ namespace talmire::testsupport {
 
 struct DevServerOptions {
     // Both set: serve https with this certificate and key.
-    std::filesystem::path certFile;
-    std::filesystem::path keyFile;
-    // With https: the CA that the test controls' own connections trust.
-    std::filesystem::path caFile;
+    std::filesystem::path certFile{};
+    std::filesystem::path keyFile{};
     // Further command-line options for tools/devserver/server.js.
-    std::vector<std::string> extraArgs;
+    std::vector<std::string> extraArgs{};
 };
 
 // The development server (tools/devserver) run for one test: started on a free port of
