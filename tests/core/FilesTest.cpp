@@ -38,6 +38,7 @@ TEST(Files, ReadFileBytesKeepsRawBytes) {
     EXPECT_EQ(readFileBytes(path), bytes);
     std::filesystem::remove(path);
     EXPECT_EQ(readFileBytes(path), std::nullopt);
+    EXPECT_EQ(readFileBytes(std::filesystem::temp_directory_path()), std::nullopt);
 }
 
 TEST(Files, DataDirectoryOrder) {

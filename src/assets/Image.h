@@ -1,0 +1,34 @@
+#pragma once
+
+#include <cstdint>
+#include <expected>
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace talmire::assets {
+
+// 8-bit RGBA pixels, rows top to bottom without padding, straight (not premultiplied) alpha.
+struct Image {
+    int width = 0;
+    int height = 0;
+    std::vector<std::uint8_t> pixels;
+};
+
+// Largest width or height accepted from any image file: a small header must not be able
+// to demand gigabytes.
+inline constexpr int kMaxImageSide = 16384;
+
+// Decodes WebP (first frame of an animation) with libwebp and everything else with
+// stb_image. Safe to call from several threads at once.
+std::expected<Image, std::string> decodeImage(std::string_view bytes);
+std::expected<Image, std::string> loadImageFile(const std::filesystem::path& file);
+
+std::expected<Image, std::string> decodeWebp(std::string_view bytes);
+std::expected<Image, std::string> decodeAnimatedWebp(std::string_view bytes);
+
+// The text for a libwebp status code as it appears in decode errors.
+std::string_view webpStatusName(int status);
+
+}  // namespace talmire::assets
