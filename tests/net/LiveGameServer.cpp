@@ -22,7 +22,6 @@ std::expected<std::unique_ptr<LiveGameServer>, std::string> LiveGameServer::star
         if (!certificate) return std::unexpected(certificate.error());
         options.certFile = certificate->certFile;
         options.keyFile = certificate->keyFile;
-        options.caFile = live->testCa->caFile();
         live->ca = live->testCa->caFile().string();
     }
     auto server = testsupport::DevServer::start(options);

@@ -173,7 +173,7 @@ TEST(WebSocketTransportTls, HostNameMustMatchAndSystemStoreHonoursSslCertFile) {
     ASSERT_TRUE(ca);
     auto misnamed = ca->issue("misnamed", "DNS:elsewhere.example");
     ASSERT_TRUE(misnamed);
-    auto server = testsupport::DevServer::start({misnamed->certFile, misnamed->keyFile, ca->caFile(), {}});
+    auto server = testsupport::DevServer::start({misnamed->certFile, misnamed->keyFile, {}});
     ASSERT_TRUE(server) << server.error();
     const std::string url = "wss://127.0.0.1:" + std::to_string((*server)->port()) + "/raw/echo/";
 
