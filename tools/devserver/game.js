@@ -8,7 +8,9 @@
 // replaces the first, which gets "resultSessionReplaced" and is disconnected.
 //
 // Requests: "requestWorldState" with a world-state name is answered with
-// "resultWorldState_<name>" from the scripted world; everything received is logged for tests.
+// "resultWorldState_<name>" from the scripted world; "requestEcho" is answered with
+// "resultEcho" and the same arguments (round-trip measurements). Everything received is
+// logged for tests.
 //
 // Test controls (with --test-controls) under /__test/game:
 //   POST /config      {"pingInterval": ms, "pingTimeout": ms} for connections made from now on
@@ -88,6 +90,9 @@ class GameServer {
       if (name === 'requestWorldState' && typeof args[0] === 'string') {
         const state = worldState(args[0], who);
         if (state !== undefined) socket.emit(`resultWorldState_${args[0]}`, state);
+      } else if (name === 'requestEcho') {
+        socket.emit('resultEcho', ...args);
+        entry.received.pop();  // a measurement sends thousands; keep the log small
       }
     });
     socket.on('disconnect', () => {
