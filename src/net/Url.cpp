@@ -27,10 +27,13 @@ bool Url::hostIsAddress() const {
 }
 
 std::string Url::hostHeader() const {
-    const bool ipv6 = host.find(':') != std::string::npos;
-    std::string text = ipv6 ? "[" + host + "]" : host;
+    std::string text;
+    if (host.find(':') != std::string::npos)
+        text.append("[").append(host).append("]");
+    else
+        text = host;
     const std::uint16_t standard = secure() ? 443 : 80;
-    if (port != standard) text += ":" + std::to_string(port);
+    if (port != standard) text.append(":").append(std::to_string(port));
     return text;
 }
 
@@ -85,7 +88,8 @@ std::expected<Url, std::string> parseUrl(std::string_view text) {
     }
 
     tail = tail.substr(0, tail.find('#'));
-    url.target = tail.starts_with('/') ? std::string(tail) : "/" + std::string(tail);
+    if (!tail.starts_with('/')) url.target.push_back('/');
+    url.target.append(tail);
     return url;
 }
 
