@@ -1,0 +1,105 @@
+// Building a large draw list: 20,000 quads in 1,000 layers, one in ten rotated.
+#include <benchmark/benchmark.h>
+
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <new>
+#include <string>
+
+#include "render/DrawList.h"
+
+namespace {
+
+std::atomic<long> allocations{0};
+
+}  // namespace
+
+// Counting replacements of the global allocation functions. GCC 12 mistakes the malloc/free
+// pair inside them for a mismatched new/delete.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+void* operator new(std::size_t size) {
+    allocations.fetch_add(1, std::memory_order_relaxed);
+    if (void* p = std::malloc(size ? size : 1)) return p;
+    throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+#pragma GCC diagnostic pop
+
+namespace {
+
+using talmire::render::DrawList;
+using talmire::render::Quad;
+
+constexpr int kQuads = 20000;
+constexpr int kLayers = 1000;
+
+// Layer names are short, as real ones are ("entities", "ground", "overlay").
+void fill(DrawList& list) {
+    char name[16];
+    for (int layer = 0; layer < kLayers; ++layer) {
+        std::snprintf(name, sizeof name, "layer%d", layer % 37);
+        list.beginLayer(static_cast<double>((layer * 7919) % 211), name);
+        for (int i = 0; i < kQuads / kLayers; ++i) {
+            const int n = layer * (kQuads / kLayers) + i;
+            Quad q;
+            q.texture = 1 + (n / 50) % 4;
+            q.x = static_cast<float>((n * 37) % 1400) - 60;
+            q.y = static_cast<float>((n * 53) % 820) - 50;
+            q.w = 32;
+            q.h = 48;
+            q.u1 = 0.0625f;
+            q.v1 = 0.09375f;
+            if (n % 10 == 0) {
+                q.rotation = static_cast<float>(n % 360);
+                q.pivotX = q.x + 16;
+                q.pivotY = q.y + 24;
+            }
+            list.add(q);
+        }
+    }
+}
+
+void DrawListBuild(benchmark::State& state) {
+    DrawList list;
+    fill(list);
+    list.build(1280, 720);
+    for (auto _ : state) {
+        list.build(1280, 720);
+        benchmark::DoNotOptimize(list.vertices().data());
+    }
+    state.SetItemsProcessed(state.iterations() * kQuads);
+    state.counters["quads/s"] = benchmark::Counter(static_cast<double>(state.iterations()) * kQuads,
+                                                   benchmark::Counter::kIsRate);
+    state.counters["drawn"] = list.stats().quadsDrawn;
+    state.counters["batches"] = list.stats().batches;
+}
+BENCHMARK(DrawListBuild)->Unit(benchmark::kMicrosecond);
+
+// A whole warm frame as an owner runs it: clear, fill, build. Must not allocate.
+void DrawListWarmFrame(benchmark::State& state) {
+    DrawList list;
+    fill(list);
+    list.build(1280, 720);
+    long allocated = 0;
+    for (auto _ : state) {
+        const long before = allocations.load(std::memory_order_relaxed);
+        list.clear();
+        fill(list);
+        list.build(1280, 720);
+        allocated += allocations.load(std::memory_order_relaxed) - before;
+        benchmark::DoNotOptimize(list.vertices().data());
+    }
+    state.SetItemsProcessed(state.iterations() * kQuads);
+    state.counters["quads/s"] = benchmark::Counter(static_cast<double>(state.iterations()) * kQuads,
+                                                   benchmark::Counter::kIsRate);
+    state.counters["allocs/frame"] = static_cast<double>(allocated) / static_cast<double>(state.iterations());
+    if (allocated != 0) state.SkipWithError("a warm frame allocated");
+}
+BENCHMARK(DrawListWarmFrame)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,119 @@
+// A frame of 2,000 sprites from one atlas page: the batched draw list through the renderer,
+// beside one SDL_RenderCopy per sprite on the same renderer. Run under Xvfb.
+#include <benchmark/benchmark.h>
+
+#include <SDL.h>
+
+#include <memory>
+#include <vector>
+
+#include "render/DrawList.h"
+#include "render/Renderer.h"
+
+namespace {
+
+using talmire::render::DrawList;
+using talmire::render::Quad;
+using talmire::render::Renderer;
+
+constexpr int kSprites = 2000;
+constexpr int kAtlas = 512;
+constexpr int kCell = 32;
+
+struct Sprite {
+    SDL_Rect src;
+    SDL_FRect dst;
+};
+
+struct Scene {
+    SDL_Window* window = nullptr;
+    std::unique_ptr<Renderer> renderer;
+    int atlas = 0;
+    std::vector<Sprite> sprites;
+
+    Scene() {
+        SDL_Init(SDL_INIT_VIDEO);
+        window = SDL_CreateWindow("bench", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, 1280, 720, 0);
+        if (!window) return;
+        auto created = Renderer::create({window, false, {}});
+        if (!created) return;
+        renderer = std::move(*created);
+        atlas = renderer->createTexture(kAtlas, kAtlas, 0);
+        std::vector<std::uint8_t> pixels(kAtlas * kAtlas * 4);
+        for (std::size_t i = 0; i < pixels.size(); ++i) pixels[i] = static_cast<std::uint8_t>(i * 31 % 251);
+        renderer->updateTexture(atlas, 0, 0, kAtlas, kAtlas, pixels.data(), kAtlas * 4);
+        for (int i = 0; i < kSprites; ++i) {
+            const int cell = i % ((kAtlas / kCell) * (kAtlas / kCell));
+            const SDL_Rect src{(cell % (kAtlas / kCell)) * kCell, (cell / (kAtlas / kCell)) * kCell, kCell, kCell};
+            const SDL_FRect dst{static_cast<float>((i * 37) % 1248), static_cast<float>((i * 53) % 688), kCell, kCell};
+            sprites.push_back({src, dst});
+        }
+    }
+    ~Scene() {
+        renderer.reset();
+        if (window) SDL_DestroyWindow(window);
+        SDL_Quit();
+    }
+};
+
+Scene& scene() {
+    static Scene instance;
+    return instance;
+}
+
+void BatchedDrawList(benchmark::State& state) {
+    Scene& s = scene();
+    if (!s.renderer) return state.SkipWithError("no renderer (run under Xvfb)");
+    const auto size = static_cast<float>(state.range(0));
+    DrawList list;
+    int batches = 0;
+    for (auto _ : state) {
+        s.renderer->clear(0xff000000);
+        list.clear();
+        list.beginLayer(0, "sprites");
+        for (const Sprite& sprite : s.sprites) {
+            Quad q;
+            q.texture = s.atlas;
+            q.x = sprite.dst.x;
+            q.y = sprite.dst.y;
+            q.w = size;
+            q.h = size;
+            q.u0 = static_cast<float>(sprite.src.x) / kAtlas;
+            q.v0 = static_cast<float>(sprite.src.y) / kAtlas;
+            q.u1 = static_cast<float>(sprite.src.x + kCell) / kAtlas;
+            q.v1 = static_cast<float>(sprite.src.y + kCell) / kAtlas;
+            list.add(q);
+        }
+        list.build(1280, 720);
+        batches = s.renderer->submit(list).batches;
+        s.renderer->present();
+    }
+    state.counters["batches"] = batches;
+    state.counters["sprites/s"] = benchmark::Counter(static_cast<double>(state.iterations()) * kSprites,
+                                                     benchmark::Counter::kIsRate);
+}
+// The argument is the sprite size on screen: 32 as in play, 4 to take pixel filling out.
+BENCHMARK(BatchedDrawList)->Arg(32)->Arg(4)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
+void OneRenderCopyPerSprite(benchmark::State& state) {
+    Scene& s = scene();
+    if (!s.renderer) return state.SkipWithError("no renderer (run under Xvfb)");
+    SDL_Renderer* sdl = SDL_GetRenderer(s.window);
+    SDL_Texture* texture = s.renderer->findTexture(s.atlas);
+    const auto size = static_cast<float>(state.range(0));
+    for (auto _ : state) {
+        s.renderer->clear(0xff000000);
+        for (const Sprite& sprite : s.sprites) {
+            const SDL_FRect dst{sprite.dst.x, sprite.dst.y, size, size};
+            SDL_RenderCopyF(sdl, texture, &sprite.src, &dst);
+        }
+        s.renderer->present();
+    }
+    state.counters["sprites/s"] = benchmark::Counter(static_cast<double>(state.iterations()) * kSprites,
+                                                     benchmark::Counter::kIsRate);
+}
+BENCHMARK(OneRenderCopyPerSprite)->Arg(32)->Arg(4)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
+}  // namespace
+
+BENCHMARK_MAIN();

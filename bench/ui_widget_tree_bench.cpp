@@ -1,0 +1,155 @@
+// A scene-sized widget tree (1,000 widgets) handling 100 pointer events, then one layout
+// and render, as one frame of a busy screen. Needs a display (tools/bench runs it under Xvfb).
+#include <benchmark/benchmark.h>
+
+#include <SDL.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "render/Renderer.h"
+#include "ui/Button.h"
+#include "ui/Label.h"
+#include "ui/Panel.h"
+#include "ui/ScrollList.h"
+#include "ui/TextField.h"
+#include "ui/UiAssets.h"
+#include "ui/UiRoot.h"
+
+namespace {
+
+using namespace talmire;
+
+constexpr int kWidth = 1280;
+constexpr int kHeight = 720;
+
+struct Screen {
+    SDL_Window* window = nullptr;
+    std::unique_ptr<render::Renderer> renderer;
+    std::unique_ptr<ui::UiAssets> assets;
+    std::unique_ptr<ui::UiRoot> root;
+    std::vector<SDL_Event> events;
+    int widgets = 0;
+
+    bool open() {
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
+        window = SDL_CreateWindow("bench", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, kWidth, kHeight, 0);
+        if (window == nullptr) return false;
+        auto created = render::Renderer::create({window, false, {}});
+        if (!created) return false;
+        renderer = std::move(*created);
+        const auto folder = std::filesystem::path(__FILE__).parent_path().parent_path() / "assets_ui";
+        auto loaded = ui::UiAssets::load(*renderer, folder);
+        if (!loaded) {
+            std::fprintf(stderr, "%s\n", loaded.error().c_str());
+            return false;
+        }
+        assets = std::move(*loaded);
+        root = std::make_unique<ui::UiRoot>(assets->theme());
+        root->setSize(kWidth, kHeight);
+        build();
+        return true;
+    }
+
+    // 20 panels of 49 widgets each, in a 5 by 4 grid, plus the panels: 1,000 widgets.
+    void build() {
+        for (int p = 0; p < 20; ++p) {
+            auto* panel = root->rootWidget.add<ui::Panel>();
+            panel->offset = {static_cast<float>(p % 5) * 256, static_cast<float>(p / 5) * 180, 250, 175};
+            ++widgets;
+            for (int i = 0; i < 49; ++i) {
+                const std::string number = std::to_string(i);
+                const ui::Rect cell{static_cast<float>(i % 7) * 35 + 3, static_cast<float>(i / 7) * 24 + 3, 33, 22};
+                ui::Widget* w = nullptr;
+                switch (i % 4) {
+                    case 0:
+                        w = panel->add<ui::Label>(std::string("Label ").append(number), i % 8 == 0 ? 1 : 0);
+                        break;
+                    case 1:
+                        w = panel->add<ui::Button>(std::string("B").append(number));
+                        break;
+                    case 2:
+                        w = panel->add<ui::TextField>();
+                        break;
+                    default: {
+                        auto* list = panel->add<ui::ScrollList>(11.0f);
+                        list->setItems({"one", "two", "three"});
+                        w = list;
+                    }
+                }
+                w->offset = cell;
+                ++widgets;
+            }
+        }
+        for (int i = 0; i < 100; ++i) {
+            SDL_Event e{};
+            e.type = SDL_MOUSEMOTION;
+            e.motion.x = (i * 397) % kWidth;
+            e.motion.y = (i * 211) % kHeight;
+            events.push_back(e);
+        }
+    }
+
+    ~Screen() {
+        root.reset();
+        assets.reset();
+        renderer.reset();
+        if (window != nullptr) SDL_DestroyWindow(window);
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    }
+};
+
+Screen* screen() {
+    static Screen* s = [] {
+        auto* created = new Screen;
+        if (!created->open()) {
+            delete created;
+            return static_cast<Screen*>(nullptr);
+        }
+        return created;
+    }();
+    return s;
+}
+
+void BM_WidgetTreeFrame(benchmark::State& state) {
+    Screen* s = screen();
+    if (s == nullptr) {
+        state.SkipWithError("no display or UI assets");
+        return;
+    }
+    for (auto _ : state) {
+        for (const SDL_Event& e : s->events) benchmark::DoNotOptimize(s->root->handleEvent(e));
+        s->root->render(*s->renderer);
+    }
+    state.counters["widgets"] = s->widgets;
+    state.counters["events/s"] = benchmark::Counter(100.0 * state.iterations(), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_WidgetTreeFrame)->Unit(benchmark::kMicrosecond);
+
+void BM_WidgetTreeEventsOnly(benchmark::State& state) {
+    Screen* s = screen();
+    if (s == nullptr) {
+        state.SkipWithError("no display or UI assets");
+        return;
+    }
+    for (auto _ : state)
+        for (const SDL_Event& e : s->events) benchmark::DoNotOptimize(s->root->handleEvent(e));
+}
+BENCHMARK(BM_WidgetTreeEventsOnly)->Unit(benchmark::kMicrosecond);
+
+void BM_WidgetTreeRenderOnly(benchmark::State& state) {
+    Screen* s = screen();
+    if (s == nullptr) {
+        state.SkipWithError("no display or UI assets");
+        return;
+    }
+    for (auto _ : state) s->root->render(*s->renderer);
+}
+BENCHMARK(BM_WidgetTreeRenderOnly)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,221 @@
+#include "render/Renderer.h"
+
+#include <SDL.h>
+
+#include <climits>
+#include <cmath>
+#include <limits>
+
+#include "render/DrawList.h"
+
+namespace talmire::render {
+
+namespace {
+
+std::string sdlError(const char* call) { return std::string(call) + ": " + SDL_GetError(); }
+
+SDL_BlendMode blendModeFor(int blend) {
+    switch (blend) {
+        case 1: return SDL_BLENDMODE_ADD;
+        case 2: return SDL_BLENDMODE_MOD;
+        default: return SDL_BLENDMODE_BLEND;
+    }
+}
+
+// Rounds half away from zero; 0 when the value is not finite or does not fit an int.
+int roundToInt(double value) {
+    const double r = std::round(value);
+    if (!std::isfinite(r) || r < static_cast<double>(INT_MIN) || r > static_cast<double>(INT_MAX)) return 0;
+    return static_cast<int>(r);
+}
+
+// -1 (let SDL choose) for an empty name; -2 when no driver has that name.
+int driverIndex(const std::string& name) {
+    if (name.empty()) return -1;
+    const int count = SDL_GetNumRenderDrivers();
+    for (int i = 0; i < count; ++i) {
+        SDL_RendererInfo info;
+        if (SDL_GetRenderDriverInfo(i, &info) == 0 && info.name && name == info.name) return i;
+    }
+    return -2;
+}
+
+}  // namespace
+
+PixelSize computeLogicalSize(int windowW, int windowH) {
+    double scale = 1.0;
+    if (windowH > 0) {
+        const double limit = 1440.0 / windowH + 0.001;
+        scale = 0.5;
+        for (double c = 0.5; c <= limit; c = std::round((c + 0.1) * 10.0) / 10.0) {
+            if (std::abs(1.0 - c) < std::abs(1.0 - scale)) scale = c;
+            if (c >= 1.0) break;  // candidates above 1 are never closer than 1 itself
+        }
+    }
+    return {roundToInt(windowW * scale), roundToInt(windowH * scale)};
+}
+
+std::expected<std::unique_ptr<Renderer>, std::string> Renderer::create(const RendererOptions& options) {
+    if (!options.window) return std::unexpected("renderer needs a window");
+    const int index = driverIndex(options.driver);
+    if (index == -2) return std::unexpected("SDL_CreateRenderer: no render driver named " + options.driver);
+    SDL_Renderer* sdl = SDL_CreateRenderer(options.window, index, SDL_RENDERER_TARGETTEXTURE);
+    if (!sdl) return std::unexpected(sdlError("SDL_CreateRenderer"));
+
+    std::unique_ptr<Renderer> result(new Renderer(sdl));
+    SDL_RenderSetVSync(sdl, options.vsync ? 1 : 0);
+    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
+    SDL_SetRenderDrawBlendMode(sdl, SDL_BLENDMODE_BLEND);
+
+    SDL_RendererInfo info;
+    if (SDL_GetRendererInfo(sdl, &info) == 0) {
+        const int w = info.max_texture_width, h = info.max_texture_height;
+        result->maxTexture = (w > 0 && h > 0) ? std::min(w, h) : std::max(w, h);
+    }
+
+    int windowW = 0, windowH = 0;
+    SDL_GetWindowSize(options.window, &windowW, &windowH);
+    if (windowW > 0 && windowH > 0) result->setLogicalSize(windowW, windowH);
+    return result;
+}
+
+Renderer::~Renderer() {
+    for (auto& [id, texture] : textures) SDL_DestroyTexture(texture);
+    SDL_DestroyRenderer(renderer);
+}
+
+void Renderer::clear(std::uint32_t rgba) {
+    SDL_SetRenderDrawColor(renderer, rgba & 0xff, (rgba >> 8) & 0xff, (rgba >> 16) & 0xff, rgba >> 24);
+    SDL_RenderClear(renderer);
+}
+
+void Renderer::present() { SDL_RenderPresent(renderer); }
+
+int Renderer::createTexture(int w, int h, int kind) {
+    if (w <= 0 || h <= 0) return 0;
+    if (maxTexture > 0 && (w > maxTexture || h > maxTexture)) return 0;
+    const int access = kind == 1 ? SDL_TEXTUREACCESS_TARGET : SDL_TEXTUREACCESS_STATIC;
+    SDL_Texture* texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ABGR8888, access, w, h);
+    if (!texture) return 0;
+    SDL_SetTextureScaleMode(texture, SDL_ScaleModeNearest);
+    SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
+    const int id = nextTextureId++;
+    textures.emplace(id, texture);
+    return id;
+}
+
+void Renderer::destroyTexture(int id) {
+    const auto it = textures.find(id);
+    if (it == textures.end()) return;
+    if (id == currentTarget && SDL_SetRenderTarget(renderer, nullptr) == 0) currentTarget = 0;
+    SDL_DestroyTexture(it->second);
+    textures.erase(it);
+}
+
+SDL_Texture* Renderer::findTexture(int id) const {
+    const auto it = textures.find(id);
+    return it == textures.end() ? nullptr : it->second;
+}
+
+bool Renderer::updateTexture(int id, int x, int y, int w, int h, const void* pixels, int pitch) {
+    SDL_Texture* texture = findTexture(id);
+    if (!texture) return false;
+    const SDL_Rect rect{x, y, w, h};
+    return SDL_UpdateTexture(texture, &rect, pixels, pitch) == 0;
+}
+
+void Renderer::drawGeometry(int texture, int blend, const SDL_Vertex* vertices, int vertexCount,
+                            const int* indices, int indexCount) {
+    SDL_Texture* sdlTexture = findTexture(texture);
+    if (blend == 0) {
+        SDL_RenderGeometry(renderer, sdlTexture, vertices, vertexCount, indices, indexCount);
+        return;
+    }
+    const SDL_BlendMode mode = blendModeFor(blend);
+    if (sdlTexture) {
+        SDL_SetTextureBlendMode(sdlTexture, mode);
+        SDL_RenderGeometry(renderer, sdlTexture, vertices, vertexCount, indices, indexCount);
+        SDL_SetTextureBlendMode(sdlTexture, SDL_BLENDMODE_BLEND);
+    } else {
+        SDL_SetRenderDrawBlendMode(renderer, mode);
+        SDL_RenderGeometry(renderer, nullptr, vertices, vertexCount, indices, indexCount);
+        SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_BLEND);
+    }
+}
+
+void Renderer::drawGeometry(int texture, int blend, const std::vector<SDL_Vertex>& vertices,
+                            const std::vector<int>& indices) {
+    drawGeometry(texture, blend, vertices.data(), static_cast<int>(vertices.size()), indices.data(),
+                 static_cast<int>(indices.size()));
+}
+
+DrawStats Renderer::submit(const DrawList& list) {
+    const SDL_Vertex* vertices = list.vertices().data();
+    const int* indices = list.indices().data();
+    for (const DrawList::Batch& batch : list.batches()) {
+        drawGeometry(batch.texture, batch.blend, vertices + batch.firstVertex, batch.vertexCount,
+                     indices + batch.firstIndex, batch.indexCount);
+    }
+    return list.stats();
+}
+
+std::string Renderer::name() const {
+    SDL_RendererInfo info;
+    if (SDL_GetRendererInfo(renderer, &info) != 0 || !info.name) return {};
+    return info.name;
+}
+
+PixelSize Renderer::outputSize() const {
+    int w = 0, h = 0;
+    if (SDL_GetRendererOutputSize(renderer, &w, &h) == 0 && w > 0 && h > 0) return {w, h};
+    return {logicalW, logicalH};
+}
+
+bool Renderer::setTarget(int id) {
+    SDL_Texture* texture = nullptr;
+    if (id != 0) {
+        texture = findTexture(id);
+        if (!texture) return false;
+    }
+    if (SDL_SetRenderTarget(renderer, texture) != 0) return false;
+    currentTarget = id;
+    return true;
+}
+
+void Renderer::setLogicalSize(int windowW, int windowH) {
+    const PixelSize size = computeLogicalSize(windowW, windowH);
+    logicalW = size.w;
+    logicalH = size.h;
+    applyLogicalSize();
+}
+
+void Renderer::applyLogicalSize() {
+    // SDL2 keeps the aspect ratio by letterboxing; the logical size already has the window's shape.
+    if (logicalW > 0 && logicalH > 0) SDL_RenderSetLogicalSize(renderer, logicalW, logicalH);
+}
+
+void Renderer::setNativeResolution(bool on) {
+    if (on) {
+        SDL_RenderSetLogicalSize(renderer, 0, 0);
+        SDL_RenderSetScale(renderer, 1.0f, 1.0f);
+    } else {
+        applyLogicalSize();
+    }
+}
+
+std::expected<Image, std::string> Renderer::readPixels(int x, int y, int w, int h) {
+    constexpr int kMaxSide = 1 << 14;
+    if (w <= 0 || h <= 0 || w > kMaxSide || h > kMaxSide)
+        return std::unexpected("SDL_RenderReadPixels: invalid rectangle size");
+    Image image;
+    image.width = w;
+    image.height = h;
+    image.pixels.assign(static_cast<std::size_t>(w) * h * 4, 0);
+    const SDL_Rect rect{x, y, w, h};
+    // Reading straight into ABGR8888 rows of w * 4 bytes gives tightly packed RGBA bytes.
+    if (SDL_RenderReadPixels(renderer, &rect, SDL_PIXELFORMAT_ABGR8888, image.pixels.data(), w * 4) != 0)
+        return std::unexpected(sdlError("SDL_RenderReadPixels"));
+    return image;
+}
+
+}  // namespace talmire::render

@@ -1,0 +1,94 @@
+#pragma once
+
+#include <SDL_render.h>
+
+#include <cstdint>
+#include <expected>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "render/DrawStats.h"
+#include "render/Image.h"
+
+namespace talmire::render {
+
+class DrawList;
+
+struct RendererOptions {
+    SDL_Window* window = nullptr;
+    bool vsync = false;
+    std::string driver;  // empty lets SDL choose
+};
+
+struct PixelSize {
+    int w = 0;
+    int h = 0;
+    bool operator==(const PixelSize&) const = default;
+};
+
+// The size scenes lay out in for a window: the window size, scaled down by a tenth-step
+// factor (never below 0.5) on windows taller than about 1440 pixels.
+PixelSize computeLogicalSize(int windowW, int windowH);
+
+// The only object that talks to SDL's 2D renderer. Owns every texture and hands out integer
+// ids (starting at 1, never reused); id 0 means untextured. Main thread only.
+class Renderer {
+public:
+    static std::expected<std::unique_ptr<Renderer>, std::string> create(const RendererOptions& options);
+    ~Renderer();
+    Renderer(const Renderer&) = delete;
+    Renderer& operator=(const Renderer&) = delete;
+
+    // Clears the current target; rgba is 0xAABBGGRR.
+    void clear(std::uint32_t rgba);
+    void present();
+
+    // kind 1 makes a render target, any other kind a static texture. Returns 0 when the size
+    // is empty, above the renderer's maximum, or SDL refuses.
+    int createTexture(int w, int h, int kind);
+    void destroyTexture(int id);
+    SDL_Texture* findTexture(int id) const;
+    // Pixels are RGBA rows; pitch is the source row length in bytes.
+    bool updateTexture(int id, int x, int y, int w, int h, const void* pixels, int pitch);
+
+    // blend 0 draws under the current blend mode; 1 additive, 2 modulate, anything else normal,
+    // restored to normal right after the call. An id not held draws untextured.
+    void drawGeometry(int texture, int blend, const SDL_Vertex* vertices, int vertexCount, const int* indices,
+                      int indexCount);
+    void drawGeometry(int texture, int blend, const std::vector<SDL_Vertex>& vertices,
+                      const std::vector<int>& indices);
+    // Draws a built list, one geometry call per batch, and returns its statistics.
+    DrawStats submit(const DrawList& list);
+
+    std::string name() const;
+    int maxTextureSize() const { return maxTexture; }
+    PixelSize logicalSize() const { return {logicalW, logicalH}; }
+    // The output size in pixels, or the logical size while SDL reports none.
+    PixelSize outputSize() const;
+
+    // 0 selects the window; an id not held returns false and changes nothing.
+    bool setTarget(int id);
+    int target() const { return currentTarget; }
+    void setLogicalSize(int windowW, int windowH);
+    // On: draw in output pixels. Off: back to the stored logical size.
+    void setNativeResolution(bool on);
+
+    // Reads a rectangle of the current target as tightly packed RGBA rows. The rectangle is in
+    // output pixels, which equal logical units while the window is at most 1441 pixels high.
+    std::expected<Image, std::string> readPixels(int x, int y, int w, int h);
+
+private:
+    explicit Renderer(SDL_Renderer* renderer) : renderer(renderer) {}
+    void applyLogicalSize();
+
+    SDL_Renderer* renderer;
+    int maxTexture = 0;
+    int logicalW = 0, logicalH = 0;
+    int currentTarget = 0;
+    int nextTextureId = 1;
+    std::unordered_map<int, SDL_Texture*> textures;
+};
+
+}  // namespace talmire::render

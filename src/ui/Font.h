@@ -1,0 +1,85 @@
+#pragma once
+
+#include <cstdint>
+#include <expected>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "render/Quad.h"
+#include "ui/Geometry.h"
+
+struct stbtt_fontinfo;
+
+namespace talmire::render {
+class Renderer;
+}
+
+namespace talmire::ui {
+
+// A glyph's place in the atlas. xoff and yoff place the bitmap's top-left relative to the pen
+// on the baseline (y grows downwards). A glyph with w = 0 draws nothing but still advances.
+struct Glyph {
+    int x = 0, y = 0;
+    int w = 0, h = 0;
+    int xoff = 0, yoff = 0;
+};
+
+// A TrueType font at one pixel height. Glyphs are rasterised on first use into a 512 x 512
+// white RGBA atlas (coverage in alpha) and kept for the font's lifetime. The renderer it is
+// attached to must outlive it. Main thread only.
+class Font {
+public:
+    static constexpr int kAtlasSize = 512;
+
+    static std::expected<std::unique_ptr<Font>, std::string> open(const std::filesystem::path& path,
+                                                                  float pixelHeight);
+    static std::expected<std::unique_ptr<Font>, std::string> fromBytes(std::string bytes, float pixelHeight);
+    ~Font();
+    Font(const Font&) = delete;
+    Font& operator=(const Font&) = delete;
+
+    // Creates and uploads the atlas texture; false when it cannot be created. Only the first
+    // call does anything; later calls answer whether there is a texture.
+    bool attach(render::Renderer& renderer);
+    // Uploads the atlas when glyphs were added since the last upload. Once per frame at most.
+    void flushAtlas();
+
+    // Rasterising is a cache fill, so these work on a const font.
+    const Glyph& glyph(std::uint32_t codePoint) const;
+    // Appends one quad per visible glyph; (x, y) is the top-left of the line.
+    void layout(std::string_view text, float x, float y, std::uint32_t rgba, std::vector<render::Quad>& out) const;
+    // Width rounded up and the line height. Touches no glyph and no texture.
+    Size measure(std::string_view text) const;
+
+    int lineHeight() const { return lineHeightPx; }
+    int ascent() const { return ascentPx; }
+    int texture() const { return atlasTexture; }
+    float pixelHeight() const { return pixels; }
+    const std::vector<std::uint8_t>& atlasPixels() const { return atlas; }
+
+private:
+    Font() = default;
+    float advance(std::uint32_t previous, std::uint32_t codePoint) const;
+    void upload();
+
+    std::string bytes;
+    std::unique_ptr<stbtt_fontinfo> info;
+    float pixels = 0;
+    float scale = 0;
+    int ascentPx = 0;
+    int lineHeightPx = 0;
+    mutable std::unordered_map<std::uint32_t, Glyph> glyphs;
+    mutable std::vector<std::uint8_t> atlas;
+    mutable int penX = 1, penY = 1;
+    mutable int shelfHeight = 0;
+    mutable bool dirty = false;
+    mutable std::vector<std::uint8_t> bitmap;  // one glyph's coverage while it is copied in
+    render::Renderer* renderer = nullptr;
+    int atlasTexture = 0;
+};
+
+}  // namespace talmire::ui

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <expected>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "ui/Font.h"
+#include "ui/Theme.h"
+
+namespace talmire::render {
+class Renderer;
+}
+
+namespace talmire::ui {
+
+// The UI font, the panel frame art and the theme built from them, loaded once at start-up from
+// the UI asset folder. The renderer must outlive it; destroying it frees both textures.
+class UiAssets {
+public:
+    // Needs "fonts/Barlow-Regular.ttf" and "panel.png" in the folder; either missing fails the load.
+    static std::expected<std::unique_ptr<UiAssets>, std::string> load(render::Renderer& renderer,
+                                                                      const std::filesystem::path& folder);
+    ~UiAssets();
+    UiAssets(const UiAssets&) = delete;
+    UiAssets& operator=(const UiAssets&) = delete;
+
+    const Theme& theme() const { return uiTheme; }
+    Font& font() { return *uiFont; }
+
+private:
+    explicit UiAssets(render::Renderer& renderer) : renderer(&renderer) {}
+
+    render::Renderer* renderer;
+    std::unique_ptr<Font> uiFont;
+    Theme uiTheme;
+};
+
+}  // namespace talmire::ui

@@ -1,0 +1,257 @@
+#include "render/DrawList.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+namespace talmire::render {
+namespace {
+
+Quad quadAt(float x, float y, float w = 10, float h = 10, int texture = 0, int blend = 0) {
+    Quad q;
+    q.texture = texture;
+    q.x = x;
+    q.y = y;
+    q.w = w;
+    q.h = h;
+    q.blend = blend;
+    return q;
+}
+
+// The x of every drawn quad's first vertex, in drawing order.
+std::vector<float> drawnXs(const DrawList& list) {
+    std::vector<float> xs;
+    for (std::size_t v = 0; v < list.vertices().size(); v += 4) xs.push_back(list.vertices()[v].position.x);
+    return xs;
+}
+
+TEST(DrawList, LayersDrawByDepthThenNameThenOrderBegun) {
+    DrawList list;
+    list.addInLayer(1.0, "overlay", quadAt(1, 0));
+    list.addInLayer(1.0, "entities", quadAt(2, 0));
+    list.addInLayer(-5.0, "ground", quadAt(3, 0));
+    list.addInLayer(1.0, "entities", quadAt(4, 0));  // same depth and name: keeps its place after 2
+    list.beginLayer(0.5, "Zeta");                        // byte order: 'Z' before 'a'
+    list.add(quadAt(5, 0));
+    list.add(quadAt(6, 0));
+    list.addInLayer(0.5, "alpha", quadAt(7, 0));
+    list.build(100, 100);
+
+    EXPECT_EQ(drawnXs(list), (std::vector<float>{3, 5, 6, 7, 2, 4, 1}));
+    EXPECT_EQ(list.order(), (std::vector<int>{2, 4, 5, 1, 3, 0}));
+    // Building again gives the same result; layers and quads are untouched.
+    list.build(100, 100);
+    EXPECT_EQ(drawnXs(list), (std::vector<float>{3, 5, 6, 7, 2, 4, 1}));
+    EXPECT_EQ(list.layers().size(), 6u);
+}
+
+TEST(DrawList, AddWithoutLayerBeginsAnUnnamedOne) {
+    DrawList list;
+    list.add(quadAt(1, 1));
+    ASSERT_EQ(list.layers().size(), 1u);
+    EXPECT_EQ(list.layers()[0].depth, 0.0);
+    EXPECT_EQ(list.layers()[0].name, "");
+    EXPECT_EQ(list.layers()[0].count, 1);
+}
+
+TEST(DrawList, CullsQuadsOutsideTheView) {
+    struct Case {
+        float x, y;
+        bool drawn;
+    } cases[] = {
+        {-10, 0, false},  // right edge exactly at 0
+        {-9.5f, 0, true}, {0, -10, false}, {0, -9.5f, true},
+        {100, 0, false},  // left edge exactly at the view's width
+        {99.5f, 0, true}, {0, 50, false}, {0, 49.9f, true},
+    };
+    for (const auto& c : cases) {
+        DrawList list;
+        list.add(quadAt(c.x, c.y));
+        list.build(100, 50);
+        EXPECT_EQ(list.stats().quadsDrawn, c.drawn ? 1 : 0) << c.x << "," << c.y;
+        EXPECT_EQ(list.stats().quadsCulled, c.drawn ? 0 : 1) << c.x << "," << c.y;
+        EXPECT_EQ(list.vertices().size(), c.drawn ? 4u : 0u);
+    }
+}
+
+TEST(DrawList, RotationTurnsCornersAboutThePivotAndCullsOnThem) {
+    DrawList list;
+    Quad q = quadAt(10, 20, 40, 10);
+    q.rotation = 90;
+    q.pivotX = 30;
+    q.pivotY = 25;
+    list.add(q);
+    list.build(200, 200);
+    ASSERT_EQ(list.vertices().size(), 4u);
+    // Clockwise on screen: the top-left corner goes to the top-right.
+    const auto& v = list.vertices();
+    EXPECT_NEAR(v[0].position.x, 35, 1e-4);
+    EXPECT_NEAR(v[0].position.y, 5, 1e-4);
+    float minX = 1e9, maxX = -1e9, minY = 1e9, maxY = -1e9;
+    for (const auto& vertex : v) {
+        minX = std::min(minX, vertex.position.x);
+        maxX = std::max(maxX, vertex.position.x);
+        minY = std::min(minY, vertex.position.y);
+        maxY = std::max(maxY, vertex.position.y);
+    }
+    EXPECT_NEAR((minX + maxX) / 2, 30, 1e-4);
+    EXPECT_NEAR((minY + maxY) / 2, 25, 1e-4);
+    EXPECT_NEAR(maxX - minX, 10, 1e-4);
+    EXPECT_NEAR(maxY - minY, 40, 1e-4);
+
+    // Culling uses the rotated corners: turned about (-25, 2) this quad lies left of the view,
+    // turned about (9, 2) it reaches into it.
+    DrawList turned;
+    Quad wide = quadAt(-30, 0, 40, 4);
+    wide.rotation = 90;
+    wide.pivotX = -25;
+    wide.pivotY = 2;
+    turned.add(wide);
+    turned.build(100, 100);
+    EXPECT_EQ(turned.stats().quadsCulled, 1);
+    wide.pivotX = 9;
+    turned.clear();
+    turned.add(wide);
+    turned.build(100, 100);
+    EXPECT_EQ(turned.stats().quadsDrawn, 1);
+}
+
+TEST(DrawList, VerticesCarryColourBytesAndTextureCornersWithTheIndexPattern) {
+    DrawList list;
+    Quad q = quadAt(1, 2, 3, 4, 7);
+    q.u0 = 0.25f;
+    q.v0 = 0.5f;
+    q.u1 = 0.75f;
+    q.v1 = 1.0f;
+    q.colour = 0x80402010;  // r 0x10, g 0x20, b 0x40, a 0x80
+    list.add(q);
+    list.add(quadAt(10, 10, 1, 1, 7));
+    list.build(100, 100);
+
+    const auto& v = list.vertices();
+    ASSERT_EQ(v.size(), 8u);
+    const float expected[4][4] = {{1, 2, 0.25f, 0.5f}, {4, 2, 0.75f, 0.5f}, {1, 6, 0.25f, 1}, {4, 6, 0.75f, 1}};
+    for (int k = 0; k < 4; ++k) {
+        EXPECT_EQ(v[k].position.x, expected[k][0]);
+        EXPECT_EQ(v[k].position.y, expected[k][1]);
+        EXPECT_EQ(v[k].tex_coord.x, expected[k][2]);
+        EXPECT_EQ(v[k].tex_coord.y, expected[k][3]);
+        EXPECT_EQ(v[k].color.r, 0x10);
+        EXPECT_EQ(v[k].color.g, 0x20);
+        EXPECT_EQ(v[k].color.b, 0x40);
+        EXPECT_EQ(v[k].color.a, 0x80);
+    }
+    EXPECT_EQ(list.indices(), (std::vector<int>{0, 1, 2, 2, 1, 3, 4, 5, 6, 6, 5, 7}));
+    ASSERT_EQ(list.batches().size(), 1u);
+    EXPECT_EQ(list.batches()[0].vertexCount, 8);
+    EXPECT_EQ(list.batches()[0].indexCount, 12);
+}
+
+TEST(DrawList, BatchesBreakOnTextureOrBlendAndCountTextureSwitches) {
+    DrawList list;
+    list.add(quadAt(0, 0, 1, 1, 3, 0));
+    list.add(quadAt(0, 0, 1, 1, 3, 0));
+    list.add(quadAt(0, 0, 1, 1, 3, 1));  // blend alone: new batch, no switch
+    list.add(quadAt(0, 0, 1, 1, 4, 1));  // switch
+    list.add(quadAt(0, 0, 1, 1, 3, 1));  // switch
+    list.add(quadAt(0, 0, 1, 1, 4, 1));  // switch
+    list.add(quadAt(-50, 0, 1, 1, 9, 0));  // culled: starts nothing
+    list.add(quadAt(0, 0, 1, 1, 4, 1));  // joins the last batch
+    list.build(100, 100);
+
+    const DrawStats expected{7, 1, 5, 3};
+    EXPECT_EQ(list.stats(), expected);
+    const auto& b = list.batches();
+    ASSERT_EQ(b.size(), 5u);
+    EXPECT_EQ(b[0].vertexCount, 8);
+    EXPECT_EQ(b[1].firstVertex, 8);
+    EXPECT_EQ(b[1].firstIndex, 12);
+    EXPECT_EQ(b[4].texture, 4);
+    EXPECT_EQ(b[4].vertexCount, 8);
+    EXPECT_EQ(b[4].firstIndex, 30);
+    // Indices restart at 0 in each batch.
+    EXPECT_EQ(list.indices()[12], 0);
+    EXPECT_EQ(list.indices()[b[4].firstIndex + 6], 4);
+}
+
+TEST(DrawList, LastLayerOperations) {
+    DrawList list;
+    list.addInLayer(0, "a", quadAt(1, 1));
+    list.beginLayer(1, "b");
+    Quad q = quadAt(5, 5);
+    q.pivotX = 7;
+    list.add(q);
+    q.colour = 0x01ffffff;
+    list.add(q);
+
+    const Quad under[] = {quadAt(20, 20), quadAt(21, 21)};
+    list.prependToLastLayer(under);
+    ASSERT_EQ(list.quads().size(), 5u);
+    EXPECT_EQ(list.layers()[1].count, 4);
+    EXPECT_EQ(list.quads()[0].x, 1);
+    EXPECT_EQ(list.quads()[1].x, 20);
+    EXPECT_EQ(list.quads()[2].x, 21);
+    EXPECT_EQ(list.quads()[3].x, 5);
+
+    list.translateLastLayer(2, -1);
+    EXPECT_EQ(list.quads()[0].x, 1);  // the first layer stays
+    EXPECT_EQ(list.quads()[3].x, 7);
+    EXPECT_EQ(list.quads()[3].y, 4);
+    EXPECT_EQ(list.quads()[3].pivotX, 9);
+
+    list.scaleLastLayerAlpha(0.5);
+    EXPECT_EQ(list.quads()[0].colour, 0xffffffffu);
+    EXPECT_EQ(list.quads()[3].colour, 0x80ffffffu);  // 255 -> 128
+    EXPECT_EQ(list.quads()[4].colour, 0x01ffffffu);  // 1 -> 1
+
+    struct Case {
+        double factor;
+        std::uint32_t alpha;
+    } cases[] = {{1.0, 255}, {2.5, 255}, {-1.0, 0}, {0.0, 0}, {0.25, 64}};
+    for (const auto& c : cases) {
+        DrawList one;
+        one.add(quadAt(0, 0));
+        one.scaleLastLayerAlpha(c.factor);
+        EXPECT_EQ(one.quads()[0].colour >> 24, c.alpha) << c.factor;
+    }
+
+    DrawList empty;  // no layer: nothing happens
+    empty.prependToLastLayer(under);
+    empty.scaleLastLayerAlpha(0.5);
+    empty.translateLastLayer(1, 1);
+    EXPECT_TRUE(empty.quads().empty());
+}
+
+TEST(DrawList, ClearEmptiesEverythingButKeepsStorage) {
+    DrawList list;
+    for (int i = 0; i < 100; ++i) list.addInLayer(i, "layer", quadAt(1, 1));
+    list.build(10, 10);
+    const auto capacity = list.vertices().capacity();
+    list.clear();
+    EXPECT_TRUE(list.layers().empty());
+    EXPECT_TRUE(list.quads().empty());
+    EXPECT_TRUE(list.vertices().empty());
+    EXPECT_TRUE(list.indices().empty());
+    EXPECT_TRUE(list.batches().empty());
+    EXPECT_EQ(list.stats(), DrawStats{});
+    EXPECT_EQ(list.vertices().capacity(), capacity);
+}
+
+TEST(DrawList, NanDepthsAndRotationsNeitherCrashNorLoseQuads) {
+    DrawList list;
+    for (int i = 0; i < 50; ++i) {
+        Quad q = quadAt(1, 1);
+        if (i % 3 == 0) q.rotation = NAN;
+        list.addInLayer(i % 4 == 0 ? NAN : static_cast<double>(i % 7), "n", q);
+    }
+    list.build(100, 100);
+    EXPECT_EQ(list.stats().quadsDrawn + list.stats().quadsCulled, 50);
+    std::vector<int> order = list.order();
+    std::sort(order.begin(), order.end());
+    for (int i = 0; i < 50; ++i) EXPECT_EQ(order[i], i);
+}
+
+}  // namespace
+}  // namespace talmire::render

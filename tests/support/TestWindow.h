@@ -1,0 +1,55 @@
+#pragma once
+
+#include <SDL.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <memory>
+
+#include "render/Image.h"
+#include "render/Renderer.h"
+
+namespace talmire::testing {
+
+// A real window and renderer for drawing tests (run under Xvfb). The logical size equals the
+// window size, so logical units are pixels.
+class TestWindow {
+public:
+    static constexpr int kWidth = 160;
+    static constexpr int kHeight = 120;
+
+    TestWindow() {
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return;
+        window = SDL_CreateWindow("test", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, kWidth, kHeight, 0);
+        if (!window) return;
+        auto created = render::Renderer::create({window, false, {}});
+        if (created) renderer = std::move(*created);
+    }
+    ~TestWindow() {
+        renderer.reset();
+        if (window) SDL_DestroyWindow(window);
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    }
+
+    bool ok() const { return renderer != nullptr; }
+
+    SDL_Window* window = nullptr;
+    std::unique_ptr<render::Renderer> renderer;
+};
+
+struct Rgba {
+    int r, g, b, a;
+};
+
+inline Rgba pixelAt(const render::Image& image, int x, int y) {
+    const std::size_t at = (static_cast<std::size_t>(y) * image.width + x) * 4;
+    return {image.pixels[at], image.pixels[at + 1], image.pixels[at + 2], image.pixels[at + 3]};
+}
+
+// True when r, g and b each lie within `tolerance` of the expected values.
+inline bool near(const Rgba& actual, int r, int g, int b, int tolerance = 3) {
+    return std::abs(actual.r - r) <= tolerance && std::abs(actual.g - g) <= tolerance &&
+           std::abs(actual.b - b) <= tolerance;
+}
+
+}  // namespace talmire::testing

@@ -1,0 +1,69 @@
+#include "ui/UiAssets.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "render/Renderer.h"
+#include "support/TestWindow.h"
+
+namespace talmire::ui {
+namespace {
+
+namespace fs = std::filesystem;
+
+const fs::path kAssets = fs::path(TALMIRE_SOURCE_DIR) / "assets_ui";
+
+TEST(UiAssets, LoadsTheShippedFolder) {
+    testing::TestWindow window;
+    ASSERT_TRUE(window.ok());
+    auto assets = UiAssets::load(*window.renderer, kAssets);
+    ASSERT_TRUE(assets) << assets.error();
+    const Theme& theme = (*assets)->theme();
+    EXPECT_EQ(theme.font, &(*assets)->font());
+    EXPECT_NE(theme.font->texture(), 0);
+    EXPECT_EQ(theme.font->pixelHeight(), 18);
+    EXPECT_NE(window.renderer->findTexture(theme.panelArt), nullptr);
+    EXPECT_EQ(theme.panelArtWidth, 48);
+    EXPECT_EQ(theme.panelArtHeight, 48);
+    EXPECT_EQ(theme.sliceBorder, 16);
+    EXPECT_EQ(theme.textColor, 0xffdce6ebu);
+    EXPECT_EQ(theme.closeRingColor, 0xff0e123cu);
+
+    const int art = theme.panelArt, atlas = theme.font->texture();
+    assets->reset();
+    EXPECT_EQ(window.renderer->findTexture(art), nullptr);
+    EXPECT_EQ(window.renderer->findTexture(atlas), nullptr);
+}
+
+TEST(UiAssets, FailuresNameWhatIsMissingOrBroken) {
+    testing::TestWindow window;
+    ASSERT_TRUE(window.ok());
+    const fs::path folder = fs::temp_directory_path() / ("talmire-ui-assets-" + std::to_string(::getpid()));
+    fs::remove_all(folder);
+    fs::create_directories(folder / "fonts");
+    const fs::path font = folder / "fonts" / "Barlow-Regular.ttf";
+    const fs::path panel = folder / "panel.png";
+
+    EXPECT_EQ(UiAssets::load(*window.renderer, folder).error(), "cannot open font " + font.string());
+
+    std::ofstream(font) << "not a font at all";
+    EXPECT_EQ(UiAssets::load(*window.renderer, folder).error(), "not a TrueType font: " + font.string());
+
+    fs::copy_file(kAssets / "fonts" / "Barlow-Regular.ttf", font, fs::copy_options::overwrite_existing);
+    EXPECT_EQ(UiAssets::load(*window.renderer, folder).error(), "UI panel art: cannot open " + panel.string());
+
+    std::ofstream(panel) << "\x89PNG\r\n\x1a\n broken";
+    const auto broken = UiAssets::load(*window.renderer, folder);
+    ASSERT_FALSE(broken);
+    EXPECT_TRUE(broken.error().starts_with("UI panel art: image decode failed: ")) << broken.error();
+
+    fs::copy_file(kAssets / "panel.png", panel, fs::copy_options::overwrite_existing);
+    EXPECT_TRUE(UiAssets::load(*window.renderer, folder));
+    fs::remove_all(folder);
+}
+
+}  // namespace
+}  // namespace talmire::ui

@@ -1,0 +1,183 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "UiTestEvents.h"
+#include "support/TestWindow.h"
+#include "ui/Button.h"
+#include "ui/Font.h"
+#include "ui/IconRowList.h"
+#include "ui/Label.h"
+#include "ui/Panel.h"
+#include "ui/ScrollBar.h"
+#include "ui/ScrollList.h"
+#include "ui/TextBlock.h"
+#include "ui/TextField.h"
+#include "ui/Theme.h"
+#include "ui/UiRoot.h"
+
+using namespace talmire::ui;
+using namespace talmire::ui::testing;
+using talmire::testing::near;
+using talmire::testing::pixelAt;
+using talmire::testing::Rgba;
+using talmire::testing::TestWindow;
+
+namespace {
+
+// Draws small screens of every widget in a real window and reads the pixels back.
+struct WidgetPixels : ::testing::Test {
+    TestWindow window;
+    std::unique_ptr<Font> font;
+    Theme theme;
+
+    void SetUp() override {
+        ASSERT_TRUE(window.ok()) << SDL_GetError();
+        auto opened = Font::open(std::string(TALMIRE_SOURCE_DIR) + "/assets_ui/fonts/Barlow-Regular.ttf", 18);
+        ASSERT_TRUE(opened.has_value()) << opened.error();
+        font = std::move(*opened);
+        ASSERT_TRUE(font->attach(*window.renderer));
+        theme.font = font.get();
+    }
+
+    talmire::render::Image frame(UiRoot& root) {
+        window.renderer->clear(0xff000000);
+        root.render(*window.renderer);
+        auto image = window.renderer->readPixels(0, 0, TestWindow::kWidth, TestWindow::kHeight);
+        EXPECT_TRUE(image.has_value()) << image.error();
+        return image ? std::move(*image) : talmire::render::Image{};
+    }
+
+    // Opaque theme colours, as (r, g, b).
+    static Rgba rgb(std::uint32_t c) {
+        return {int(c & 0xff), int((c >> 8) & 0xff), int((c >> 16) & 0xff), int(c >> 24)};
+    }
+    static bool is(const talmire::render::Image& image, int x, int y, std::uint32_t colour, int tolerance = 3) {
+        const Rgba want = rgb(colour);
+        return near(pixelAt(image, x, y), want.r, want.g, want.b, tolerance);
+    }
+    // True when some pixel of the rectangle is close to the colour: text was drawn there.
+    // Thin anti-aliased stems rarely reach full coverage, hence the wider tolerance.
+    static bool anyPixel(const talmire::render::Image& image, Rect r, std::uint32_t colour) {
+        for (int y = int(r.y); y < int(r.y + r.h); ++y)
+            for (int x = int(r.x); x < int(r.x + r.w); ++x)
+                if (is(image, x, y, colour, 40)) return true;
+        return false;
+    }
+};
+
+TEST_F(WidgetPixels, PanelLabelButtonAndField) {
+    UiRoot root{theme};
+    root.setSize(TestWindow::kWidth, TestWindow::kHeight);
+    auto* panel = root.rootWidget.add<Panel>();
+    panel->offset = {4, 4, 70, 50};
+    auto* label = panel->add<Label>("Hi", 1);
+    label->offset = {0, 6, 70, 24};
+    label->anchor = 1;
+    auto* button = root.rootWidget.add<Button>("Go");
+    button->offset = {-4, 4, 70, 30};
+    button->anchor = 2;
+    auto* field = root.rootWidget.add<TextField>();
+    field->offset = {4, -4, 152, 30};
+    field->anchor = 6;
+    field->setText("abc");
+    root.setFocus(field);
+    root.layout();
+    ASSERT_EQ(field->rect, (Rect{4, 86, 152, 30}));
+
+    const auto image = frame(root);
+    ASSERT_EQ(image.width, TestWindow::kWidth);
+    // Panel: its 2-pixel border, and a fill at 230/255 over black.
+    EXPECT_TRUE(is(image, 4, 30, theme.panelBorderColor));
+    EXPECT_TRUE(is(image, 5, 30, theme.panelBorderColor));
+    EXPECT_TRUE(near(pixelAt(image, 10, 45), 30 * 230 / 255, 28 * 230 / 255, 36 * 230 / 255));
+    EXPECT_TRUE(anyPixel(image, label->rect, theme.textColor));
+    // Button: 1-pixel border, face and caption.
+    EXPECT_TRUE(is(image, 86, 20, theme.panelBorderColor));
+    EXPECT_TRUE(is(image, 88, 7, theme.buttonColor));
+    EXPECT_TRUE(anyPixel(image, button->rect, theme.textColor));
+    // Focused field: accent border, dark fill, text and a caret after it.
+    EXPECT_TRUE(is(image, 4, 100, theme.accentColor));
+    EXPECT_TRUE(is(image, 5, 100, theme.accentColor));
+    EXPECT_TRUE(is(image, 150, 100, theme.fieldColor));
+    EXPECT_TRUE(anyPixel(image, {10, 88, 30, 26}, theme.textColor));
+    const float caretX = 4 + 6 + font->measure("abc").w + 1;
+    EXPECT_TRUE(is(image, int(caretX), 100, theme.textColor));
+    EXPECT_TRUE(is(image, int(caretX) + 3, 100, theme.fieldColor));
+
+    // Hover and press change the button face.
+    root.handleEvent(motionEvent(140, 30));
+    EXPECT_TRUE(is(frame(root), 88, 7, theme.buttonHoverColor));
+    root.handleEvent(downEvent(140, 30));
+    EXPECT_TRUE(is(frame(root), 88, 7, theme.buttonPressedColor));
+}
+
+TEST_F(WidgetPixels, PanelArtIsNineSliced) {
+    const int art = window.renderer->createTexture(24, 24, 0);
+    ASSERT_NE(art, 0);
+    std::vector<std::uint8_t> pixels(24 * 24 * 4);
+    for (std::size_t i = 0; i < pixels.size(); i += 4) {
+        const std::size_t p = i / 4;
+        const bool corner = (p % 24 < 8) && (p / 24 < 8);
+        pixels[i] = corner ? 255 : 0;      // red top-left corner
+        pixels[i + 1] = corner ? 0 : 255;  // green elsewhere
+        pixels[i + 3] = 255;
+    }
+    ASSERT_TRUE(window.renderer->updateTexture(art, 0, 0, 24, 24, pixels.data(), 24 * 4));
+    theme.panelArt = art;
+    theme.panelArtWidth = theme.panelArtHeight = 24;
+    theme.sliceBorder = 8;
+    UiRoot root{theme};
+    root.setSize(TestWindow::kWidth, TestWindow::kHeight);
+    root.rootWidget.add<Panel>()->offset = {20, 20, 100, 80};
+    const auto image = frame(root);
+    EXPECT_TRUE(near(pixelAt(image, 23, 23), 255, 0, 0));
+    EXPECT_TRUE(near(pixelAt(image, 70, 60), 0, 255, 0));  // the stretched centre
+    EXPECT_TRUE(near(pixelAt(image, 10, 10), 0, 0, 0));    // outside
+}
+
+TEST_F(WidgetPixels, TextBlockScrollBarAndLists) {
+    const int icon = window.renderer->createTexture(2, 2, 0);
+    const std::uint8_t blue[16] = {0, 0, 255, 255, 0, 0, 255, 255, 0, 0, 255, 255, 0, 0, 255, 255};
+    ASSERT_TRUE(window.renderer->updateTexture(icon, 0, 0, 2, 2, blue, 8));
+
+    UiRoot root{theme};
+    root.setSize(TestWindow::kWidth, TestWindow::kHeight);
+    auto* block = root.rootWidget.add<TextBlock>();
+    block->offset = {0, 0, 70, 44};
+    root.layout();
+    block->setParagraphs({{"red", 0xff0000ffu}, {"green", 0xff00ff00u}});
+    auto* bar = root.rootWidget.add<ScrollBar>();
+    bar->offset = {0, 0, 10, 120};
+    bar->anchor = 2;
+    ScrollState s{100, 10, 0};
+    bar->setState(s);
+    auto* list = root.rootWidget.add<ScrollList>(26.0f);
+    list->offset = {0, 50, 70, 52};
+    list->setItems({"one", "two", "three"});
+    auto* icons = root.rootWidget.add<IconRowList>(24.0f);
+    icons->offset = {75, 10, 70, 48};
+    icons->setRows({{"a", icon, 0, 0, 1, 1, "A", false}, {"b", 0, 0, 0, 1, 1, "B", false}});
+    icons->setSelectedId("b");
+    root.handleEvent(motionEvent(60, 80));  // over the list's second row
+
+    const auto image = frame(root);
+    EXPECT_TRUE(anyPixel(image, {6, 0, 58, 22}, 0xff0000ffu));
+    EXPECT_TRUE(anyPixel(image, {6, 22, 58, 22}, 0xff00ff00u));
+    // Scroll bar: track border, thumb at the top (16 high), then the track.
+    EXPECT_TRUE(is(image, 155, 8, theme.panelBorderColor));
+    EXPECT_TRUE(is(image, 155, 60, theme.fieldColor));
+    EXPECT_TRUE(is(image, 150, 60, theme.fieldBorderColor));
+    // The hovered list row, with its text on top.
+    EXPECT_TRUE(is(image, 66, 78, theme.buttonHoverColor));
+    EXPECT_TRUE(near(pixelAt(image, 66, 60), 0, 0, 0));
+    EXPECT_TRUE(anyPixel(image, {6, 76, 60, 26}, theme.textColor));
+    // Icon rows: the icon, and the selected second row with its accent border.
+    EXPECT_TRUE(near(pixelAt(image, 85, 20), 0, 0, 255));
+    EXPECT_TRUE(is(image, 140, 40, theme.buttonColor));
+    EXPECT_TRUE(is(image, 75, 40, theme.accentColor));
+}
+
+}  // namespace
