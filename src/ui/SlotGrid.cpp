@@ -121,7 +121,8 @@ void SlotGrid::draw(Painter& painter, const Theme& theme) const {
         end = std::min(static_cast<int>(positions.size()), slotCount());
     } else {
         first = scrollRow * columns;
-        end = static_cast<int>(std::min<long long>(first + static_cast<long long>(visibleRows()) * columns, slotCount()));
+        const long long shown = static_cast<long long>(visibleRows()) * columns;
+        end = static_cast<int>(std::min<long long>(first + shown, slotCount()));
     }
     const Font* font = theme.font;
     for (int i = first; i < end; ++i) {
