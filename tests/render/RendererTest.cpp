@@ -110,11 +110,21 @@ TEST_F(RendererWindow, DrawsAFilledRectangle) {
 }
 
 TEST_F(RendererWindow, DrawsATexturedQuadTintedByItsColour) {
-    // 2 x 2 texture: red, green / blue, white; nearest scaling keeps the quadrants sharp.
-    const std::uint8_t pixels[] = {255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 255, 255, 255, 255};
-    const int texture = r().createTexture(2, 2, 0);
+    // 16 x 16 texture in quadrants: red, green / blue, white.
+    std::vector<std::uint8_t> pixels(16 * 16 * 4);
+    for (int y = 0; y < 16; ++y) {
+        for (int x = 0; x < 16; ++x) {
+            std::uint8_t* p = &pixels[(y * 16 + x) * 4];
+            const bool right = x >= 8, bottom = y >= 8;
+            p[0] = right == bottom ? 255 : 0;
+            p[1] = right ? 255 : 0;
+            p[2] = bottom ? 255 : 0;
+            p[3] = 255;
+        }
+    }
+    const int texture = r().createTexture(16, 16, 0);
     ASSERT_NE(texture, 0);
-    ASSERT_TRUE(r().updateTexture(texture, 0, 0, 2, 2, pixels, 8));
+    ASSERT_TRUE(r().updateTexture(texture, 0, 0, 16, 16, pixels.data(), 64));
     r().clear(0xff000000);
     drawQuad(10, 10, 40, 0xffffffff, texture);
     drawQuad(60, 10, 40, 0xff808080, texture);  // grey tint halves every channel

@@ -9,6 +9,10 @@
 #include "render/Image.h"
 #include "render/Renderer.h"
 
+// Present only in the sanitized build.
+extern "C" void __lsan_disable() __attribute__((weak));
+extern "C" void __lsan_enable() __attribute__((weak));
+
 namespace talmire::testing {
 
 // A real window and renderer for drawing tests (run under Xvfb). The logical size equals the
@@ -19,11 +23,20 @@ public:
     static constexpr int kHeight = 120;
 
     TestWindow() {
-        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return;
-        window = SDL_CreateWindow("test", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, kWidth, kHeight, 0);
-        if (!window) return;
-        auto created = render::Renderer::create({window, false, {}});
-        if (created) renderer = std::move(*created);
+        // SDL2's video start-up opens libdbus (for input methods) and never shuts the library
+        // down; keep SDL's start-up out of LeakSanitizer's report. Everything the tests do
+        // afterwards is checked. The sanitized build draws with SDL's software renderer: Mesa's
+        // GL driver under Xvfb keeps blocks past exit from code it compiles at run time, where
+        // no suppression can name it. The plain build tests the default (GL) driver.
+        const bool sanitized = __lsan_disable != nullptr;
+        if (__lsan_disable) __lsan_disable();
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0)
+            window = SDL_CreateWindow("test", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, kWidth, kHeight, 0);
+        if (window) {
+            auto created = render::Renderer::create({window, false, sanitized ? "software" : ""});
+            if (created) renderer = std::move(*created);
+        }
+        if (__lsan_enable) __lsan_enable();
     }
     ~TestWindow() {
         renderer.reset();
