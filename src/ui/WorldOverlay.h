@@ -1,0 +1,65 @@
+#pragma once
+
+#include <functional>
+#include <string_view>
+
+#include "game/QuestMarker.h"
+#include "render/DrawList.h"
+#include "render/DrawStats.h"
+#include "render/TextureRegion.h"
+#include "ui/OverlayItems.h"
+#include "ui/Painter.h"
+
+namespace talmire::render {
+class Renderer;
+}
+
+namespace talmire::ui {
+
+class Font;
+
+// Draws name plates, bars, status-effect icons with countdown rings, quest markers, check
+// marks and floating texts over the world, into one draw list layer named "overlay". The
+// world scene renders it twice a frame: the bars and icons under the night darkness, the
+// names and texts over it, so that names stay readable at night. Main thread only.
+class WorldOverlay {
+public:
+    // Modes of build and render.
+    static constexpr int kEverything = 0;
+    static constexpr int kBarsAndIcons = 1;    // bars, effects, markers, checks
+    static constexpr int kNamesAndTexts = 2;  // names, subtitles, floating texts
+
+    // The font of every overlay text, attached to the renderer it draws with; not owned.
+    Font* font;
+    // The icon of a status effect, or null to draw a coloured disc instead.
+    std::function<const render::TextureRegion*(std::string_view key)> iconFor;
+    // The icon of a quest marker, or null to draw its glyph instead.
+    std::function<const render::TextureRegion*(game::QuestMarker)> markerIcon;
+    // Rebuilt on every render; its storage is kept between frames.
+    render::DrawList list;
+
+    explicit WorldOverlay(Font& font);
+    WorldOverlay(const WorldOverlay&) = delete;
+    WorldOverlay& operator=(const WorldOverlay&) = delete;
+
+    // Builds, uploads the glyphs the build added and submits the list.
+    render::DrawStats render(render::Renderer& renderer, const OverlayItems& items, int viewW, int viewH, int mode);
+    // Fills and builds the list; any mode other than 1 and 2 draws everything.
+    void build(const OverlayItems& items, int viewW, int viewH, int mode);
+    // The width of a text in the overlay font, for the builder of the items.
+    std::function<float(std::string_view)> measure() const;
+
+private:
+    void drawBars(const OverlayItems::Plate& plate);
+    void drawEffect(const OverlayItems::EffectIcon& effect);
+    void drawMarker(const OverlayItems::MarkerItem& marker, float half);
+    void drawNames(const OverlayItems::Plate& plate, float half);
+    void drawFloatingText(const OverlayItems::FloatingText& text, float half);
+    // Outlined in black, centred on x, with the line's top at top.
+    void drawCentredText(std::string_view text, float x, float width, float top, std::uint32_t rgba,
+                         std::uint32_t outline);
+
+    Painter painter;
+};
+
+}  // namespace talmire::ui
