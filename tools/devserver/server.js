@@ -19,6 +19,7 @@ const { webRouter } = require('./web');
 const { charactersRouter } = require('./characters');
 const { TestControls, kPrefix } = require('./testControls');
 const { assetsRouter } = require('./assets');
+const { GameServer } = require('./game');
 
 function parseArgs(argv) {
   const options = { port: 8080, cert: '', key: '', testControls: false, watchStdin: false, assets: '', assetVersion: 'dev' };
@@ -62,12 +63,15 @@ function main() {
   const origin = () => `${secure ? 'https' : 'http'}://127.0.0.1:${server.address().port}`;
 
   const controls = options.testControls ? new TestControls(store) : null;
+  const game = new GameServer(store);
   if (controls) {
     app.use(controls.logger());
+    app.use(`${kPrefix}/game`, game.controlRouter());
     app.use(kPrefix, controls.router());
     app.use(controls.scripted());
   }
-  app.use(makeSessionMiddleware());
+  const sessionMiddleware = makeSessionMiddleware();
+  app.use(sessionMiddleware);
   app.use(webRouter(store));
   app.use('/api/characters', charactersRouter(store, origin));
   if (options.assets) app.use(assetsRouter(options.assets, options.assetVersion));
@@ -75,6 +79,7 @@ function main() {
   server = secure
     ? https.createServer({ cert: fs.readFileSync(options.cert), key: fs.readFileSync(options.key) }, app)
     : http.createServer(app);
+  game.attach(server, sessionMiddleware, { testControls: options.testControls });
   server.on('error', (err) => {
     process.stderr.write(`devserver: ${err.message}\n`);
     process.exit(1);

@@ -1,0 +1,238 @@
+#include "net/GameConnection.h"
+
+#include <array>
+
+#include "core/JsonFields.h"
+#include "core/Log.h"
+
+namespace talmire::net {
+
+namespace {
+
+constexpr std::int64_t kBootstrapRetryMs = 2000;
+constexpr std::int64_t kBootstrapRefreshMs = 30000;
+constexpr int kChatClass = 3;
+constexpr int kAbilityClass = 2;
+
+// A member read leniently: missing or wrongly typed reads as empty text.
+std::string textMember(const json& object, const char* name) {
+    return core::readStringField(object, name, "").value_or("");
+}
+
+}  // namespace
+
+GameConnection::GameConnection(SocketTransport& transport, const core::Clock& clock)
+    : clock(&clock), socketIo_(transport, clock), throttle(clock) {}
+
+const std::vector<std::string>& GameConnection::bootstrapNames() {
+    static const std::vector<std::string> names{
+        "MyCharacter",   "Characters",       "Zones",            "ZoneItems",       "ZoneObjects",
+        "WorldTime",     "Abilities",        "Knowledge",        "Quests",          "FarmPlots",
+        "AlchemyStations", "SmeltingStations", "SmithingStations", "CookingStations", "Collection",
+        "WarZone",       "Music",
+    };
+    return names;
+}
+
+std::int64_t GameConnection::reconnectDelay(int attempt) {
+    constexpr std::array<std::int64_t, 5> kDelays{500, 1000, 2000, 4000, 8000};
+    if (attempt < 0) attempt = 0;
+    return attempt >= static_cast<int>(kDelays.size()) ? 10000 : kDelays[attempt];
+}
+
+void GameConnection::on(const std::string& name, Handler handler) { handlers[name] = std::move(handler); }
+
+void GameConnection::start(Session newSession) {
+    session = std::move(newSession);
+    redirectUrl_.clear();
+    redirectReason_.clear();
+    redirectMessage_.clear();
+    redirectMinVersion_.clear();
+    replacedReason_.clear();
+    replacedMessage_.clear();
+    reconnectAttempts = 0;
+    state_ = kStarting;
+    throttle.clear();
+    pendingAbilityUses.clear();
+    reconnectAt = 0;
+    socketIo_.connect(*session);
+}
+
+void GameConnection::stop() {
+    close(true);
+    unsentChat.clear();
+    unconfirmedChat.clear();
+    session.reset();
+    state_ = kIdle;
+}
+
+bool GameConnection::send(const std::string& name, const json& payload) {
+    if (socketIo_.state() != SocketIoClient::kConnected) return false;
+    if (SendThrottle::classOf(name) == kAbilityClass) pendingAbilityUses.push_back(++lastQueuedAbilityUse_);
+    throttle.enqueue({name, payload});
+    return true;
+}
+
+void GameConnection::enterWorld() {
+    if (state_ != kBootstrapping) return;
+    state_ = kInWorld;
+    reconnectAttempts = 0;
+}
+
+void GameConnection::pump() {
+    if (state_ == kIdle || state_ == kEnded || state_ == kReplaced) return;
+    if (state_ == kWaitingToReconnect && reconnectAt > 0 && clock->now() >= reconnectAt) reconnect();
+
+    auto events = socketIo_.poll();
+    confirmChat();
+    for (auto& event : events) {
+        dispatch(event);
+        if (state_ == kEnded || state_ == kReplaced) return;
+    }
+
+    if (state_ == kBootstrapping && clock->now() >= bootstrapDeadline) {
+        for (const char* name : {"MyCharacter", "Characters", "Music"}) queueWorldState(name);
+        bootstrapDeadline = clock->now() + (myCharacterSeen ? kBootstrapRefreshMs : kBootstrapRetryMs);
+    }
+
+    if (socketIo_.state() != SocketIoClient::kConnected) return;
+    for (auto& message : throttle.takeReady()) {
+        socketIo_.emit(message.name, message.payload);
+        ++sentCounts[message.name];
+        const int sendClass = SendThrottle::classOf(message.name);
+        if (sendClass == kAbilityClass && !pendingAbilityUses.empty()) {
+            lastSentAbilityUse_ = pendingAbilityUses.front();
+            pendingAbilityUses.pop_front();
+        } else if (sendClass == kChatClass) {
+            sentChat.push_back(std::move(message));
+        }
+    }
+}
+
+void GameConnection::queueWorldState(const char* name) { throttle.enqueue({"requestWorldState", json(name)}); }
+
+void GameConnection::dispatch(SocketIoEvent& event) {
+    switch (event.kind) {
+        case 0:
+            if (onConnected) onConnected();
+            state_ = kBootstrapping;
+            myCharacterSeen = false;
+            for (const auto& name : bootstrapNames()) queueWorldState(name.c_str());
+            bootstrapDeadline = clock->now() + kBootstrapRetryMs;
+            return;
+        case 2: onConnectionLost("server disconnected the socket"); return;
+        case 3:
+            core::log(core::kWarn, "socket.io handshake refused");
+            close(false);
+            state_ = kEnded;
+            return;
+        case 4: onConnectionLost(event.name); return;
+        case 1: break;
+        default: return;
+    }
+
+    if (event.name == "resultRedirect") {
+        onRedirect(event);
+        return;
+    }
+    if (event.name == "resultSessionReplaced") {
+        onSessionReplaced(event.data);
+        return;
+    }
+    if (event.name == "resultWorldState_MyCharacter" && state_ == kBootstrapping && !myCharacterSeen) {
+        myCharacterSeen = true;
+        bootstrapDeadline = clock->now() + kBootstrapRefreshMs;
+    }
+    if (const auto it = handlers.find(event.name); it != handlers.end() && it->second) {
+        it->second(event.data);
+        return;
+    }
+    if (++unhandledCounts[event.name] == 1)
+        core::log(core::kWarn, "unhandled server event '" + event.name + "'");
+}
+
+void GameConnection::onRedirect(const SocketIoEvent& event) {
+    redirectUrl_ = event.data.is_string() ? event.data.get<std::string>() : std::string();
+    if (event.extra.is_object()) {
+        redirectReason_ = textMember(event.extra, "reason");
+        redirectMessage_ = textMember(event.extra, "message");
+        redirectMinVersion_ = textMember(event.extra, "min_version");
+    }
+    std::string line = "server redirected to '" + redirectUrl_ + "'";
+    if (!redirectReason_.empty()) line += " (" + redirectReason_ + ")";
+    line += "; session ended";
+    core::log(core::kInfo, line);
+    close(false);
+    state_ = kEnded;
+}
+
+void GameConnection::onSessionReplaced(const json& data) {
+    json value = data;
+    if (data.is_string()) value = parseFrameJson(data.get_ref<const std::string&>()).value_or(json());
+    if (value.is_object()) {
+        replacedReason_ = textMember(value, "reason");
+        replacedMessage_ = textMember(value, "message");
+    } else {
+        replacedReason_.clear();
+        replacedMessage_.clear();
+    }
+    core::log(core::kInfo, "server replaced the session (" + replacedReason_ + ")");
+    close(false);
+    state_ = kReplaced;
+}
+
+void GameConnection::onConnectionLost(const std::string& reason) {
+    close(false);
+    reconnectAt = clock->now() + reconnectDelay(reconnectAttempts);
+    ++reconnectAttempts;
+    core::log(core::kInfo, "connection lost (" + reason + "); reconnecting");
+    state_ = kWaitingToReconnect;
+}
+
+void GameConnection::reconnect() {
+    throttle.clear();
+    pendingAbilityUses.clear();
+    reconnectAt = 0;
+    if (session) socketIo_.connect(*session);
+}
+
+void GameConnection::confirmChat() {
+    if (socketIo_.frameCount() == lastFrameCount) return;
+    lastFrameCount = socketIo_.frameCount();
+    sentChat.clear();
+}
+
+void GameConnection::close(bool graceful) {
+    confirmChat();
+    for (auto& message : sentChat) unconfirmedChat.push_back(std::move(message));
+    sentChat.clear();
+    if (graceful)
+        socketIo_.disconnect();
+    else
+        socketIo_.closeTransport();
+    for (auto& message : throttle.takeClass(kChatClass)) unsentChat.push_back(std::move(message));
+    throttle.clear();
+    pendingAbilityUses.clear();
+    ++closeCount_;
+}
+
+std::int64_t GameConnection::sentCount(const std::string& name) const {
+    const auto it = sentCounts.find(name);
+    return it == sentCounts.end() ? 0 : it->second;
+}
+
+int GameConnection::unhandledCount(const std::string& name) const {
+    const auto it = unhandledCounts.find(name);
+    return it == unhandledCounts.end() ? 0 : it->second;
+}
+
+std::vector<OutgoingMessage> GameConnection::takeUnsentChat() { return std::exchange(unsentChat, {}); }
+
+std::vector<OutgoingMessage> GameConnection::takeUnconfirmedChat() { return std::exchange(unconfirmedChat, {}); }
+
+void GameConnection::clearQueuedAbilityUses() {
+    throttle.takeClass(kAbilityClass);
+    pendingAbilityUses.clear();
+}
+
+}  // namespace talmire::net

@@ -1,0 +1,108 @@
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/Clock.h"
+#include "net/SendThrottle.h"
+#include "net/Session.h"
+#include "net/SocketIoClient.h"
+#include "net/SocketTransport.h"
+
+namespace talmire::net {
+
+// The client's one connection to the game server for a signed-in character: bootstrap
+// requests, dispatch of server events, reconnection with back-off, throttled sends and the
+// chat and ability bookkeeping. Main thread only, driven by pump once per frame. The owner
+// keeps the transport alive longer than the connection and calls stop before destroying it.
+class GameConnection {
+public:
+    static constexpr int kIdle = 0;
+    static constexpr int kStarting = 1;
+    static constexpr int kBootstrapping = 2;
+    static constexpr int kInWorld = 3;
+    static constexpr int kWaitingToReconnect = 4;
+    static constexpr int kEnded = 5;
+    static constexpr int kReplaced = 6;
+
+    using Handler = std::function<void(const json&)>;
+
+    GameConnection(SocketTransport& transport, const core::Clock& clock);
+
+    // Registers the handler of one server event name, replacing an earlier one.
+    void on(const std::string& name, Handler handler);
+    // Called at every socket.io connect, before the bootstrap requests are queued.
+    std::function<void()> onConnected;
+
+    void start(Session session);
+    void stop();
+    // Queues one request; false and nothing queued unless socket.io is connected.
+    bool send(const std::string& name, const json& payload);
+    void pump();
+    // The owner's world model is complete: bootstrapping becomes in world.
+    void enterWorld();
+
+    std::int64_t sentCount(const std::string& name) const;
+    int unhandledCount(const std::string& name) const;
+    std::vector<OutgoingMessage> takeUnsentChat();
+    std::vector<OutgoingMessage> takeUnconfirmedChat();
+    // Drops every queued ability use; the sequence numbers stay.
+    void clearQueuedAbilityUses();
+
+    int state() const { return state_; }
+    std::int64_t closeCount() const { return closeCount_; }
+    std::int64_t lastQueuedAbilityUse() const { return lastQueuedAbilityUse_; }
+    std::int64_t lastSentAbilityUse() const { return lastSentAbilityUse_; }
+    const std::string& redirectUrl() const { return redirectUrl_; }
+    const std::string& redirectReason() const { return redirectReason_; }
+    const std::string& redirectMessage() const { return redirectMessage_; }
+    const std::string& redirectMinVersion() const { return redirectMinVersion_; }
+    const std::string& replacedReason() const { return replacedReason_; }
+    const std::string& replacedMessage() const { return replacedMessage_; }
+    const SocketIoClient& socketIo() const { return socketIo_; }
+
+    // The 17 world-state names asked for after every connect, in order.
+    static const std::vector<std::string>& bootstrapNames();
+    // Wait before reconnect attempt `attempt` (0-based): 500, 1000, 2000, 4000, 8000, then 10000 ms.
+    static std::int64_t reconnectDelay(int attempt);
+
+private:
+    void dispatch(SocketIoEvent& event);
+    void close(bool graceful);
+    void confirmChat();
+    void reconnect();
+    void onConnectionLost(const std::string& reason);
+    void onRedirect(const SocketIoEvent& event);
+    void onSessionReplaced(const json& data);
+    void queueWorldState(const char* name);
+
+    const core::Clock* clock;
+    SocketIoClient socketIo_;
+    SendThrottle throttle;
+    std::optional<Session> session;
+    int state_ = kIdle;
+    std::map<std::string, Handler> handlers;
+    std::map<std::string, int> unhandledCounts;
+    std::map<std::string, std::int64_t> sentCounts;
+    std::string redirectUrl_, redirectReason_, redirectMessage_, redirectMinVersion_;
+    std::string replacedReason_, replacedMessage_;
+    std::int64_t bootstrapDeadline = 0;
+    bool myCharacterSeen = false;
+    std::int64_t reconnectAt = 0;
+    int reconnectAttempts = 0;
+    std::int64_t closeCount_ = 0;
+    std::vector<OutgoingMessage> unsentChat;
+    std::vector<OutgoingMessage> sentChat;
+    std::vector<OutgoingMessage> unconfirmedChat;
+    std::int64_t lastFrameCount = 0;
+    std::int64_t lastQueuedAbilityUse_ = 0;
+    std::int64_t lastSentAbilityUse_ = 0;
+    std::deque<std::int64_t> pendingAbilityUses;
+};
+
+}  // namespace talmire::net

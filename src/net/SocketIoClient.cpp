@@ -1,0 +1,198 @@
+#include "net/SocketIoClient.h"
+
+#include <limits>
+
+#include "core/JsonFields.h"
+#include "core/Log.h"
+#include "core/ServerSelection.h"
+
+namespace talmire::net {
+
+namespace {
+
+constexpr std::string_view kSocketPath = "/socket.io/?EIO=4&transport=websocket";
+
+std::int64_t saturatingAdd(std::int64_t a, std::int64_t b) {
+    std::int64_t sum = 0;
+    if (!__builtin_add_overflow(a, b, &sum)) return sum;
+    return a > 0 ? std::numeric_limits<std::int64_t>::max() : std::numeric_limits<std::int64_t>::min();
+}
+
+}  // namespace
+
+SocketIoClient::SocketIoClient(SocketTransport& transport, const core::Clock& clock)
+    : transport(&transport), clock(&clock) {}
+
+std::string SocketIoClient::socketUrl(const std::string& serverUrl) {
+    std::string url = serverUrl;
+    if (url.starts_with("https://"))
+        url.replace(0, 8, "wss://");
+    else if (url.starts_with("http://"))
+        url.replace(0, 7, "ws://");
+    while (!url.empty() && url.back() == '/') url.pop_back();
+    url += kSocketPath;
+    return url;
+}
+
+void SocketIoClient::connect(const Session& session) {
+    if (state_ != kIdle) transport->close();
+    state_ = kConnecting;
+    pingSpan_ = 0;
+    lastPingMs = clock->now();
+    transport->connect(socketUrl(session.socketUrl), {{"Cookie", session.cookie}});
+}
+
+void SocketIoClient::disconnect() {
+    if (state_ == kConnected) transport->send(socketIoDisconnectPacket());
+    closeIfOpen();
+}
+
+void SocketIoClient::closeTransport() { closeIfOpen(); }
+
+void SocketIoClient::closeIfOpen() {
+    if (state_ == kIdle) return;
+    transport->close();
+    state_ = kIdle;
+}
+
+bool SocketIoClient::emit(const std::string& name, const json& payload) {
+    if (state_ != kConnected) return false;
+    transport->send(socketIoEventPacket(name, payload));
+    return true;
+}
+
+void SocketIoClient::fail(const std::string& reason, std::vector<SocketIoEvent>& out) {
+    closeIfOpen();
+    out.push_back({4, reason, nullptr, nullptr});
+}
+
+std::vector<SocketIoEvent> SocketIoClient::poll() {
+    std::vector<SocketIoEvent> out;
+    auto received = transport->poll();
+    for (auto& event : received) {
+        if (state_ == kIdle) return out;  // drained; whatever came after the end is dropped
+        if (event.kind == 2) {
+            fail(event.text, out);
+            return out;
+        }
+        if (event.kind == 1) {
+            core::log(core::kWarn, "socket.io: binary frame ignored");
+            continue;
+        }
+        auto frame = handleEnginePacket(event.text);
+        if (!frame) {
+            core::log(core::kWarn, "socket.io: undecodable frame ignored: " + frame.error());
+            continue;
+        }
+        handleFrame(std::move(*frame), out);
+    }
+    if (state_ != kIdle && pingSpan_ > 0 && clock->now() - lastPingMs >= pingSpan_)
+        fail("no ping within pingInterval + pingTimeout", out);
+    return out;
+}
+
+void SocketIoClient::handleFrame(DecodedFrame&& frame, std::vector<SocketIoEvent>& out) {
+    switch (frame.kind) {
+        case 0:  // engine.io open
+            ++frameCount_;
+            pingSpan_ = saturatingAdd(frame.pingInterval, frame.pingTimeout);
+            lastPingMs = clock->now();
+            state_ = kEngineOpen;
+            transport->send(socketIoConnectPacket(core::clientVersion()));
+            break;
+        case 1: fail("server closed the engine.io session", out); break;
+        case 2:  // ping
+            ++frameCount_;
+            lastPingMs = clock->now();
+            transport->send("3");
+            break;
+        case 3:
+        case 4: break;
+        case 5:  // socket.io connect
+            ++frameCount_;
+            state_ = kConnected;
+            out.push_back({0, {}, nullptr, nullptr});
+            break;
+        case 6:
+            closeIfOpen();
+            out.push_back({2, {}, nullptr, nullptr});
+            break;
+        case 7:
+            ++frameCount_;
+            out.push_back({1, std::move(frame.name), std::move(frame.data), std::move(frame.extra)});
+            break;
+        case 8:
+            closeIfOpen();
+            out.push_back({3, {}, std::move(frame.data), nullptr});
+            break;
+        default: break;
+    }
+}
+
+std::expected<DecodedFrame, std::string> SocketIoClient::handleEnginePacket(const std::string& text) {
+    if (text.empty()) return std::unexpected("empty frame");
+    DecodedFrame frame;
+    switch (text[0]) {
+        case '0': {
+            auto parsed = parseFrameJson(std::string_view(text).substr(1));
+            if (!parsed) return std::unexpected(parsed.error());
+            auto sid = core::readStringField(*parsed, "sid", "");
+            auto interval = core::readIntField(*parsed, "pingInterval", 0);
+            auto timeout = core::readIntField(*parsed, "pingTimeout", 0);
+            if (!sid || !interval || !timeout) return std::unexpected("malformed open packet");
+            frame.kind = 0;
+            frame.sid = std::move(*sid);
+            frame.pingInterval = *interval;
+            frame.pingTimeout = *timeout;
+            return frame;
+        }
+        case '1': frame.kind = 1; return frame;
+        case '2': frame.kind = 2; return frame;
+        case '3': frame.kind = 3; return frame;
+        case '4': return handleSocketIoPacket(text);
+        case '6': frame.kind = 4; return frame;
+        default: return std::unexpected("unsupported engine.io packet type");
+    }
+}
+
+std::expected<DecodedFrame, std::string> SocketIoClient::handleSocketIoPacket(const std::string& text) {
+    if (text.size() < 2) return std::unexpected("socket.io packet without a type");
+    DecodedFrame frame;
+    const char type = text[1];
+    if (type == '2' && parseStringEvent(text, frame)) return frame;
+    const std::string_view body = std::string_view(text).substr(2);
+    switch (type) {
+        case '0': {
+            frame.kind = 5;
+            if (!body.empty()) {
+                auto parsed = parseFrameJson(body);
+                if (!parsed) return std::unexpected(parsed.error());
+                if (auto sid = core::readStringField(*parsed, "sid", "")) frame.sid = std::move(*sid);
+            }
+            return frame;
+        }
+        case '1': frame.kind = 6; return frame;
+        case '2': {
+            auto parsed = parseFrameJson(body);
+            if (!parsed) return std::unexpected(parsed.error());
+            json& value = *parsed;
+            if (!value.is_array() || value.empty() || !value[0].is_string())
+                return std::unexpected("socket.io event is not [\"name\", ...]");
+            frame.kind = 7;
+            frame.name = std::move(value[0].get_ref<std::string&>());
+            if (value.size() > 1) frame.data = std::move(value[1]);
+            if (value.size() > 2) frame.extra = std::move(value[2]);
+            return frame;
+        }
+        case '4': {
+            frame.kind = 8;
+            if (!body.empty()) {
+                if (auto parsed = parseFrameJson(body)) frame.data = std::move(*parsed);
+            }
+            return frame;
+        }
+        default: return std::unexpected("unsupported socket.io packet type");
+    }
+}
+
+}  // namespace talmire::net

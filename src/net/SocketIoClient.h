@@ -1,0 +1,70 @@
+#pragma once
+
+#include <cstdint>
+#include <expected>
+#include <string>
+#include <vector>
+
+#include "core/Clock.h"
+#include "net/Session.h"
+#include "net/SocketIoPackets.h"
+#include "net/SocketTransport.h"
+
+namespace talmire::net {
+
+// What the socket.io client reports to its owner.
+struct SocketIoEvent {
+    // 0 connected, 1 event, 2 disconnected by the server, 3 refused (connect error),
+    // 4 lost (the reason is in `name`).
+    int kind = 0;
+    std::string name;
+    json data;
+    json extra;
+};
+
+// The engine.io (protocol 4) and socket.io client over a transport it does not own.
+// Main thread only; the owner calls poll once per frame.
+class SocketIoClient {
+public:
+    static constexpr int kIdle = 0;
+    static constexpr int kConnecting = 1;
+    static constexpr int kEngineOpen = 2;
+    static constexpr int kConnected = 3;
+
+    SocketIoClient(SocketTransport& transport, const core::Clock& clock);
+
+    // Opens the socket for the session, closing an open transport first.
+    void connect(const Session& session);
+    // Polite close: the socket.io disconnect packet first when connected.
+    void disconnect();
+    // Close without a word to the server.
+    void closeTransport();
+    // Sends one event packet; false and nothing sent unless connected.
+    bool emit(const std::string& name, const json& payload);
+    // Drains the transport, decodes, answers pings and checks the ping timeout.
+    std::vector<SocketIoEvent> poll();
+
+    int state() const { return state_; }
+    // Frames that prove the server is answering (open, ping, connect, event); never reset.
+    std::int64_t frameCount() const { return frameCount_; }
+    // pingInterval + pingTimeout of the open packet in ms; 0 disables the timeout.
+    std::int64_t pingSpan() const { return pingSpan_; }
+
+    static std::string socketUrl(const std::string& serverUrl);
+    static std::expected<DecodedFrame, std::string> handleEnginePacket(const std::string& text);
+    static std::expected<DecodedFrame, std::string> handleSocketIoPacket(const std::string& text);
+
+private:
+    void fail(const std::string& reason, std::vector<SocketIoEvent>& out);
+    void closeIfOpen();
+    void handleFrame(DecodedFrame&& frame, std::vector<SocketIoEvent>& out);
+
+    SocketTransport* transport;
+    const core::Clock* clock;
+    int state_ = kIdle;
+    std::int64_t pingSpan_ = 0;
+    std::int64_t lastPingMs = 0;
+    std::int64_t frameCount_ = 0;
+};
+
+}  // namespace talmire::net

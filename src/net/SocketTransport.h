@@ -1,0 +1,33 @@
+#pragma once
+
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace talmire::net {
+
+// One thing the transport received: kind 0 a text message, 1 a binary message, 2 the
+// connection closed (by either side or by an error); `text` is the payload or the close reason.
+struct TransportEvent {
+    int kind = 0;
+    std::string text;
+};
+
+// The message transport under the socket.io client. Everything but the implementation's own
+// network thread calls it from the main thread.
+class SocketTransport {
+public:
+    virtual ~SocketTransport() = default;
+
+    // (Re)opens the connection, sending `headers` with the opening handshake. Failure arrives
+    // later as a closed event; events still queued from an earlier connection are dropped.
+    virtual void connect(const std::string& url,
+                         const std::vector<std::pair<std::string, std::string>>& headers) = 0;
+    virtual void close() = 0;
+    // Sends one text frame; the outcome is not reported.
+    virtual void send(const std::string& text) = 0;
+    // Every event received since the previous poll, oldest first.
+    virtual std::vector<TransportEvent> poll() = 0;
+};
+
+}  // namespace talmire::net

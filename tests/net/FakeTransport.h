@@ -1,0 +1,39 @@
+#pragma once
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "net/SocketTransport.h"
+
+namespace talmire::net::testing {
+
+// Records what the client does and hands back the events a test queues.
+class FakeTransport final : public SocketTransport {
+public:
+    using Headers = std::vector<std::pair<std::string, std::string>>;
+
+    void connect(const std::string& url, const Headers& headers) override {
+        ++connects;
+        lastUrl = url;
+        lastHeaders = headers;
+        queued.clear();
+    }
+    void close() override { ++closes; }
+    void send(const std::string& text) override { sent.push_back(text); }
+    std::vector<TransportEvent> poll() override { return std::exchange(queued, {}); }
+
+    void text(std::string frame) { queued.push_back({0, std::move(frame)}); }
+    void binary(std::string frame) { queued.push_back({1, std::move(frame)}); }
+    void closed(std::string reason) { queued.push_back({2, std::move(reason)}); }
+    std::vector<std::string> takeSent() { return std::exchange(sent, {}); }
+
+    int connects = 0;
+    int closes = 0;
+    std::string lastUrl;
+    Headers lastHeaders;
+    std::vector<std::string> sent;
+    std::vector<TransportEvent> queued;
+};
+
+}  // namespace talmire::net::testing

@@ -1,0 +1,394 @@
+#include "net/GameConnection.h"
+
+#include <gtest/gtest.h>
+
+#include "FakeClock.h"
+#include "FakeTransport.h"
+
+namespace talmire::net {
+namespace {
+
+using testing::FakeClock;
+using testing::FakeTransport;
+
+constexpr const char* kOpen = R"(0{"sid":"a","pingInterval":25000,"pingTimeout":20000})";
+
+class GameConnectionTest : public ::testing::Test {
+protected:
+    GameConnectionTest() {
+        connection.onConnected = [this] { ++connectedCalls; };
+    }
+
+    // Start (or let a reconnect happen) and finish the handshake in one pump.
+    void handshake() {
+        transport.text(kOpen);
+        transport.text("40");
+        pumpQuiet();
+    }
+    void startConnected() {
+        connection.start(session);
+        handshake();
+        ASSERT_EQ(connection.state(), GameConnection::kBootstrapping);
+    }
+    std::string pumpLogging() {
+        ::testing::internal::CaptureStderr();
+        connection.pump();
+        return ::testing::internal::GetCapturedStderr();
+    }
+    void pumpQuiet() { (void)pumpLogging(); }
+    // Event frames sent since the last call, without the handshake or pong frames.
+    std::vector<std::string> sentEvents() {
+        std::vector<std::string> events;
+        for (auto& frame : transport.takeSent())
+            if (frame.starts_with("42")) events.push_back(frame);
+        return events;
+    }
+    void loseConnection(const char* reason = "reset") {
+        transport.closed(reason);
+        pumpQuiet();
+    }
+
+    FakeClock clock;
+    FakeTransport transport;
+    GameConnection connection{transport, clock};
+    Session session{"connect.sid=abc", "http://127.0.0.1:9", "dev-1"};
+    int connectedCalls = 0;
+};
+
+TEST_F(GameConnectionTest, ConnectQueuesAndEmitsTheBootstrapRequestsAtOnce) {
+    connection.start(session);
+    EXPECT_EQ(connection.state(), GameConnection::kStarting);
+    EXPECT_FALSE(connection.send("requestRespawn", nullptr));
+    handshake();
+    EXPECT_EQ(connectedCalls, 1);
+    EXPECT_EQ(connection.state(), GameConnection::kBootstrapping);
+    std::vector<std::string> expected;
+    for (const auto& name : GameConnection::bootstrapNames())
+        expected.push_back("42[\"requestWorldState\",\"" + name + "\"]");
+    ASSERT_EQ(expected.size(), 17u);
+    EXPECT_EQ(sentEvents(), expected);
+    EXPECT_EQ(connection.sentCount("requestWorldState"), 17);
+    EXPECT_EQ(connection.sentCount("other"), 0);
+}
+
+TEST_F(GameConnectionTest, KeyRequestsAreAskedAgainUntilTheWorldArrives) {
+    const std::vector<std::string> keys{R"(42["requestWorldState","MyCharacter"])",
+                                        R"(42["requestWorldState","Characters"])",
+                                        R"(42["requestWorldState","Music"])"};
+    startConnected();
+    transport.takeSent();
+    clock.advance(1999);
+    pumpQuiet();
+    EXPECT_TRUE(sentEvents().empty());
+    clock.advance(1);
+    pumpQuiet();
+    EXPECT_EQ(sentEvents(), keys);
+    clock.advance(2000);
+    pumpQuiet();
+    EXPECT_EQ(sentEvents(), keys);
+
+    int myCharacter = 0;
+    connection.on("resultWorldState_MyCharacter", [&](const json&) { ++myCharacter; });
+    transport.text(R"(42["resultWorldState_MyCharacter",{"id":"c"}])");
+    pumpQuiet();
+    EXPECT_EQ(myCharacter, 1);
+    clock.advance(29999);
+    pumpQuiet();
+    EXPECT_TRUE(sentEvents().empty());
+    clock.advance(1);
+    pumpQuiet();
+    EXPECT_EQ(sentEvents(), keys);
+
+    connection.enterWorld();
+    EXPECT_EQ(connection.state(), GameConnection::kInWorld);
+    clock.advance(60000);
+    transport.text("2");  // keep the ping timeout away
+    pumpQuiet();
+    EXPECT_TRUE(sentEvents().empty());
+}
+
+TEST_F(GameConnectionTest, EnterWorldOnlyWhileBootstrapping) {
+    connection.enterWorld();
+    EXPECT_EQ(connection.state(), GameConnection::kIdle);
+    connection.start(session);
+    connection.enterWorld();
+    EXPECT_EQ(connection.state(), GameConnection::kStarting);
+}
+
+TEST_F(GameConnectionTest, BackOffGrowsAndResets) {
+    connection.start(session);
+    const std::int64_t expected[] = {500, 1000, 2000, 4000, 8000, 10000, 10000};
+    for (std::int64_t delay : expected) {
+        const int connects = transport.connects;
+        EXPECT_EQ(pumpLogging(), "");
+        transport.closed("refused");
+        EXPECT_EQ(pumpLogging(), "[info] connection lost (refused); reconnecting\n");
+        EXPECT_EQ(connection.state(), GameConnection::kWaitingToReconnect);
+        clock.advance(delay - 1);
+        pumpQuiet();
+        EXPECT_EQ(transport.connects, connects) << delay;
+        clock.advance(1);
+        pumpQuiet();
+        EXPECT_EQ(transport.connects, connects + 1) << delay;
+        EXPECT_EQ(connection.state(), GameConnection::kWaitingToReconnect);
+    }
+    // Reaching the world resets the sequence.
+    handshake();
+    EXPECT_EQ(connection.state(), GameConnection::kBootstrapping);
+    connection.enterWorld();
+    loseConnection();
+    clock.advance(500);
+    const int connects = transport.connects;
+    pumpQuiet();
+    EXPECT_EQ(transport.connects, connects + 1);
+
+    // So does start, even without reaching the world.
+    loseConnection();  // the reconnect attempt fails: the next wait would be 1000 ms
+    connection.start(session);
+    loseConnection();
+    const int afterStart = transport.connects;
+    clock.advance(500);
+    pumpQuiet();
+    EXPECT_EQ(transport.connects, afterStart + 1);
+}
+
+TEST_F(GameConnectionTest, ConnectedWithoutWorldKeepsTheBackOffGrowing) {
+    startConnected();
+    loseConnection();  // 500
+    clock.advance(500);
+    pumpQuiet();  // reconnects
+    handshake();
+    EXPECT_EQ(connection.state(), GameConnection::kBootstrapping);
+    EXPECT_EQ(connectedCalls, 2);
+    loseConnection();  // the second loss waits 1000
+    clock.advance(999);
+    const int connects = transport.connects;
+    pumpQuiet();
+    EXPECT_EQ(transport.connects, connects);
+    clock.advance(1);
+    pumpQuiet();
+    EXPECT_EQ(transport.connects, connects + 1);
+}
+
+TEST_F(GameConnectionTest, LossReasons) {
+    struct Case {
+        const char* frame;
+        const char* log;
+    } cases[] = {
+        {"41", "[info] connection lost (server disconnected the socket); reconnecting\n"},
+        {"1", "[info] connection lost (server closed the engine.io session); reconnecting\n"},
+    };
+    for (const auto& c : cases) {
+        startConnected();
+        transport.text(c.frame);
+        EXPECT_EQ(pumpLogging(), c.log);
+        EXPECT_EQ(connection.state(), GameConnection::kWaitingToReconnect);
+    }
+}
+
+TEST_F(GameConnectionTest, RefusedHandshakeEndsWithoutRetry) {
+    connection.start(session);
+    transport.text(kOpen);
+    transport.text(R"(44{"message":"not_authenticated"})");
+    EXPECT_EQ(pumpLogging(), "[warn] socket.io handshake refused\n");
+    EXPECT_EQ(connection.state(), GameConnection::kEnded);
+    const int connects = transport.connects;
+    clock.advance(60000);
+    pumpQuiet();
+    EXPECT_EQ(transport.connects, connects);
+}
+
+TEST_F(GameConnectionTest, RedirectEndsTheBatchAndKeepsItsTexts) {
+    startConnected();
+    transport.takeSent();
+    int later = 0;
+    connection.on("resultChat", [&](const json&) { ++later; });
+    EXPECT_TRUE(connection.send("requestRespawn", nullptr));
+    transport.text(R"(42["resultRedirect","wss://other",{"reason":"version","message":"Update","min_version":"0.9.0"}])");
+    transport.text(R"(42["resultChat","hi"])");
+    EXPECT_EQ(pumpLogging(), "[info] server redirected to 'wss://other' (version); session ended\n");
+    EXPECT_EQ(connection.state(), GameConnection::kEnded);
+    EXPECT_EQ(later, 0);
+    EXPECT_TRUE(transport.takeSent().empty());
+    EXPECT_EQ(connection.redirectUrl(), "wss://other");
+    EXPECT_EQ(connection.redirectReason(), "version");
+    EXPECT_EQ(connection.redirectMessage(), "Update");
+    EXPECT_EQ(connection.redirectMinVersion(), "0.9.0");
+    EXPECT_EQ(connection.closeCount(), 1);
+
+    // The texts last until the next start, which empties them.
+    connection.start(session);
+    EXPECT_EQ(connection.redirectReason(), "");
+    handshake();
+    transport.text(R"(42["resultRedirect","wss://again"])");
+    EXPECT_EQ(pumpLogging(), "[info] server redirected to 'wss://again'; session ended\n");
+    EXPECT_EQ(connection.redirectReason(), "");
+    EXPECT_EQ(connection.redirectMessage(), "");
+
+    // Members of the wrong type read as empty; a non-string target as no target.
+    connection.start(session);
+    handshake();
+    transport.text(R"(42["resultRedirect",7,{"reason":["x"],"message":"m"}])");
+    EXPECT_EQ(pumpLogging(), "[info] server redirected to ''; session ended\n");
+    EXPECT_EQ(connection.redirectReason(), "");
+    EXPECT_EQ(connection.redirectMessage(), "m");
+}
+
+TEST_F(GameConnectionTest, SessionReplaced) {
+    struct Case {
+        const char* frame;
+        const char* reason;
+        const char* message;
+        const char* log;
+    } cases[] = {
+        {R"(42["resultSessionReplaced","{\"reason\":\"elsewhere\",\"message\":\"Signed in elsewhere\"}"])",
+         "elsewhere", "Signed in elsewhere", "[info] server replaced the session (elsewhere)\n"},
+        {R"(42["resultSessionReplaced",{"reason":"x"}])", "x", "", "[info] server replaced the session (x)\n"},
+        {R"(42["resultSessionReplaced",null])", "", "", "[info] server replaced the session ()\n"},
+        {R"(42["resultSessionReplaced","not json"])", "", "", "[info] server replaced the session ()\n"},
+    };
+    for (const auto& c : cases) {
+        startConnected();
+        transport.text(c.frame);
+        EXPECT_EQ(pumpLogging(), c.log) << c.frame;
+        EXPECT_EQ(connection.state(), GameConnection::kReplaced);
+        EXPECT_EQ(connection.replacedReason(), c.reason);
+        EXPECT_EQ(connection.replacedMessage(), c.message);
+        clock.advance(60000);
+        pumpQuiet();
+        EXPECT_EQ(connection.state(), GameConnection::kReplaced);
+    }
+}
+
+TEST_F(GameConnectionTest, HandlersGetDataAndUnhandledNamesAreLoggedOnce) {
+    startConnected();
+    json received;
+    connection.on("resultZone", [&](const json& data) { received = data; });
+    transport.text(R"(42["resultZone",{"name":"Mistvale"}])");
+    transport.text(R"(42["resultMystery","a"])");
+    transport.text(R"(42["resultMystery","b"])");
+    EXPECT_EQ(pumpLogging(), "[warn] unhandled server event 'resultMystery'\n");
+    EXPECT_EQ(received, json({{"name", "Mistvale"}}));
+    EXPECT_EQ(connection.unhandledCount("resultMystery"), 2);
+    EXPECT_EQ(connection.unhandledCount("resultZone"), 0);
+
+    connection.on("resultZone", [&](const json&) { received = "replaced"; });
+    transport.text(R"(42["resultZone",{}])");
+    pumpQuiet();
+    EXPECT_EQ(received, "replaced");
+}
+
+TEST_F(GameConnectionTest, AbilitySequenceNumbers) {
+    startConnected();
+    for (int i = 0; i < 3; ++i) EXPECT_TRUE(connection.send("requestUseAbility", i));
+    EXPECT_EQ(connection.lastQueuedAbilityUse(), 3);
+    EXPECT_EQ(connection.lastSentAbilityUse(), 0);
+    pumpQuiet();
+    EXPECT_EQ(connection.lastSentAbilityUse(), 3);
+
+    clock.advance(100);
+    for (int i = 0; i < 3; ++i) connection.send("requestUseAbility", i);
+    pumpQuiet();
+    EXPECT_EQ(connection.lastQueuedAbilityUse(), 6);
+    EXPECT_EQ(connection.lastSentAbilityUse(), 5);  // five per 1200 ms
+    clock.advance(1100);
+    pumpQuiet();
+    EXPECT_EQ(connection.lastSentAbilityUse(), 6);
+
+    clock.advance(1200);
+    for (int i = 0; i < 7; ++i) connection.send("requestUseAbility", i);
+    pumpQuiet();
+    EXPECT_EQ(connection.lastSentAbilityUse(), 11);
+    connection.clearQueuedAbilityUses();
+    clock.advance(1200);
+    transport.takeSent();
+    pumpQuiet();
+    EXPECT_TRUE(sentEvents().empty());
+    EXPECT_EQ(connection.lastQueuedAbilityUse(), 13);
+    EXPECT_EQ(connection.lastSentAbilityUse(), 11);
+    EXPECT_EQ(connection.sentCount("requestUseAbility"), 11);
+}
+
+TEST_F(GameConnectionTest, ChatWithoutAnAnsweringFrameIsUnconfirmed) {
+    startConnected();
+    connection.send("requestSendMessage", "first");
+    pumpQuiet();
+    loseConnection();
+    auto unconfirmed = connection.takeUnconfirmedChat();
+    ASSERT_EQ(unconfirmed.size(), 1u);
+    EXPECT_EQ(unconfirmed[0].payload, "first");
+    EXPECT_TRUE(connection.takeUnconfirmedChat().empty());
+    EXPECT_TRUE(connection.takeUnsentChat().empty());
+}
+
+TEST_F(GameConnectionTest, ChatFollowedByAPingIsConfirmed) {
+    startConnected();
+    connection.send("requestSendMessage", "first");
+    pumpQuiet();
+    transport.text("2");
+    pumpQuiet();
+    loseConnection();
+    EXPECT_TRUE(connection.takeUnconfirmedChat().empty());
+}
+
+TEST_F(GameConnectionTest, QueuedChatIsSavedAndOtherRequestsDropped) {
+    startConnected();
+    for (const char* text : {"a", "b", "c"}) connection.send("requestWorldChat", text);
+    pumpQuiet();  // a and b go out, c waits
+    connection.send("requestCharacterWalkTo", json{{"x", 1}});
+    clock.advance(1000);  // the walk goes out; c still waits for its window
+    transport.text("2");
+    pumpQuiet();
+    connection.send("requestCharacterWalkTo", json{{"x", 2}});
+    connection.send("requestWhisper", "d");
+    loseConnection();
+    auto unsent = connection.takeUnsentChat();
+    ASSERT_EQ(unsent.size(), 2u);
+    EXPECT_EQ(unsent[0].payload, "c");
+    EXPECT_EQ(unsent[1].payload, "d");
+    EXPECT_TRUE(connection.takeUnconfirmedChat().empty());
+
+    // Nothing of the old queue survives into the next connection.
+    transport.takeSent();
+    clock.advance(500);
+    pumpQuiet();
+    handshake();
+    for (const auto& frame : sentEvents()) EXPECT_TRUE(frame.starts_with(R"(42["requestWorldState")")) << frame;
+}
+
+TEST_F(GameConnectionTest, ChatListsSurviveReconnectsUntilStop) {
+    startConnected();
+    connection.send("requestSendMessage", "kept");
+    pumpQuiet();
+    loseConnection();
+    clock.advance(500);
+    pumpQuiet();
+    handshake();
+    EXPECT_EQ(connection.state(), GameConnection::kBootstrapping);
+    const auto closes = connection.closeCount();
+    transport.takeSent();
+    connection.stop();
+    EXPECT_EQ(transport.takeSent(), std::vector<std::string>{"41"});
+    EXPECT_EQ(connection.state(), GameConnection::kIdle);
+    EXPECT_EQ(connection.closeCount(), closes + 1);
+    EXPECT_TRUE(connection.takeUnconfirmedChat().empty());
+    EXPECT_TRUE(connection.takeUnsentChat().empty());
+    EXPECT_FALSE(connection.send("requestSendMessage", "late"));
+    const int connects = transport.connects;
+    clock.advance(60000);
+    pumpQuiet();
+    EXPECT_EQ(transport.connects, connects);
+}
+
+TEST_F(GameConnectionTest, SendsWhileNotConnectedAreRefused) {
+    EXPECT_FALSE(connection.send("requestRespawn", nullptr));
+    startConnected();
+    EXPECT_TRUE(connection.send("requestRespawn", nullptr));
+    loseConnection();
+    EXPECT_FALSE(connection.send("requestRespawn", nullptr));
+    EXPECT_FALSE(connection.send("requestUseAbility", nullptr));
+    EXPECT_EQ(connection.lastQueuedAbilityUse(), 0);
+}
+
+}  // namespace
+}  // namespace talmire::net

@@ -1,0 +1,187 @@
+// The game connection over the real transport against the development server's socket.io side.
+#include <gtest/gtest.h>
+
+#include "LiveGameServer.h"
+#include "core/Clock.h"
+#include "net/GameConnection.h"
+#include "net/WebSocketTransport.h"
+
+namespace talmire::net {
+namespace {
+
+using testing::LiveGameServer;
+using testing::waitFor;
+
+class GameLinkTest : public ::testing::TestWithParam<bool> {
+protected:
+    void SetUp() override {
+        auto started = LiveGameServer::start(GetParam());
+        ASSERT_TRUE(started) << started.error();
+        live = std::move(*started);
+        auto signedIn = live->signIn();
+        ASSERT_TRUE(signedIn) << signedIn.error();
+        session = *signedIn;
+        transport = makeIxTransport(live->caFile());
+        connection = std::make_unique<GameConnection>(*transport, clock);
+        connection->onConnected = [this] { ++connects; };
+        for (const auto& name : GameConnection::bootstrapNames())
+            connection->on("resultWorldState_" + name, [this, name](const json& data) { world[name] = data; });
+    }
+
+    void TearDown() override {
+        if (connection) connection->stop();
+        connection.reset();
+        transport.reset();
+    }
+
+    bool pumpUntil(const std::function<bool()>& done, std::chrono::milliseconds limit = std::chrono::seconds(10)) {
+        return waitFor(done, [this] { connection->pump(); }, limit);
+    }
+
+    void startAndBootstrap() {
+        connection->start(session);
+        ASSERT_TRUE(pumpUntil([&] { return world.size() == GameConnection::bootstrapNames().size(); }))
+            << "state " << connection->state() << ", " << world.size() << " results";
+        EXPECT_EQ(connection->state(), GameConnection::kBootstrapping);
+    }
+
+    json clients() { return live->control("GET", "clients"); }
+
+    core::RealClock clock;
+    std::unique_ptr<LiveGameServer> live;
+    Session session;
+    std::unique_ptr<SocketTransport> transport;
+    std::unique_ptr<GameConnection> connection;
+    std::map<std::string, json> world;
+    int connects = 0;
+};
+
+TEST_P(GameLinkTest, ConnectBootstrapAndEnterTheWorld) {
+    startAndBootstrap();
+    EXPECT_EQ(connects, 1);
+    EXPECT_EQ(world["MyCharacter"]["id"], "c-1001");
+    EXPECT_EQ(world["MyCharacter"]["name"], "Ayla");
+    connection->enterWorld();
+    EXPECT_EQ(connection->state(), GameConnection::kInWorld);
+
+    auto seen = clients();
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(seen[0]["client_version"], "0.8.2");
+    EXPECT_EQ(seen[0]["character_id"], "c-1001");
+    std::vector<std::string> asked;
+    for (const auto& entry : seen[0]["received"])
+        if (entry[0] == "requestWorldState") asked.push_back(entry[1]);
+    EXPECT_EQ(asked, GameConnection::bootstrapNames());
+}
+
+TEST_P(GameLinkTest, PingsWithShortIntervalsKeepTheLinkAlive) {
+    live->control("POST", "config", {{"pingInterval", 40}, {"pingTimeout", 200}});
+    startAndBootstrap();
+    connection->enterWorld();
+    const auto frames = connection->socketIo().frameCount();
+    EXPECT_EQ(connection->socketIo().pingSpan(), 240);
+    // Over a second the server pings about 25 times; every ping is answered in time.
+    pumpUntil([] { return false; }, std::chrono::milliseconds(1000));
+    EXPECT_EQ(connection->state(), GameConnection::kInWorld);
+    EXPECT_GE(connection->socketIo().frameCount() - frames, 10);
+    EXPECT_EQ(connection->closeCount(), 0);
+    EXPECT_TRUE(clients()[0]["connected"].get<bool>());
+}
+
+TEST_P(GameLinkTest, EventsBothWays) {
+    startAndBootstrap();
+    std::vector<json> received;
+    connection->on("resultChatMessage", [&](const json& data) { received.push_back(data); });
+    live->control("POST", "emit", {{"name", "resultChatMessage"}, {"args", {{{"from", "Brisk"}, {"text", "h\xc3\xa9llo"}}}}});
+    live->control("POST", "emit", {{"name", "resultChatMessage"}, {"args", {R"({"from":"Brisk","text":"as text"})"}}});
+    ASSERT_TRUE(pumpUntil([&] { return received.size() == 2; }));
+    EXPECT_EQ(received[0], json({{"from", "Brisk"}, {"text", "h\xc3\xa9llo"}}));
+    EXPECT_EQ(received[1], R"({"from":"Brisk","text":"as text"})");
+
+    EXPECT_TRUE(connection->send("requestSendMessage", {{"channel", "say"}, {"text", "gr\xc3\xbc\xc3\x9f \xff"}}));
+    EXPECT_TRUE(connection->send("requestEmote", "wave"));
+    ASSERT_TRUE(pumpUntil([&] { return connection->sentCount("requestEmote") == 1; }));
+    json last;
+    ASSERT_TRUE(waitFor(
+        [&] { return last.is_array() && last[0] == "requestEmote"; },
+        [&] {
+            auto seen = clients();
+            if (!seen.empty() && !seen[0]["received"].empty()) last = seen[0]["received"].back();
+        }));
+    auto log = clients()[0]["received"];
+    const auto& chat = log[log.size() - 2];
+    EXPECT_EQ(chat[0], "requestSendMessage");
+    EXPECT_EQ(chat[1]["text"], "gr\xc3\xbc\xc3\x9f \xef\xbf\xbd");
+    EXPECT_EQ(last[1], "wave");
+}
+
+TEST_P(GameLinkTest, ServerDisconnectIsFollowedByReconnection) {
+    startAndBootstrap();
+    connection->enterWorld();
+    world.clear();
+    live->control("POST", "disconnect");
+    ASSERT_TRUE(pumpUntil([&] { return connection->state() == GameConnection::kWaitingToReconnect; }));
+    EXPECT_EQ(connection->closeCount(), 1);
+    ASSERT_TRUE(pumpUntil([&] { return world.size() == GameConnection::bootstrapNames().size(); }));
+    EXPECT_EQ(connection->state(), GameConnection::kBootstrapping);
+    EXPECT_EQ(connects, 2);
+    auto seen = clients();
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_FALSE(seen[0]["connected"].get<bool>());
+    EXPECT_TRUE(seen[1]["connected"].get<bool>());
+}
+
+TEST_P(GameLinkTest, ConnectWithoutASignedInSessionIsRefused) {
+    Session stranger = session;
+    stranger.cookie = "connect.sid=s%3Anobody.invalid";
+    ::testing::internal::CaptureStderr();
+    connection->start(stranger);
+    const bool ended = pumpUntil([&] { return connection->state() == GameConnection::kEnded; });
+    const std::string log = ::testing::internal::GetCapturedStderr();
+    ASSERT_TRUE(ended) << connection->state();
+    EXPECT_NE(log.find("[warn] socket.io handshake refused"), std::string::npos);
+    EXPECT_EQ(log.find("nobody"), std::string::npos);  // the cookie never reaches the log
+    EXPECT_EQ(connects, 0);
+    EXPECT_TRUE(clients().empty());
+}
+
+TEST_P(GameLinkTest, StopIsPoliteAndFinal) {
+    startAndBootstrap();
+    connection->stop();
+    EXPECT_EQ(connection->state(), GameConnection::kIdle);
+    EXPECT_EQ(connection->closeCount(), 1);
+    json seen;
+    ASSERT_TRUE(waitFor([&] { return !seen.empty() && !seen[0]["connected"].get<bool>(); }, [&] { seen = clients(); }));
+    EXPECT_FALSE(connection->send("requestEmote", "wave"));
+}
+
+TEST_P(GameLinkTest, RedirectAndReplacementEndTheLink) {
+    startAndBootstrap();
+    live->control("POST", "redirect", {{"url", "wss://game2.talmire.example"}, {"reason", "version"}, {"min_version", "0.9.0"}});
+    ASSERT_TRUE(pumpUntil([&] { return connection->state() == GameConnection::kEnded; }));
+    EXPECT_EQ(connection->redirectUrl(), "wss://game2.talmire.example");
+    EXPECT_EQ(connection->redirectReason(), "version");
+    EXPECT_EQ(connection->redirectMinVersion(), "0.9.0");
+
+    // A second client for the same character replaces the first.
+    world.clear();
+    connection->start(session);
+    ASSERT_TRUE(pumpUntil([&] { return connection->state() == GameConnection::kBootstrapping; }));
+    auto otherTransport = makeIxTransport(live->caFile());
+    GameConnection other(*otherTransport, clock);
+    other.start(session);
+    ASSERT_TRUE(pumpUntil(
+        [&] {
+            other.pump();
+            return connection->state() == GameConnection::kReplaced && other.state() == GameConnection::kBootstrapping;
+        }));
+    EXPECT_EQ(connection->replacedReason(), "elsewhere");
+    EXPECT_EQ(connection->replacedMessage(), "Your character was signed in from another client.");
+    other.stop();
+}
+
+INSTANTIATE_TEST_SUITE_P(Schemes, GameLinkTest, ::testing::Values(false, true),
+                         [](const auto& info) { return info.param ? "Wss" : "Ws"; });
+
+}  // namespace
+}  // namespace talmire::net

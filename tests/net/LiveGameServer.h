@@ -1,0 +1,52 @@
+#pragma once
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include "net/Session.h"
+#include "support/DevServer.h"
+#include "support/TempDir.h"
+#include "support/TestCa.h"
+
+namespace talmire::net::testing {
+
+// The development server with its game side, over http or over https with a test CA, and
+// a signed-in session with a selected character for the game connection.
+class LiveGameServer {
+public:
+    static std::expected<std::unique_ptr<LiveGameServer>, std::string> start(bool secure);
+
+    const std::string& baseUrl() const { return server->baseUrl(); }
+    // "SYSTEM" over http; the test CA's file over https.
+    const std::string& caFile() const { return ca; }
+    // The ws(s) address of a raw peer script (see tools/devserver/rawPeer.js).
+    std::string rawUrl(const std::string& script) const;
+
+    // Signs "ayla" in and selects her first character.
+    std::expected<Session, std::string> signIn() const;
+
+    // A test control of the game side: /__test/game/<path>.
+    nlohmann::json control(const std::string& method, const std::string& path, const nlohmann::json& body = nullptr);
+
+    testsupport::DevServer& devServer() { return *server; }
+    const std::optional<testsupport::TempDir>& folder() const { return temp; }
+    const std::optional<testsupport::TestCa>& authority() const { return testCa; }
+
+private:
+    std::optional<testsupport::TempDir> temp;
+    std::optional<testsupport::TestCa> testCa;
+    std::unique_ptr<testsupport::DevServer> server;
+    std::string ca = "SYSTEM";
+};
+
+// Calls `step` every few milliseconds until `done` holds or `limit` has passed.
+bool waitFor(const std::function<bool()>& done, const std::function<void()>& step,
+             std::chrono::milliseconds limit = std::chrono::seconds(10));
+
+}  // namespace talmire::net::testing

@@ -1,0 +1,219 @@
+#include "net/SocketIoClient.h"
+
+#include <gtest/gtest.h>
+
+#include "FakeClock.h"
+#include "FakeTransport.h"
+
+namespace talmire::net {
+namespace {
+
+using testing::FakeClock;
+using testing::FakeTransport;
+
+constexpr const char* kOpen = R"(0{"sid":"a","pingInterval":25000,"pingTimeout":20000})";
+
+class SocketIoClientTest : public ::testing::Test {
+protected:
+    // Drives the client to socket.io connected, leaving nothing sent on record.
+    void connectFully() {
+        client.connect(session);
+        transport.text(kOpen);
+        transport.text("40");
+        auto events = client.poll();
+        ASSERT_EQ(events.size(), 1u);
+        ASSERT_EQ(client.state(), SocketIoClient::kConnected);
+        transport.takeSent();
+    }
+
+    std::string pollLogging(std::vector<SocketIoEvent>* events = nullptr) {
+        ::testing::internal::CaptureStderr();
+        auto out = client.poll();
+        if (events) *events = std::move(out);
+        return ::testing::internal::GetCapturedStderr();
+    }
+
+    FakeClock clock;
+    FakeTransport transport;
+    SocketIoClient client{transport, clock};
+    Session session{"connect.sid=s%3Asecret", "http://127.0.0.1:9/", "dev-1"};
+};
+
+TEST_F(SocketIoClientTest, ConnectOpensTheSocketWithTheCookie) {
+    client.connect(session);
+    EXPECT_EQ(client.state(), SocketIoClient::kConnecting);
+    EXPECT_EQ(transport.lastUrl, "ws://127.0.0.1:9/socket.io/?EIO=4&transport=websocket");
+    ASSERT_EQ(transport.lastHeaders.size(), 1u);
+    EXPECT_EQ(transport.lastHeaders[0], (std::pair<std::string, std::string>{"Cookie", session.cookie}));
+    EXPECT_EQ(transport.closes, 0);
+
+    client.connect(session);  // a second connect closes the open transport first
+    EXPECT_EQ(transport.closes, 1);
+    EXPECT_EQ(transport.connects, 2);
+}
+
+TEST_F(SocketIoClientTest, HandshakeSendsClientVersionAndReportsConnected) {
+    client.connect(session);
+    transport.text(kOpen);
+    EXPECT_TRUE(client.poll().empty());
+    EXPECT_EQ(client.state(), SocketIoClient::kEngineOpen);
+    EXPECT_EQ(client.pingSpan(), 45000);
+    EXPECT_EQ(transport.takeSent(), std::vector<std::string>{R"(40{"client_version":"0.8.2"})"});
+    EXPECT_FALSE(client.emit("x", 1));
+
+    transport.text(R"(40{"sid":"s"})");
+    auto events = client.poll();
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(events[0].kind, 0);
+    EXPECT_EQ(client.state(), SocketIoClient::kConnected);
+    EXPECT_EQ(client.frameCount(), 2);
+
+    EXPECT_TRUE(client.emit("requestWorldState", "Zones"));
+    EXPECT_EQ(transport.takeSent(), std::vector<std::string>{R"(42["requestWorldState","Zones"])"});
+}
+
+TEST_F(SocketIoClientTest, UndecodableAndBinaryFramesAreLoggedAndIgnored) {
+    client.connect(session);
+    struct Case {
+        TransportEvent event;
+        const char* logLine;
+    } cases[] = {
+        {{0, R"(0{"pingInterval":"x"})"}, "[warn] socket.io: undecodable frame ignored: malformed open packet\n"},
+        {{0, "0"}, "[warn] socket.io: undecodable frame ignored: invalid JSON\n"},
+        {{0, ""}, "[warn] socket.io: undecodable frame ignored: empty frame\n"},
+        {{1, "\x01\x02"}, "[warn] socket.io: binary frame ignored\n"},
+    };
+    for (const auto& c : cases) {
+        transport.queued.push_back(c.event);
+        std::vector<SocketIoEvent> events;
+        EXPECT_EQ(pollLogging(&events), c.logLine);
+        EXPECT_TRUE(events.empty());
+        EXPECT_EQ(client.state(), SocketIoClient::kConnecting);
+    }
+    EXPECT_EQ(client.frameCount(), 0);
+}
+
+TEST_F(SocketIoClientTest, PingsAreAnsweredAndCounted) {
+    connectFully();
+    const auto before = client.frameCount();
+    transport.text("2");
+    transport.text("3");
+    transport.text("6");
+    EXPECT_TRUE(client.poll().empty());
+    EXPECT_EQ(transport.takeSent(), std::vector<std::string>{"3"});
+    EXPECT_EQ(client.frameCount(), before + 1);
+    EXPECT_EQ(client.state(), SocketIoClient::kConnected);
+}
+
+TEST_F(SocketIoClientTest, PingTimeoutEdge) {
+    connectFully();
+    clock.advance(30000);
+    transport.text("2");  // a ping restarts the span
+    EXPECT_TRUE(client.poll().empty());
+    clock.advance(44999);
+    EXPECT_TRUE(client.poll().empty());
+    transport.text("3");  // a pong is not a ping
+    clock.advance(1);
+    auto events = client.poll();
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(events[0].kind, 4);
+    EXPECT_EQ(events[0].name, "no ping within pingInterval + pingTimeout");
+    EXPECT_EQ(client.state(), SocketIoClient::kIdle);
+    EXPECT_EQ(transport.closes, 1);
+}
+
+TEST_F(SocketIoClientTest, NoTimeLimitBeforeTheOpenPacket) {
+    client.connect(session);
+    clock.advance(10'000'000);
+    EXPECT_TRUE(client.poll().empty());
+    EXPECT_EQ(client.state(), SocketIoClient::kConnecting);
+}
+
+TEST_F(SocketIoClientTest, HugePingValuesDoNotOverflow) {
+    client.connect(session);
+    transport.text(R"(0{"pingInterval":9223372036854775807,"pingTimeout":9223372036854775807})");
+    client.poll();
+    EXPECT_EQ(client.pingSpan(), INT64_MAX);
+    clock.advance(1'000'000'000);
+    EXPECT_TRUE(client.poll().empty());
+    EXPECT_EQ(client.state(), SocketIoClient::kEngineOpen);
+}
+
+TEST_F(SocketIoClientTest, CloseInABatchEndsItAndDropsTheRest) {
+    connectFully();
+    transport.text(R"(42["a","1"])");
+    transport.closed("connection reset");
+    transport.text(R"(42["b","2"])");
+    auto events = client.poll();
+    ASSERT_EQ(events.size(), 2u);
+    EXPECT_EQ(events[0].kind, 1);
+    EXPECT_EQ(events[0].name, "a");
+    EXPECT_EQ(events[1].kind, 4);
+    EXPECT_EQ(events[1].name, "connection reset");
+    EXPECT_EQ(client.state(), SocketIoClient::kIdle);
+
+    transport.text(R"(42["late","x"])");  // drained and dropped while idle
+    EXPECT_TRUE(client.poll().empty());
+    EXPECT_TRUE(transport.queued.empty());
+}
+
+TEST_F(SocketIoClientTest, ServerEnds) {
+    struct Case {
+        const char* frame;
+        int kind;
+        const char* name;
+        json data;
+    } cases[] = {
+        {"1", 4, "server closed the engine.io session", nullptr},
+        {"41", 2, "", nullptr},
+        {R"(44{"message":"not_authenticated"})", 3, "", json{{"message", "not_authenticated"}}},
+    };
+    for (const auto& c : cases) {
+        connectFully();
+        const int closes = transport.closes;
+        transport.text(c.frame);
+        transport.text(R"(42["after","x"])");
+        auto events = client.poll();
+        ASSERT_EQ(events.size(), 1u) << c.frame;
+        EXPECT_EQ(events[0].kind, c.kind) << c.frame;
+        EXPECT_EQ(events[0].name, c.name) << c.frame;
+        EXPECT_EQ(events[0].data, c.data) << c.frame;
+        EXPECT_EQ(client.state(), SocketIoClient::kIdle) << c.frame;
+        EXPECT_EQ(transport.closes, closes + 1) << c.frame;
+        EXPECT_TRUE(transport.takeSent().empty()) << c.frame;
+    }
+}
+
+TEST_F(SocketIoClientTest, EventCarriesDataAndExtra) {
+    connectFully();
+    transport.text(R"(42["resultRedirect","wss://x",{"reason":"full"}])");
+    auto events = client.poll();
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(events[0].kind, 1);
+    EXPECT_EQ(events[0].name, "resultRedirect");
+    EXPECT_EQ(events[0].data, "wss://x");
+    EXPECT_EQ(events[0].extra, json({{"reason", "full"}}));
+}
+
+TEST_F(SocketIoClientTest, DisconnectIsPoliteOnlyWhenConnected) {
+    connectFully();
+    client.disconnect();
+    EXPECT_EQ(transport.takeSent(), std::vector<std::string>{"41"});
+    EXPECT_EQ(transport.closes, 1);
+    EXPECT_EQ(client.state(), SocketIoClient::kIdle);
+
+    client.connect(session);
+    transport.text(kOpen);
+    client.poll();
+    transport.takeSent();
+    client.disconnect();
+    EXPECT_TRUE(transport.takeSent().empty());
+    EXPECT_EQ(transport.closes, 2);
+
+    client.disconnect();  // idle: nothing at all
+    client.closeTransport();
+    EXPECT_EQ(transport.closes, 2);
+}
+
+}  // namespace
+}  // namespace talmire::net

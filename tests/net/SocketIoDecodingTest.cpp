@@ -1,0 +1,210 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "net/SocketIoClient.h"
+
+namespace talmire::net {
+namespace {
+
+TEST(SocketIoDecoding, SocketUrl) {
+    struct Case {
+        const char* in;
+        const char* out;
+    } cases[] = {
+        {"http://127.0.0.1:8080", "ws://127.0.0.1:8080/socket.io/?EIO=4&transport=websocket"},
+        {"https://game.example///", "wss://game.example/socket.io/?EIO=4&transport=websocket"},
+        {"HTTPS://game.example", "HTTPS://game.example/socket.io/?EIO=4&transport=websocket"},
+        {"ws://h/", "ws://h/socket.io/?EIO=4&transport=websocket"},
+        {"", "/socket.io/?EIO=4&transport=websocket"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(SocketIoClient::socketUrl(c.in), c.out) << c.in;
+}
+
+TEST(SocketIoDecoding, ErrorTexts) {
+    const std::string deep = "42[\"x\"," + std::string(300, '[') + std::string(300, ']') + "]";
+    struct Case {
+        std::string frame;
+        const char* error;
+    } cases[] = {
+        {"", "empty frame"},
+        {"5", "unsupported engine.io packet type"},
+        {"x", "unsupported engine.io packet type"},
+        {"0", "invalid JSON"},
+        {R"(0{"pingInterval":"x"})", "malformed open packet"},
+        {R"(0{"sid":[]})", "malformed open packet"},
+        {R"(0{"pingTimeout":1e300})", "malformed open packet"},
+        {"4", "socket.io packet without a type"},
+        {"40{", "invalid JSON"},
+        {"42", "invalid JSON"},
+        {"42{}", "socket.io event is not [\"name\", ...]"},
+        {"42[]", "socket.io event is not [\"name\", ...]"},
+        {"42[1]", "socket.io event is not [\"name\", ...]"},
+        {"43[]", "unsupported socket.io packet type"},
+        {"45[]", "unsupported socket.io packet type"},
+        {"46[]", "unsupported socket.io packet type"},
+        {"4x", "unsupported socket.io packet type"},
+        {"42/chat,[\"a\"]", "invalid JSON"},
+        {"4212[\"a\"]", "invalid JSON"},
+        // Bad strings that the fast path refuses must fail in the general path as well.
+        {"42[\"a\",\"\\ud800\"]", "invalid JSON"},
+        {"42[\"a\",\"\\udc00\"]", "invalid JSON"},
+        {"42[\"a\",\"\xc0\xaf\"]", "invalid JSON"},
+        {"42[\"a\",\"\xed\xa0\x80\"]", "invalid JSON"},
+        {"42[\"a\",\"\xf4\x90\x80\x80\"]", "invalid JSON"},
+        {"42[\"a\",\"\x01\"]", "invalid JSON"},
+        {deep, "JSON nested too deeply"},
+    };
+    for (const auto& c : cases) {
+        auto decoded = SocketIoClient::handleEnginePacket(c.frame);
+        ASSERT_FALSE(decoded.has_value()) << c.frame;
+        EXPECT_EQ(decoded.error(), c.error) << c.frame;
+    }
+}
+
+TEST(SocketIoDecoding, PacketKinds) {
+    struct Case {
+        const char* frame;
+        int kind;
+    } cases[] = {
+        {"1", 1}, {"2", 2}, {"3", 3}, {"6", 4}, {"40", 5}, {"40{\"sid\":\"s\"}", 5}, {"40{\"sid\":7}", 5},
+        {"41", 6}, {"41garbage", 6}, {"44", 8}, {"44{not json", 8},
+    };
+    for (const auto& c : cases) {
+        auto decoded = SocketIoClient::handleEnginePacket(c.frame);
+        ASSERT_TRUE(decoded.has_value()) << c.frame << ": " << decoded.error();
+        EXPECT_EQ(decoded->kind, c.kind) << c.frame;
+    }
+    EXPECT_EQ(SocketIoClient::handleEnginePacket("40{\"sid\":\"s\"}")->sid, "s");
+    EXPECT_TRUE(SocketIoClient::handleEnginePacket("44{not json")->data.is_null());
+    EXPECT_EQ(SocketIoClient::handleEnginePacket("44{\"message\":\"no\"}")->data, json({{"message", "no"}}));
+
+    auto open = SocketIoClient::handleEnginePacket(R"(0{"sid":"a","pingInterval":25000,"pingTimeout":20000})");
+    ASSERT_TRUE(open.has_value());
+    EXPECT_EQ(open->kind, 0);
+    EXPECT_EQ(open->sid, "a");
+    EXPECT_EQ(open->pingInterval, 25000);
+    EXPECT_EQ(open->pingTimeout, 20000);
+}
+
+TEST(SocketIoDecoding, EventsThroughBothPaths) {
+    struct Case {
+        const char* frame;
+        const char* name;
+        json data;
+        json extra;
+        bool fastPath;
+    } cases[] = {
+        {R"(42["chat","hi"])", "chat", "hi", nullptr, true},
+        {R"(42[ "chat","hi"])", "chat", "hi", nullptr, false},
+        {R"(42["chat","hi",1])", "chat", "hi", 1, false},
+        {R"(42["chat","hi",1,2])", "chat", "hi", 1, false},
+        {R"(42["chat"])", "chat", nullptr, nullptr, false},
+        {R"(42["chat",{"a":[1,2]}])", "chat", json({{"a", {1, 2}}}), nullptr, false},
+        {R"(42["chat", "hi"])", "chat", "hi", nullptr, false},
+        {R"(42["chat","hi"] )", "chat", "hi", nullptr, false},
+        {R"(42["\u00e9","\ud83d\ude00\/\"\\\b\f\n\r\t"])", "\xc3\xa9", "\xf0\x9f\x98\x80/\"\\\b\f\n\r\t", nullptr, true},
+        {"42[\"\xe2\x82\xac\",\"\xf0\x9f\x98\x80\"]", "\xe2\x82\xac", "\xf0\x9f\x98\x80", nullptr, true},
+        {R"(42["a","\u0041\u00FF"])", "a", "A\xc3\xbf", nullptr, true},
+    };
+    for (const auto& c : cases) {
+        auto decoded = SocketIoClient::handleEnginePacket(c.frame);
+        ASSERT_TRUE(decoded.has_value()) << c.frame << ": " << decoded.error();
+        EXPECT_EQ(decoded->kind, 7) << c.frame;
+        EXPECT_EQ(decoded->name, c.name) << c.frame;
+        EXPECT_EQ(decoded->data, c.data) << c.frame;
+        EXPECT_EQ(decoded->extra, c.extra) << c.frame;
+        DecodedFrame fast;
+        EXPECT_EQ(parseStringEvent(c.frame, fast), c.fastPath) << c.frame;
+    }
+}
+
+TEST(SocketIoDecoding, ScanJsonStringRefusesBadStrings) {
+    const char* bad[] = {
+        "\"abc",            // unterminated
+        "abc\"",            // no opening quote
+        "\"a\tb\"",         // raw control character
+        "\"\\x\"",          // unknown escape
+        "\"\\u12\"",        // short \u
+        "\"\\u12G4\"",      // bad hex digit
+        "\"\\ud800\"",      // high surrogate alone
+        "\"\\ud800\\u0041\"",  // high surrogate with a non-low partner
+        "\"\\udc00\"",      // low surrogate alone
+        "\"\\",             // escape at the end
+        "\"\x80\"",         // stray continuation byte
+        "\"\xc1\xbf\"",     // overlong two-byte
+        "\"\xe0\x9f\xbf\"", // overlong three-byte
+        "\"\xf0\x8f\xbf\xbf\"",  // overlong four-byte
+        "\"\xed\xb0\x80\"", // encoded surrogate
+        "\"\xf4\x90\x80\x80\"",  // above U+10FFFF
+        "\"\xf5\x80\x80\x80\"",  // bad lead
+        "\"\xc3\"",         // cut short before the quote
+        "\"\xe2\x82",       // cut short at the end
+        "\"\xc3\x28\"",     // bad continuation
+    };
+    for (const char* text : bad) {
+        std::string out;
+        EXPECT_EQ(scanJsonString(text, 0, out), std::string::npos) << text;
+    }
+    std::string out;
+    EXPECT_EQ(scanJsonString("x\"ab\"y", 1, out), 5u);
+    EXPECT_EQ(out, "ab");
+    EXPECT_EQ(scanJsonString("\"\\uD83D\\uDE00\"", 0, out), 14u);
+    EXPECT_EQ(out, "\xf0\x9f\x98\x80");
+    EXPECT_EQ(scanJsonString("\"\xf4\x8f\xbf\xbf\xef\xbf\xbf\"", 0, out), 9u);
+    EXPECT_EQ(scanJsonString("\"\"", 5, out), std::string::npos);
+}
+
+TEST(SocketIoDecoding, FastPathRefusesNearMisses) {
+    const char* frames[] = {
+        R"(42)", R"(42{"a","b"})", R"(42["a"])", R"(42["a",1])", R"(42["a","b",])",
+        R"(42["a","b"]x)", R"(42["a" ,"b"])", R"(42["a","b")", R"(42["a","b","c"])",
+    };
+    for (const char* frame : frames) {
+        DecodedFrame out;
+        EXPECT_FALSE(parseStringEvent(frame, out)) << frame;
+    }
+}
+
+TEST(SocketIoDecoding, OutgoingPackets) {
+    EXPECT_EQ(socketIoConnectPacket("0.8.2"), R"(40{"client_version":"0.8.2"})");
+    EXPECT_EQ(socketIoDisconnectPacket(), "41");
+    EXPECT_EQ(socketIoEventPacket("requestWorldState", "Zones"), R"(42["requestWorldState","Zones"])");
+    EXPECT_EQ(socketIoEventPacket("say", json{{"text", "h\xc3\xa9 \xff"}, {"n", {1, 2}}}),
+              "42[\"say\",{\"n\":[1,2],\"text\":\"h\xc3\xa9 \xef\xbf\xbd\"}]");
+    EXPECT_EQ(socketIoEventPacket("bad\xfe", nullptr), "42[\"bad\xef\xbf\xbd\",null]");
+}
+
+TEST(SocketIoDecoding, LargeFramesDecode) {
+    std::string big = "42[\"bulk\",[";
+    for (int i = 0; i < 200000; ++i) big += i ? ",\"item\"" : "\"item\"";
+    big += "]]";
+    auto decoded = SocketIoClient::handleEnginePacket(big);
+    ASSERT_TRUE(decoded.has_value());
+    EXPECT_EQ(decoded->data.size(), 200000u);
+
+    const std::string longText = "42[\"bulk\",\"" + std::string(8 << 20, 'x') + "\"]";
+    decoded = SocketIoClient::handleEnginePacket(longText);
+    ASSERT_TRUE(decoded.has_value());
+    EXPECT_EQ(decoded->data.get_ref<const std::string&>().size(), 8u << 20);
+}
+
+// Inputs the fuzz target once failed on (and its seeds) must decode without harm forever.
+TEST(SocketIoDecoding, KeptFuzzCasesReplay) {
+    const std::filesystem::path folder = std::filesystem::path(TALMIRE_TEST_DATA) / "fuzz" / "net_socketio_fuzz";
+    int replayed = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        std::ifstream file(entry.path(), std::ios::binary);
+        std::stringstream bytes;
+        bytes << file.rdbuf();
+        auto decoded = SocketIoClient::handleEnginePacket(bytes.str());
+        if (decoded) (void)compactJson(decoded->data);
+        ++replayed;
+    }
+    EXPECT_GT(replayed, 0);
+}
+
+}  // namespace
+}  // namespace talmire::net

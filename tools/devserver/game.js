@@ -1,0 +1,167 @@
+'use strict';
+// The game side of the development server: the real socket.io v4 server on the web side's
+// port, for signed-in sessions that have selected a character.
+//
+// The connect packet's auth data carries the client version ({"client_version": "0.8.2"}).
+// A connection without a signed-in session and a selected character is refused with the
+// connect error {"message": "not_authenticated"}. A second connection for the same character
+// replaces the first, which gets "resultSessionReplaced" and is disconnected.
+//
+// Requests: "requestWorldState" with a world-state name is answered with
+// "resultWorldState_<name>" from the scripted world; "requestEcho" is answered with
+// "resultEcho" and the same arguments (round-trip measurements). Everything received is
+// logged for tests.
+//
+// Test controls (with --test-controls) under /__test/game:
+//   POST /config      {"pingInterval": ms, "pingTimeout": ms} for connections made from now on
+//   GET  /clients     every connection since the last reset:
+//                     [{"id", "user", "character_id", "client_version", "connected", "received": [[name, ...args]]}]
+//   POST /emit        {"name", "args": [...]}: sent to every connected client
+//   POST /disconnect  the server disconnects every client
+//   POST /redirect    {"url", "reason", "message", "min_version"}: "resultRedirect" to every client
+//   POST /replace     {"reason", "message"}: "resultSessionReplaced" (as JSON text), then disconnect
+//   POST /reset       forget the log; default ping settings
+const express = require('express');
+const { Server } = require('socket.io');
+const { worldState } = require('./world');
+const { attachRawPeer } = require('./rawPeer');
+
+const kDefaultPing = { pingInterval: 25000, pingTimeout: 20000 };
+
+class GameServer {
+  constructor(store) {
+    this.store = store;
+    this.io = null;
+    this.clients = [];
+  }
+
+  attach(server, sessionMiddleware, { testControls = false } = {}) {
+    this.io = new Server(server, {
+      serveClient: false,
+      transports: ['websocket'],
+      destroyUpgrade: false,
+      ...kDefaultPing,
+    });
+    this.io.engine.use(sessionMiddleware);
+    this.io.use((socket, next) => this.admit(socket, next));
+    this.io.on('connection', (socket) => this.welcome(socket));
+    if (testControls) attachRawPeer(server);
+  }
+
+  admit(socket, next) {
+    const session = socket.request.session;
+    if (!session || !session.user || !session.characterId) {
+      const error = new Error('not_authenticated');
+      return next(error);
+    }
+    next();
+  }
+
+  characterName(session) {
+    const account = this.store.account(session.user);
+    const character = account && account.characters.find((c) => c.id === session.characterId);
+    return character ? character.name : session.characterId;
+  }
+
+  welcome(socket) {
+    const session = socket.request.session;
+    const auth = socket.handshake.auth || {};
+    const entry = {
+      id: socket.id,
+      user: session.user,
+      character_id: session.characterId,
+      client_version: typeof auth.client_version === 'string' ? auth.client_version : '',
+      connected: true,
+      received: [],
+      socket,
+    };
+    for (const other of this.clients) {
+      if (other.connected && other.character_id === entry.character_id) {
+        other.socket.emit('resultSessionReplaced',
+          JSON.stringify({ reason: 'elsewhere', message: 'Your character was signed in from another client.' }));
+        other.socket.disconnect(true);
+      }
+    }
+    this.clients.push(entry);
+    const who = { characterId: session.characterId, characterName: this.characterName(session) };
+
+    socket.onAny((name, ...args) => {
+      entry.received.push([name, ...args]);
+      if (name === 'requestWorldState' && typeof args[0] === 'string') {
+        const state = worldState(args[0], who);
+        if (state !== undefined) socket.emit(`resultWorldState_${args[0]}`, state);
+      } else if (name === 'requestEcho') {
+        socket.emit('resultEcho', ...args);
+        entry.received.pop();  // a measurement sends thousands; keep the log small
+      }
+    });
+    socket.on('disconnect', () => {
+      entry.connected = false;
+    });
+  }
+
+  connected() {
+    return this.clients.filter((c) => c.connected);
+  }
+
+  controlRouter() {
+    const router = express.Router();
+    router.use(express.json({ limit: '1mb' }));
+    const body = (req) => (req.body && typeof req.body === 'object' ? req.body : {});
+    const text = (value) => (typeof value === 'string' ? value : '');
+
+    router.post('/config', (req, res) => {
+      const b = body(req);
+      for (const key of ['pingInterval', 'pingTimeout']) {
+        if (Number.isInteger(b[key]) && b[key] > 0) this.io.engine.opts[key] = b[key];
+      }
+      res.json({ ok: true });
+    });
+
+    router.get('/clients', (req, res) => {
+      res.json(this.clients.map(({ socket, ...rest }) => rest));
+    });
+
+    router.post('/emit', (req, res) => {
+      const b = body(req);
+      if (typeof b.name !== 'string') return res.status(400).json({ ok: false, error: 'name is required' });
+      const args = Array.isArray(b.args) ? b.args : [];
+      for (const c of this.connected()) c.socket.emit(b.name, ...args);
+      res.json({ ok: true, clients: this.connected().length });
+    });
+
+    router.post('/disconnect', (req, res) => {
+      const targets = this.connected();
+      for (const c of targets) c.socket.disconnect(true);
+      res.json({ ok: true, clients: targets.length });
+    });
+
+    router.post('/redirect', (req, res) => {
+      const b = body(req);
+      const details = { reason: text(b.reason), message: text(b.message), min_version: text(b.min_version) };
+      for (const c of this.connected()) c.socket.emit('resultRedirect', text(b.url), details);
+      res.json({ ok: true });
+    });
+
+    router.post('/replace', (req, res) => {
+      const b = body(req);
+      const payload = JSON.stringify({ reason: text(b.reason), message: text(b.message) });
+      for (const c of this.connected()) {
+        c.socket.emit('resultSessionReplaced', payload);
+        c.socket.disconnect(true);
+      }
+      res.json({ ok: true });
+    });
+
+    router.post('/reset', (req, res) => {
+      this.clients = this.clients.filter((c) => c.connected);
+      for (const c of this.clients) c.received = [];
+      Object.assign(this.io.engine.opts, kDefaultPing);
+      res.json({ ok: true });
+    });
+
+    return router;
+  }
+}
+
+module.exports = { GameServer };

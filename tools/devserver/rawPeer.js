@@ -1,0 +1,88 @@
+'use strict';
+// A bare WebSocket peer for tests of the client's transport and decoder, mounted only with the
+// test controls. The path picks the script: /raw/<script>/... (the client appends its own
+// socket.io path to whatever address it is given).
+//   echo          sends every frame back as it came (text or binary)
+//   headers       sends the raw handshake headers as one JSON text frame: [[name, value], ...]
+//   malformed     opens engine.io and socket.io, sends frames the client must refuse, then
+//                 42["after","ok"]
+//   bad-utf8      opens, then sends a text frame that is not UTF-8
+//   silent        opens with a 100 + 100 ms ping span and never pings
+//   huge          opens, then sends a text frame of 17 MiB
+//   close-empty   opens, then closes with code 1000 and no reason
+//   close-reason  opens, then closes with code 4000 "going away for tests"
+const { WebSocketServer } = require('ws');
+
+const kPrefix = '/raw/';
+
+function openPacket(pingInterval, pingTimeout) {
+  return '0' + JSON.stringify({ sid: 'raw', upgrades: [], pingInterval, pingTimeout, maxPayload: 1000000 });
+}
+
+const scripts = {
+  echo(ws) {
+    ws.on('message', (data, isBinary) => ws.send(data, { binary: isBinary }));
+  },
+  headers(ws, req) {
+    const pairs = [];
+    for (let i = 0; i + 1 < req.rawHeaders.length; i += 2) pairs.push([req.rawHeaders[i], req.rawHeaders[i + 1]]);
+    ws.send(JSON.stringify(pairs));
+  },
+  malformed(ws) {
+    ws.send(openPacket(60000, 60000));
+    ws.once('message', () => {
+      ws.send('40{"sid":"raw"}');
+      for (const frame of ['', '5', '0', '4', '43[]', '42{}', '42[1]', '42/chat,["a"]',
+        '42["a","\\ud800"]', '42["a","\\udc00"]', '42' + '['.repeat(1000) + ']'.repeat(1000)]) {
+        ws.send(frame);
+      }
+      ws.send(Buffer.from([0, 1, 2]), { binary: true });
+      ws.send('42["after","ok"]');
+    });
+  },
+  'bad-utf8'(ws) {
+    ws.send(openPacket(60000, 60000));
+    ws.once('message', () => {
+      ws.send('40');
+      ws.send(Buffer.from([0x34, 0x32, 0x5b, 0x22, 0xc0, 0xaf, 0x22, 0x5d]), { binary: false });
+    });
+  },
+  silent(ws) {
+    ws.send(openPacket(100, 100));
+    ws.once('message', () => ws.send('40'));
+  },
+  huge(ws) {
+    ws.send(openPacket(60000, 60000));
+    ws.once('message', () => {
+      ws.send('40');
+      ws.send('42["bulk","' + 'x'.repeat(17 << 20) + '"]');
+    });
+  },
+  'close-empty'(ws) {
+    ws.send(openPacket(60000, 60000));
+    ws.once('message', () => ws.close(1000));
+  },
+  'close-reason'(ws) {
+    ws.send(openPacket(60000, 60000));
+    ws.once('message', () => ws.close(4000, 'going away for tests'));
+  },
+};
+
+function attachRawPeer(server) {
+  const wss = new WebSocketServer({ noServer: true, maxPayload: 64 << 20 });
+  server.on('upgrade', (req, socket, head) => {
+    if (!req.url.startsWith(kPrefix)) return;
+    const name = req.url.slice(kPrefix.length).split(/[/?]/)[0];
+    const script = scripts[name];
+    if (!script) {
+      socket.end('HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\n\r\n');
+      return;
+    }
+    wss.handleUpgrade(req, socket, head, (ws) => {
+      ws.on('error', () => {});
+      script(ws, req);
+    });
+  });
+}
+
+module.exports = { attachRawPeer };
