@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <expected>
 #include <functional>
 #include <memory>
 #include <string>
@@ -13,7 +14,9 @@
 #include "audio/NullBackend.h"
 #include "support/TempDir.h"
 
+// Present only in the sanitized build.
 extern "C" void __lsan_disable() __attribute__((weak));
+extern "C" void __lsan_enable() __attribute__((weak));
 
 namespace talmire::app {
 
@@ -88,12 +91,31 @@ protected:
         return settings;
     }
 
+    // SDL's video start-up, and its first present of a window, keep blocks of libraries that
+    // SDL_Quit unloads again, where no suppression can name them. As in the window tests,
+    // those are kept out of the leak report; later frames and the tear-down are checked.
+    struct LeakCheckPause {
+        LeakCheckPause() {
+            if (__lsan_disable) __lsan_disable();
+        }
+        ~LeakCheckPause() {
+            if (__lsan_enable) __lsan_enable();
+        }
+    };
+
+    static std::expected<std::unique_ptr<App>, std::string> createApp(AppConfig settings) {
+        LeakCheckPause pause;
+        return App::create(std::move(settings));
+    }
+
+    // A created App that has run its first frame, so the window's own start-up events are
+    // past before a test looks at anything.
     std::unique_ptr<App> makeApp(bool hidden = true) {
+        LeakCheckPause pause;
         auto created = App::create(config(hidden));
         EXPECT_TRUE(created) << created.error();
         if (!created) return nullptr;
         std::unique_ptr<App> app = std::move(*created);
-        // Let the window's own start-up events pass before a test looks at anything.
         app->frame();
         return app;
     }

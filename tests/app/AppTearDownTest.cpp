@@ -90,7 +90,7 @@ TEST_F(AppTest, TearDownJoinsTheAssetStoreBeforeTheAudioBackendGoes) {
     settings.assetStore->token = "t1";
     settings.assetStore->httpClient = std::make_shared<ValidatingHttp>(life, &backend);
     {
-        auto created = App::create(std::move(settings));
+        auto created = createApp(std::move(settings));
         ASSERT_TRUE(created) << created.error();
         auto handle = (*created)->assets->requestBytes("audio/hit.ogg", nullptr);
         std::unique_lock lock(life->mutex);

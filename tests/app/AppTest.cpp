@@ -231,7 +231,7 @@ TEST_F(AppTest, TearDownExitsTopFirstAndDropsQueuedScenesUntouched) {
 TEST_F(AppTest, CreationFailsOnMissingUiAssetsAndCleansUp) {
     AppConfig broken = config();
     broken.assetsDir = folder->path() / "no-such-folder";
-    auto failed = App::create(broken);
+    auto failed = createApp(broken);
     ASSERT_FALSE(failed);
     EXPECT_EQ(failed.error().rfind("UI assets (" + broken.assetsDir.string() + "): ", 0), 0u) << failed.error();
     // SDL was shut down again, so a second App starts from scratch.
@@ -243,7 +243,7 @@ TEST_F(AppTest, SmallWindowsAreRaisedToTheMinimumSize) {
     AppConfig small = config();
     small.width = 640;
     small.height = 480;
-    auto created = App::create(small);
+    auto created = createApp(small);
     ASSERT_TRUE(created) << created.error();
     int w = 0, h = 0;
     SDL_GetWindowSize((*created)->window, &w, &h);
