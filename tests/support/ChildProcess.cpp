@@ -86,6 +86,18 @@ ChildProcess::~ChildProcess() {
     closeFd(output);
 }
 
+std::expected<int, std::string> ChildProcess::terminate() {
+    if (pid <= 0) return std::unexpected(std::string("the program was already waited for"));
+    kill(pid, SIGTERM);
+    int status = 0;
+    pid_t ended = -1;
+    while ((ended = waitpid(pid, &status, 0)) < 0 && errno == EINTR) {
+    }
+    if (ended < 0) return std::unexpected(systemError("waitpid", errno));
+    pid = -1;
+    return status;
+}
+
 std::expected<std::string, std::string> ChildProcess::readLine(std::chrono::milliseconds limit) {
     const auto deadline = std::chrono::steady_clock::now() + limit;
     for (;;) {

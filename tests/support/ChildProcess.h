@@ -25,6 +25,9 @@ public:
 
     pid_t id() const { return pid; }
 
+    // Sends SIGTERM and waits for the program to end; its wait status as waitpid reports it.
+    std::expected<int, std::string> terminate();
+
 private:
     ChildProcess(pid_t pid, int input, int output) : pid(pid), input(input), output(output) {}
 

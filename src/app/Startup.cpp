@@ -1,0 +1,56 @@
+#include "app/Startup.h"
+
+#include "core/Log.h"
+
+namespace talmire::app {
+
+namespace {
+
+constexpr std::string_view kAutoLogin = "--auto-login";
+constexpr std::string_view kScreenshot = "--screenshot=";
+
+}  // namespace
+
+CommandLine parseCommandLine(const std::vector<std::string>& arguments) {
+    CommandLine line;
+    for (std::size_t i = 1; i < arguments.size(); ++i) {
+        const std::string& argument = arguments[i];
+        if (argument == kAutoLogin) {
+            line.autoLogin = true;
+        } else if (argument.starts_with(kScreenshot)) {
+            const std::string rest = argument.substr(kScreenshot.size());
+            if (rest.empty())
+                line.screenshot.reset();
+            else
+                line.screenshot = std::filesystem::path(rest);
+        }
+    }
+    return line;
+}
+
+CommandLine parseCommandLine(int argc, char** argv) {
+    std::vector<std::string> arguments;
+    for (int i = 0; i < argc; ++i) arguments.emplace_back(argv[i] ? argv[i] : "");
+    return parseCommandLine(arguments);
+}
+
+std::optional<AutoLogin> autoLoginFromEnvironment(bool requested, const core::EnvironmentLookup& lookup) {
+    if (!requested) return std::nullopt;
+    auto user = lookup("TM_TEST_USER");
+    auto password = lookup("TM_TEST_PASS");
+    if (!user || !password) {
+        core::log(core::kWarn, "--auto-login needs TM_TEST_USER and TM_TEST_PASS");
+        return std::nullopt;
+    }
+    return AutoLogin{std::move(*user), std::move(*password)};
+}
+
+core::Config selectServers(const std::filesystem::path& settingsFile, const core::EnvironmentLookup& lookup) {
+    const core::ServerSettings choice = core::resolveServerSettings(lookup, core::loadServerSettings(settingsFile));
+    auto config = core::configFromServerSettings(choice);
+    core::Config selected = config ? std::move(*config) : core::Config{"custom", choice.url, choice.url};
+    core::log(core::kInfo, "Talmire: " + selected.environment + " server selection");
+    return selected;
+}
+
+}  // namespace talmire::app
