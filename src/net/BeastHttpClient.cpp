@@ -37,33 +37,8 @@ HttpResponse failure(std::string text) {
     return response;
 }
 
-bool isTokenChar(char c) {
-    if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')) return true;
-    return std::string_view("!#$%&'*+-.^_`|~").find(c) != std::string_view::npos;
-}
-
-bool isToken(std::string_view text) { return !text.empty() && std::ranges::all_of(text, isTokenChar); }
-
-bool isHeaderValue(std::string_view text) {
-    return std::ranges::none_of(text, [](char c) { return c == '\r' || c == '\n' || c == '\0'; });
-}
-
-// Later caller headers replace earlier ones of the same name (ASCII case ignored); the name
-// keeps the spelling it was first given.
-HttpHeaders mergeHeaders(const HttpHeaders& headers) {
-    HttpHeaders merged;
-    for (const auto& [name, value] : headers) {
-        auto found = std::ranges::find_if(merged, [&](const auto& entry) { return equalsIgnoringCase(entry.first, name); });
-        if (found == merged.end())
-            merged.emplace_back(name, value);
-        else
-            found->second = value;
-    }
-    return merged;
-}
-
 std::expected<Message, std::string> buildMessage(const HttpRequest& request, const Url& url) {
-    if (!isToken(request.method)) return std::unexpected(std::string("invalid request method"));
+    if (!isHttpToken(request.method)) return std::unexpected(std::string("invalid request method"));
     Message message;
     const http::verb verb = http::string_to_verb(request.method);
     if (verb == http::verb::unknown)
@@ -76,7 +51,7 @@ std::expected<Message, std::string> buildMessage(const HttpRequest& request, con
     message.set(http::field::user_agent, "Talmire/" + core::clientVersion());
     message.set(http::field::connection, "close");
     for (const auto& [name, value] : mergeHeaders(request.headers)) {
-        if (!isToken(name) || !isHeaderValue(value)) return std::unexpected(std::string("invalid request header"));
+        if (!isHttpToken(name) || !isHeaderValue(value)) return std::unexpected(std::string("invalid request header"));
         message.set(name, value);
     }
     message.body() = request.body;

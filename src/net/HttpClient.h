@@ -41,4 +41,12 @@ public:
 
 bool equalsIgnoringCase(std::string_view a, std::string_view b);
 
+// A header name or method: one or more token characters.
+bool isHttpToken(std::string_view text);
+// A header value that cannot end the header line early: no CR, LF or NUL.
+bool isHeaderValue(std::string_view text);
+// Later headers replace the value of an earlier one of the same name (ASCII case ignored),
+// which keeps the spelling it was first given.
+HttpHeaders mergeHeaders(const HttpHeaders& headers);
+
 }  // namespace talmire::net

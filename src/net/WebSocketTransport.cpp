@@ -38,26 +38,12 @@ constexpr auto kShutdownLimit = std::chrono::seconds(2);
 constexpr auto kShutdownCheck = std::chrono::milliseconds(10);
 constexpr const char* kNormalClosure = "Normal closure";
 
-bool isTokenChar(char c) {
-    if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')) return true;
-    return std::string_view("!#$%&'*+-.^_`|~").find(c) != std::string_view::npos;
-}
-
-// Later headers replace the value of an earlier one of the same name (ASCII case ignored),
-// which keeps its first spelling. Names must be tokens and values free of line breaks.
-std::expected<Headers, std::string> mergeHeaders(const Headers& headers) {
-    Headers merged;
-    for (const auto& [name, value] : headers) {
-        if (name.empty() || !std::ranges::all_of(name, isTokenChar) ||
-            std::ranges::any_of(value, [](char c) { return c == '\r' || c == '\n' || c == '\0'; }))
-            return std::unexpected(std::string("invalid handshake header"));
-        auto found = std::ranges::find_if(merged, [&](const auto& entry) { return equalsIgnoringCase(entry.first, name); });
-        if (found == merged.end())
-            merged.emplace_back(name, value);
-        else
-            found->second = value;
-    }
-    return merged;
+// Caller headers merged as for HTTP requests; a name that is not a token or a value that
+// could end the header line refuses the whole handshake.
+std::expected<Headers, std::string> checkedHeaders(const Headers& headers) {
+    for (const auto& [name, value] : headers)
+        if (!isHttpToken(name) || !isHeaderValue(value)) return std::unexpected(std::string("invalid handshake header"));
+    return mergeHeaders(headers);
 }
 
 }  // namespace
@@ -319,7 +305,7 @@ void WebSocketTransport::connect(const std::string& url, const Headers& headers)
             auto parsed = parseUrl(url);
             if (!parsed) return fail(parsed.error());
             if (parsed->scheme != "ws" && parsed->scheme != "wss") return fail("unsupported URL scheme");
-            auto merged = mergeHeaders(headers);
+            auto merged = checkedHeaders(headers);
             if (!merged) return fail(merged.error());
             if (parsed->secure()) {
                 if (!tls) return fail(tlsError);
