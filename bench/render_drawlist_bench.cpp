@@ -1,32 +1,11 @@
 // Building a large draw list: 20,000 quads in 1,000 layers, one in ten rotated.
 #include <benchmark/benchmark.h>
 
-#include <atomic>
 #include <cstdio>
-#include <cstdlib>
-#include <new>
 #include <string>
 
+#include "AllocationCounter.h"
 #include "render/DrawList.h"
-
-namespace {
-
-std::atomic<long> allocations{0};
-
-}  // namespace
-
-// Counting replacements of the global allocation functions. GCC 12 mistakes the malloc/free
-// pair inside them for a mismatched new/delete.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void* operator new(std::size_t size) {
-    allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size ? size : 1)) return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-#pragma GCC diagnostic pop
 
 namespace {
 
@@ -85,11 +64,11 @@ void DrawListWarmFrame(benchmark::State& state) {
     list.build(1280, 720);
     long allocated = 0;
     for (auto _ : state) {
-        const long before = allocations.load(std::memory_order_relaxed);
+        const long before = talmire::bench::allocationCount();
         list.clear();
         fill(list);
         list.build(1280, 720);
-        allocated += allocations.load(std::memory_order_relaxed) - before;
+        allocated += talmire::bench::allocationCount() - before;
         benchmark::DoNotOptimize(list.vertices().data());
     }
     state.SetItemsProcessed(state.iterations() * kQuads);

@@ -9,6 +9,7 @@
 
 #include "render/DrawList.h"
 #include "render/Renderer.h"
+#include "support/TestWindow.h"
 
 namespace {
 
@@ -26,18 +27,13 @@ struct Sprite {
 };
 
 struct Scene {
-    SDL_Window* window = nullptr;
-    std::unique_ptr<Renderer> renderer;
+    talmire::testing::TestWindow window{1280, 720};
+    Renderer* renderer = window.renderer.get();
     int atlas = 0;
     std::vector<Sprite> sprites;
 
     Scene() {
-        SDL_Init(SDL_INIT_VIDEO);
-        window = SDL_CreateWindow("bench", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, 1280, 720, 0);
-        if (!window) return;
-        auto created = Renderer::create({window, false, {}});
-        if (!created) return;
-        renderer = std::move(*created);
+        if (!window.ok()) return;
         atlas = renderer->createTexture(kAtlas, kAtlas, 0);
         std::vector<std::uint8_t> pixels(kAtlas * kAtlas * 4);
         for (std::size_t i = 0; i < pixels.size(); ++i) pixels[i] = static_cast<std::uint8_t>(i * 31 % 251);
@@ -48,11 +44,6 @@ struct Scene {
             const SDL_FRect dst{static_cast<float>((i * 37) % 1248), static_cast<float>((i * 53) % 688), kCell, kCell};
             sprites.push_back({src, dst});
         }
-    }
-    ~Scene() {
-        renderer.reset();
-        if (window) SDL_DestroyWindow(window);
-        SDL_Quit();
     }
 };
 
@@ -98,7 +89,7 @@ BENCHMARK(BatchedDrawList)->Arg(32)->Arg(4)->Unit(benchmark::kMicrosecond)->UseR
 void OneRenderCopyPerSprite(benchmark::State& state) {
     Scene& s = scene();
     if (!s.renderer) return state.SkipWithError("no renderer (run under Xvfb)");
-    SDL_Renderer* sdl = SDL_GetRenderer(s.window);
+    SDL_Renderer* sdl = SDL_GetRenderer(s.window.window);
     SDL_Texture* texture = s.renderer->findTexture(s.atlas);
     const auto size = static_cast<float>(state.range(0));
     for (auto _ : state) {

@@ -11,6 +11,7 @@
 #include "render/Renderer.h"
 #include "render/TintCache.h"
 #include "support/MemoryImageHandle.h"
+#include "support/TestWindow.h"
 
 namespace {
 
@@ -21,14 +22,12 @@ using talmire::testing::MemoryImageHandle;
 constexpr std::uint32_t kColours[] = {0xff3264c8, 0xff0080ff, 0xff20a040, 0xff808080, 0xffc0c0ff};
 
 void TintGetFrame(benchmark::State& state) {
-    SDL_Init(SDL_INIT_VIDEO);
-    SDL_Window* window = SDL_CreateWindow("bench", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, 320, 240, 0);
-    auto created = window ? Renderer::create({window, false, {}}) : std::unexpected(std::string(SDL_GetError()));
-    if (!created) {
-        state.SkipWithError(("no renderer: " + created.error()).c_str());
+    talmire::testing::TestWindow window(320, 240);
+    if (!window.ok()) {
+        state.SkipWithError((std::string("no renderer: ") + SDL_GetError()).c_str());
         return;
     }
-    std::unique_ptr<Renderer> renderer = std::move(*created);
+    Renderer* renderer = window.renderer.get();
     {
         talmire::render::TintCacheOptions options;
         options.pageSize = 1024;
@@ -54,9 +53,6 @@ void TintGetFrame(benchmark::State& state) {
         }
         state.counters["gets/s"] = benchmark::Counter(1000.0 * state.iterations(), benchmark::Counter::kIsRate);
     }
-    renderer.reset();
-    SDL_DestroyWindow(window);
-    SDL_Quit();
 }
 BENCHMARK(TintGetFrame)->Unit(benchmark::kMicrosecond);
 

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "render/Renderer.h"
+#include "support/TestWindow.h"
 #include "ui/Button.h"
 #include "ui/Label.h"
 #include "ui/Panel.h"
@@ -27,20 +28,15 @@ constexpr int kWidth = 1280;
 constexpr int kHeight = 720;
 
 struct Screen {
-    SDL_Window* window = nullptr;
-    std::unique_ptr<render::Renderer> renderer;
+    testing::TestWindow window{kWidth, kHeight};
+    render::Renderer* renderer = window.renderer.get();
     std::unique_ptr<ui::UiAssets> assets;
     std::unique_ptr<ui::UiRoot> root;
     std::vector<SDL_Event> events;
     int widgets = 0;
 
     bool open() {
-        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
-        window = SDL_CreateWindow("bench", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, kWidth, kHeight, 0);
-        if (window == nullptr) return false;
-        auto created = render::Renderer::create({window, false, {}});
-        if (!created) return false;
-        renderer = std::move(*created);
+        if (!window.ok()) return false;
         const auto folder = std::filesystem::path(__FILE__).parent_path().parent_path() / "assets_ui";
         auto loaded = ui::UiAssets::load(*renderer, folder);
         if (!loaded) {
@@ -96,9 +92,6 @@ struct Screen {
     ~Screen() {
         root.reset();
         assets.reset();
-        renderer.reset();
-        if (window != nullptr) SDL_DestroyWindow(window);
-        SDL_QuitSubSystem(SDL_INIT_VIDEO);
     }
 };
 

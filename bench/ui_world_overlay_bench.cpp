@@ -6,39 +6,19 @@
 
 #include <SDL.h>
 
-#include <atomic>
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <memory>
-#include <new>
 #include <string>
 #include <vector>
 
+#include "AllocationCounter.h"
 #include "render/Renderer.h"
+#include "support/TestWindow.h"
 #include "render/TextureRegion.h"
 #include "ui/Font.h"
 #include "ui/OverlayItems.h"
 #include "ui/WorldOverlay.h"
-
-namespace {
-
-std::atomic<long> allocations{0};
-
-}  // namespace
-
-// Counting replacements of the global allocation functions. GCC 12 mistakes the malloc/free
-// pair inside them for a mismatched new/delete.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void* operator new(std::size_t size) {
-    allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size ? size : 1)) return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-#pragma GCC diagnostic pop
 
 namespace {
 
@@ -48,8 +28,8 @@ constexpr int kWidth = 1280;
 constexpr int kHeight = 720;
 
 struct Scene {
-    SDL_Window* window = nullptr;
-    std::unique_ptr<render::Renderer> renderer;
+    testing::TestWindow window{kWidth, kHeight};
+    render::Renderer* renderer = window.renderer.get();
     std::unique_ptr<ui::Font> font;
     std::unique_ptr<ui::WorldOverlay> overlay;
     render::TextureRegion icon;
@@ -58,12 +38,7 @@ struct Scene {
     ui::OverlayItems items;
 
     bool open() {
-        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
-        window = SDL_CreateWindow("bench", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, kWidth, kHeight, 0);
-        if (window == nullptr) return false;
-        auto created = render::Renderer::create({window, false, {}});
-        if (!created) return false;
-        renderer = std::move(*created);
+        if (!window.ok()) return false;
         const auto path =
             std::filesystem::path(__FILE__).parent_path().parent_path() / "assets_ui/fonts/Barlow-Regular.ttf";
         auto opened = ui::Font::open(path, 18);
@@ -88,7 +63,7 @@ struct Scene {
                                                  "Cave Spider", "Old Tamsin", "Ridgeback Boar"};
         static constexpr const char* kKeys[] = {"slow_ice", "dot_fire", "buff_armor", "fear", "unknown"};
         for (int i = 0; i < 200; ++i) names.push_back(std::string(kNames[i % 7]) + " " + std::to_string(i));
-        for (int i = 0; i < 50; ++i) numbers.push_back("-" + std::to_string(10 + i * 7));
+        for (int i = 0; i < 50; ++i) numbers.push_back(std::to_string(-(10 + i * 7)));
         for (int i = 0; i < 200; ++i) {
             ui::OverlayItems::Plate p;
             p.name = names[i];
@@ -122,9 +97,6 @@ struct Scene {
     ~Scene() {
         overlay.reset();
         font.reset();
-        renderer.reset();
-        if (window != nullptr) SDL_DestroyWindow(window);
-        SDL_QuitSubSystem(SDL_INIT_VIDEO);
     }
 };
 
@@ -150,12 +122,12 @@ void BM_WorldOverlayBuild(benchmark::State& state) {
     std::size_t quads = 0;
     long allocated = 0;
     for (auto _ : state) {
-        const long before = allocations.load(std::memory_order_relaxed);
+        const long before = talmire::bench::allocationCount();
         s->overlay->build(s->items, kWidth, kHeight, ui::WorldOverlay::kBarsAndIcons);
         quads = s->overlay->list.quads().size();
         s->overlay->build(s->items, kWidth, kHeight, ui::WorldOverlay::kNamesAndTexts);
         quads += s->overlay->list.quads().size();
-        allocated += allocations.load(std::memory_order_relaxed) - before;
+        allocated += talmire::bench::allocationCount() - before;
         benchmark::DoNotOptimize(quads);
     }
     state.counters["quads/frame"] = static_cast<double>(quads);

@@ -15,14 +15,14 @@ extern "C" void __lsan_enable() __attribute__((weak));
 
 namespace talmire::testing {
 
-// A real window and renderer for drawing tests (run under Xvfb). The logical size equals the
-// window size, so logical units are pixels.
+// A real window and renderer for drawing tests and benchmarks (run under Xvfb). The logical
+// size equals the window size, so logical units are pixels.
 class TestWindow {
 public:
     static constexpr int kWidth = 160;
     static constexpr int kHeight = 120;
 
-    TestWindow() {
+    explicit TestWindow(int width = kWidth, int height = kHeight) {
         // SDL2's video start-up opens libdbus (for input methods) and never shuts the library
         // down; keep SDL's start-up out of LeakSanitizer's report. Everything the tests do
         // afterwards is checked. The sanitized build draws with SDL's software renderer: Mesa's
@@ -31,7 +31,7 @@ public:
         const bool sanitized = __lsan_disable != nullptr;
         if (__lsan_disable) __lsan_disable();
         if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0)
-            window = SDL_CreateWindow("test", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, kWidth, kHeight, 0);
+            window = SDL_CreateWindow("test", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, width, height, 0);
         if (window) {
             auto created = render::Renderer::create({window, false, sanitized ? "software" : ""});
             if (created) renderer = std::move(*created);
