@@ -77,6 +77,8 @@ struct AbilityDef {
     std::int64_t castDurationMs() const;
     // When a use lands: the cast duration, or the melee hit delay when that is sooner.
     std::int64_t hitDelayMs() const;
+    // The world model starts a cooldown after a use only for abilities that have one.
+    bool hasCooldown() const { return cooldown_ms.has_value() && *cooldown_ms > 0; }
 };
 
 // The five ability-bar slots, slot 1 first; an empty id is an empty slot.

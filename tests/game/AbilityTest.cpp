@@ -1,6 +1,11 @@
 #include "game/Ability.h"
 
+#include <limits>
+
 #include <gtest/gtest.h>
+
+#include "game/SaturatingMath.h"
+#include "support/FakeClock.h"
 
 namespace talmire::game {
 namespace {
@@ -334,6 +339,50 @@ TEST(AbilityTiming, CastHitAndReleaseDelays) {
         use.release_delay_ms = -1;
         EXPECT_EQ(abilityReleaseDelayMs(use, ability), 0);
     }
+}
+
+TEST(AbilityTiming, UseTimelineOnTheClock) {
+    constexpr auto kMax = std::numeric_limits<std::int64_t>::max();
+    struct Case {
+        std::int64_t cast;
+        std::optional<std::int64_t> melee;
+        std::optional<std::int64_t> cooldown;
+        std::optional<std::int64_t> release;
+        std::int64_t castEndsIn;
+        std::int64_t releaseIn;
+        std::optional<std::int64_t> cooldownEndsIn;  // absent: no cooldown starts
+    } cases[] = {
+        {1200, {}, 5000, {}, 1200, 1200, 5000},
+        {0, 250, 0, {}, 800, 250, {}},
+        {1200, {}, -3, 400, 1200, 400, {}},
+        // Hostile numbers from the server: the times stay at the end of the clock's range.
+        {kMax, kMax, kMax, kMax, 10000, kMax, kMax},
+    };
+    for (const auto& c : cases) {
+        testsupport::FakeClock clock(kMax - 1'000'000);
+        AbilityDef ability;
+        ability.spell_cast_duration = c.cast;
+        ability.melee_hit_delay_ms = c.melee;
+        ability.cooldown_ms = c.cooldown;
+        UseAbilityResult use;
+        use.release_delay_ms = c.release;
+
+        const std::int64_t usedAt = clock.now();
+        const std::int64_t castEndsAt = addSaturated(usedAt, ability.castDurationMs());
+        const std::int64_t releaseAt = addSaturated(usedAt, abilityReleaseDelayMs(use, ability));
+        EXPECT_EQ(castEndsAt, usedAt + c.castEndsIn);
+        EXPECT_EQ(releaseAt, c.releaseIn == kMax ? kMax : usedAt + c.releaseIn);
+        EXPECT_EQ(ability.hasCooldown(), c.cooldownEndsIn.has_value());
+        if (ability.hasCooldown()) {
+            const std::int64_t cooldownEndsAt = addSaturated(usedAt, *ability.cooldown_ms);
+            EXPECT_EQ(cooldownEndsAt, *c.cooldownEndsIn == kMax ? kMax : usedAt + *c.cooldownEndsIn);
+            // Still running a moment before its end: a wrapped sum would have ended it long ago.
+            clock.set(cooldownEndsAt - 1);
+            EXPECT_LT(clock.now(), cooldownEndsAt);
+        }
+    }
+    EXPECT_EQ(subtractSaturated(std::numeric_limits<std::int64_t>::min(), 1), std::numeric_limits<std::int64_t>::min());
+    EXPECT_EQ(subtractSaturated(0, std::numeric_limits<std::int64_t>::min()), kMax);
 }
 
 }  // namespace
