@@ -219,11 +219,6 @@ ReadResult<UseAbilityResult> readUseAbility(const core::json& payload) {
     return use;
 }
 
-ReadResult<core::json> singlePayloadObject(const core::json& payload, const std::string& context) {
-    if (!payload.is_array() || payload.empty()) return std::unexpected(context + " is not a non-empty array");
-    return payload.front();
-}
-
 ReadResult<RespawnResult> readRespawn(const core::json& payload) {
     auto element = singlePayloadObject(payload, "Respawn");
     if (!element) return std::unexpected(std::move(element.error()));

@@ -139,10 +139,6 @@ ReadResult<AbilityCancelled> readAbilityCancelled(const core::json& payload);
 ReadResult<UseAbilityResult> readUseAbility(const core::json& payload);
 ReadResult<RespawnResult> readRespawn(const core::json& payload);
 
-// A copy of element 0 of a payload that must be a non-empty array; otherwise
-// context + " is not a non-empty array".
-ReadResult<core::json> singlePayloadObject(const core::json& payload, const std::string& context);
-
 // Member readers of readAbility: a malformed member reads as absent and records nothing.
 std::optional<SoundRef> readSoundRef(const ObjectReader& reader, const char* key);
 std::optional<Spritesheet> readSpellSpritesheet(const ObjectReader& reader, const char* key);

@@ -3,12 +3,6 @@
 namespace talmire::game {
 namespace {
 
-// The first element of a payload that must be a non-empty array.
-const json* firstElement(const json& payload) {
-    if (!payload.is_array() || payload.empty()) return nullptr;
-    return &payload[0];
-}
-
 std::optional<LayeredAppearance> appearanceMember(ObjectReader& reader) {
     const json* member = reader.find("layered_appearance");
     if (member == nullptr) return std::nullopt;
@@ -27,8 +21,8 @@ ReadResult<std::string> readRemoveCharacter(const json& payload) {
 }
 
 ReadResult<CharacterPosition> readMoveCharacter(const json& payload) {
-    const json* first = firstElement(payload);
-    if (first == nullptr) return std::unexpected(std::string("MoveCharacter is not a non-empty array"));
+    auto first = singlePayloadObject(payload, "MoveCharacter");
+    if (!first) return std::unexpected(std::move(first.error()));
     return readCharacterPosition(*first);
 }
 
@@ -145,8 +139,8 @@ ReadResult<MineStart> readMineStart(const json& payload) {
 }
 
 ReadResult<std::string> readDestroyObject(const json& payload) {
-    const json* first = firstElement(payload);
-    if (first == nullptr) return std::unexpected(std::string("DestroyObject is not a non-empty array"));
+    auto first = singlePayloadObject(payload, "DestroyObject");
+    if (!first) return std::unexpected(std::move(first.error()));
     ObjectReader reader(*first, "DestroyObject");
     std::string id = reader.requireString("id");
     return reader.finish(std::move(id));

@@ -104,4 +104,9 @@ std::int32_t saturateInt32(std::int64_t value) {
     return static_cast<std::int32_t>(value);
 }
 
+ReadResult<json> singlePayloadObject(const json& payload, const std::string& context) {
+    if (!payload.is_array() || payload.empty()) return std::unexpected(context + " is not a non-empty array");
+    return payload.front();
+}
+
 }  // namespace talmire::game

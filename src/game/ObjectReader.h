@@ -122,6 +122,10 @@ private:
 // only; "invalid JSON" when it does not parse); any other payload is taken as it is.
 ReadResult<json> readPayloadJson(const json& payload);
 
+// A copy of element 0 of a payload that must be a non-empty array; otherwise
+// context + " is not a non-empty array".
+ReadResult<json> singlePayloadObject(const json& payload, const std::string& context);
+
 // The payload's non-empty "message" text, if it has one.
 std::optional<std::string> readOptionalMessage(const json& payload);
 
