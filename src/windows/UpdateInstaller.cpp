@@ -65,24 +65,23 @@ int movedAbove(int fd) {
     return moved;
 }
 
-// Everything written to the pipe, once its last write end has closed; nothing after `limit`.
-std::optional<std::string> readUntilClosed(int fd, std::chrono::milliseconds limit) {
+// Everything written to the pipe, once its last write end has closed.
+std::expected<std::string, std::string> readUntilClosed(int fd, std::chrono::milliseconds limit) {
     const auto deadline = std::chrono::steady_clock::now() + limit;
     std::string text;
     char buffer[4096];
     while (true) {
         const auto left =
             std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-        if (left.count() <= 0) return std::nullopt;
+        if (left.count() <= 0) return std::unexpected("the client did not exit; the update was not applied");
         pollfd waiting{fd, POLLIN, 0};
         const int ready = ::poll(&waiting, 1, static_cast<int>(std::min<std::int64_t>(left.count(), 1000)));
-        if (ready < 0 && errno != EINTR) return std::nullopt;
+        if (ready < 0 && errno != EINTR) return std::unexpected("cannot wait for the client");
         if (ready <= 0) continue;
         const ssize_t n = ::read(fd, buffer, sizeof buffer);
         if (n < 0 && errno == EINTR) continue;
-        if (n < 0) return std::nullopt;
+        if (n < 0 || text.size() > (1u << 20)) return std::unexpected("the installer step was started without its job");
         if (n == 0) return text;
-        if (text.size() > (1u << 20)) return std::nullopt;
         text.append(buffer, static_cast<std::size_t>(n));
     }
 }
@@ -167,7 +166,7 @@ int finishUpdate(int jobPipe, std::chrono::milliseconds limit) {
     const auto text = readUntilClosed(jobPipe, limit);
     ::close(jobPipe);
     if (!text) {
-        core::log(core::kError, "update: the client did not exit; the update was not applied");
+        core::log(core::kError, "update: " + text.error());
         return 1;
     }
     auto job = parseJob(*text);
