@@ -1,6 +1,7 @@
 #include "windows/PackageDownload.h"
 
 #include <atomic>
+#include <chrono>
 #include <cerrno>
 #include <charconv>
 #include <cstdio>
@@ -97,6 +98,19 @@ private:
     bool kept = false;
 };
 
+// Packages of other releases, and ".part" files a stopped download left a day ago or more;
+// a ".part" file younger than that may still be written by another client.
+void removeOldDownloads(const std::filesystem::path& folder, const std::filesystem::path& kept) {
+    const auto staleBefore = std::filesystem::file_time_type::clock::now() - std::chrono::hours(24);
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
+        std::error_code ignored;
+        if (entry.path() == kept || !entry.is_regular_file(ignored)) continue;
+        if (entry.path().extension() == ".part" && entry.last_write_time(ignored) > staleBefore) continue;
+        std::filesystem::remove(entry.path(), ignored);
+    }
+}
+
 unsigned percentOf(std::uint64_t done, std::uint64_t total) {
     if (total == 0) return 100;
     return static_cast<unsigned>(static_cast<long double>(done) * 100 / static_cast<long double>(total));
@@ -164,6 +178,7 @@ std::expected<std::filesystem::path, std::string> downloadPackage(net::HttpClien
     if (!part.finish()) return failure("cannot write " + part.path.string());
     if (auto verified = verifyPackage(part.path, release); !verified) return failure(verified.error());
     if (!part.keepAs(target)) return failure("cannot store " + target.string());
+    removeOldDownloads(folder, target);
     return target;
 }
 

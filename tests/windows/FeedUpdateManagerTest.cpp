@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <mutex>
 #include <random>
 #include <thread>
@@ -110,11 +111,22 @@ TEST_F(FeedUpdateManagerTest, NewerReleaseIsDownloadedInRangesAndVerified) {
     EXPECT_EQ(checked->info.release.version, "0.9.0");
     EXPECT_EQ(checked->info.release.url, server->baseUrl() + "/downloads/linux/talmire.tar.gz");
 
+    // What earlier downloads left: an older package, a stopped download, and one that may
+    // still be running in another client.
+    writeText(downloads() / "talmire-0.8.1.tar.gz", "old package");
+    writeText(downloads() / "talmire.tar.gz.77-0.part", "stopped");
+    std::filesystem::last_write_time(downloads() / "talmire.tar.gz.77-0.part",
+                                     std::filesystem::file_time_type::clock::now() - std::chrono::hours(25));
+    writeText(downloads() / "talmire.tar.gz.78-0.part", "running");
+
     std::vector<unsigned> progress;
     ASSERT_TRUE(server->reset());
     auto downloaded = layer->downloadUpdate(checked->info, [&](unsigned p) { progress.push_back(p); });
     ASSERT_TRUE(downloaded) << downloaded.error();
-    EXPECT_EQ(downloadedFiles(), std::vector<std::filesystem::path>{downloads() / "talmire.tar.gz"});
+    auto files = downloadedFiles();
+    std::sort(files.begin(), files.end());
+    EXPECT_EQ(files, (std::vector<std::filesystem::path>{downloads() / "talmire.tar.gz",
+                                                         downloads() / "talmire.tar.gz.78-0.part"}));
     EXPECT_TRUE(readText(downloads() / "talmire.tar.gz") == bytes);
     EXPECT_EQ(progress, (std::vector<unsigned>{0, 44, 88, 100}));
 
