@@ -70,7 +70,7 @@ std::string updateFeedUrl(const core::EnvironmentLookup& lookup) {
 
 std::string updateFeedUrl() { return updateFeedUrl(core::processEnvironment); }
 
-FrameworkUpdater::FrameworkUpdater(std::string feedUrl)
+FrameworkUpdater::FrameworkUpdater(const std::string& feedUrl)
     : FrameworkUpdater(feedUrl, [](const std::string& url) { return createFeedUpdateManager(url); }) {}
 
 FrameworkUpdater::FrameworkUpdater(const std::string& feedUrl, const UpdateManagerFactory& createManager,

@@ -28,7 +28,7 @@ using ThreadLauncher = std::function<void(std::function<void()> job)>;
 class FrameworkUpdater final : public app::Updater {
 public:
     // Over the update layer for this installed copy (see FeedUpdateManager).
-    explicit FrameworkUpdater(std::string feedUrl);
+    explicit FrameworkUpdater(const std::string& feedUrl);
     // Over any layer; an empty launcher starts std::threads.
     FrameworkUpdater(const std::string& feedUrl, const UpdateManagerFactory& createManager,
                      ThreadLauncher launcher = {});
