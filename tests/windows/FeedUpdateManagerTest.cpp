@@ -10,6 +10,7 @@
 #include "net/BeastHttpClient.h"
 #include "support/DevServer.h"
 #include "support/TempDir.h"
+#include "support/TestCa.h"
 #include "windows/FeedUpdateManager.h"
 #include "windows/FrameworkUpdater.h"
 #include "windows/PackageDownload.h"
@@ -270,6 +271,50 @@ TEST_F(FeedUpdateManagerTest, FrameworkUpdaterRunsTheWholeCheckAndDownload) {
     EXPECT_EQ(skipped.status().state, UpdateState::NotInstalled);
     skipped.check();
     EXPECT_EQ(skipped.status().state, UpdateState::NotInstalled);
+}
+
+// Over https the feed and the package come only from a server the CA file vouches for.
+TEST(FeedUpdateManagerTls, VerifiedFeedAndPackageOverHttps) {
+    auto made = testsupport::TempDir::create();
+    ASSERT_TRUE(made) << made.error();
+    const std::filesystem::path root = made->path();
+    std::filesystem::create_directories(root / "ca");
+    std::filesystem::create_directories(root / "stranger");
+    auto ca = testsupport::TestCa::create(root / "ca");
+    ASSERT_TRUE(ca) << ca.error();
+    auto stranger = testsupport::TestCa::create(root / "stranger", "Stranger CA");
+    ASSERT_TRUE(stranger) << stranger.error();
+    auto certificate = ca->issue("server", "IP:127.0.0.1");
+    ASSERT_TRUE(certificate) << certificate.error();
+    const std::string bytes = randomBytes(100000);
+    writeText(root / "feed" / "talmire.tar.gz", bytes);
+    writeText(root / "feed" / "feed.json", nlohmann::json{{"version", "0.9.0"},
+                                                          {"file", "talmire.tar.gz"},
+                                                          {"size", bytes.size()},
+                                                          {"sha256", assets::fileSha256(bytes)}}
+                                               .dump());
+    writeText(root / "install" / kInstallMarkerName, "0.8.2\n");
+    auto server = testsupport::DevServer::start({certificate->certFile, certificate->keyFile,
+                                                 {"--updates", (root / "feed").string()}});
+    ASSERT_TRUE(server) << server.error();
+    const auto config = [&](const std::filesystem::path& caFile) {
+        return FeedUpdateConfig{(*server)->baseUrl() + "/downloads/linux/", "0.8.2", root / "install" / "talmire",
+                                root / "data", caFile.string()};
+    };
+
+    auto untrusted = FeedUpdateManager::create(config(stranger->caFile()));
+    ASSERT_TRUE(untrusted) << untrusted.error();
+    EXPECT_FALSE((*untrusted)->checkForUpdates());
+
+    auto trusted = FeedUpdateManager::create(config(ca->caFile()));
+    ASSERT_TRUE(trusted) << trusted.error();
+    auto checked = (*trusted)->checkForUpdates();
+    ASSERT_TRUE(checked) << checked.error();
+    ASSERT_EQ(checked->outcome, CheckOutcome::UpdateAvailable);
+    EXPECT_FALSE((*untrusted)->downloadUpdate(checked->info, {}));
+    auto downloaded = (*trusted)->downloadUpdate(checked->info, {});
+    ASSERT_TRUE(downloaded) << downloaded.error();
+    EXPECT_TRUE(readText(root / "data" / "talmire.tar.gz") == bytes);
 }
 
 }  // namespace
