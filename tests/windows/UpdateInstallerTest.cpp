@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include "UpdateTestFiles.h"
 #include "assets/Sha256.h"
@@ -167,6 +168,20 @@ TEST_F(UpdateInstallerTest, InstallerWaitsForTheClient) {
     ASSERT_EQ(::waitpid(installer->pid(), &status, 0), installer->pid());
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
     ASSERT_TRUE(waitForText(startLog, "started 1.1\n")) << readText(startLog);
+}
+
+TEST_F(UpdateInstallerTest, ClientThatNeverExitsGetsNoUpdate) {
+    stage(install, "1.0");
+    stage(stagingDirOf(install), "1.1");
+    int ends[2];
+    ASSERT_EQ(::pipe(ends), 0);
+    const std::string job = R"({"install": ")" + install.string() + R"(", "program": "update_standin", "arguments": []})";
+    ASSERT_EQ(::write(ends[1], job.data(), job.size()), static_cast<ssize_t>(job.size()));
+    EXPECT_EQ(finishUpdate(ends[0], std::chrono::milliseconds(50)), 1);  // closes the read end
+    ::close(ends[1]);
+    EXPECT_EQ(readText(install / "version.txt"), "1.0\n");
+    EXPECT_TRUE(std::filesystem::exists(stagingDirOf(install)));
+    EXPECT_EQ(readText(startLog), "");
 }
 
 TEST(UpdateStartupHook, OnlyThePrivateFlagRunsTheInstaller) {
