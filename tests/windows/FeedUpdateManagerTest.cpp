@@ -33,22 +33,19 @@ std::string randomBytes(std::size_t size) {
 class FeedUpdateManagerTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        auto made = testsupport::TempDir::create();
-        ASSERT_TRUE(made) << made.error();
-        temp.emplace(std::move(*made));
-        feedDir = temp->path() / "feed";
+        feedDir = temp.path() / "feed";
         std::filesystem::create_directories(feedDir);
-        writeText(temp->path() / "install" / kInstallMarkerName, "0.8.2\n");
+        writeText(temp.path() / "install" / kInstallMarkerName, "0.8.2\n");
         auto started = testsupport::DevServer::start({.extraArgs = {"--updates", feedDir.string()}});
         ASSERT_TRUE(started) << started.error();
         server = std::move(*started);
     }
 
     FeedUpdateConfig config() const {
-        return {server->baseUrl() + "/downloads/linux/", "0.8.2", temp->path() / "install" / "talmire",
+        return {server->baseUrl() + "/downloads/linux/", "0.8.2", temp.path() / "install" / "talmire",
                 downloads(), net::systemCaFile()};
     }
-    std::filesystem::path downloads() const { return temp->path() / "data" / "updates"; }
+    std::filesystem::path downloads() const { return temp.path() / "data" / "updates"; }
 
     // Publishes `bytes` as the package and a feed naming it with these size and digest.
     void publish(const std::string& version, const std::string& bytes, std::optional<std::uint64_t> size = {},
@@ -74,7 +71,7 @@ protected:
         return files;
     }
 
-    std::optional<testsupport::TempDir> temp;
+    testsupport::TempDir temp;
     std::filesystem::path feedDir;
     std::unique_ptr<testsupport::DevServer> server;
 };
@@ -168,7 +165,7 @@ TEST_F(FeedUpdateManagerTest, PackagesThatDoNotMatchTheFeedAreRefused) {
         // Nothing unverified is ever applied.
         auto applied = layer->applyAfterExit(checked->info.release, {});
         EXPECT_FALSE(applied) << c.why;
-        EXPECT_FALSE(std::filesystem::exists(temp->path() / "install.update")) << c.why;
+        EXPECT_FALSE(std::filesystem::exists(temp.path() / "install.update")) << c.why;
     }
 }
 
@@ -233,7 +230,7 @@ TEST_F(FeedUpdateManagerTest, FeedFailures) {
 
 TEST_F(FeedUpdateManagerTest, OnlyInstalledCopiesOnSafeFeedsGetAManager) {
     auto notInstalled = config();
-    notInstalled.executable = temp->path() / "build" / "talmire";
+    notInstalled.executable = temp.path() / "build" / "talmire";
     auto made = FeedUpdateManager::create(notInstalled);
     ASSERT_FALSE(made);
     EXPECT_NE(made.error().find("not properly installed"), std::string::npos) << made.error();
@@ -264,7 +261,7 @@ TEST_F(FeedUpdateManagerTest, FrameworkUpdaterRunsTheWholeCheckAndDownload) {
 
     const auto notInstalled = [this](const std::string&) {
         auto other = config();
-        other.executable = temp->path() / "talmire";
+        other.executable = temp.path() / "talmire";
         return FeedUpdateManager::create(other);
     };
     FrameworkUpdater skipped("unused", notInstalled);

@@ -13,14 +13,9 @@ using namespace testing;
 
 class PackageArchiveTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        auto made = testsupport::TempDir::create();
-        ASSERT_TRUE(made) << made.error();
-        temp.emplace(std::move(*made));
-    }
-    std::filesystem::path path(const char* name) const { return temp->path() / name; }
+    std::filesystem::path path(const char* name) const { return temp.path() / name; }
 
-    std::optional<testsupport::TempDir> temp;
+    testsupport::TempDir temp;
 };
 
 TEST_F(PackageArchiveTest, UnpacksWhatTarPacked) {
@@ -71,11 +66,11 @@ TEST_F(PackageArchiveTest, RefusesUnsafeOrDamagedArchives) {
     int index = 0;
     for (const auto& c : cases) {
         const auto archive = path("bad.tar.gz");
-        const auto out = temp->path() / ("out" + std::to_string(index++));
+        const auto out = temp.path() / ("out" + std::to_string(index++));
         writeTarGz(archive, c.entries, c.endMarker);
         auto unpacked = unpackPackage(archive, out);
         EXPECT_FALSE(unpacked) << c.why;
-        EXPECT_FALSE(std::filesystem::exists(temp->path().parent_path() / "evil")) << c.why;
+        EXPECT_FALSE(std::filesystem::exists(temp.path().parent_path() / "evil")) << c.why;
     }
 
     writeText(path("notgzip.tar.gz"), "this is not an archive at all");

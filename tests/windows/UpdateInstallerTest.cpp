@@ -18,11 +18,8 @@ using namespace testing;
 class UpdateInstallerTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        auto made = testsupport::TempDir::create();
-        ASSERT_TRUE(made) << made.error();
-        temp.emplace(std::move(*made));
-        install = temp->path() / "Talmire";
-        startLog = temp->path() / "starts.log";
+        install = temp.path() / "Talmire";
+        startLog = temp.path() / "starts.log";
         ::setenv("TALMIRE_STANDIN_LOG", startLog.c_str(), 1);
     }
     void TearDown() override { ::unsetenv("TALMIRE_STANDIN_LOG"); }
@@ -33,7 +30,7 @@ protected:
         writeText(folder / "assets_ui" / "theme.txt", "theme of " + version);
     }
 
-    std::optional<testsupport::TempDir> temp;
+    testsupport::TempDir temp;
     std::filesystem::path install;
     std::filesystem::path startLog;
 };
@@ -88,9 +85,9 @@ TEST_F(UpdateInstallerTest, SwapRollsBackWhenTheNewFolderCannotMoveIn) {
 // swaps the folders and starts the new version, which records its start.
 TEST_F(UpdateInstallerTest, AppliedPackageIsSwappedInAndTheNewVersionStarts) {
     const std::filesystem::path program = makeStandInCopy(install, "1.0");
-    const std::filesystem::path downloads = temp->path() / "data" / "updates";
+    const std::filesystem::path downloads = temp.path() / "data" / "updates";
     for (const std::string version : {"1.1", "1.2"}) {
-        const std::filesystem::path source = temp->path() / ("build-" + version);
+        const std::filesystem::path source = temp.path() / ("build-" + version);
         stage(source, version);
         const std::string name = "talmire-" + version + ".tar.gz";
         packFolder(source, downloads / name);
@@ -112,9 +109,9 @@ TEST_F(UpdateInstallerTest, AppliedPackageIsSwappedInAndTheNewVersionStarts) {
 
 TEST_F(UpdateInstallerTest, PackageThatDoesNotMatchIsNeverApplied) {
     const std::filesystem::path program = makeStandInCopy(install, "1.0");
-    const std::filesystem::path downloads = temp->path() / "updates";
-    stage(temp->path() / "build", "1.1");
-    packFolder(temp->path() / "build", downloads / "p.tar.gz");
+    const std::filesystem::path downloads = temp.path() / "updates";
+    stage(temp.path() / "build", "1.1");
+    packFolder(temp.path() / "build", downloads / "p.tar.gz");
     const auto size = std::filesystem::file_size(downloads / "p.tar.gz");
     const auto sha256 = assets::sha256OfFile(downloads / "p.tar.gz");
     ASSERT_TRUE(sha256);
