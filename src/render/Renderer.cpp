@@ -203,11 +203,11 @@ void Renderer::setNativeResolution(bool on) {
     }
 }
 
-std::expected<Image, std::string> Renderer::readPixels(int x, int y, int w, int h) {
+std::expected<assets::Image, std::string> Renderer::readPixels(int x, int y, int w, int h) {
     constexpr int kMaxSide = 1 << 14;
     if (w <= 0 || h <= 0 || w > kMaxSide || h > kMaxSide)
         return std::unexpected("SDL_RenderReadPixels: invalid rectangle size");
-    Image image;
+    assets::Image image;
     image.width = w;
     image.height = h;
     image.pixels.assign(static_cast<std::size_t>(w) * h * 4, 0);

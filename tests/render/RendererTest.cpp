@@ -58,10 +58,10 @@ protected:
         r().submit(list);
     }
 
-    Image read() {
+    assets::Image read() {
         auto image = r().readPixels(0, 0, TestWindow::kWidth, TestWindow::kHeight);
         EXPECT_TRUE(image) << image.error();
-        return image ? *image : Image{};
+        return image ? *image : assets::Image{};
     }
 
     TestWindow w;
@@ -100,7 +100,7 @@ TEST_F(RendererWindow, TextureIdsAreNeverReusedAndSizesAreChecked) {
 TEST_F(RendererWindow, DrawsAFilledRectangle) {
     r().clear(0xff000000);
     drawQuad(20, 30, 40, 0xff2050e0);  // r 0xe0, g 0x50, b 0x20
-    const Image image = read();
+    const assets::Image image = read();
     ASSERT_EQ(image.pixels.size(), static_cast<std::size_t>(TestWindow::kWidth * TestWindow::kHeight * 4));
     EXPECT_TRUE(near(pixelAt(image, 21, 31), 0xe0, 0x50, 0x20));
     EXPECT_TRUE(near(pixelAt(image, 58, 68), 0xe0, 0x50, 0x20));
@@ -128,7 +128,7 @@ TEST_F(RendererWindow, DrawsATexturedQuadTintedByItsColour) {
     r().clear(0xff000000);
     drawQuad(10, 10, 40, 0xffffffff, texture);
     drawQuad(60, 10, 40, 0xff808080, texture);  // grey tint halves every channel
-    const Image image = read();
+    const assets::Image image = read();
     EXPECT_TRUE(near(pixelAt(image, 15, 15), 255, 0, 0));
     EXPECT_TRUE(near(pixelAt(image, 45, 15), 0, 255, 0));
     EXPECT_TRUE(near(pixelAt(image, 15, 45), 0, 0, 255));
@@ -172,7 +172,7 @@ TEST_F(RendererWindow, BlendModes) {
     drawQuad(0, 40, 16, 0x80ffffff);
     drawQuad(20, 40, 16, 0x80ffffff, texture);
 
-    const Image image = read();
+    const assets::Image image = read();
     x = 0;
     for (const auto& c : cases) {
         const auto p = pixelAt(image, x + 8, 8);
@@ -202,7 +202,7 @@ TEST_F(RendererWindow, RendersIntoATargetTexture) {
     ASSERT_TRUE(r().setTarget(0));
     r().clear(0xff000000);
     drawQuad(100, 50, 32, 0xffffffff, target);
-    const Image image = read();
+    const assets::Image image = read();
     EXPECT_TRUE(near(pixelAt(image, 104, 54), 0, 0, 255));
     EXPECT_TRUE(near(pixelAt(image, 128, 54), 0, 255, 0));
 
@@ -252,7 +252,7 @@ TEST_F(RendererWindow, SubmitDrawsEachBatchFromItsOwnRanges) {
     const DrawStats stats = r().submit(list);
     EXPECT_EQ(stats.batches, 6);
     EXPECT_EQ(stats.quadsDrawn, 6);
-    const Image image = read();
+    const assets::Image image = read();
     for (int i = 0; i < 6; ++i) {
         const bool redOne = i % 2 == 0;
         EXPECT_TRUE(near(pixelAt(image, i * 20 + 5, 5), redOne ? 255 : 0, 0, redOne ? 0 : 255)) << i;
