@@ -291,7 +291,6 @@ void UiRoot::drawInto(render::DrawList& list) {
 void UiRoot::render(render::Renderer& renderer) {
     list_.clear();
     drawInto(list_);
-    if (theme.font != nullptr) theme.font->flushAtlas();
     list_.build(rootWidget.rect.w, rootWidget.rect.h);
     renderer.submit(list_);
 }
