@@ -76,7 +76,9 @@ public:
     void setNativeResolution(bool on);
 
     // Reads a rectangle of the current target as tightly packed RGBA rows. The rectangle is in
-    // output pixels, which equal logical units while the window is at most 1441 pixels high.
+    // logical units; the image has the output pixels that cover it, so a window scaled up from
+    // its logical size (over 1441 pixels high) gives a larger image, and a letterboxed one
+    // leaves its bars out.
     std::expected<assets::Image, std::string> readPixels(int x, int y, int w, int h);
 
 private:

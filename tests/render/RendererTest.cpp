@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include "render/DrawList.h"
@@ -230,6 +231,65 @@ TEST_F(RendererWindow, ReadPixelsGivesTightlyPackedRows) {
 
     EXPECT_FALSE(r().readPixels(0, 0, 0, 5));
     EXPECT_FALSE(r().readPixels(0, 0, 5, -1));
+}
+
+// The whole logical area read back covers the whole drawn frame, whatever the window's scale
+// and letterboxing: blue top-left, green bottom-right, red between, nothing of the bars.
+TEST(RendererReadPixels, ReadsTheLogicalAreaThroughScaleAndLetterbox) {
+    struct Case {
+        int windowW, windowH;  // the real window
+        int sizedW, sizedH;    // the window size the logical size is computed from
+        int imageW, imageH;    // output pixels covering the logical area
+    } cases[] = {
+        {400, 1600, 400, 1600, 400, 1600},  // logical 360 x 1440, scaled up by 10/9
+        {160, 120, 160, 60, 160, 60},       // logical 160 x 60, bars above and below
+        {200, 120, 100, 120, 100, 120},     // logical 100 x 120, bars left and right
+        {400, 1600, 800, 1600, 400, 800},   // logical 720 x 1440, scaled down and letterboxed
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.windowW) + "x" + std::to_string(c.windowH) + " sized as " +
+                     std::to_string(c.sizedW) + "x" + std::to_string(c.sizedH));
+        TestWindow window(c.windowW, c.windowH);
+        ASSERT_TRUE(window.ok()) << SDL_GetError();
+        Renderer& r = *window.renderer;
+        r.setLogicalSize(c.sizedW, c.sizedH);
+        const PixelSize logical = r.logicalSize();
+        const float w = static_cast<float>(logical.w), h = static_cast<float>(logical.h);
+        r.clear(0xff000000);
+        DrawList list;
+        const auto fill = [&](float x, float y, float qw, float qh, std::uint32_t colour) {
+            Quad q;
+            q.x = x;
+            q.y = y;
+            q.w = qw;
+            q.h = qh;
+            q.colour = colour;
+            list.add(q);
+        };
+        fill(0, 0, w, h, 0xff0000ff);
+        fill(0, 0, w / 8, h / 8, 0xffff0000);
+        fill(w - w / 8, h - h / 8, w / 8, h / 8, 0xff00ff00);
+        list.build(w, h);
+        r.submit(list);
+
+        auto image = r.readPixels(0, 0, logical.w, logical.h);
+        ASSERT_TRUE(image) << image.error();
+        EXPECT_EQ(image->width, c.imageW);
+        EXPECT_EQ(image->height, c.imageH);
+        if (image->width != c.imageW || image->height != c.imageH) continue;
+        const int right = image->width - 3, bottom = image->height - 3;
+        EXPECT_TRUE(near(pixelAt(*image, 2, 2), 0, 0, 255));
+        EXPECT_TRUE(near(pixelAt(*image, right, bottom), 0, 255, 0));
+        EXPECT_TRUE(near(pixelAt(*image, image->width / 2, image->height / 2), 255, 0, 0));
+        EXPECT_TRUE(near(pixelAt(*image, right, 2), 255, 0, 0));
+        EXPECT_TRUE(near(pixelAt(*image, 2, bottom), 255, 0, 0));
+
+        // A part of the area maps the same way: the green square alone.
+        auto corner = r.readPixels(logical.w - logical.w / 8, logical.h - logical.h / 8, logical.w / 8, logical.h / 8);
+        ASSERT_TRUE(corner) << corner.error();
+        EXPECT_TRUE(near(pixelAt(*corner, 1, 1), 0, 255, 0));
+        EXPECT_TRUE(near(pixelAt(*corner, corner->width - 2, corner->height - 2), 0, 255, 0));
+    }
 }
 
 TEST_F(RendererWindow, SubmitDrawsEachBatchFromItsOwnRanges) {
