@@ -30,7 +30,8 @@ function(talmire_module name)
 endfunction()
 
 # talmire_tests(<module> [DEPS <targets>...])
-# One GoogleTest program per module, built from every source file in tests/<module>/.
+# One GoogleTest program per module, built from every source file in tests/<module>/, with
+# the shared fixtures of tests/support (fake clock, temporary folders, dev server).
 function(talmire_tests module)
   cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
@@ -40,7 +41,8 @@ function(talmire_tests module)
   target_compile_definitions(${target} PRIVATE
     TALMIRE_TEST_DATA="${PROJECT_SOURCE_DIR}/tests/data"
     TALMIRE_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
-  target_link_libraries(${target} PRIVATE talmire::${module} ${ARG_DEPS} GTest::gmock GTest::gtest_main)
+  target_link_libraries(${target} PRIVATE talmire::${module} ${ARG_DEPS} talmire::testsupport
+    GTest::gmock GTest::gtest_main)
   gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300)
 endfunction()
 

@@ -111,5 +111,15 @@ TEST(ClientSmoke, OpensItsWindowShowsItsTextLogsItsServersAndExitsCleanlyWhenClo
     EXPECT_EQ(WEXITSTATUS(*status), 0);
 }
 
+// The installer step of an update is this program started with a private flag. It runs before
+// anything else, so it never opens a window; started without its job it ends at once.
+TEST(ClientStartup, UpdateInstallerStepRunsBeforeAnythingElse) {
+    auto ran = testsupport::runProgram(
+        {"timeout", "60", "sh", "-c", "exec 3<&-; exec \"$0\" --talmire-finish-update", TALMIRE_CLIENT_EXE});
+    ASSERT_FALSE(ran);
+    EXPECT_NE(ran.error().find("update: the installer step was started without its job"), std::string::npos)
+        << ran.error();
+}
+
 }  // namespace
 }  // namespace talmire::app

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "StoreFakes.h"
-#include "TempDir.h"
+#include "TestFiles.h"
 #include "TestImages.h"
 #include "assets/AssetStore.h"
 #include "assets/CacheFiles.h"
@@ -44,7 +44,7 @@ protected:
     std::size_t calls() { return http->recorded().size(); }
 
     TempDir dir;
-    FakeClock clock;
+    FakeClock clock{0};
     std::shared_ptr<FakeHttp> http = std::make_shared<FakeHttp>(clock);
     const std::string png = pngBytes(2, 2, 0xFF0000FF);
     const std::string png2 = pngBytes(3, 1, 0xFF00FF00);

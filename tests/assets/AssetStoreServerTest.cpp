@@ -4,7 +4,7 @@
 #include <chrono>
 
 #include "StoreFakes.h"
-#include "TempDir.h"
+#include "TestFiles.h"
 #include "assets/AssetStore.h"
 #include "assets/ClientManifest.h"
 #include "assets/Sha256.h"
@@ -141,7 +141,7 @@ TEST_F(AssetStoreServer, ServerFailuresAreRetriedThenReported) {
         c.script["times"] = 3;
         ASSERT_TRUE(server->respond(c.script).has_value());
 
-        FakeClock clock;
+        FakeClock clock{0};
         auto cfg = config("t1", false);
         cfg.clock = &clock;
         AssetStore store(std::move(cfg));
@@ -165,7 +165,7 @@ TEST_F(AssetStoreServer, ServerFailuresAreRetriedThenReported) {
     ASSERT_TRUE(server->reset().has_value());
     ASSERT_TRUE(server->respond({{"method", "GET"}, {"path", "/client-assets/t1/data/a.json"}, {"action", "close"}})
                     .has_value());
-    FakeClock clock;
+    FakeClock clock{0};
     auto cfg = config("t1", false);
     cfg.clock = &clock;
     AssetStore store(std::move(cfg));

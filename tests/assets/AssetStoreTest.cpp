@@ -5,7 +5,7 @@
 #include <cstdlib>
 
 #include "StoreFakes.h"
-#include "TempDir.h"
+#include "TestFiles.h"
 #include "core/Files.h"
 
 namespace talmire::assets {
@@ -31,7 +31,7 @@ protected:
     static bool same(const AssetHandle& a, const AssetHandle& b) { return &a.path() == &b.path(); }
 
     TempDir dir;
-    FakeClock clock;
+    FakeClock clock{0};
     std::shared_ptr<FakeHttp> http = std::make_shared<FakeHttp>(clock);
 };
 

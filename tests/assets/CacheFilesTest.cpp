@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "TempDir.h"
+#include "TestFiles.h"
 
 namespace talmire::assets {
 namespace {

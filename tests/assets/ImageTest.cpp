@@ -10,6 +10,8 @@
 #include <webp/encode.h>
 #include <webp/mux.h>
 
+#include "support/TempDir.h"
+
 namespace talmire::assets {
 namespace {
 
@@ -292,8 +294,8 @@ TEST(Image, FailureReasonsBelongToTheCallingThread) {
 }
 
 TEST(Image, LoadImageFile) {
-    const auto dir = std::filesystem::temp_directory_path() / ("talmire-image-test-" + std::to_string(::getpid()));
-    std::filesystem::create_directories(dir);
+    const testsupport::TempDir temp;
+    const auto& dir = temp.path();
     const auto file = dir / "tile.png";
     std::ofstream(file, std::ios::binary) << makePng(1, 1, 8, 6, Bytes{9, 8, 7, 6});
     const auto image = loadImageFile(file);
@@ -303,7 +305,6 @@ TEST(Image, LoadImageFile) {
     const auto missing = dir / "missing.png";
     EXPECT_EQ(loadImageFile(missing).error(), "cannot open " + missing.string());
     EXPECT_EQ(loadImageFile(dir).error(), "cannot open " + dir.string());
-    std::filesystem::remove_all(dir);
 }
 
 }  // namespace

@@ -7,7 +7,7 @@
 namespace talmire::audio {
 namespace {
 
-using testing::TempFolder;
+using testing::TempDir;
 
 constexpr const char* kDefaultsText =
     "{\n"
@@ -40,7 +40,7 @@ TEST(AudioSettings, ReadingFallsBackToDefaults) {
         {R"({"volume": 0.5, "muted": true)", defaults},
         {"", defaults},
     };
-    TempFolder folder;
+    TempDir folder;
     const auto file = folder.path() / "audio-settings.json";
     for (const auto& c : cases) {
         testing::writeFile(file, c.text);
@@ -52,7 +52,7 @@ TEST(AudioSettings, ReadingFallsBackToDefaults) {
 }
 
 TEST(AudioSettings, FilesOver8192BytesAreIgnored) {
-    TempFolder folder;
+    TempDir folder;
     const auto file = folder.path() / "audio-settings.json";
     const std::string body = R"({"volume": 0.5, "muted": true})";
     for (const std::size_t size : {8192u, 8193u}) {
@@ -63,7 +63,7 @@ TEST(AudioSettings, FilesOver8192BytesAreIgnored) {
 }
 
 TEST(AudioSettings, WrittenTextAndRoundTrip) {
-    TempFolder folder;
+    TempDir folder;
     const auto file = folder.path() / "nested" / "audio-settings.json";
     ASSERT_TRUE(saveAudioSettings(file, AudioSettings{}).has_value());
     EXPECT_EQ(testing::readBytes(file), kDefaultsText);
@@ -76,7 +76,7 @@ TEST(AudioSettings, WrittenTextAndRoundTrip) {
 }
 
 TEST(AudioSettings, WriteErrorsKeepTheSavedFile) {
-    TempFolder folder;
+    TempDir folder;
     const auto blocker = folder.path() / "file";
     testing::writeFile(blocker, "x");
     const auto underFile = saveAudioSettings(blocker / "audio-settings.json", {});

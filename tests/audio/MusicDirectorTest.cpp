@@ -43,7 +43,7 @@ protected:
         director.setTrackSource(&source);
     }
     void at(std::int64_t t) {
-        clock.time = t;
+        clock.set(t);
         player.update(t);
         director.update(t);
     }
@@ -54,7 +54,7 @@ protected:
     // Ends the current track as if its file had played out.
     void endCurrent() { backend.finish(player.currentTrack()->voiceId); }
 
-    FakeClock clock;
+    FakeClock clock{0};
     RecordingBackend backend;
     MusicPlayer player{&backend, clock};
     MusicDirector director{player, std::mt19937(7), clock};

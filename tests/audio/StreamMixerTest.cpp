@@ -9,7 +9,7 @@
 namespace talmire::audio {
 namespace {
 
-using testing::TempFolder;
+using testing::TempDir;
 
 constexpr int kRate = 48000;
 constexpr int kFrames = 1024;
@@ -37,7 +37,7 @@ protected:
     std::filesystem::path low() const { return folder.path() / "low.ogg"; }
     std::filesystem::path high() const { return folder.path() / "high.ogg"; }
 
-    TempFolder folder;
+    TempDir folder;
 };
 
 TEST_F(StreamMixerFiles, TwoStreamsMixWithTheirGainsAndTheMasterGain) {

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/TempDir.h"
+
 namespace talmire::core {
 namespace {
 
@@ -32,13 +34,14 @@ private:
 };
 
 TEST(Files, ReadFileBytesKeepsRawBytes) {
-    const auto path = std::filesystem::temp_directory_path() / "talmire-files-test.bin";
+    const testsupport::TempDir temp;
+    const auto path = temp / "bytes.bin";
     const std::string bytes("a\r\nb\0c", 6);
     std::ofstream(path, std::ios::binary) << bytes;
     EXPECT_EQ(readFileBytes(path), bytes);
     std::filesystem::remove(path);
     EXPECT_EQ(readFileBytes(path), std::nullopt);
-    EXPECT_EQ(readFileBytes(std::filesystem::temp_directory_path()), std::nullopt);
+    EXPECT_EQ(readFileBytes(temp.path()), std::nullopt);
 }
 
 TEST(Files, DataDirectoryOrder) {

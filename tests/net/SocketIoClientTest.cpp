@@ -2,13 +2,13 @@
 
 #include <gtest/gtest.h>
 
-#include "FakeClock.h"
+#include "support/FakeClock.h"
 #include "FakeTransport.h"
 
 namespace talmire::net {
 namespace {
 
-using testing::FakeClock;
+using testsupport::FakeClock;
 using testing::FakeTransport;
 
 constexpr const char* kOpen = R"(0{"sid":"a","pingInterval":25000,"pingTimeout":20000})";

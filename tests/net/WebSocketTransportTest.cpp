@@ -1,7 +1,6 @@
 #include "net/WebSocketTransport.h"
 
 #include <cstdlib>
-#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -95,8 +94,8 @@ TEST_P(WebSocketTransportTest, PeerCloseReasons) {
 TEST_P(WebSocketTransportTest, ConnectDropsEventsOfTheEarlierConnection) {
     transport->connect(live->rawUrl("echo"), {});
     transport->send("old");
-    // Give the echo time to be queued, without taking it.
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    // The echo is queued, not taken.
+    ASSERT_TRUE(waitFor([&] { return transport->pendingEvents() == 1; }, [] {}));
     transport->connect(live->rawUrl("echo"), {});
     transport->send("new");
     auto events = collect(1);

@@ -7,6 +7,7 @@
 
 #include "core/Files.h"
 #include "render/DrawList.h"
+#include "support/TempDir.h"
 #include "support/TestWindow.h"
 
 namespace talmire::ui {
@@ -23,14 +24,13 @@ std::unique_ptr<Font> uiFont(float pixels = 18) {
 }
 
 TEST(Font, RejectsWhatIsNotAFont) {
-    const auto folder = std::filesystem::temp_directory_path() / ("talmire-font-" + std::to_string(::getpid()));
-    std::filesystem::create_directories(folder);
+    const testsupport::TempDir temp;
+    const auto& folder = temp.path();
     const auto tiny = folder / "tiny.ttf";
     std::ofstream(tiny) << "0123456789";
 
     EXPECT_EQ(Font::open(folder / "missing.ttf", 18).error(), "cannot open font " + (folder / "missing.ttf").string());
     EXPECT_EQ(Font::open(tiny, 18).error(), "not a TrueType font: " + tiny.string());
-    std::filesystem::remove_all(folder);
 
     // Garbage, a collection header cut short, and real fonts whose table directory points past
     // the end of the bytes.

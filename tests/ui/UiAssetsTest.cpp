@@ -1,12 +1,12 @@
 #include "ui/UiAssets.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 
 #include "render/Renderer.h"
+#include "support/TempDir.h"
 #include "support/TestWindow.h"
 
 namespace talmire::ui {
@@ -41,8 +41,8 @@ TEST(UiAssets, LoadsTheShippedFolder) {
 TEST(UiAssets, FailuresNameWhatIsMissingOrBroken) {
     testing::TestWindow window;
     ASSERT_TRUE(window.ok());
-    const fs::path folder = fs::temp_directory_path() / ("talmire-ui-assets-" + std::to_string(::getpid()));
-    fs::remove_all(folder);
+    const testsupport::TempDir temp;
+    const fs::path& folder = temp.path();
     fs::create_directories(folder / "fonts");
     const fs::path font = folder / "fonts" / "Barlow-Regular.ttf";
     const fs::path panel = folder / "panel.png";
@@ -62,7 +62,6 @@ TEST(UiAssets, FailuresNameWhatIsMissingOrBroken) {
 
     fs::copy_file(kAssets / "panel.png", panel, fs::copy_options::overwrite_existing);
     EXPECT_TRUE(UiAssets::load(*window.renderer, folder));
-    fs::remove_all(folder);
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 
 #include <string>
 
+// The interface the app's update scene drives. It sits beside the update layer that implements
+// it, because that layer is below the app; the names stay the app's.
 namespace talmire::app {
 
 // The states of an updater, used as plain ints (UpdateState::Available == 3).
