@@ -100,6 +100,50 @@ void Font::upload() {
     dirty = false;
 }
 
+std::optional<std::pair<int, int>> Font::place(int w, int h) const {
+    // Anything wider than the atlas never fits, on any shelf.
+    if (w + 2 > kAtlasSize) return std::nullopt;
+    if (penX + w + 1 > kAtlasSize) {
+        penX = 1;
+        penY += shelfHeight + 1;
+        shelfHeight = 0;
+    }
+    if (penY + h + 1 > kAtlasSize) return std::nullopt;
+    const std::pair<int, int> at{penX, penY};
+    penX += w + 1;
+    shelfHeight = std::max(shelfHeight, h);
+    return at;
+}
+
+std::optional<render::TextureRegion> Font::addImage(int w, int h, const std::uint8_t* rgba) {
+    if (w <= 0 || h <= 0 || !rgba) return std::nullopt;
+    const auto at = place(w, h);
+    if (!at) return std::nullopt;
+    for (int row = 0; row < h; ++row)
+        std::copy_n(rgba + static_cast<std::size_t>(row) * w * 4, static_cast<std::size_t>(w) * 4,
+                    atlas.data() + static_cast<std::size_t>(at->second + row) * kAtlasPitch +
+                        static_cast<std::size_t>(at->first) * 4);
+    dirty = true;
+    return render::TextureRegion{atlasTexture, at->first, at->second, w, h, kAtlasSize, kAtlasSize};
+}
+
+std::optional<std::pair<float, float>> Font::solidTexel() const {
+    if (solidTried) return solid;
+    solidTried = true;
+    // A 3 x 3 block sampled at its middle stays white under nearest and linear filtering.
+    constexpr int kSide = 3;
+    const auto at = place(kSide, kSide);
+    if (!at) return solid;
+    for (int row = 0; row < kSide; ++row)
+        for (int col = 0; col < kSide; ++col)
+            atlas[static_cast<std::size_t>(at->second + row) * kAtlasPitch + static_cast<std::size_t>(at->first + col) * 4 +
+                  3] = 255;
+    dirty = true;
+    constexpr float kAtlas = kAtlasSize;
+    solid = std::pair{(static_cast<float>(at->first) + 1.5f) / kAtlas, (static_cast<float>(at->second) + 1.5f) / kAtlas};
+    return solid;
+}
+
 const Glyph& Font::glyph(std::uint32_t codePoint) const {
     if (const auto it = glyphs.find(codePoint); it != glyphs.end()) return it->second;
 
@@ -110,26 +154,17 @@ const Glyph& Font::glyph(std::uint32_t codePoint) const {
         stbtt_GetGlyphBitmapBox(info.get(), index, scale, scale, &x0, &y0, &x1, &y1);
         g = {0, 0, x1 - x0, y1 - y0, x0, y0};
         if (g.w > 0 && g.h > 0) {
-            // A glyph wider than the atlas never fits, on any shelf.
-            const bool tooWide = g.w + 2 > kAtlasSize;
-            if (!tooWide && penX + g.w + 1 > kAtlasSize) {
-                penX = 1;
-                penY += shelfHeight + 1;
-                shelfHeight = 0;
-            }
-            if (!tooWide && penY + g.h + 1 <= kAtlasSize) {
+            if (const auto at = place(g.w, g.h)) {
                 bitmap.assign(static_cast<std::size_t>(g.w) * g.h, 0);
                 stbtt_MakeGlyphBitmap(info.get(), bitmap.data(), g.w, g.h, g.w, scale, scale, index);
                 for (int row = 0; row < g.h; ++row) {
-                    std::uint8_t* dst = atlas.data() + static_cast<std::size_t>(penY + row) * kAtlasPitch +
-                                        static_cast<std::size_t>(penX) * 4 + 3;
+                    std::uint8_t* dst = atlas.data() + static_cast<std::size_t>(at->second + row) * kAtlasPitch +
+                                        static_cast<std::size_t>(at->first) * 4 + 3;
                     const std::uint8_t* src = bitmap.data() + static_cast<std::size_t>(row) * g.w;
                     for (int col = 0; col < g.w; ++col) dst[col * 4] = src[col];
                 }
-                g.x = penX;
-                g.y = penY;
-                penX += g.w + 1;
-                shelfHeight = std::max(shelfHeight, g.h);
+                g.x = at->first;
+                g.y = at->second;
                 dirty = true;
             } else {
                 g.x = g.y = g.w = g.h = 0;

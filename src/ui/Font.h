@@ -9,7 +9,10 @@
 #include <unordered_map>
 #include <vector>
 
+#include <optional>
+
 #include "render/Quad.h"
+#include "render/TextureRegion.h"
 #include "ui/Geometry.h"
 
 struct stbtt_fontinfo;
@@ -29,8 +32,10 @@ struct Glyph {
 };
 
 // A TrueType font at one pixel height. Glyphs are rasterised on first use into a 512 x 512
-// white RGBA atlas (coverage in alpha) and kept for the font's lifetime. The renderer it is
-// attached to must outlive it. Main thread only.
+// white RGBA atlas (coverage in alpha) and kept for the font's lifetime. The atlas also holds
+// the UI art and an opaque white texel for untextured fills, so that a widget tree draws from
+// one texture in a handful of batches. The renderer it is attached to must outlive it. Main
+// thread only.
 class Font {
 public:
     static constexpr int kAtlasSize = 512;
@@ -48,6 +53,13 @@ public:
     // Uploads the atlas when glyphs were added since the last upload. Once per frame at most.
     void flushAtlas();
 
+    // Copies an RGBA image (rows of w * 4 bytes) into the atlas for the font's lifetime and
+    // returns where it lies; none when it does not fit. Uploaded with the next flush.
+    std::optional<render::TextureRegion> addImage(int w, int h, const std::uint8_t* rgba);
+    // Texture coordinates of the middle of an opaque white block, made on first use; a quad
+    // with all four corners there draws in its colour alone. None when the atlas is full.
+    std::optional<std::pair<float, float>> solidTexel() const;
+
     // Rasterising is a cache fill, so these work on a const font.
     const Glyph& glyph(std::uint32_t codePoint) const;
     // Appends one quad per visible glyph; (x, y) is the top-left of the line.
@@ -64,6 +76,8 @@ public:
 private:
     Font() = default;
     float advance(std::uint32_t previous, std::uint32_t codePoint) const;
+    // The top-left of a free w x h place on the atlas's shelves, taken; none when it is full.
+    std::optional<std::pair<int, int>> place(int w, int h) const;
     void upload();
 
     std::string bytes;
@@ -77,6 +91,8 @@ private:
     mutable int penX = 1, penY = 1;
     mutable int shelfHeight = 0;
     mutable bool dirty = false;
+    mutable std::optional<std::pair<float, float>> solid;
+    mutable bool solidTried = false;
     mutable std::vector<std::uint8_t> bitmap;  // one glyph's coverage while it is copied in
     render::Renderer* renderer = nullptr;
     int atlasTexture = 0;

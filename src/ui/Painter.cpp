@@ -22,6 +22,13 @@ void Painter::fillRect(const Rect& rect, std::uint32_t rgba) {
     quad.w = rect.w;
     quad.h = rect.h;
     quad.colour = applyOpacity(rgba);
+    if (atlasFont && atlasFont->texture() != 0) {
+        if (const auto texel = atlasFont->solidTexel()) {
+            quad.texture = atlasFont->texture();
+            quad.u0 = quad.u1 = texel->first;
+            quad.v0 = quad.v1 = texel->second;
+        }
+    }
     list->add(quad);
 }
 

@@ -21,6 +21,11 @@ public:
     // Set by the widget tree before each widget draws.
     float opacity = 1.0f;
 
+    // Untextured fills draw through the white texel of this font's atlas while it is attached,
+    // so that they join the batches of the text and art drawn from the same atlas. Null (the
+    // default) keeps them untextured.
+    void fillThrough(const Font* font) { atlasFont = font; }
+
     void fillRect(const Rect& rect, std::uint32_t rgba);
     // The border lies inside the rect.
     void strokeRect(const Rect& rect, std::uint32_t rgba, float width);
@@ -46,6 +51,7 @@ private:
 
     render::DrawList* list;
     std::vector<render::Quad> scratch;
+    const Font* atlasFont = nullptr;
 };
 
 }  // namespace talmire::ui

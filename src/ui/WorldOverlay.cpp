@@ -40,7 +40,7 @@ Rect iconBox(float x, float y) { return Rect{x - kIconSize / 2, y - kIconSize / 
 
 }  // namespace
 
-WorldOverlay::WorldOverlay(Font& f) : font(&f), painter(list) {}
+WorldOverlay::WorldOverlay(Font& f) : font(&f), painter(list) { painter.fillThrough(font); }
 
 std::function<float(std::string_view)> WorldOverlay::measure() const {
     const Font* f = font;

@@ -78,7 +78,7 @@ TEST(Painter, CirclesHaveWholePixelRowsAndDiscsFractionalOnes) {
 }
 
 TEST(NineSlice, CornersKeepTheWholeArtCornerWhenSqueezed) {
-    const auto quads = nineSlice(4, {100, 200, 10, 40}, 24, 48, 8);
+    const auto quads = nineSlice({4, 0, 0, 24, 48, 24, 48}, {100, 200, 10, 40}, 8);
     const float bu = 8.0f / 24, bv = 8.0f / 48;
     // Top-left corner: 5 by 5 on screen, the whole 8-pixel corner of the art.
     EXPECT_EQ(rectOf(quads[0]), (Rect{100, 200, 5, 5}));
@@ -96,6 +96,13 @@ TEST(NineSlice, CornersKeepTheWholeArtCornerWhenSqueezed) {
         EXPECT_EQ(q.texture, 4);
         EXPECT_EQ(q.colour, 0xffffffffu);
     }
+    // Art inside a larger atlas: the texture coordinates stay within its region.
+    const auto inAtlas = nineSlice({4, 100, 50, 24, 48, 512, 512}, {0, 0, 60, 60}, 8);
+    EXPECT_FLOAT_EQ(inAtlas[0].u0, 100.0f / 512);
+    EXPECT_FLOAT_EQ(inAtlas[0].u1, 108.0f / 512);
+    EXPECT_FLOAT_EQ(inAtlas[4].v0, 58.0f / 512);
+    EXPECT_FLOAT_EQ(inAtlas[8].u1, 124.0f / 512);
+    EXPECT_FLOAT_EQ(inAtlas[8].v1, 98.0f / 512);
     // Row by row, left to right.
     EXPECT_EQ(quads[3].x, 100);
     EXPECT_EQ(quads[3].y, 205);

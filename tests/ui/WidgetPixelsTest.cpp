@@ -126,8 +126,7 @@ TEST_F(WidgetPixels, PanelArtIsNineSliced) {
         pixels[i + 3] = 255;
     }
     ASSERT_TRUE(window.renderer->updateTexture(art, 0, 0, 24, 24, pixels.data(), 24 * 4));
-    theme.panelArt = art;
-    theme.panelArtWidth = theme.panelArtHeight = 24;
+    theme.panelArt = {art, 0, 0, 24, 24, 24, 24};
     theme.sliceBorder = 8;
     UiRoot root{theme};
     root.setSize(TestWindow::kWidth, TestWindow::kHeight);
