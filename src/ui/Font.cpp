@@ -186,7 +186,59 @@ float Font::advance(std::uint32_t previous, std::uint32_t codePoint) const {
     return result + advanceWidth * scale;
 }
 
-void Font::layout(std::string_view text, float x, float y, std::uint32_t rgba, std::vector<render::Quad>& out) const {
+const Glyph& Font::outlineGlyph(std::uint32_t codePoint) const {
+    if (const auto it = outlines.find(codePoint); it != outlines.end()) return it->second;
+    const Glyph& g = glyph(codePoint);
+    Glyph o;
+    if (g.w > 0) {
+        o = {0, 0, g.w + 2, g.h + 2, g.xoff - 1, g.yoff - 1};
+        if (const auto at = place(o.w, o.h)) {
+            o.x = at->first;
+            o.y = at->second;
+            const auto coverage = [&](int gx, int gy) -> float {
+                if (gx < 0 || gy < 0 || gx >= g.w || gy >= g.h) return 0.0f;
+                return atlas[static_cast<std::size_t>(g.y + gy) * kAtlasPitch + static_cast<std::size_t>(g.x + gx) * 4 +
+                             3] /
+                       255.0f;
+            };
+            for (int row = 0; row < o.h; ++row) {
+                for (int col = 0; col < o.w; ++col) {
+                    // What is left uncovered after each shifted copy is drawn over the last.
+                    float clear = 1.0f;
+                    for (int dy = -1; dy <= 1; ++dy)
+                        for (int dx = -1; dx <= 1; ++dx)
+                            if (dx != 0 || dy != 0) clear *= 1.0f - coverage(col - 1 - dx, row - 1 - dy);
+                    atlas[static_cast<std::size_t>(o.y + row) * kAtlasPitch + static_cast<std::size_t>(o.x + col) * 4 +
+                          3] = static_cast<std::uint8_t>(std::lround((1.0f - clear) * 255.0f));
+                }
+            }
+            dirty = true;
+        } else {
+            o = {};
+        }
+    }
+    return outlines.emplace(codePoint, o).first->second;
+}
+
+render::Quad Font::glyphQuad(const Glyph& g, float pen, float baseline, std::uint32_t rgba) const {
+    constexpr float kAtlas = kAtlasSize;
+    render::Quad quad;
+    quad.texture = atlasTexture;
+    quad.x = std::round(pen) + static_cast<float>(g.xoff);
+    quad.y = baseline + static_cast<float>(g.yoff);
+    quad.w = static_cast<float>(g.w);
+    quad.h = static_cast<float>(g.h);
+    quad.u0 = static_cast<float>(g.x) / kAtlas;
+    quad.v0 = static_cast<float>(g.y) / kAtlas;
+    quad.u1 = static_cast<float>(g.x + g.w) / kAtlas;
+    quad.v1 = static_cast<float>(g.y + g.h) / kAtlas;
+    quad.colour = rgba;
+    return quad;
+}
+
+// Calls emit(code point, pen, baseline) for every character of the line, pen unrounded.
+template <typename Emit>
+void Font::walk(std::string_view text, float x, float y, Emit&& emit) const {
     if (text.empty()) return;
     const float baseline = std::round(y) + static_cast<float>(ascentPx);
     float pen = std::round(x);
@@ -195,27 +247,39 @@ void Font::layout(std::string_view text, float x, float y, std::uint32_t rgba, s
         const std::uint32_t c = utf8Next(text, pos);
         if (previous != 0)
             pen += stbtt_GetCodepointKernAdvance(info.get(), static_cast<int>(previous), static_cast<int>(c)) * scale;
-        const Glyph& g = glyph(c);
-        if (g.w > 0) {
-            constexpr float kAtlas = kAtlasSize;
-            render::Quad quad;
-            quad.texture = atlasTexture;
-            quad.x = std::round(pen) + static_cast<float>(g.xoff);
-            quad.y = baseline + static_cast<float>(g.yoff);
-            quad.w = static_cast<float>(g.w);
-            quad.h = static_cast<float>(g.h);
-            quad.u0 = static_cast<float>(g.x) / kAtlas;
-            quad.v0 = static_cast<float>(g.y) / kAtlas;
-            quad.u1 = static_cast<float>(g.x + g.w) / kAtlas;
-            quad.v1 = static_cast<float>(g.y + g.h) / kAtlas;
-            quad.colour = rgba;
-            out.push_back(quad);
-        }
+        emit(c, pen, baseline);
         int advanceWidth = 0, leftSideBearing = 0;
         stbtt_GetCodepointHMetrics(info.get(), static_cast<int>(c), &advanceWidth, &leftSideBearing);
         pen += advanceWidth * scale;
         previous = c;
     }
+}
+
+void Font::layout(std::string_view text, float x, float y, std::uint32_t rgba, std::vector<render::Quad>& out) const {
+    walk(text, x, y, [&](std::uint32_t c, float pen, float baseline) {
+        const Glyph& g = glyph(c);
+        if (g.w > 0) out.push_back(glyphQuad(g, pen, baseline, rgba));
+    });
+}
+
+void Font::layoutOutline(std::string_view text, float x, float y, std::uint32_t rgba,
+                         std::vector<render::Quad>& out) const {
+    static constexpr int kShifts[8][2] = {{-1, -1}, {0, -1}, {1, -1}, {-1, 0}, {1, 0}, {-1, 1}, {0, 1}, {1, 1}};
+    walk(text, x, y, [&](std::uint32_t c, float pen, float baseline) {
+        const Glyph& g = glyph(c);
+        if (g.w <= 0) return;
+        const Glyph& o = outlineGlyph(c);
+        if (o.w > 0) {
+            out.push_back(glyphQuad(o, pen, baseline, rgba));
+            return;
+        }
+        for (const auto& shift : kShifts) {
+            render::Quad quad = glyphQuad(g, pen, baseline, rgba);
+            quad.x += static_cast<float>(shift[0]);
+            quad.y += static_cast<float>(shift[1]);
+            out.push_back(quad);
+        }
+    });
 }
 
 Size Font::measure(std::string_view text) const {

@@ -62,8 +62,16 @@ public:
 
     // Rasterising is a cache fill, so these work on a const font.
     const Glyph& glyph(std::uint32_t codePoint) const;
+    // The glyph's coverage grown by one pixel all round, as the eight one-pixel shifts of it
+    // drawn over each other would cover: one quad draws a glyph's outline. w = 0 when the
+    // atlas had no room.
+    const Glyph& outlineGlyph(std::uint32_t codePoint) const;
     // Appends one quad per visible glyph; (x, y) is the top-left of the line.
     void layout(std::string_view text, float x, float y, std::uint32_t rgba, std::vector<render::Quad>& out) const;
+    // The outlines of the glyphs `layout` gives for the same text and place: one quad per
+    // glyph, or the eight shifted glyph quads where the outline did not fit the atlas.
+    void layoutOutline(std::string_view text, float x, float y, std::uint32_t rgba,
+                       std::vector<render::Quad>& out) const;
     // Width rounded up and the line height. Touches no glyph and no texture.
     Size measure(std::string_view text) const;
 
@@ -76,6 +84,9 @@ public:
 private:
     Font() = default;
     float advance(std::uint32_t previous, std::uint32_t codePoint) const;
+    template <typename Emit>
+    void walk(std::string_view text, float x, float y, Emit&& emit) const;
+    render::Quad glyphQuad(const Glyph& g, float penX, float baseline, std::uint32_t rgba) const;
     // The top-left of a free w x h place on the atlas's shelves, taken; none when it is full.
     std::optional<std::pair<int, int>> place(int w, int h) const;
     void upload();
@@ -87,6 +98,7 @@ private:
     int ascentPx = 0;
     int lineHeightPx = 0;
     mutable std::unordered_map<std::uint32_t, Glyph> glyphs;
+    mutable std::unordered_map<std::uint32_t, Glyph> outlines;
     mutable std::vector<std::uint8_t> atlas;
     mutable int penX = 1, penY = 1;
     mutable int shelfHeight = 0;

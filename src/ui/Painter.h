@@ -51,6 +51,7 @@ private:
 
     render::DrawList* list;
     std::vector<render::Quad> scratch;
+    std::vector<render::Quad> outlineScratch;
     const Font* atlasFont = nullptr;
 };
 

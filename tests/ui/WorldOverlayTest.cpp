@@ -280,7 +280,7 @@ TEST_F(OverlayFixture, ChecksAndFadingTexts) {
     OverlayItems items;
     items.checks.push_back({90, 60});
     const auto check = outlinedQuads(90 - width("\u221a") / 2, 60 - half(), "\u221a", 0xff44dd44, 0xff000000);
-    ASSERT_EQ(check.size(), 9u);  // the glyph, eight outline copies
+    ASSERT_EQ(check.size(), 2u);  // the outline, then the glyph
     EXPECT_TRUE(sameQuads(built(items), check));
 
     struct Case {
