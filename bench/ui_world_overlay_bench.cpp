@@ -173,6 +173,20 @@ void BM_WorldOverlayRender(benchmark::State& state) {
 // enough frames for a stable mean.
 BENCHMARK(BM_WorldOverlayRender)->Unit(benchmark::kMicrosecond)->UseRealTime()->MinWarmUpTime(1.0)->MinTime(3.0);
 
+// The floor of the render: an empty frame cleared and presented on the same window.
+void BM_ClearAndPresent(benchmark::State& state) {
+    Scene* s = scene();
+    if (s == nullptr) {
+        state.SkipWithError("no display or UI font");
+        return;
+    }
+    for (auto _ : state) {
+        s->renderer->clear(0xff203020);
+        s->renderer->present();
+    }
+}
+BENCHMARK(BM_ClearAndPresent)->Unit(benchmark::kMicrosecond)->UseRealTime()->MinWarmUpTime(1.0)->MinTime(3.0);
+
 }  // namespace
 
 BENCHMARK_MAIN();
