@@ -6,10 +6,10 @@
 #include <memory>
 #include <string>
 #include <string_view>
-#include <unordered_map>
-#include <vector>
-
 #include <optional>
+#include <unordered_map>
+#include <utility>
+#include <vector>
 
 #include "render/Quad.h"
 #include "render/TextureRegion.h"

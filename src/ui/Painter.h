@@ -36,6 +36,8 @@ public:
     bool layoutText(const Font& font, float x, float y, std::string_view text, std::uint32_t rgba);
     // (x, y) is the top-left of the line.
     void drawText(const Font& font, float x, float y, std::string_view text, std::uint32_t rgba);
+    // The outline is one glyph grown by a pixel under each glyph (Font::layoutOutline), in the
+    // outline colour; the text in its colour on top.
     void drawTextOutlined(const Font& font, float x, float y, std::string_view text, std::uint32_t rgba,
                           std::uint32_t outlineRgba);
     // Centred vertically; align 1 centres horizontally, anything else aligns left. Not clipped.
