@@ -175,7 +175,9 @@ TEST_F(PainterText, OutlineDrawsOneGrownGlyphUnderEachGlyph) {
             if (a == 0) continue;
             for (int dy = 0; dy <= 2; ++dy)
                 for (int dx = 0; dx <= 2; ++dx)
-                    if (dx != 1 || dy != 1) EXPECT_GE(alpha(o.x + x + dx, o.y + y + dy), a) << x << "," << y;
+                    if (dx != 1 || dy != 1) {
+                        EXPECT_GE(alpha(o.x + x + dx, o.y + y + dy), a) << x << "," << y;
+                    }
             ++checked;
         }
     EXPECT_GT(checked, 5);
