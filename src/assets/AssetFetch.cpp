@@ -32,8 +32,8 @@ bool isRegularFile(const fs::path& file) {
 std::int64_t AssetStore::fetch(detail::AssetEntry& entry) {
     // 1. The override folder wins outright: a bad file there fails the entry rather than
     //    quietly falling back to another source.
-    if (!config.overrideDir.empty()) {
-        const auto file = resolveUnderRoot(config.overrideDir, entry.path);
+    if (overrideRoot.used) {
+        const auto file = resolveIn(overrideRoot, entry.path);
         if (!file) {
             countOutcome(Outcome::Failed);
             failEntry(entry, file.error());
@@ -54,8 +54,8 @@ std::int64_t AssetStore::fetch(detail::AssetEntry& entry) {
     std::optional<std::string> cachedBytes;
     std::string cachedSha;
     std::optional<Validators> validators;
-    if (!config.cacheDir.empty()) {
-        const auto file = resolveUnderRoot(config.cacheDir, entry.path);
+    if (cacheRoot.used) {
+        const auto file = resolveIn(cacheRoot, entry.path);
         if (file && isRegularFile(*file)) cachedBytes = core::readFileBytes(*file);
         if (cachedBytes) {
             cachedSha = fileSha256(*cachedBytes);
@@ -90,8 +90,8 @@ std::int64_t AssetStore::fetch(detail::AssetEntry& entry) {
 
     // 3. The shipped copy, trusted through its marker or through the session's manifest
     //    agreeing with the shipped copies' index. It is never copied into the cache.
-    if (!config.shippedDir.empty()) {
-        if (const auto file = resolveUnderRoot(config.shippedDir, entry.path)) {
+    if (shippedRoot.used) {
+        if (const auto file = resolveIn(shippedRoot, entry.path)) {
             std::optional<std::string> expected;
             bool check = false;
             if (const auto marker = readVersionMarker(*file); marker && *marker == entry.token) {
@@ -122,11 +122,11 @@ std::int64_t AssetStore::fetch(detail::AssetEntry& entry) {
     return download(entry, cachedBytes, cachedSha, validators);
 }
 
-std::int64_t AssetStore::download(detail::AssetEntry& entry, const std::optional<std::string>& cachedBytes,
+std::int64_t AssetStore::download(detail::AssetEntry& entry, std::optional<std::string>& cachedBytes,
                                   const std::string& cachedSha, const std::optional<Validators>& validators) {
     std::optional<fs::path> target;
-    if (!config.cacheDir.empty()) {
-        auto resolved = resolveUnderRoot(config.cacheDir, entry.path);
+    if (cacheRoot.used) {
+        auto resolved = resolveIn(cacheRoot, entry.path);
         if (!resolved) {
             countOutcome(Outcome::Failed);
             failEntry(entry, resolved.error());
@@ -159,13 +159,15 @@ std::int64_t AssetStore::download(detail::AssetEntry& entry, const std::optional
         return -1;
     }
 
-    const std::string& body = answer->body;
+    std::string body = std::move(answer->body);
     const std::string sha = fileSha256(body);
     if (auto error = acceptContent(entry, body)) return attemptFailed(entry, *error);
+    // A raw entry now holds the bytes; an image entry left them in the body.
+    const std::string_view bytes = entry.raw ? std::string_view(entry.bytes) : std::string_view(body);
 
     bool inCache = cachedBytes && cachedSha == sha;
     if (!inCache && target) {
-        inCache = writeCachedFile(*target, body);
+        inCache = writeCachedFile(*target, bytes);
         if (!inCache) core::log(core::kWarn, "asset " + entry.path + ": cannot write " + target->string());
     }
     if (inCache) {
@@ -193,10 +195,11 @@ std::int64_t AssetStore::attemptFailed(detail::AssetEntry& entry, const std::str
     return -1;
 }
 
-std::optional<std::string> AssetStore::acceptContent(detail::AssetEntry& entry, std::string_view bytes) {
+std::optional<std::string> AssetStore::acceptContent(detail::AssetEntry& entry, std::string& bytes) {
     if (entry.raw) {
         if (entry.validator && !entry.validator(bytes)) return "bytes are not the expected file type";
-        entry.bytes.assign(bytes);
+        entry.bytes = std::move(bytes);
+        bytes.clear();
         return std::nullopt;
     }
     auto image = decodeImage(bytes);
@@ -207,7 +210,7 @@ std::optional<std::string> AssetStore::acceptContent(detail::AssetEntry& entry, 
 
 std::optional<std::string> AssetStore::verifyLocalFile(detail::AssetEntry& entry, const fs::path& file,
                                                        const std::optional<std::string>& expectedSha256) {
-    const auto bytes = core::readFileBytes(file);
+    auto bytes = core::readFileBytes(file);
     if (!bytes) return "cannot read " + file.string();
     if (expectedSha256 && fileSha256(*bytes) != *expectedSha256) return "its bytes don't match the manifest's SHA-256";
     return acceptContent(entry, *bytes);

@@ -86,7 +86,7 @@ bool AssetIndex::save() {
     // nlohmann's objects keep their members in byte order, which is the order the file uses.
     const core::json document = {{"version", 1}, {"entries", std::move(list)}};
     const std::string text = document.dump(-1, ' ', /*ensure_ascii=*/false, core::json::error_handler_t::replace);
-    if (writeFileAtomically(path, text)) return true;
+    if (core::writeFileDurably(path, text)) return true;
 
     core::log(core::kWarn, "cannot write asset index " + path.string());
     std::lock_guard lock(entriesMutex);

@@ -3,6 +3,8 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
+#include <deque>
+#include <expected>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -13,7 +15,6 @@
 #include <thread>
 #include <unordered_map>
 #include <unordered_set>
-#include <deque>
 #include <vector>
 
 #include "assets/AssetHandle.h"
@@ -73,15 +74,18 @@ private:
     void finishJobLocked(Job job, std::int64_t due);
     std::optional<std::int64_t> earliestDueLocked() const;
     void flushAndSummarize();
+    void removeStaleParts();
     void countOutcome(Outcome outcome);
 
     // One attempt at one entry (AssetFetch.cpp): -1 when it is finished, else the time of the
     // store's clock at which to try again. Runs without store locks.
     std::int64_t fetch(detail::AssetEntry& entry);
-    std::int64_t download(detail::AssetEntry& entry, const std::optional<std::string>& cachedBytes,
+    std::int64_t download(detail::AssetEntry& entry, std::optional<std::string>& cachedBytes,
                           const std::string& cachedSha, const std::optional<Validators>& validators);
     std::int64_t attemptFailed(detail::AssetEntry& entry, const std::string& text);
-    std::optional<std::string> acceptContent(detail::AssetEntry& entry, std::string_view bytes);
+    // Checks or decodes the bytes for the entry. On success a raw entry takes them over and
+    // `bytes` is left empty; on failure they are untouched.
+    std::optional<std::string> acceptContent(detail::AssetEntry& entry, std::string& bytes);
     std::optional<std::string> verifyLocalFile(detail::AssetEntry& entry, const std::filesystem::path& file,
                                                const std::optional<std::string>& expectedSha256);
     void failEntry(detail::AssetEntry& entry, std::string error);
@@ -89,7 +93,18 @@ private:
     std::optional<std::string> expectedShippedSha256(const detail::AssetEntry& entry);
     void reportUnusable(const detail::AssetEntry& entry, const std::filesystem::path& file, const std::string& error);
 
+    // A source folder with its own links resolved once, when the store is made.
+    struct Root {
+        bool used = false;  // false when the config leaves the folder empty
+        std::expected<std::filesystem::path, std::string> resolved;
+    };
+    static Root resolveRootOnce(const std::filesystem::path& folder);
+    static std::expected<std::filesystem::path, std::string> resolveIn(const Root& root, const std::string& path);
+
     AssetStoreConfig config;
+    Root overrideRoot;
+    Root cacheRoot;
+    Root shippedRoot;
     AssetIndex index;
     core::RealClock ownClock;
     const core::Clock* clock;
