@@ -95,7 +95,7 @@ TEST(AudioSettings, WriteErrorsKeepTheSavedFile) {
     // Saved settings survive a save that cannot be written: the name is one the file system
     // takes, but the longer name of the write's part file is not.
     const auto good = folder.path() / std::string(250, 's');
-    testing::writeFile(good, R"({"volume": 0.3})");
+    testing::writeFile(good, R"({"volume": 0.3, "muted": false})");
     EXPECT_FALSE(saveAudioSettings(good, {0.9f, false, 0.7f, false, false}).has_value());
     EXPECT_EQ(loadAudioSettings(good).volume, 0.3f);
 }
