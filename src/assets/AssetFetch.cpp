@@ -32,8 +32,8 @@ bool isRegularFile(const fs::path& file) {
 std::int64_t AssetStore::fetch(detail::AssetEntry& entry) {
     // 1. The override folder wins outright: a bad file there fails the entry rather than
     //    quietly falling back to another source.
-    if (overrideRoot.used) {
-        const auto file = resolveIn(overrideRoot, entry.path);
+    if (overrideRoot.used()) {
+        const auto file = overrideRoot.resolve(entry.path);
         if (!file) {
             countOutcome(Outcome::Failed);
             failEntry(entry, file.error());
@@ -54,9 +54,8 @@ std::int64_t AssetStore::fetch(detail::AssetEntry& entry) {
     std::optional<std::string> cachedBytes;
     std::string cachedSha;
     std::optional<Validators> validators;
-    if (cacheRoot.used) {
-        const auto file = resolveIn(cacheRoot, entry.path);
-        if (file && isRegularFile(*file)) cachedBytes = core::readFileBytes(*file);
+    if (cacheRoot.used()) {
+        cachedBytes = cacheRoot.readRegularFile(entry.path);
         if (cachedBytes) {
             cachedSha = fileSha256(*cachedBytes);
             std::optional<std::string> error;
@@ -73,7 +72,8 @@ std::int64_t AssetStore::fetch(detail::AssetEntry& entry) {
                     validators = Validators{indexed->etag, indexed->lastModified};
                 }
             } else if (!indexed) {
-                const auto marker = readVersionMarker(*file);
+                const auto file = cacheRoot.resolve(entry.path);
+                const auto marker = file ? readVersionMarker(*file) : std::nullopt;
                 if (marker && *marker == entry.token) {
                     error = acceptContent(entry, *cachedBytes);
                     if (!error) {
@@ -84,14 +84,14 @@ std::int64_t AssetStore::fetch(detail::AssetEntry& entry) {
                     removeVersionMarker(*file);
                 }
             }
-            if (error) reportUnusable(entry, *file, *error);
+            if (error) reportUnusable(entry, cacheRoot.resolve(entry.path).value_or(entry.path), *error);
         }
     }
 
     // 3. The shipped copy, trusted through its marker or through the session's manifest
     //    agreeing with the shipped copies' index. It is never copied into the cache.
-    if (shippedRoot.used) {
-        if (const auto file = resolveIn(shippedRoot, entry.path)) {
+    if (shippedRoot.used()) {
+        if (const auto file = shippedRoot.resolve(entry.path)) {
             std::optional<std::string> expected;
             bool check = false;
             if (const auto marker = readVersionMarker(*file); marker && *marker == entry.token) {
@@ -125,8 +125,8 @@ std::int64_t AssetStore::fetch(detail::AssetEntry& entry) {
 std::int64_t AssetStore::download(detail::AssetEntry& entry, std::optional<std::string>& cachedBytes,
                                   const std::string& cachedSha, const std::optional<Validators>& validators) {
     std::optional<fs::path> target;
-    if (cacheRoot.used) {
-        auto resolved = resolveIn(cacheRoot, entry.path);
+    if (cacheRoot.used()) {
+        auto resolved = cacheRoot.resolve(entry.path);
         if (!resolved) {
             countOutcome(Outcome::Failed);
             failEntry(entry, resolved.error());

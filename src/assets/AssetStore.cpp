@@ -29,9 +29,9 @@ std::string jobKey(const std::string& path, const std::string& version, std::str
 
 AssetStore::AssetStore(AssetStoreConfig configIn)
     : config(std::move(configIn)),
-      overrideRoot(resolveRootOnce(config.overrideDir)),
-      cacheRoot(resolveRootOnce(config.cacheDir)),
-      shippedRoot(resolveRootOnce(config.shippedDir)),
+      overrideRoot(config.overrideDir),
+      cacheRoot(config.cacheDir),
+      shippedRoot(config.shippedDir),
       index(config.cacheDir, originKey(config.baseUrl)),
       clock(config.clock != nullptr ? config.clock : &ownClock),
       bundle(config.shippedDir) {
@@ -50,19 +50,9 @@ AssetStore::AssetStore(AssetStoreConfig configIn)
     }
 }
 
-AssetStore::Root AssetStore::resolveRootOnce(const std::filesystem::path& folder) {
-    if (folder.empty()) return {false, std::unexpected(std::string())};
-    return {true, resolveRoot(folder)};
-}
-
-std::expected<std::filesystem::path, std::string> AssetStore::resolveIn(const Root& root, const std::string& path) {
-    if (!root.resolved) return std::unexpected(root.resolved.error());
-    return resolveUnderResolvedRoot(*root.resolved, path);
-}
-
 void AssetStore::removeStaleParts() {
-    if (!cacheRoot.used || !cacheRoot.resolved) return;
-    const int removed = removeStalePartFiles(*cacheRoot.resolved, kStalePartAge);
+    if (!cacheRoot.used() || !cacheRoot.path()) return;
+    const int removed = removeStalePartFiles(*cacheRoot.path(), kStalePartAge);
     if (removed > 0)
         core::log(core::kInfo, "assets: removed " + std::to_string(removed) + " unfinished writes from the cache");
 }

@@ -4,7 +4,6 @@
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
-#include <expected>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -22,6 +21,7 @@
 #include "assets/AssetStoreConfig.h"
 #include "assets/BundleIndex.h"
 #include "assets/ConditionalGet.h"
+#include "assets/RootFolder.h"
 #include "core/Clock.h"
 
 namespace talmire::assets {
@@ -93,18 +93,11 @@ private:
     std::optional<std::string> expectedShippedSha256(const detail::AssetEntry& entry);
     void reportUnusable(const detail::AssetEntry& entry, const std::filesystem::path& file, const std::string& error);
 
-    // A source folder with its own links resolved once, when the store is made.
-    struct Root {
-        bool used = false;  // false when the config leaves the folder empty
-        std::expected<std::filesystem::path, std::string> resolved;
-    };
-    static Root resolveRootOnce(const std::filesystem::path& folder);
-    static std::expected<std::filesystem::path, std::string> resolveIn(const Root& root, const std::string& path);
-
     AssetStoreConfig config;
-    Root overrideRoot;
-    Root cacheRoot;
-    Root shippedRoot;
+    // The source folders, each resolved once, when the store is made.
+    RootFolder overrideRoot;
+    RootFolder cacheRoot;
+    RootFolder shippedRoot;
     AssetIndex index;
     core::RealClock ownClock;
     const core::Clock* clock;

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <array>
 #include <cerrno>
 #include <cstdlib>
 #include <random>
@@ -13,7 +14,7 @@ namespace talmire::core {
 
 namespace {
 
-constexpr std::size_t kReadBlock = 64 * 1024;
+constexpr std::size_t kReadBlock = 16 * 1024;
 constexpr std::string_view kPartSuffix = ".part";
 constexpr std::size_t kPartRandomDigits = 16;
 
@@ -50,6 +51,45 @@ bool writeAll(int descriptor, std::string_view bytes) {
         bytes.remove_prefix(static_cast<std::size_t>(written));
     }
     return true;
+}
+
+// Reads until `size` bytes or the end of the file; empty on a read error (a folder opens like
+// a file and fails here).
+std::optional<std::size_t> readUpTo(int descriptor, char* data, std::size_t size) {
+    std::size_t done = 0;
+    while (done < size) {
+        const ssize_t got = ::read(descriptor, data + done, size - done);
+        if (got == 0) break;
+        if (got < 0) {
+            if (errno == EINTR) continue;
+            return std::nullopt;
+        }
+        done += static_cast<std::size_t>(got);
+    }
+    return done;
+}
+
+// The rest of an open file. Its size is a hint: some files report 0, and a file may change
+// while it is read. The announced size goes straight into the string, unzeroed; a regular file
+// that gave exactly that many bytes is taken as whole, anything else is read to its end.
+std::optional<std::string> readOpenFile(int descriptor, const struct stat& info) {
+    std::string bytes;
+    const std::size_t announced = info.st_size > 0 ? static_cast<std::size_t>(info.st_size) : 0;
+    bool failed = false;
+    bytes.resize_and_overwrite(announced, [&](char* data, std::size_t size) {
+        const auto got = readUpTo(descriptor, data, size);
+        failed = !got.has_value();
+        return got.value_or(0);
+    });
+    if (failed) return std::nullopt;
+    if (bytes.size() < announced || (S_ISREG(info.st_mode) && announced > 0)) return bytes;
+    std::array<char, kReadBlock> block;
+    while (true) {
+        const auto got = readUpTo(descriptor, block.data(), block.size());
+        if (!got) return std::nullopt;
+        bytes.append(block.data(), *got);
+        if (*got < block.size()) return bytes;
+    }
 }
 
 bool syncDescriptor(int descriptor) {
@@ -123,24 +163,20 @@ std::optional<std::string> readFileBytes(const std::filesystem::path& path) {
     if (!in.valid()) return std::nullopt;
     struct stat info {};
     if (::fstat(in.get(), &info) != 0) return std::nullopt;
+    return readOpenFile(in.get(), info);
+}
 
-    // The size is a hint: the file may change while it is read, and some files report 0.
-    std::string bytes;
-    std::size_t size = 0;
-    bytes.resize(info.st_size > 0 ? static_cast<std::size_t>(info.st_size) : kReadBlock);
-    while (true) {
-        if (size == bytes.size()) bytes.resize(bytes.size() + kReadBlock);
-        const ssize_t got = ::read(in.get(), bytes.data() + size, bytes.size() - size);
-        if (got == 0) break;
-        if (got < 0) {
-            if (errno == EINTR) continue;
-            // A folder opens like a file and fails here.
-            return std::nullopt;
-        }
-        size += static_cast<std::size_t>(got);
-    }
-    bytes.resize(size);
-    return bytes;
+std::optional<std::string> readRegularFile(const std::filesystem::path& path) {
+    // Non-blocking, so that opening a pipe returns at once; it changes nothing for a file.
+    Descriptor in(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+    if (!in.valid()) return std::nullopt;
+    return readRegularDescriptor(in.get());
+}
+
+std::optional<std::string> readRegularDescriptor(int descriptor) {
+    struct stat info {};
+    if (::fstat(descriptor, &info) != 0 || !S_ISREG(info.st_mode)) return std::nullopt;
+    return readOpenFile(descriptor, info);
 }
 
 bool writeFileAtomically(const std::filesystem::path& target, std::string_view bytes) {

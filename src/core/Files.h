@@ -10,6 +10,12 @@ namespace talmire::core {
 // The whole file as raw bytes, read in blocks; empty when it cannot be opened or read.
 std::optional<std::string> readFileBytes(const std::filesystem::path& path);
 
+// The same for a regular file only: empty for a folder, a device or a pipe, without blocking
+// on any of them. For callers that must not be held up by what lies in a folder from outside.
+std::optional<std::string> readRegularFile(const std::filesystem::path& path);
+// The same for a file already open (read from where it stands); the descriptor stays open.
+std::optional<std::string> readRegularDescriptor(int descriptor);
+
 // Writes through a part file beside the target and a rename, so the target is either the old
 // file or the whole new one. Each write makes its own part file ("<target>.<random>.part",
 // created exclusively), so two writers of one target never truncate each other's bytes; the
