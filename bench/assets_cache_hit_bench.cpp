@@ -1,6 +1,7 @@
 // 5,000 requests served from a warm cache (read, SHA-256, index check, bytes handed over) by one
 // store worker, beside the floor: one thread reading the same files and hashing them with
-// OpenSSL's SHA-256, in the same process. The store and its index are made once per run; each
+// OpenSSL's SHA-256, in the same process. Also with the jobs run on the benchmark's own thread
+// (workers 0) and with four workers. The store and its index are made once per benchmark; each
 // iteration evicts the entries (untimed) so that the next one fetches every file again.
 #include <benchmark/benchmark.h>
 
@@ -8,6 +9,7 @@
 #include <unistd.h>
 
 #include <array>
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -78,36 +80,56 @@ std::unique_ptr<assets::AssetStore> makeStore(int workers) {
     return std::make_unique<assets::AssetStore>(std::move(config));
 }
 
-// Requests every file and waits until the last is served; then, untimed, checks the handles
-// and lets the entries go.
-void requestAllAndWait(benchmark::State& state, assets::AssetStore& store, bool timed, bool onThisThread) {
+std::int64_t nowNs() {
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+// Requests every file and waits until all are served. The time counted runs from the first
+// request to the moment the store accepted the last file's bytes, taken on the thread that
+// accepted them: the benchmark's thread wakes from its sleeps late on a busy machine, and that
+// lateness is not the store's.
+//
+// Untimed, the entries are then evicted, and the handles of the run before are let go: only
+// now, once this run's bytes are allocated, as a client keeps what it loaded and its allocator
+// reuses what it frees. Letting each run's 40 MB go before the next hands the memory back to
+// the system and makes every run pay 10,000 fresh page faults, a cost of new memory rather
+// than of the store.
+void runOnce(benchmark::State& state, assets::AssetStore& store, std::vector<assets::AssetHandle>& held, bool timed,
+             bool onThisThread) {
+    std::atomic<std::int64_t> lastAccepted{0};
+    const auto accept = [&lastAccepted](std::string_view) {
+        lastAccepted.store(nowNs(), std::memory_order_relaxed);
+        return true;
+    };
+    const std::int64_t start = nowNs();
     std::vector<assets::AssetHandle> handles;
     handles.reserve(kFiles);
-    for (int i = 0; i < kFiles; ++i) handles.push_back(store.requestText(relativePath(i)));
+    for (int i = 0; i < kFiles; ++i) handles.push_back(store.requestBytes(relativePath(i), accept));
     if (onThisThread) store.runDueJobs();
-    // The benchmark's thread sleeps rather than spins, so it takes no core from the workers;
-    // a millisecond's step costs well under one percent of a run.
+    // Sleeps rather than spins, and long, so that it takes no core from the workers.
     for (const auto& handle : handles)
-        while (handle.state() == assets::kAssetPending) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    if (timed) state.PauseTiming();
+        while (handle.state() == assets::kAssetPending) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    if (timed) state.SetIterationTime(static_cast<double>(lastAccepted.load() - start) * 1e-9);
+
     bool failed = false;
     for (const auto& handle : handles) failed = failed || handle.state() != assets::kAssetReady;
     for (int i = 0; i < kFiles; ++i) store.evict(relativePath(i));
-    handles.clear();
-    if (timed) state.ResumeTiming();
+    held = std::move(handles);
     if (failed) state.SkipWithError("a cache hit failed");
 }
 
 void CacheHits(benchmark::State& state) {
     const int workers = static_cast<int>(state.range(0));
     const auto store = makeStore(workers);
+    std::vector<assets::AssetHandle> held;
     // The store's first worker sweeps the cache for stale part files; let that pass untimed.
-    requestAllAndWait(state, *store, false, workers == 0);
-    for (auto _ : state) requestAllAndWait(state, *store, true, workers == 0);
+    runOnce(state, *store, held, false, workers == 0);
+    for (auto _ : state) runOnce(state, *store, held, true, workers == 0);
     state.SetItemsProcessed(state.iterations() * kFiles);
     state.SetBytesProcessed(state.iterations() * kFiles * static_cast<std::int64_t>(kFileBytes));
 }
-BENCHMARK(CacheHits)->ArgName("workers")->Arg(0)->Arg(1)->Arg(4)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(CacheHits)->ArgName("workers")->Arg(0)->Arg(1)->Arg(4)->Unit(benchmark::kMillisecond)->UseManualTime();
 
 // The floor: what reading and hashing the same files costs one thread, with OpenSSL's
 // SHA-256 (the CPU's SHA instructions where there are any) and 64 KiB reads.

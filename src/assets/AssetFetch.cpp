@@ -59,19 +59,18 @@ std::int64_t AssetStore::fetch(detail::AssetEntry& entry) {
         if (cachedBytes) {
             cachedSha = fileSha256(*cachedBytes);
             std::optional<std::string> error;
-            const auto indexed = index.find(entry.path);
-            if (indexed && indexed->sha256 == cachedSha) {
-                if (hasToken(*indexed, entry.token)) {
-                    error = acceptContent(entry, *cachedBytes);
-                    if (!error) {
-                        markReady(entry, Outcome::Cached);
-                        return -1;
-                    }
-                    index.remove(entry.path);
-                } else {
-                    validators = Validators{indexed->etag, indexed->lastModified};
+            if (index.vouchesFor(entry.path, cachedSha, entry.token)) {
+                // The usual hit, checked without copying the index entry.
+                error = acceptContent(entry, *cachedBytes);
+                if (!error) {
+                    markReady(entry, Outcome::Cached);
+                    return -1;
                 }
-            } else if (!indexed) {
+                index.remove(entry.path);
+            } else if (const auto indexed = index.find(entry.path)) {
+                // Known bytes for another token: revalidate them with the server.
+                if (indexed->sha256 == cachedSha) validators = Validators{indexed->etag, indexed->lastModified};
+            } else {
                 const auto file = cacheRoot.resolve(entry.path);
                 const auto marker = file ? readVersionMarker(*file) : std::nullopt;
                 if (marker && *marker == entry.token) {

@@ -57,6 +57,12 @@ std::optional<AssetIndex::Entry> AssetIndex::find(const std::string& key) const 
     return it->second;
 }
 
+bool AssetIndex::vouchesFor(const std::string& key, std::string_view sha256, const std::string& token) const {
+    std::lock_guard lock(entriesMutex);
+    const auto it = entries.find(key);
+    return it != entries.end() && it->second.sha256 == sha256 && hasToken(it->second, token);
+}
+
 void AssetIndex::put(const std::string& key, Entry entry) {
     std::lock_guard lock(entriesMutex);
     entries.insert_or_assign(key, std::move(entry));
