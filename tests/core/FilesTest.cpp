@@ -1,5 +1,7 @@
 #include "core/Files.h"
 
+#include <sys/stat.h>
+
 #include <cstdlib>
 #include <fstream>
 #include <set>
@@ -56,6 +58,20 @@ TEST(Files, ReadFileBytesReadsLargeFilesWhole) {
     EXPECT_EQ(readFileBytes(path), bytes);
     std::ofstream(dir->path() / "empty.bin", std::ios::binary).flush();
     EXPECT_EQ(readFileBytes(dir->path() / "empty.bin"), "");
+}
+
+// Only a regular file is read, and nothing blocks: a pipe nobody writes to gives nothing at once.
+TEST(Files, ReadRegularFileRefusesEverythingElse) {
+    auto dir = testsupport::TempDir::create();
+    ASSERT_TRUE(dir.has_value()) << dir.error();
+    const auto file = dir->path() / "file.bin";
+    std::ofstream(file, std::ios::binary) << "bytes";
+    const auto pipe = dir->path() / "pipe";
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    EXPECT_EQ(readRegularFile(file), "bytes");
+    EXPECT_EQ(readRegularFile(dir->path()), std::nullopt);
+    EXPECT_EQ(readRegularFile(pipe), std::nullopt);
+    EXPECT_EQ(readRegularFile(dir->path() / "missing"), std::nullopt);
 }
 
 // The names in `folder` that end in ".part".
