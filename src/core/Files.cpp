@@ -121,7 +121,7 @@ int createPartFile(const std::filesystem::path& target, std::filesystem::path& p
     // A name already taken is a collision or a leftover: draw again, a few times.
     for (int attempt = 0; attempt < 8; ++attempt) {
         part = partPathFor(target);
-        const int descriptor = ::open(part.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+        const int descriptor = ::open(part.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (descriptor >= 0 || errno != EEXIST) return descriptor;
     }
     return -1;
