@@ -15,4 +15,10 @@ void stepString(const std::vector<std::string>& list, std::string& current, std:
     stepOption(list, current, step, itself);
 }
 
+std::string optionLabel(const std::vector<AppearanceOption>& options, std::string_view key) {
+    const std::int32_t index = indexOfOption(options, key, [](const AppearanceOption& o) -> const std::string& { return o.key; });
+    if (index >= 0) return options[static_cast<std::size_t>(index)].label;
+    return labelFromKey(key);
+}
+
 }  // namespace talmire::game

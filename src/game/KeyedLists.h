@@ -5,6 +5,8 @@
 #include <string_view>
 #include <vector>
 
+#include "game/AppearanceOption.h"
+
 namespace talmire::game {
 
 // Finding and stepping through lists of choices by key (bytes compared exactly; two empty keys
@@ -33,5 +35,8 @@ void stepOption(const std::vector<T>& list, std::string& current, std::int32_t s
 }
 
 void stepString(const std::vector<std::string>& list, std::string& current, std::int32_t step);
+
+// The label of the option with this key, else the label made from the key itself.
+std::string optionLabel(const std::vector<AppearanceOption>& options, std::string_view key);
 
 }  // namespace talmire::game

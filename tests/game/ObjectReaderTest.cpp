@@ -250,6 +250,20 @@ TEST(KeyedLists, FindAndStep) {
     EXPECT_EQ(text, "x");
 }
 
+TEST(KeyedLists, Labels) {
+    const std::vector<AppearanceOption> options{{"elf", "Elven", ""}, {"skin_2", "", ""}};
+    EXPECT_EQ(optionLabel(options, "elf"), "Elven");
+    EXPECT_EQ(optionLabel(options, "skin_2"), "");  // the option's own label, even when empty
+    struct Case { const char* key; const char* label; } cases[] = {
+        {"skin_3", "Tone 3"}, {"skin_", "Tone "}, {"skin", "Skin"}, {"dark_brown", "Dark brown"},
+        {"_x", " x"}, {"", ""}, {"9_lives", "9 lives"}, {"Élan", "Élan"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(optionLabel(options, c.key), c.label) << c.key;
+    std::string current = "skin_2";
+    stepOption(options, current, 1, [](const AppearanceOption& o) -> const std::string& { return o.key; });
+    EXPECT_EQ(current, "elf");
+}
+
 TEST(SaturateInt32, ClampsToTheRange) {
     EXPECT_EQ(saturateInt32(5), 5);
     EXPECT_EQ(saturateInt32(INT64_MAX), INT32_MAX);
