@@ -29,8 +29,11 @@ public:
     // A freshly read inventory; its counter starts at 0.
     Inventory(std::vector<InventoryItem> items, EquipmentMap equipment);
 
-    const std::vector<InventoryItem>& items() const { return m_items; }
-    const EquipmentMap& equipment() const { return m_equipment; }
+    const std::vector<InventoryItem>& items() const& { return m_items; }
+    const EquipmentMap& equipment() const& { return m_equipment; }
+    // A freshly read inventory hands its parts on without copying them.
+    std::vector<InventoryItem> items() && { return std::move(m_items); }
+    EquipmentMap equipment() && { return std::move(m_equipment); }
     std::int32_t changeCount() const { return m_changeCount; }
 
     // A newly created entry: it merges into an entry of the same id (when it has a bag position),
