@@ -109,11 +109,11 @@ void runOnce(benchmark::State& state, assets::AssetStore& store, std::vector<ass
     if (onThisThread) store.runDueJobs();
     // Sleeps rather than spins, and long, so that it takes no core from the workers.
     for (const auto& handle : handles)
-        while (handle.state() == assets::kAssetPending) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        while (handle.state() == assets::AssetState::Pending) std::this_thread::sleep_for(std::chrono::milliseconds(20));
     if (timed) state.SetIterationTime(static_cast<double>(lastAccepted.load() - start) * 1e-9);
 
     bool failed = false;
-    for (const auto& handle : handles) failed = failed || handle.state() != assets::kAssetReady;
+    for (const auto& handle : handles) failed = failed || handle.state() != assets::AssetState::Ready;
     for (int i = 0; i < kFiles; ++i) store.evict(relativePath(i));
     held = std::move(handles);
     if (failed) state.SkipWithError("a cache hit failed");
