@@ -26,6 +26,16 @@ std::optional<std::int64_t> presentInt(ObjectReader& reader, const char* key) {
 
 }  // namespace
 
+bool ItemDef::isEquippable() const { return !equipment_slot.empty() && !is_stackable; }
+
+bool ItemDef::isConsumable() const { return type == "consumable"; }
+
+bool ItemDef::fitsSlot(std::string_view slotName) const {
+    if (!isEquippable()) return false;
+    if (equipment_slot == "accessory") return slotName == "accessory_1" || slotName == "accessory_2";
+    return equipment_slot == slotName;
+}
+
 ReadResult<ItemDef> readItemDef(const json& value) {
     ObjectReader reader(value, "item");
     ItemDef item;

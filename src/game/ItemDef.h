@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "game/ObjectReader.h"
@@ -32,6 +33,13 @@ struct ItemDef {
     std::int64_t restore_mp = 0;
     std::int64_t restore_sp = 0;
     std::vector<std::string> bonus_lines;  // "Strength +2", "Armor -1": built from the bonus members
+
+    // Worn items name a slot kind and never stack.
+    bool isEquippable() const;
+    bool isConsumable() const;
+    // Whether the item may go into the named equipment slot; an "accessory" goes into
+    // "accessory_1" or "accessory_2", anything else only into the slot of its own name.
+    bool fitsSlot(std::string_view slotName) const;
 };
 
 struct ItemBonus {

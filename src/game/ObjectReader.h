@@ -15,6 +15,8 @@ namespace talmire::game {
 
 using json = core::json;
 
+struct InventoryItem;
+
 // Any record reader: one JSON value in, the record or its first error out. Every record reader
 // has this shape, so each of them can read the elements of an array.
 template <class T>
@@ -57,6 +59,8 @@ public:
     // "<key>: <key>[<index>]: <error>" or "<key>: <key> is not an array" and gives an empty list.
     template <class Reader>
     auto optionalArray(const char* key, Reader&& read);
+    // optionalArray with the inventory entry reader; defined beside that reader.
+    std::vector<InventoryItem> optionalInventoryItemArray(const char* key);
 
     bool hasError() const { return m_error.has_value(); }
     const std::string& error() const { return *m_error; }
