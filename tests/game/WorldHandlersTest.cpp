@@ -222,7 +222,7 @@ TEST(AbilityHandlers, UsesRefusalsAndCancels) {
 
     EXPECT_EQ(f.apply("resultAbilityCancelled", R"({"character_id":"orc"})"), k0);
     EXPECT_FALSE(f.character("orc").cast);
-    EXPECT_EQ(f.character("orc").spritesheet_selected, "idle_down");
+    EXPECT_EQ(f.character("orc").spritesheet_selected, "idle_left");  // it had turned to the target (0, 0)
     EXPECT_EQ(f.apply("resultAbilityCancelled", R"({"character_id":"ghost","refunded_ability_id":"a1"})"), k1);
 }
 
