@@ -62,6 +62,11 @@ public:
     // optionalArray with the inventory entry reader; defined beside that reader.
     std::vector<InventoryItem> optionalInventoryItemArray(const char* key);
 
+    // A member that must hold a record: missing or null records "missing '<key>'"; a record that
+    // fails records "<key>: <error>". Either way the caller gets a default record.
+    template <class Reader>
+    auto requiredObject(const char* key, Reader&& read);
+
     bool hasError() const { return m_error.has_value(); }
     const std::string& error() const { return *m_error; }
 
@@ -108,6 +113,20 @@ auto ObjectReader::optionalArray(const char* key, Reader&& read) {
     auto result = readArray(*member, key, std::forward<Reader>(read));
     noteError(result, key);
     if (!result) return std::vector<T>{};
+    return std::move(*result);
+}
+
+template <class Reader>
+auto ObjectReader::requiredObject(const char* key, Reader&& read) {
+    using T = ElementOf<Reader>;
+    const json* member = find(key);
+    if (member == nullptr) {
+        fail(std::string("missing '") + key + "'");
+        return T{};
+    }
+    ReadResult<T> result = read(*member);
+    noteError(result, key);
+    if (!result) return T{};
     return std::move(*result);
 }
 
