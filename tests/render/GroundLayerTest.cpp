@@ -186,7 +186,7 @@ TEST_F(GroundWindow, BackgroundTilesFromTheWorldOriginAndAnimates) {
     EXPECT_FLOAT_EQ(list.quads().front().y, 0);
     EXPECT_EQ(list.quads().size(), 41u * 30u);
 
-    const struct { std::int64_t now; std::int64_t frame; } steps[] = {{79, 0}, {80, 1}, {250, 0}, {420, 2}, {1000, 2}};
+    const struct { std::int64_t now; std::int64_t frame; } steps[] = {{79, 0}, {80, 1}, {250, 0}, {420, 2}, {1000, 0}};
     for (const auto& s : steps) {
         list.clear();
         background.draw(sheet, tileset, camera, s.now, list);
