@@ -1,5 +1,6 @@
 #include "game/StationStore.h"
 
+#include <algorithm>
 #include <limits>
 
 #include "game/PayloadText.h"
@@ -26,7 +27,9 @@ const StationKindInfo* stationKindInfo(StationKind kind) {
 }
 
 std::int64_t craftBusyUntil(std::int64_t now, std::int64_t durationMs) {
-    return addSaturated(addSaturated(now, durationMs), kCraftEndMarginMs);
+    const __int128 end = static_cast<__int128>(now) + durationMs + kCraftEndMarginMs;
+    return static_cast<std::int64_t>(std::clamp<__int128>(end, std::numeric_limits<std::int64_t>::min(),
+                                                          std::numeric_limits<std::int64_t>::max()));
 }
 
 std::int64_t cookCompleteUntil(std::int64_t now) { return addSaturated(now, kCookCompleteShowMs); }

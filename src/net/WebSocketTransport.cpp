@@ -70,9 +70,9 @@ protected:
     void end(std::string reason) {
         if (ended) return;
         ended = true;
-        inbox->push(generation, {2, reason.empty() ? std::string("closed") : std::move(reason)});
+        inbox->push(generation, {TransportEventKind::Closed, reason.empty() ? std::string("closed") : std::move(reason)});
     }
-    void deliver(int kind, std::string payload) { inbox->push(generation, {kind, std::move(payload)}); }
+    void deliver(TransportEventKind kind, std::string payload) { inbox->push(generation, {kind, std::move(payload)}); }
 
     std::shared_ptr<Inbox> inbox;
     std::uint64_t generation;
@@ -206,7 +206,7 @@ private:
                 }
                 return self->end(error.message());
             }
-            self->deliver(self->ws.got_text() ? 0 : 1, beast::buffers_to_string(self->buffer.data()));
+            self->deliver(self->ws.got_text() ? TransportEventKind::Text : TransportEventKind::Binary, beast::buffers_to_string(self->buffer.data()));
             self->buffer.consume(self->buffer.size());
             self->readNext();
         });
@@ -300,7 +300,7 @@ void WebSocketTransport::connect(const std::string& url, const Headers& headers)
     asio::post(*io, [this, generation, url, headers] {
         if (current) current->close();
         current.reset();
-        const auto fail = [&](std::string reason) { inbox->push(generation, {2, std::move(reason)}); };
+        const auto fail = [&](std::string reason) { inbox->push(generation, {TransportEventKind::Closed, std::move(reason)}); };
         try {
             auto parsed = parseUrl(url);
             if (!parsed) return fail(parsed.error());

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "render/DrawStats.h"
-#include "render/Image.h"
+#include "assets/Image.h"
 
 namespace talmire::render {
 
@@ -82,8 +82,10 @@ public:
     void setNativeResolution(bool on);
 
     // Reads a rectangle of the current target as tightly packed RGBA rows. The rectangle is in
-    // output pixels, which equal logical units while the window is at most 1441 pixels high.
-    std::expected<Image, std::string> readPixels(int x, int y, int w, int h);
+    // logical units; the image has the output pixels that cover it, so a window scaled up from
+    // its logical size (over 1441 pixels high) gives a larger image, and a letterboxed one
+    // leaves its bars out.
+    std::expected<assets::Image, std::string> readPixels(int x, int y, int w, int h);
 
 private:
     explicit Renderer(SDL_Renderer* renderer) : renderer(renderer) {}

@@ -86,18 +86,8 @@ bool Font::attach(render::Renderer& target) {
     renderer = &target;
     atlasTexture = renderer->createTexture(kAtlasSize, kAtlasSize, 0);
     if (atlasTexture == 0) return false;
-    dirty = true;
-    upload();
-    return true;
-}
-
-void Font::flushAtlas() {
-    if (dirty && renderer && atlasTexture != 0) upload();
-}
-
-void Font::upload() {
     renderer->updateTexture(atlasTexture, 0, 0, kAtlasSize, kAtlasSize, atlas.data(), kAtlasPitch);
-    dirty = false;
+    return true;
 }
 
 const Glyph& Font::glyph(std::uint32_t codePoint) const {
@@ -126,11 +116,16 @@ const Glyph& Font::glyph(std::uint32_t codePoint) const {
                     const std::uint8_t* src = bitmap.data() + static_cast<std::size_t>(row) * g.w;
                     for (int col = 0; col < g.w; ++col) dst[col * 4] = src[col];
                 }
+                // Into the texture at once: whoever lays the glyph out may draw it this frame.
+                if (atlasTexture != 0)
+                    renderer->updateTexture(atlasTexture, penX, penY, g.w, g.h,
+                                            atlas.data() + static_cast<std::size_t>(penY) * kAtlasPitch +
+                                                static_cast<std::size_t>(penX) * 4,
+                                            kAtlasPitch);
                 g.x = penX;
                 g.y = penY;
                 penX += g.w + 1;
                 shelfHeight = std::max(shelfHeight, g.h);
-                dirty = true;
             } else {
                 g.x = g.y = g.w = g.h = 0;
             }

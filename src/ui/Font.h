@@ -29,8 +29,10 @@ struct Glyph {
 };
 
 // A TrueType font at one pixel height. Glyphs are rasterised on first use into a 512 x 512
-// white RGBA atlas (coverage in alpha) and kept for the font's lifetime. The renderer it is
-// attached to must outlive it. Main thread only.
+// white RGBA atlas (coverage in alpha) and kept for the font's lifetime. Once the font is
+// attached, a new glyph goes into the atlas texture as it is rasterised, so text laid out into
+// any draw list shows in the frame that submits it. The renderer it is attached to must outlive
+// it. Main thread only.
 class Font {
 public:
     static constexpr int kAtlasSize = 512;
@@ -45,8 +47,6 @@ public:
     // Creates and uploads the atlas texture; false when it cannot be created. Only the first
     // call does anything; later calls answer whether there is a texture.
     bool attach(render::Renderer& renderer);
-    // Uploads the atlas when glyphs were added since the last upload. Once per frame at most.
-    void flushAtlas();
 
     // Rasterising is a cache fill, so these work on a const font.
     const Glyph& glyph(std::uint32_t codePoint) const;
@@ -64,7 +64,6 @@ public:
 private:
     Font() = default;
     float advance(std::uint32_t previous, std::uint32_t codePoint) const;
-    void upload();
 
     std::string bytes;
     std::unique_ptr<stbtt_fontinfo> info;
@@ -76,7 +75,6 @@ private:
     mutable std::vector<std::uint8_t> atlas;
     mutable int penX = 1, penY = 1;
     mutable int shelfHeight = 0;
-    mutable bool dirty = false;
     mutable std::vector<std::uint8_t> bitmap;  // one glyph's coverage while it is copied in
     render::Renderer* renderer = nullptr;
     int atlasTexture = 0;

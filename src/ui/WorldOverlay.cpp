@@ -50,7 +50,6 @@ std::function<float(std::string_view)> WorldOverlay::measure() const {
 render::DrawStats WorldOverlay::render(render::Renderer& renderer, const OverlayItems& items, int viewW, int viewH,
                                        int mode) {
     build(items, viewW, viewH, mode);
-    font->flushAtlas();
     return renderer.submit(list);
 }
 

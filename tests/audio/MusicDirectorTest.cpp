@@ -64,7 +64,7 @@ protected:
 TEST_F(MusicDirectorTest, LoginThemeLoopsWhileWantedAndEndsAfterLeaving) {
     director.playLoginTheme("assets_ui/audio/login_theme.ogg");
     EXPECT_EQ(playing(), "@login_theme");
-    EXPECT_EQ(director.currentState(), MusicDirector::kLoginTheme);
+    EXPECT_EQ(director.currentState(), MusicDirector::State::LoginTheme);
     EXPECT_EQ(player.currentTrack()->fade.durationMs, 1500);
     EXPECT_TRUE(backend.looping[1]);
 
@@ -80,7 +80,7 @@ TEST_F(MusicDirectorTest, LoginThemeLoopsWhileWantedAndEndsAfterLeaving) {
     at(200);
     at(300);
     EXPECT_EQ(playing(), "");
-    EXPECT_EQ(director.currentState(), MusicDirector::kIdle);
+    EXPECT_EQ(director.currentState(), MusicDirector::State::Idle);
 }
 
 TEST_F(MusicDirectorTest, LoginThemeThatCannotPlayIsGivenUp) {
@@ -92,7 +92,7 @@ TEST_F(MusicDirectorTest, LoginThemeThatCannotPlayIsGivenUp) {
     ::testing::internal::CaptureStderr();
     director.playLoginTheme("missing.ogg");
     ::testing::internal::GetCapturedStderr();
-    EXPECT_EQ(director.currentState(), MusicDirector::kIdle);
+    EXPECT_EQ(director.currentState(), MusicDirector::State::Idle);
     ASSERT_TRUE(player.fadingTrack());
     EXPECT_EQ(player.fadingTrack()->fade.durationMs, 1500);
     at(5000);
@@ -211,7 +211,7 @@ TEST_F(MusicDirectorTest, NoMusicFadesOutOverThePlaylistsTime) {
     EXPECT_EQ(player.fadingTrack()->name, "a");
     EXPECT_EQ(player.fadingTrack()->fade.durationMs, 2000);
     at(4100);
-    EXPECT_EQ(director.currentState(), MusicDirector::kIdle);
+    EXPECT_EQ(director.currentState(), MusicDirector::State::Idle);
     at(9000);
     EXPECT_EQ(playing(), "");
 }

@@ -118,9 +118,9 @@ TEST_F(SoundSystemTest, LoadingAndUndecodableSounds) {
     sound->loadSound("broken", "bad", {});
     sound->loadSound("broken", "bad", {});
     EXPECT_EQ(::testing::internal::GetCapturedStderr(), "[warn] audio: cannot decode sound broken\n");
-    EXPECT_EQ(sound->soundState("broken"), kSoundUndecodable);
-    EXPECT_EQ(sound->soundState("step"), kSoundLoaded);
-    EXPECT_EQ(sound->soundState("never"), kSoundUnknown);
+    EXPECT_EQ(sound->soundState("broken"), SoundState::Undecodable);
+    EXPECT_EQ(sound->soundState("step"), SoundState::Loaded);
+    EXPECT_EQ(sound->soundState("never"), SoundState::Unknown);
     EXPECT_FALSE(sound->play("broken"));
     EXPECT_FALSE(sound->play("never"));
 }

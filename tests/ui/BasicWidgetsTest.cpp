@@ -270,7 +270,7 @@ TEST_F(FieldFixture, ReturnSubmitsOnceAndEscapeOrUnhandledReturnDropTheFocus) {
     });
     root.handleEvent(downEvent(20, 20));
     root.handleEvent(upEvent(20, 20));
-    ASSERT_EQ(root.focus, field);
+    ASSERT_EQ(root.focus(), field);
     EXPECT_TRUE(root.textInputActive);
 
     root.handleEvent(textEvent("hi"));
@@ -279,16 +279,16 @@ TEST_F(FieldFixture, ReturnSubmitsOnceAndEscapeOrUnhandledReturnDropTheFocus) {
     root.handleEvent(textEvent("yo"));
     root.handleEvent(keyEvent(kKeypadEnter));
     EXPECT_EQ(submitted, (std::vector<std::string>{"hi", "yo"}));
-    EXPECT_EQ(root.focus, field);
+    EXPECT_EQ(root.focus(), field);
 
     EXPECT_TRUE(root.handleEvent(keyEvent(SDLK_ESCAPE)));
-    EXPECT_EQ(root.focus, nullptr);
+    EXPECT_EQ(root.focus(), nullptr);
     EXPECT_FALSE(root.textInputActive);
 
     field->setOnSubmit(nullptr);
     root.setFocus(field);
     root.handleEvent(keyEvent(SDLK_RETURN));
-    EXPECT_EQ(root.focus, nullptr);
+    EXPECT_EQ(root.focus(), nullptr);
     EXPECT_FALSE(root.textInputActive);
 }
 

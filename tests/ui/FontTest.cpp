@@ -129,7 +129,7 @@ TEST(Font, AFullAtlasStopsDrawingButKeepsAdvancing) {
     EXPECT_GT(huge->glyph('.').w, 0);  // and smaller ones still fit
 }
 
-TEST(Font, AttachUploadsTheAtlasAndDrawsTextAtItsPlace) {
+TEST(Font, AttachUploadsTheAtlasAndNewGlyphsDrawInTheSameFrame) {
     testing::TestWindow window;
     ASSERT_TRUE(window.ok());
     render::Renderer& renderer = *window.renderer;
@@ -142,9 +142,8 @@ TEST(Font, AttachUploadsTheAtlasAndDrawsTextAtItsPlace) {
     EXPECT_EQ(font->texture(), texture);
 
     std::vector<render::Quad> quads;
-    font->layout("I", 30, 20, 0xffffffff, quads);  // rasterised after the first upload
+    font->layout("I", 30, 20, 0xffffffff, quads);  // rasterised after the atlas went up, drawn at once
     ASSERT_EQ(quads.size(), 1u);
-    font->flushAtlas();
 
     render::DrawList list;
     for (const auto& q : quads) list.add(q);

@@ -42,25 +42,25 @@ struct WidgetPixels : ::testing::Test {
         theme.font = font.get();
     }
 
-    talmire::render::Image frame(UiRoot& root) {
+    talmire::assets::Image frame(UiRoot& root) {
         window.renderer->clear(0xff000000);
         root.render(*window.renderer);
         auto image = window.renderer->readPixels(0, 0, TestWindow::kWidth, TestWindow::kHeight);
         EXPECT_TRUE(image.has_value()) << image.error();
-        return image ? std::move(*image) : talmire::render::Image{};
+        return image ? std::move(*image) : talmire::assets::Image{};
     }
 
     // Opaque theme colours, as (r, g, b).
     static Rgba rgb(std::uint32_t c) {
         return {int(c & 0xff), int((c >> 8) & 0xff), int((c >> 16) & 0xff), int(c >> 24)};
     }
-    static bool is(const talmire::render::Image& image, int x, int y, std::uint32_t colour, int tolerance = 3) {
+    static bool is(const talmire::assets::Image& image, int x, int y, std::uint32_t colour, int tolerance = 3) {
         const Rgba want = rgb(colour);
         return near(pixelAt(image, x, y), want.r, want.g, want.b, tolerance);
     }
     // True when some pixel of the rectangle is close to the colour: text was drawn there.
     // Thin anti-aliased stems rarely reach full coverage, hence the wider tolerance.
-    static bool anyPixel(const talmire::render::Image& image, Rect r, std::uint32_t colour) {
+    static bool anyPixel(const talmire::assets::Image& image, Rect r, std::uint32_t colour) {
         for (int y = int(r.y); y < int(r.y + r.h); ++y)
             for (int x = int(r.x); x < int(r.x + r.w); ++x)
                 if (is(image, x, y, colour, 40)) return true;
