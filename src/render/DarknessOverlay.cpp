@@ -4,6 +4,8 @@
 #include <cmath>
 #include <numbers>
 
+#include "game/StationStore.h"
+#include "game/World.h"
 #include "render/Renderer.h"
 
 namespace talmire::render {
@@ -18,6 +20,37 @@ SDL_Vertex whiteVertex(double x, double y, double alpha) {
 }
 
 }  // namespace
+
+void collectLights(const game::World& world, const Camera& camera, std::vector<LightPoint>& out,
+                   const std::vector<app::EffectSprite>& sprites) {
+    out.clear();
+    const WorldRect v = camera.visibleWorldRect();
+    const auto near = [&](double x, double y) {
+        return x >= v.x - 1024 && x <= v.x + v.w + 1024 && y >= v.y - 1024 && y <= v.y + v.h + 1024;
+    };
+    const auto addLights = [&](const game::Spritesheet& sheet, double x, double y) {
+        for (const game::SpritesheetLight& light : sheet.lights) out.push_back({x + light.x, y + light.y, light.radius});
+    };
+    for (const game::ZoneObject& object : world.zoneObjects) {
+        if (object.spritesheet && near(object.x, object.y)) addLights(*object.spritesheet, object.x, object.y);
+    }
+    for (const auto& [id, station] : world.stations.stations()) {
+        if (!station.is_fixed || station.spritesheet_id.empty()) continue;
+        const game::Spritesheet* sheet = world.spritesheets.find(station.spritesheet_id);
+        if (sheet == nullptr || sheet->lights.empty()) continue;
+        double width = 0;
+        double height = 0;
+        if (!sheet->animations.empty() && !sheet->animations.front().steps.empty()) {
+            width = sheet->animations.front().steps.front().width;
+            height = sheet->animations.front().steps.front().height;
+        }
+        const game::Bounds box = game::stationFootprint(station, width, height);
+        if (near(box.x, box.y)) addLights(*sheet, box.x, box.y);
+    }
+    for (const app::EffectSprite& sprite : sprites) {
+        if (sprite.sheet && near(sprite.x, sprite.y)) addLights(*sprite.sheet, sprite.x, sprite.y);
+    }
+}
 
 DarknessOverlay::DarknessOverlay(Renderer& renderer) : m_renderer(renderer) {}
 

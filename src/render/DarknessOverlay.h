@@ -8,6 +8,11 @@
 #include "render/Camera.h"
 #include "render/DrawList.h"
 #include "render/DrawStats.h"
+#include "game/EffectSprite.h"
+
+namespace talmire::game {
+class World;
+}
 
 namespace talmire::render {
 
@@ -19,6 +24,10 @@ struct LightPoint {
     double y = 0;
     double radius = 0;
 };
+
+// The lights near the view: of zone objects' own sheets, of fixed stations and of spell visuals.
+void collectLights(const game::World& world, const Camera& camera, std::vector<LightPoint>& out,
+                   const std::vector<app::EffectSprite>& sprites);
 
 // The night: a screen-sized target filled with the darkness grey, brightened by soft light
 // fans, laid over the world with multiplicative blending.
