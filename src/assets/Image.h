@@ -20,6 +20,9 @@ struct Image {
 // Largest width or height accepted from any image file: a small header must not be able
 // to demand gigabytes.
 inline constexpr int kMaxImageSide = 16384;
+// Largest width x height accepted: 64 MiB of pixels, so a few workers decoding at once never
+// hold gigabytes.
+inline constexpr std::int64_t kMaxImagePixels = 4096 * 4096;
 
 // Decodes WebP (first frame of an animation) with libwebp and everything else with
 // stb_image. Safe to call from several threads at once.

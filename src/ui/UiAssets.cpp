@@ -23,20 +23,16 @@ std::expected<std::unique_ptr<UiAssets>, std::string> UiAssets::load(render::Ren
 
     const auto image = assets::loadImageFile(folder / "panel.png");
     if (!image) return std::unexpected("UI panel art: " + image.error());
-    const int texture = renderer.createTexture(image->width, image->height, 0);
-    if (texture == 0) return std::unexpected("cannot upload the UI panel art");
-    assets->uiTheme.panelArt = texture;
-    if (!renderer.updateTexture(texture, 0, 0, image->width, image->height, image->pixels.data(), image->width * 4))
-        return std::unexpected("cannot upload the UI panel art");
+    // The art shares the glyph atlas, so panels, fills and text draw in one batch.
+    const auto art = assets->uiFont->addImage(image->width, image->height, image->pixels.data());
+    if (!art) return std::unexpected("cannot upload the UI panel art");
+    assets->uiFont->solidTexel();
 
-    assets->uiTheme.panelArtWidth = image->width;
-    assets->uiTheme.panelArtHeight = image->height;
+    assets->uiTheme.panelArt = *art;
     assets->uiTheme.sliceBorder = image->width / 3;
     return assets;
 }
 
-UiAssets::~UiAssets() {
-    if (uiTheme.panelArt != 0) renderer->destroyTexture(uiTheme.panelArt);
-}
+UiAssets::~UiAssets() = default;
 
 }  // namespace talmire::ui

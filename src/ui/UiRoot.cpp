@@ -322,9 +322,11 @@ void UiRoot::drawInto(render::DrawList& list) {
     list.beginLayer(0, "ui");
     if (!rootWidget.visible) return;
     if (&list == &list_) {
+        painter_.fillThrough(theme.font);
         drawTree(rootWidget, painter_, theme, 1.0f);
     } else {
         Painter painter(list);
+        painter.fillThrough(theme.font);
         drawTree(rootWidget, painter, theme, 1.0f);
     }
 }

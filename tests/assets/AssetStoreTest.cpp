@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
+#include <thread>
 
 #include "StoreFakes.h"
 #include "TestFiles.h"
@@ -189,6 +191,34 @@ TEST_F(AssetStoreTest, WithoutStartWorkersRequestsStayPending) {
 
 namespace talmire::assets {
 namespace {
+
+// What a killed writer left in the cache goes when a store starts, on its first worker or, for
+// a store without workers, in the constructor; a write in progress stays.
+TEST_F(AssetStoreTest, StartRemovesStalePartFiles) {
+    const auto stale = std::filesystem::file_time_type::clock::now() - std::chrono::hours(25);
+    for (const bool startWorkers : {false, true}) {
+        writeFile(dir / "cache/img/a.png", "cached");
+        writeFile(dir / "cache/img/a.png.0123456789abcdef.part", "cut short");
+        std::filesystem::last_write_time(dir / "cache/img/a.png.0123456789abcdef.part", stale);
+        writeFile(dir / "cache/img/a.png.fedcba9876543210.part", "being written");
+        writeFile(dir / "override/ready.txt", "here");
+
+        AssetStoreConfig c = config(startWorkers, 1);
+        c.overrideDir = dir / "override";
+        AssetStore store(std::move(c));
+        if (startWorkers) {
+            // The one worker sweeps before its first job, so a finished job means a finished sweep.
+            const auto handle = store.requestText("ready.txt");
+            const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+            while (handle.state() == kAssetPending && std::chrono::steady_clock::now() < deadline)
+                std::this_thread::yield();
+            ASSERT_EQ(handle.state(), kAssetReady);
+        }
+        EXPECT_FALSE(std::filesystem::exists(dir / "cache/img/a.png.0123456789abcdef.part")) << startWorkers;
+        EXPECT_TRUE(std::filesystem::exists(dir / "cache/img/a.png.fedcba9876543210.part")) << startWorkers;
+        EXPECT_EQ(readFile(dir / "cache/img/a.png"), "cached");
+    }
+}
 
 TEST(AssetStoreConfig, StandardFolders) {
     const char* saved = std::getenv("TM_ASSET_DIR");

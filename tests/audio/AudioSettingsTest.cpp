@@ -92,10 +92,10 @@ TEST(AudioSettings, WriteErrorsKeepTheSavedFile) {
     EXPECT_TRUE(std::filesystem::is_directory(occupied / "inside"));
     EXPECT_FALSE(std::filesystem::exists(occupied.string() + ".part"));
 
-    // Saved settings survive a save that cannot be written.
-    const auto good = folder.path() / "good" / "audio-settings.json";
-    ASSERT_TRUE(saveAudioSettings(good, {0.3f, false, 0.7f, false, false}).has_value());
-    std::filesystem::create_directories(good.string() + ".part");  // the temporary cannot be made
+    // Saved settings survive a save that cannot be written: the name is one the file system
+    // takes, but the longer name of the write's part file is not.
+    const auto good = folder.path() / std::string(250, 's');
+    testing::writeFile(good, R"({"volume": 0.3, "muted": false})");
     EXPECT_FALSE(saveAudioSettings(good, {0.9f, false, 0.7f, false, false}).has_value());
     EXPECT_EQ(loadAudioSettings(good).volume, 0.3f);
 }

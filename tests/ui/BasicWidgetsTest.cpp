@@ -84,8 +84,7 @@ TEST(PanelWidget, DrawsFillAndBorderWithoutArtAndNineSliceWithArt) {
 
     // With art: a 10 by 40 rect squeezes the 8-pixel corners to 5 and its centre column to
     // nothing, which is not drawn.
-    root.theme.panelArt = 7;
-    root.theme.panelArtWidth = root.theme.panelArtHeight = 24;
+    root.theme.panelArt = {7, 0, 0, 24, 24, 24, 24};
     root.theme.sliceBorder = 8;
     quads = drawnQuads(root);
     ASSERT_EQ(quads.size(), 6u);

@@ -25,16 +25,17 @@ TEST(UiAssets, LoadsTheShippedFolder) {
     EXPECT_EQ(theme.font, &(*assets)->font());
     EXPECT_NE(theme.font->texture(), 0);
     EXPECT_EQ(theme.font->pixelHeight(), 18);
-    EXPECT_NE(window.renderer->findTexture(theme.panelArt), nullptr);
-    EXPECT_EQ(theme.panelArtWidth, 48);
-    EXPECT_EQ(theme.panelArtHeight, 48);
+    // The panel art lies in the glyph atlas.
+    EXPECT_EQ(theme.panelArt.texture, theme.font->texture());
+    EXPECT_EQ(theme.panelArt.w, 48);
+    EXPECT_EQ(theme.panelArt.h, 48);
+    EXPECT_EQ(theme.panelArt.textureW, Font::kAtlasSize);
     EXPECT_EQ(theme.sliceBorder, 16);
     EXPECT_EQ(theme.textColor, 0xffdce6ebu);
     EXPECT_EQ(theme.closeRingColor, 0xff0e123cu);
 
-    const int art = theme.panelArt, atlas = theme.font->texture();
+    const int atlas = theme.font->texture();
     assets->reset();
-    EXPECT_EQ(window.renderer->findTexture(art), nullptr);
     EXPECT_EQ(window.renderer->findTexture(atlas), nullptr);
 }
 
