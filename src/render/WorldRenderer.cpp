@@ -364,6 +364,7 @@ void WorldRenderer::drawCharacter(const game::World& world, const game::Characte
     const std::string& image = imageOf(animation, lookup.sheet, character.image_filepath);
     const double lift = character.type == "npc_mount" ? -0.5 : 0;
     FadeResult faded;
+    bool drawn = false;
     if (!image.empty()) {
         const TextureRegion* region = imageRegion(image);
         faded = fade(kCharacterPrefix, character.id, region != nullptr, now);
@@ -373,6 +374,7 @@ void WorldRenderer::drawCharacter(const game::World& world, const game::Characte
             m_entityList.beginLayer(depthKey(character.z, sortY), character.id);
             m_entityList.add(frame != nullptr ? frameQuad(*region, *frame, p.x, p.y) : wholeQuad(*region, p.x, p.y));
             m_entityList.scaleLastLayerAlpha(faded.alpha);
+            drawn = true;
         }
     } else {
         faded = fade(kCharacterPrefix, character.id, true, now);
@@ -382,6 +384,8 @@ void WorldRenderer::drawCharacter(const game::World& world, const game::Characte
         addLoadingMarker(character, frame, shapes, faded.waitedMs, failed);
         return;
     }
+    // A character without an image began no layer: the last one belongs to someone else.
+    if (!drawn) return;
     drawHighlight(character.id, image, frame, character.x, character.y, faded.alpha, camera);
     dimAndOffset(character.id, camera);
 }

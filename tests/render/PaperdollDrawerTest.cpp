@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include "WorldFixture.h"
 
 namespace talmire::render {
@@ -39,12 +41,12 @@ protected:
         hero.layered_appearance = look;
     }
 
-    CharacterDrawStatus drawOnce(PaperdollDrawer& drawer, DrawList& list) {
+    CharacterDrawStatus drawOnce(PaperdollDrawer& drawer, DrawList& list, const std::string& animation = "idle_down",
+                                 std::int64_t now = 0) {
         list.clear();
         drawer.beginFrame();
-        const std::string animation = "idle_down";
         const Camera camera{160, 120, 80, 60, 0, 0, 1.0};
-        const CharacterDrawStatus status = drawer.draw({world.get(), &hero, &camera, 1, &animation, 5, 0}, list);
+        const CharacterDrawStatus status = drawer.draw({world.get(), &hero, &camera, 1, &animation, 5, now}, list);
         tints->recolourPending();
         tints->collectFinished();
         return status;
@@ -152,6 +154,62 @@ TEST_F(PaperdollDrawerTest, MountedRiderFallsBackToStandingWithoutARideManifest)
     EXPECT_NE(log.find("ride/horse.json: horse ride: "), std::string::npos) << log;
     EXPECT_EQ(list.quads().size(), 4u);
     EXPECT_EQ(drawer.mountClock().frameOf("hero"), 0);
+}
+
+TEST_F(PaperdollDrawerTest, SprintingRiderGallopsOnceTheGallopImageIsLoaded) {
+    const char* ride = R"({"cell": 64,
+        "animations": {"walk_down": [{"x": 0, "y": 0, "w": 24, "h": 24}, {"x": 24, "y": 0, "w": 24, "h": 24}],
+                       "gallop_down": [{"x": 0, "y": 0, "w": 24, "h": 24}, {"x": 24, "y": 0, "w": 24, "h": 24},
+                                       {"x": 48, "y": 0, "w": 24, "h": 24}]},
+        "saddle_points": {"walk_down": [[10, 5], [10, 6]], "gallop_down": [[10, 5], [10, 5], [10, 5]]},
+        "rider": {"cell": 32, "anchor": [4, 8]},
+        "gallop": {"frame_ms": 100, "rider_title": "ride", "titles": ["gallop_down"]}})";
+    const auto file = dir / "override" / "ride/horse.json";
+    std::filesystem::create_directories(file.parent_path());
+    std::ofstream(file) << ride;
+    for (const char* image : {"ride/saddle.png", "ride/bridle.png", "ride/reins.png", "ride/front.png",
+                              "ride/gallop.png", "img/horse.png", "ride/body.png"})
+        writeImage(image, 72, 24, 0xff405060);
+    assets::LayerManifest::Ride variant{"ride/body.png", {{"walk_down", {{0, 0, 8, 16, 0, 0}}},
+                                                          {"ride_down", {{8, 0, 8, 16, 0, 0}}}}, 4, 8};
+    manifest.pieces["body_male"].bodies["male"].ride = variant;
+    game::Spritesheet horse;
+    horse.id = "horse";
+    horse.image_path = "img/horse.png";
+    horse.animations = {{"walk_down", "", {{1, 0, 0, 24, 24}, {2, 24, 0, 24, 24}}}};
+    world->spritesheets.merge({horse});
+    hero.mounted = true;
+    hero.sprinting = true;
+    hero.mount_spritesheet_id = "horse";
+    hero.mount_ride_layers = {"ride/horse.json", "ride/saddle.png", "ride/bridle.png", "ride/reins.png",
+                              "ride/front.png", "ride/gallop.png"};
+
+    PaperdollDrawer drawer(store.get(), textures.get(), tints.get());
+    drawer.manifest = &manifest;
+    DrawList list;
+    EXPECT_EQ(drawOnce(drawer, list, "walk_down", 1000), CharacterDrawStatus::Loading);
+    EXPECT_EQ(drawer.mountClock().frameOf("hero"), 0);
+    // The ride manifest, then the tack and walking horse, then the gallop image arrive.
+    for (int frame = 0; frame < 4; ++frame) {
+        loadAssets();
+        drawOnce(drawer, list, "walk_down", 1000);
+    }
+    ASSERT_NE(drawer.rideManifest("ride/horse.json"), nullptr);
+    std::vector<std::string> groups;
+    for (const auto& layer : drawer.layers()) groups.push_back(layer.source.group);
+    EXPECT_EQ(groups, (std::vector<std::string>{"horse", "saddle", "bridle", "reins", "body", "front"}));
+    EXPECT_EQ(drawer.layers()[0].source.image, "ride/gallop.png");
+    EXPECT_EQ(drawer.layers()[4].frame.x, 8);  // the gallop's rider frames
+    EXPECT_EQ(drawer.mountClock().frameOf("hero"), 1);
+    EXPECT_EQ(list.quads().size(), 6u);
+
+    drawOnce(drawer, list, "walk_down", 1250);
+    EXPECT_EQ(drawer.mountClock().frameOf("hero"), 3);
+    EXPECT_EQ(drawer.layers()[0].frame.x, 48);
+    drawOnce(drawer, list, "idle_down", 1300);  // standing still never gallops
+    EXPECT_EQ(drawer.mountClock().frameOf("hero"), 0);
+    EXPECT_EQ(drawOnce(drawer, list, "walk_down", 1400), CharacterDrawStatus::Drawn);
+    EXPECT_EQ(drawer.mountClock().frameOf("hero"), 1);  // the gallop starts again
 }
 
 }  // namespace

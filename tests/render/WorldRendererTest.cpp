@@ -213,10 +213,24 @@ TEST_F(WorldRendererTest, DimmingOffsetsHighlightsAndSpellVisuals) {
     EXPECT_FLOAT_EQ(outline.x, 12);
     EXPECT_FLOAT_EQ(list.quads()[high.first + 8].x, 10);
 
-    const DrawList::Layer& spell = layerNamed(list, "spell:0");
+    // A character without any image draws nothing, and its dimming and offset touch no one else.
+    auto ghost = character("zz", 0, 0, "");
+    world->characters.emplace("zz", ghost);
+    renderer.dimmedId = "zz";
+    renderer.setDrawOffsets({{"zz", {50, 50}}});
+    renderPass(renderer, 3000);
+    const auto& after = renderer.entityList();
+    EXPECT_EQ(after.quads()[layerNamed(after, "mount").first].colour >> 24, 255u);
+    EXPECT_FLOAT_EQ(after.quads()[layerNamed(after, "mount").first].x, 120);
+    world->characters.erase("zz");
+    renderer.dimmedId = "a";
+    renderer.setDrawOffsets({});
+    renderPass(renderer, 3001, {sprite});
+
+    const DrawList::Layer& spell = layerNamed(renderer.entityList(), "spell:0");
     EXPECT_DOUBLE_EQ(spell.depth, 300074);
-    EXPECT_FLOAT_EQ(list.quads()[spell.first].rotation, 90);
-    EXPECT_FLOAT_EQ(list.quads()[spell.first].pivotX, 72);
+    EXPECT_FLOAT_EQ(renderer.entityList().quads()[spell.first].rotation, 90);
+    EXPECT_FLOAT_EQ(renderer.entityList().quads()[spell.first].pivotX, 72);
 }
 
 TEST_F(WorldRendererTest, AnimatedObjectsShowTheirFirstAnimationAndFarmPlotsLayerTheirCrop) {
