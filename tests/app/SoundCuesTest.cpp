@@ -97,11 +97,11 @@ TEST_F(SoundCuesTest, SpellFromTheModelLaunchesAtCastEndAndHitsAfterTheFlight) {
 
 TEST_F(SoundCuesTest, SpellCarryingItsDefinitionLeavesTheHitToTheVisuals) {
     f.add("me", 0, 0);
-    result("resultUseAbility", R"({"character_id":"me","ability_id":"bolt","name":"Bolt","is_spell":true,
+    result("resultUseAbility", R"({"character_id":"me","ability_id":"bolt","id":"bolt","name":"Bolt","is_spell":true,
         "spell_cast_duration":100,"spell_shoot_speed":10,"target_x":10,
-        "spell_shoot_spritesheet":{"animations":[]},"spell_hit_spritesheet":{"animations":[]},
+        "spell_shoot_spritesheet":{"id":"t","animations":[]},"spell_hit_spritesheet":{"id":"h","animations":[]},
         "spell_hit_sound":{"id":"boom","file_path":"b.ogg"}})");
-    EXPECT_TRUE(run(3000).empty());
+    EXPECT_TRUE(cues.pendingCues().empty()) << "the hit comes from the visuals";
     cues.playHitEvent({"me", "bolt", "", 10, 0, "boom"});
     cues.playHitEvent({"me", "bolt", "", 10, 0, ""});
     EXPECT_EQ(names(cues.takeQueued()), std::vector<std::string>{"boom"});
