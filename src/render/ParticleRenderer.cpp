@@ -61,8 +61,11 @@ void ParticleRenderer::addQuad(const game::Particle& particle, const Camera& cam
     const Camera::Point screen = camera.worldToScreen(sprite->x, sprite->y);
     const float sx = static_cast<float>(std::trunc(screen.x));
     const float sy = static_cast<float>(std::trunc(screen.y));
-    const std::int32_t cell = loaded(particle.textureKind) ? particle.textureKind : 0;
     const float half = static_cast<float>(sprite->halfSize);
+    const float degrees = static_cast<float>(sprite->rotation * 180 / std::numbers::pi);
+    // Emitter overrides come from the server; a particle flung out of range is not drawn.
+    if (!std::isfinite(sx) || !std::isfinite(sy) || !std::isfinite(2 * half) || !std::isfinite(degrees)) return;
+    const std::int32_t cell = loaded(particle.textureKind) ? particle.textureKind : 0;
 
     Quad q;
     q.texture = m_atlas;
@@ -75,7 +78,7 @@ void ParticleRenderer::addQuad(const game::Particle& particle, const Camera& cam
     q.v1 = 33.0f / kParticleAtlasHeight;
     const auto alpha = static_cast<std::uint32_t>(std::lround(std::clamp(sprite->alpha, 0.0, 1.0) * 255));
     q.colour = alpha << 24 | channel(sprite->blue) << 16 | channel(sprite->green) << 8 | channel(sprite->red);
-    q.rotation = static_cast<float>(sprite->rotation * 180 / std::numbers::pi);
+    q.rotation = degrees;
     q.pivotX = sx;
     q.pivotY = sy;
     q.blend = sprite->additive ? 1 : 0;

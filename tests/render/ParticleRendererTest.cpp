@@ -251,6 +251,22 @@ TEST_F(ParticleWindow, QuadsTakeTheirCellLayerAndPlace) {
     EXPECT_FLOAT_EQ(particles.drawList().quads()[0].u0, (34 * 8 + 1) / 340.0f);
 }
 
+TEST_F(ParticleWindow, ParticlesFlungToInfinityAreNotDrawn) {
+    ParticleRenderer particles(r());
+    game::ParticleSystem system(1, 900);
+    auto wild = still("wild", 0, false);
+    wild.speedMin = wild.speedMax = 1e308;
+    wild.gravity = 1e308;
+    wild.count = 20;
+    wild.hasArea = false;
+    system.spawnPreset(wild, 10, 10);
+    system.spawnPreset(still("calm", 0, false), 50, 50);
+    system.update(100);
+    particles.draw(system, camera());
+    ASSERT_EQ(particles.drawList().quads().size(), 1u);
+    EXPECT_FLOAT_EQ(particles.drawList().quads()[0].pivotX, 50);
+}
+
 TEST_F(ParticleWindow, FrameShowsTintedParticles) {
     ParticleRenderer particles(r());
     game::ParticleSystem system(1, 900);
