@@ -371,3 +371,38 @@ TEST(MountFootfallsTest, TrotAndGallopFrames) {
 
 }  // namespace
 }  // namespace talmire::app
+
+namespace talmire::app {
+namespace {
+
+// A spell whose definition came from the model: its hit cue sounds at the target character, unless
+// its NPC caster died before the cast ended.
+TEST_F(SoundCuesTest, SpellHitCueFollowsTheTargetAndSkipsACasterDeadTooEarly) {
+    auto& caster = f.add("imp", 0, 0, "npc_monster");
+    auto& target = f.add("me", 50, 0);
+    auto& bolt = ability("bolt");
+    bolt.is_spell = true;
+    bolt.spell_cast_duration = 300;
+    bolt.spell_hit_spritesheet = testing::sheet("hit", 1);
+    bolt.spell_hit_sound = game::SoundRef{"boom", "b.ogg", false};
+    const char* use = R"({"character_id":"imp","ability_id":"bolt","target_x":50,"recipient_character_id":"me"})";
+    result("resultUseAbility", use);
+    target.x = 80;
+    auto heard = run(300);
+    ASSERT_EQ(heard.size(), 1u);
+    EXPECT_EQ(heard[0].first, 300);
+    EXPECT_DOUBLE_EQ(heard[0].second.x, 80) << "at the target's anchor when it plays";
+
+    for (auto [diedAt, plays] : {std::pair{1300, true}, {1299, false}}) {
+        f.clock.set(1000);
+        caster.is_dead = false;
+        caster.vital_hp = 100;
+        result("resultUseAbility", use);
+        caster.is_dead = true;
+        caster.diedAt = diedAt;
+        EXPECT_EQ(run(1300).size(), plays ? 1u : 0u) << "died at " << diedAt;
+    }
+}
+
+}  // namespace
+}  // namespace talmire::app

@@ -186,6 +186,34 @@ TEST_F(VisualEffectsTest, CancelsLandingsAndZoneChanges) {
     EXPECT_TRUE(effects.visuals().empty());
 }
 
+TEST_F(VisualEffectsTest, MeleeProjectileNeedsALivingTarget) {
+    f.add("me", 0, 0);
+    auto& orc = f.add("orc", 200, 0, "npc_monster");
+    const std::string arrow = R"({"character_id":"me","ability_id":"shot","id":"shot","name":"Shot","is_melee":true,
+        "release_delay_ms":100,"spell_shoot_speed":50,"target_x":200,"recipient_character_id":"orc",)" +
+                              shootSheet() + "}";
+    struct Case {
+        std::int64_t diedAt;  // 0: alive
+        bool flies;
+    } cases[] = {{0, true}, {100, true}, {99, false}};
+    for (const auto& c : cases) {
+        f.clock.set(0);
+        effects.clear();
+        orc.is_dead = c.diedAt != 0;
+        orc.vital_hp = c.diedAt != 0 ? 0 : 100;
+        orc.diedAt = c.diedAt;
+        use(arrow);
+        const auto timeline = run(150);
+        EXPECT_EQ(timeline.spriteKinds.count(100) == 1, c.flies) << "died at " << c.diedAt;
+        EXPECT_TRUE(timesOf(timeline, "spell_arcane_trail").empty()) << "melee projectiles leave no trail";
+    }
+    f.world.characters.erase("orc");
+    f.clock.set(0);
+    effects.clear();
+    use(arrow);
+    EXPECT_TRUE(run(150).spriteKinds.empty()) << "a target that left";
+}
+
 TEST(SpellParticles, BasesAndAbilityPresets) {
     struct Case {
         const char* name;
