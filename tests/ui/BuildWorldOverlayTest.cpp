@@ -5,6 +5,7 @@
 #include "game/FloatingTexts.h"
 #include "game/World.h"
 #include "render/Camera.h"
+#include "render/MountedLayers.h"
 #include "support/FakeClock.h"
 
 namespace talmire::render {
@@ -210,6 +211,35 @@ TEST_F(OverlayBuildTest, FloatingTextsRiseFadeAndTakeTheirKindsColour) {
                                      0xff999999, 0xff66dd66, 0xff00d7ff, 0xff66dd66, 0xff3399ff,
                                      0xffffff88, 0xffe0e0e0, 0xff2020e8, 0xff4444ff};
     for (int kind = 0; kind < 14; ++kind) EXPECT_EQ(floatingTextColor(kind), colours[kind]) << kind;
+}
+
+TEST_F(OverlayBuildTest, RiderPlateLiftsByTheMountsFoot) {
+    game::Spritesheet body;
+    body.id = "body";
+    body.colliders.push_back({game::ShapeKind::Rect, true, false, 0, 30, 20, 10});
+    body.animations.push_back({"idle_down", "", {{1, 0, 0, 40, 60}, {2, 0, 0, 50, 60}}});
+    game::Spritesheet horse;
+    horse.id = "horse";
+    horse.colliders.push_back({game::ShapeKind::Rect, true, false, 0, 0, 60, 20});
+    world.spritesheets.merge({body, horse});
+    camera.zoom = 2;
+    auto& rider = add("rider", "Rider", 400, 300, "player");
+    rider.spritesheet_id = "body";
+    rider.spritesheet_selected = "idle_down";
+    rider.animation_step = 2;
+    build();
+    const float standing = plate("Rider")->nameY;
+    EXPECT_FLOAT_EQ(plate("Rider")->x, 400 + 50 * 0.5f * 2) << "the shown step's frame width, zoomed";
+
+    rider.mounted = true;
+    rider.mount_spritesheet_id = "horse";
+    build();
+    EXPECT_FLOAT_EQ(plate("Rider")->nameY, standing) << "a sheet-drawn rider is not lifted";
+    rider.is_layered = true;
+    rider.layered_appearance = game::LayeredAppearance{};
+    build();
+    const double dy = footAnchorOffset(body.colliders, horse.colliders).dy;
+    EXPECT_FLOAT_EQ(plate("Rider")->nameY, standing + static_cast<float>((dy - 8) * 2));
 }
 
 TEST_F(OverlayBuildTest, OffScreenPlatesAreLeftOut) {
