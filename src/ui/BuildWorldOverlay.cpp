@@ -6,7 +6,6 @@
 #include "game/FloatingTexts.h"
 #include "game/World.h"
 #include "render/Camera.h"
-#include "render/CharacterDrawer.h"
 #include "render/MountedLayers.h"
 
 namespace talmire::render {
@@ -139,7 +138,7 @@ void buildWorldOverlay(const game::World& world, const Camera& camera, const gam
         const game::Spritesheet* mountSheet =
             c.mounted && !c.mount_spritesheet_id.empty() ? world.spritesheets.find(c.mount_spritesheet_id) : nullptr;
         const bool target = targetId && *targetId == id;
-        const game::Spritesheet* sheet = world.spritesheets.lookup(spriteStateOf(c)).sheet;
+        const game::Spritesheet* sheet = world.spritesheets.find(c.spritesheet_id);  // the sheet its sprite state names
         auto plate = buildNamePlate(c, sheet, camera, measure(c.name), now, target, inParty(world, id), mountSheet,
                                     showGuildTags);
         if (!plate.subtitle.empty()) plate.subtitleWidth = measure(plate.subtitle);
