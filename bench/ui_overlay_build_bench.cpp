@@ -1,0 +1,84 @@
+// The per-frame build of the world overlay's items: a zone of characters of which about a third
+// stand on screen, a fifth carry status effects, quest givers with markers, the player's farm
+// plots and a burst of floating texts. The floor is a plain walk that measures every name,
+// which any build must do at least.
+#include <benchmark/benchmark.h>
+
+#include <string>
+
+#include "game/FloatingTexts.h"
+#include "game/World.h"
+#include "render/Camera.h"
+#include "support/FakeClock.h"
+#include "ui/BuildWorldOverlay.h"
+
+namespace {
+
+using namespace talmire;
+
+struct Zone {
+    testsupport::FakeClock clock{0};
+    game::World world{&clock};
+    game::FloatingTexts texts;
+    render::Camera camera;
+    render::MeasureText measure = [](std::string_view text) { return 9.0f * static_cast<float>(text.size()); };
+
+    explicit Zone(int characters) {
+        camera.screenWidth = 1280;
+        camera.screenHeight = 720;
+        camera.x = 640;
+        camera.y = 360;
+        world.myCharacterId = "c0";
+        for (int i = 0; i < characters; ++i) {
+            game::Character c;
+            c.id = "c" + std::to_string(i);
+            c.name = "Character " + std::to_string(i);
+            c.type = i % 10 == 0 ? "npc_questgiver" : i % 3 == 0 ? "npc_monster" : "player";
+            c.x = (i % 60) * 64.0;
+            c.y = (i / 60) * 96.0;
+            c.vital_hp = 40;
+            c.vital_hp_max = 100;
+            c.guild_tag = i % 4 == 0 ? "TAG" : "";
+            world.characters[c.id] = c;
+            if (i % 5 == 0) world.effects.apply(c.id, {"slow_ice", "Slow", 0, 5000, false, 0, 0}, 0);
+            if (c.type == "npc_questgiver") world.quests.quest_markers[c.id] = game::QuestMarker::Available;
+        }
+        for (int i = 0; i < 50; ++i) {
+            game::Station plot;
+            plot.id = "p" + std::to_string(i);
+            plot.kind = game::StationKind::FarmPlot;
+            plot.character_id = "c0";
+            plot.growth_stage = 3;
+            plot.x = i * 80.0;
+            plot.y = 400;
+            world.stations.add(plot, "");
+        }
+        for (int i = 0; i < 100; ++i) texts.add(i % 13, "-" + std::to_string(i), {i * 20.0, 300}, 1000 + i * 10);
+    }
+};
+
+void BuildWorldOverlay(benchmark::State& state) {
+    Zone zone(static_cast<int>(state.range(0)));
+    ui::OverlayItems items;
+    for (auto _ : state) {
+        render::buildWorldOverlay(zone.world, zone.camera, zone.texts, zone.measure, std::string_view("c3"), 1500,
+                                  items, {}, true);
+        benchmark::DoNotOptimize(items.plates.data());
+    }
+    state.counters["plates"] = static_cast<double>(items.plates.size());
+}
+BENCHMARK(BuildWorldOverlay)->Arg(200)->Arg(1000)->Unit(benchmark::kMicrosecond);
+
+void MeasureEveryNameFloor(benchmark::State& state) {
+    Zone zone(static_cast<int>(state.range(0)));
+    for (auto _ : state) {
+        float total = 0;
+        for (const auto& [id, c] : zone.world.characters) total += zone.measure(c.name);
+        benchmark::DoNotOptimize(total);
+    }
+}
+BENCHMARK(MeasureEveryNameFloor)->Arg(200)->Arg(1000)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

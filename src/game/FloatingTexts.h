@@ -1,0 +1,48 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "game/Vec2.h"
+
+namespace talmire::game {
+
+// Short texts that rise over a character's head and fade within 1.5 s: damage numbers, "Evade",
+// pickups, notices. Each kind fixes a colour (the world overlay's table). Main thread only.
+class FloatingTexts {
+public:
+    struct Entry {
+        std::int32_t kind = 0;
+        std::string text;
+        double x = 0;  // the world point the text belongs to
+        double y = 0;
+        double xJitter = 0;  // world units, in [-15, 15)
+        double yOffset = 0;  // screen pixels: -22 for each text already rising near the point
+        std::int64_t startMs = 0;
+    };
+    struct Motion {
+        double rise = 0;  // pixels
+        double alpha = 0;
+        bool visible = false;
+    };
+
+    explicit FloatingTexts(std::uint32_t seed = 1) : m_randomState(seed) {}
+
+    // Texts that arrive together over one head stack upwards and wobble sideways a little.
+    void add(std::int32_t kind, std::string text, Vec2 point, std::int64_t nowMs);
+    // Removes the texts 1500 ms old or older; how many went.
+    std::size_t prune(std::int64_t nowMs);
+    void clear() { m_entries.clear(); }
+
+    static Motion motion(const Entry& entry, std::int64_t nowMs);
+    const std::vector<Entry>& entries() const { return m_entries; }
+
+    static constexpr std::int64_t kLifeMs = 1500;
+
+private:
+    std::vector<Entry> m_entries;
+    std::uint32_t m_randomState;
+};
+
+}  // namespace talmire::game

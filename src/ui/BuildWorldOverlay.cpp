@@ -1,0 +1,211 @@
+#include "ui/BuildWorldOverlay.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "game/FloatingTexts.h"
+#include "game/World.h"
+#include "render/Camera.h"
+#include "render/MountedLayers.h"
+
+namespace talmire::render {
+
+namespace {
+
+constexpr float kDefaultFrameWidth = 64;
+constexpr float kMinPlateWidth = 96;
+constexpr float kIconSpacing = 36;
+constexpr float kIconLift = 37;
+constexpr float kMarkerHalf = 16;
+constexpr float kIconHalf = 20;
+constexpr float kTextHalfHeight = 12;
+
+bool isDown(const game::Character& character) { return character.is_dead || !(character.vital_hp > 0); }
+
+float frameWidthOf(const game::Character& character, const game::Spritesheet* sheet) {
+    if (sheet == nullptr || sheet->animations.empty()) return kDefaultFrameWidth;
+    const game::SpriteAnimation* animation = game::findAnimation(*sheet, character.spritesheet_selected);
+    if (animation == nullptr) animation = &sheet->animations.front();
+    if (animation->steps.empty()) return kDefaultFrameWidth;
+    const game::AnimationFrame* chosen = &animation->steps.front();
+    for (const game::AnimationFrame& frame : animation->steps)
+        if (frame.step == character.animation_step) chosen = &frame;
+    return static_cast<float>(chosen->width);
+}
+
+bool inParty(const game::World& world, std::string_view id) {
+    if (!world.party) return false;
+    return std::any_of(world.party->members.begin(), world.party->members.end(),
+                       [&](const game::PartyMember& member) { return member.id == id; });
+}
+
+bool onScreen(float x, float y, float halfW, float halfH, const Camera& camera) {
+    return x + halfW >= 0 && y + halfH >= 0 && x - halfW <= static_cast<float>(camera.screenWidth) &&
+           y - halfH <= static_cast<float>(camera.screenHeight);
+}
+
+bool stationReady(const game::Station& station) {
+    return (station.kind == game::StationKind::Alchemy && station.brew_stage == 2) ||
+           (station.kind == game::StationKind::FarmPlot && station.growth_stage == 3);
+}
+
+}  // namespace
+
+std::uint32_t floatingTextColor(std::int32_t kind) {
+    switch (kind) {
+        case 1: return 0xffffaa44;
+        case 2: return 0xff2266ff;
+        case 3: return 0xff00d7ff;
+        case 4: return 0xffff66b2;
+        case 5: return 0xff999999;
+        case 6: return 0xff66dd66;
+        case 7: return 0xff00d7ff;
+        case 8: return 0xff66dd66;
+        case 9: return 0xff3399ff;
+        case 10: return 0xffffff88;
+        case 11: return 0xffe0e0e0;
+        case 12: return 0xff2020e8;
+        default: return 0xff4444ff;
+    }
+}
+
+ui::OverlayItems::Plate buildNamePlate(const game::Character& c, const game::Spritesheet* sheet,
+                                       const Camera& camera, float nameWidth, std::int64_t now, bool target,
+                                       bool party, const game::Spritesheet* mountSheet, bool showGuildTags) {
+    ui::OverlayItems::Plate plate;
+    const auto zoom = static_cast<float>(camera.zoom);
+    const Camera::Point p = camera.worldToScreen(c.x, c.y);
+    float baseline = static_cast<float>(p.y) - 4;
+    const float centre = static_cast<float>(p.x) + frameWidthOf(c, sheet) * 0.5f * zoom;
+    if (mountSheet != nullptr && c.mounted && c.usesPaperdoll()) {
+        static const std::vector<game::ColliderShape> kNone;
+        const AnchorOffset offset = footAnchorOffset(sheet != nullptr ? sheet->colliders : kNone, mountSheet->colliders);
+        baseline += static_cast<float>(offset.dy - 8) * zoom;
+    }
+    const bool down = isDown(c);
+    plate.nameColor = down                         ? kPlateDead
+                      : c.isMe                     ? kPlatePlayer
+                      : party                      ? kPlateParty
+                      : c.type == "player"         ? kPlatePlayer
+                      : c.disposition == "neutral" ? kPlateNeutral
+                      : c.type == "npc_monster"    ? kPlateMonster
+                                                   : kPlateFriendly;
+    plate.name = c.name;
+    plate.x = centre;
+    plate.nameY = baseline;
+    plate.nameWidth = nameWidth;
+    const float w = std::max(nameWidth, kMinPlateWidth);
+    plate.nameBox = {centre - w / 2 - 4, baseline - 11, w + 8, 19};
+    plate.highlighted = target;
+    float tagOffset = 0;
+    if (showGuildTags && !c.guild_tag.empty()) {
+        plate.subtitle = "<" + c.guild_tag + ">";
+        plate.subtitleY = baseline - 18;
+        tagOffset = 18;
+    }
+    if (down) return plate;
+    const double hpMax = c.vitalMaxima().hp;
+    if (hpMax > 0) {
+        plate.showHealth = true;
+        plate.healthBack = target ? ui::Rect{centre - w / 2, baseline - 7, w, 15}
+                                  : ui::Rect{centre - 24, plate.nameBox.y + 19 + 1, 48, 3};
+        plate.healthFill = plate.healthBack;
+        plate.healthFill.w = plate.healthBack.w * static_cast<float>(c.vital_hp / hpMax);
+    }
+    if (c.cast && c.cast->durationMs > 0 && !c.cast->isMelee) {
+        plate.showSecond = true;
+        plate.secondBack = {centre - 48, baseline - 15 - tagOffset, 96, 4};
+        plate.secondFill = plate.secondBack;
+        const double progress =
+            static_cast<double>(now - c.cast->startedAt) / static_cast<double>(c.cast->durationMs);
+        plate.secondFill.w = static_cast<float>(std::clamp(progress, 0.0, 1.0) * 96);
+    }
+    return plate;
+}
+
+void buildWorldOverlay(const game::World& world, const Camera& camera, const game::FloatingTexts& texts,
+                       const MeasureText& measure, std::optional<std::string_view> targetId, std::int64_t now,
+                       ui::OverlayItems& items, const StationImageSize& stationImageSize, bool showGuildTags) {
+    items.plates.clear();
+    items.texts.clear();
+    items.effects.clear();
+    items.markers.clear();
+    items.checks.clear();
+    const auto screenW = static_cast<float>(camera.screenWidth);
+    const auto screenH = static_cast<float>(camera.screenHeight);
+
+    for (const auto& [id, c] : world.characters) {
+        const game::Spritesheet* mountSheet =
+            c.mounted && !c.mount_spritesheet_id.empty() ? world.spritesheets.find(c.mount_spritesheet_id) : nullptr;
+        const bool target = targetId && *targetId == id;
+        const game::Spritesheet* sheet = world.spritesheets.find(c.spritesheet_id);  // the sheet its sprite state names
+        auto plate = buildNamePlate(c, sheet, camera, measure(c.name), now, target, inParty(world, id), mountSheet,
+                                    showGuildTags);
+        if (!plate.subtitle.empty()) plate.subtitleWidth = measure(plate.subtitle);
+
+        float top = plate.showSecond ? plate.secondBack.y : plate.nameBox.y;
+        if (!plate.subtitle.empty()) top = std::min(top, plate.subtitleY - 9);
+        float bottom = plate.nameBox.y + plate.nameBox.h;
+        if (plate.showHealth) bottom = std::max(bottom, plate.healthBack.y + plate.healthBack.h);
+        const bool plateShown = plate.nameBox.x + plate.nameBox.w >= 0 && bottom >= 0 && plate.nameBox.x <= screenW &&
+                                top <= screenH;
+
+        if (!isDown(c)) {
+            const std::vector<game::StatusEffect>& effects = world.effects.effectsOf(id);
+            const float anchorY = (plate.subtitle.empty() ? plate.nameY : plate.subtitleY) - kIconLift;
+            if (c.type == "npc_questgiver") {
+                const auto marker = world.quests.quest_markers.find(id);
+                if (marker != world.quests.quest_markers.end()) {
+                    const float y = effects.empty() ? anchorY : anchorY - kIconSpacing;
+                    if (onScreen(plate.x, y, kMarkerHalf, kMarkerHalf, camera))
+                        items.markers.push_back({marker->second, plate.x, y});
+                }
+            }
+            if (!effects.empty()) {
+                const float span = static_cast<float>(effects.size() - 1) * kIconSpacing;
+                const float left = plate.x - span / 2;
+                if (left + span + kIconHalf >= 0 && anchorY + kIconHalf >= 0 && left - kIconHalf <= screenW &&
+                    anchorY - kIconHalf <= screenH) {
+                    for (std::size_t i = 0; i < effects.size(); ++i) {
+                        const game::StatusEffect& effect = effects[i];
+                        ui::OverlayItems::EffectIcon icon;
+                        icon.key = effect.type;
+                        icon.x = left + kIconSpacing * static_cast<float>(i);
+                        icon.y = anchorY;
+                        icon.showRing = effect.duration > 0;
+                        icon.progress = icon.showRing ? static_cast<float>(std::clamp(
+                                                            static_cast<double>(effect.expires_at - now) /
+                                                                static_cast<double>(effect.duration),
+                                                            0.0, 1.0))
+                                                      : 1.0f;
+                        items.effects.push_back(icon);
+                    }
+                }
+            }
+        }
+        if (plateShown) items.plates.push_back(std::move(plate));
+    }
+
+    for (const auto& [id, station] : world.stations.stations()) {
+        if (station.character_id != world.myCharacterId || !stationReady(station)) continue;
+        const ImageSize size = stationImageSize ? stationImageSize(station) : ImageSize{};
+        const game::Bounds box = game::stationFootprint(station, size.w, size.h);
+        const Camera::Point p = camera.worldToScreen(box.x + box.w / 2, box.y);
+        const auto x = static_cast<float>(p.x);
+        const auto y = static_cast<float>(p.y) - 16;
+        if (onScreen(x, y, kMarkerHalf, kMarkerHalf, camera)) items.checks.push_back({x, y});
+    }
+
+    for (const game::FloatingTexts::Entry& entry : texts.entries()) {
+        const auto motion = game::FloatingTexts::motion(entry, now);
+        if (!motion.visible) continue;
+        const Camera::Point p = camera.worldToScreen(entry.x + entry.xJitter, entry.y);
+        const auto x = static_cast<float>(std::trunc(p.x));
+        const auto y = static_cast<float>(std::trunc(p.y - motion.rise + entry.yOffset));
+        const float half = measure(entry.text) / 2;
+        if (!onScreen(x, y, half, kTextHalfHeight, camera)) continue;
+        items.texts.push_back({entry.text, floatingTextColor(entry.kind), x, y, 2 * half, static_cast<float>(motion.alpha)});
+    }
+}
+
+}  // namespace talmire::render
