@@ -69,9 +69,9 @@ void SoundLoader::handOver() {
     std::int64_t budget = kHandOverBudget;
     bool handedOver = false;
     std::erase_if(pending, [&](const PendingSound& entry) {
-        const int state = entry.handle.state();
-        if (state == assets::kAssetPending) return false;
-        if (state == assets::kAssetReady) {
+        const assets::AssetState state = entry.handle.state();
+        if (state == assets::AssetState::Pending) return false;
+        if (state == assets::AssetState::Ready) {
             const std::string* bytes = entry.handle.bytes();
             if (bytes == nullptr) return true;
             const auto size = static_cast<std::int64_t>(bytes->size());
@@ -81,7 +81,7 @@ void SoundLoader::handOver() {
             sound.loadSound(entry.name, *bytes, entry.options);
             return true;
         }
-        if (state == assets::kAssetFailed && reported.insert(entry.handle.path()).second)
+        if (state == assets::AssetState::Failed && reported.insert(entry.handle.path()).second)
             core::log(core::kWarn, "audio: sound " + entry.name + " (" + entry.handle.path() +
                                        ") not loaded: " + entry.handle.error());
         return true;

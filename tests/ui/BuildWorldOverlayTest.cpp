@@ -213,14 +213,24 @@ TEST_F(OverlayBuildTest, FloatingTextsRiseFadeAndTakeTheirKindsColour) {
     for (int kind = 0; kind < 14; ++kind) EXPECT_EQ(floatingTextColor(kind), colours[kind]) << kind;
 }
 
+game::ColliderShape solidRect(double x, double y, double width, double height) {
+    game::ColliderShape rect;
+    rect.typeGiven = true;
+    rect.x = x;
+    rect.y = y;
+    rect.width = width;
+    rect.height = height;
+    return rect;
+}
+
 TEST_F(OverlayBuildTest, RiderPlateLiftsByTheMountsFoot) {
     game::Spritesheet body;
     body.id = "body";
-    body.colliders.push_back({game::ShapeKind::Rect, true, false, 0, 30, 20, 10});
+    body.colliders.push_back(solidRect(0, 30, 20, 10));
     body.animations.push_back({"idle_down", "", {{1, 0, 0, 40, 60}, {2, 0, 0, 50, 60}}});
     game::Spritesheet horse;
     horse.id = "horse";
-    horse.colliders.push_back({game::ShapeKind::Rect, true, false, 0, 0, 60, 20});
+    horse.colliders.push_back(solidRect(0, 0, 60, 20));
     world.spritesheets.merge({body, horse});
     camera.zoom = 2;
     auto& rider = add("rider", "Rider", 400, 300, "player");
