@@ -8,22 +8,27 @@
 // replaces the first, which gets "resultSessionReplaced" and is disconnected.
 //
 // Requests: "requestWorldState" with a world-state name is answered with
-// "resultWorldState_<name>" from the scripted world; "requestEcho" is answered with
-// "resultEcho" and the same arguments (round-trip measurements). Everything received is
-// logged for tests.
+// "resultWorldState_<name>" from the scripted world; "requestSoundPlaylists" (JSON text
+// {"version": ...}) with "resultSoundPlaylists" (the set, or "unchanged" for the version held);
+// "requestFactionStanding" with "resultFactionStanding"; "requestEcho" with "resultEcho" and
+// the same arguments (round-trip measurements). Answers go out as JSON text, as the game server
+// sends them. Everything received is logged for tests.
 //
 // Test controls (with --test-controls) under /__test/game:
-//   POST /config      {"pingInterval": ms, "pingTimeout": ms} for connections made from now on
+//   POST /config      {"pingInterval": ms, "pingTimeout": ms} for connections made from now on;
+//                     {"silent": [request names]}: those requests are logged but not answered
 //   GET  /clients     every connection since the last reset:
 //                     [{"id", "user", "character_id", "client_version", "connected", "received": [[name, ...args]]}]
-//   POST /emit        {"name", "args": [...]}: sent to every connected client
+//   POST /emit        {"name", "args": [...]}: sent to every connected client; or {"name",
+//                     "payload", "asText"}: the one payload as a JSON value, or (asText true)
+//                     as a string holding its JSON text
 //   POST /disconnect  the server disconnects every client
 //   POST /redirect    {"url", "reason", "message", "min_version"}: "resultRedirect" to every client
 //   POST /replace     {"reason", "message"}: "resultSessionReplaced" (as JSON text), then disconnect
-//   POST /reset       forget the log; default ping settings
+//   POST /reset       forget the log; default ping settings; answer every request
 const express = require('express');
 const { Server } = require('socket.io');
-const { worldState } = require('./world');
+const { worldState, soundPlaylists, kFactionStanding } = require('./world');
 const { attachRawPeer } = require('./rawPeer');
 
 const kDefaultPing = { pingInterval: 25000, pingTimeout: 20000 };
@@ -33,6 +38,7 @@ class GameServer {
     this.store = store;
     this.io = null;
     this.clients = [];
+    this.silent = new Set();
   }
 
   attach(server, sessionMiddleware, { testControls = false } = {}) {
@@ -87,12 +93,24 @@ class GameServer {
 
     socket.onAny((name, ...args) => {
       entry.received.push([name, ...args]);
+      if (this.silent.has(name)) return;
       if (name === 'requestWorldState' && typeof args[0] === 'string') {
         const state = worldState(args[0], who);
         if (state !== undefined) socket.emit(`resultWorldState_${args[0]}`, state);
       } else if (name === 'requestEcho') {
         socket.emit('resultEcho', ...args);
         entry.received.pop();  // a measurement sends thousands; keep the log small
+      } else if (name === 'requestSoundPlaylists') {
+        let version = null;
+        try {
+          const asked = JSON.parse(typeof args[0] === 'string' ? args[0] : 'null');
+          if (asked && typeof asked.version === 'string') version = asked.version;
+        } catch (error) {
+          // an unreadable request gets the whole set
+        }
+        socket.emit('resultSoundPlaylists', JSON.stringify(soundPlaylists(version)));
+      } else if (name === 'requestFactionStanding') {
+        socket.emit('resultFactionStanding', JSON.stringify(kFactionStanding));
       }
     });
     socket.on('disconnect', () => {
@@ -115,6 +133,7 @@ class GameServer {
       for (const key of ['pingInterval', 'pingTimeout']) {
         if (Number.isInteger(b[key]) && b[key] > 0) this.io.engine.opts[key] = b[key];
       }
+      if (Array.isArray(b.silent)) this.silent = new Set(b.silent.filter((n) => typeof n === 'string'));
       res.json({ ok: true });
     });
 
@@ -125,7 +144,8 @@ class GameServer {
     router.post('/emit', (req, res) => {
       const b = body(req);
       if (typeof b.name !== 'string') return res.status(400).json({ ok: false, error: 'name is required' });
-      const args = Array.isArray(b.args) ? b.args : [];
+      let args = Array.isArray(b.args) ? b.args : [];
+      if ('payload' in b) args = [b.asText === true ? JSON.stringify(b.payload) : b.payload];
       for (const c of this.connected()) c.socket.emit(b.name, ...args);
       res.json({ ok: true, clients: this.connected().length });
     });
@@ -157,6 +177,7 @@ class GameServer {
       this.clients = this.clients.filter((c) => c.connected);
       for (const c of this.clients) c.received = [];
       Object.assign(this.io.engine.opts, kDefaultPing);
+      this.silent = new Set();
       res.json({ ok: true });
     });
 

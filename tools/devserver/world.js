@@ -1,29 +1,60 @@
 'use strict';
-// The small scripted world the game side answers the bootstrap requests from.
+// The small scripted world the game side answers the bootstrap requests from, shaped like the
+// records the client's readers take. The own character stands in zone "mistvale" with one
+// monster beside it.
+
+const kZone = 'mistvale';
+
+const kSoundPlaylists = {
+  version: 'playlists-1',
+  playlists: [
+    { id: 'ambient_day', name: 'Day', sounds: [{ id: 'birds', file_path: 'sounds/birds.ogg' }] },
+  ],
+};
+
+const kFactionStanding = {
+  scale: { min_standing: -100, max_standing: 100, hostile_at_or_below: -50, allied_at_or_above: 50 },
+  factions: [{ id: 'wardens', name: 'Wardens', standing: 10 }],
+};
 
 function worldState(name, who) {
   switch (name) {
     case 'MyCharacter':
-      return { id: who.characterId, name: who.characterName, x: 480, y: 320, zone: 'mistvale', level: 3 };
+      // "id" and "name" are kept beside the reader's members for tools that show them.
+      return { character_id: who.characterId, zone_id: kZone, id: who.characterId, name: who.characterName };
     case 'Characters':
-      return [{ id: who.characterId, name: who.characterName, x: 480, y: 320 }];
+      return [
+        {
+          id: who.characterId, name: who.characterName, type: 'player', zone_id: kZone, x: 480, y: 320,
+          vital_hp: 100, vital_hp_max: 100, vital_mp: 40, vital_mp_max: 40, vital_sp: 60, vital_sp_max: 60,
+          inventory_items: [{ id: 'inv-1', item_id: 'copper_ore', quantity: 3 }],
+          ability_slots: [{ slot: 1, ability_id: 'strike' }],
+        },
+        { id: 'npc-wolf-1', name: 'Grey Wolf', type: 'npc_monster', zone_id: kZone, x: 560, y: 320, vital_hp: 30 },
+      ];
     case 'Zones':
-      return [{ id: 'mistvale', name: 'Mistvale', width: 2048, height: 2048 }];
+      return [{ id: kZone, name: 'Mistvale', width: 2048, height: 2048 }];
     case 'WorldTime':
-      return { minutes: 8 * 60, speed: 1 };
+      return { hour: 8, year: 1, month: 3, day: 12 };
     case 'Music':
-      return { playlist: 'mistvale_day' };
+      return { zone_id: kZone, music: { playlist_id: 'mistvale_day', play_order: 'in_order', tracks: [] } };
     case 'WarZone':
-      return { active: false };
-    case 'ZoneItems':
-    case 'ZoneObjects':
+      return { owner: '', meter: 0, filling_side: '', contested: false, lock_remaining_ms: 0 };
     case 'Abilities':
+      return [{ id: 'strike', name: 'Strike', is_melee: true, melee_hit_delay_ms: 300 }];
     case 'Knowledge':
+      return [{ ability_id: 'strike', is_ability: true }];
     case 'Quests':
+      return { player_quests: [], quest_definitions: [], quest_markers: {} };
+    case 'SmithingStations':
+      return { stations: [], knownRecipes: [] };
+    case 'ZoneItems':
+      return [{ id: 'zi-1', item_id: 'copper_ore', x: 500, y: 340 }];
+    case 'ZoneObjects':
+      return [{ id: 'zo-1', type: 'object', name: 'Market Board', x: 400, y: 300 }];
     case 'FarmPlots':
     case 'AlchemyStations':
     case 'SmeltingStations':
-    case 'SmithingStations':
     case 'CookingStations':
     case 'Collection':
       return [];
@@ -32,4 +63,10 @@ function worldState(name, who) {
   }
 }
 
-module.exports = { worldState };
+// The sound playlists for a client that holds `version`: the whole set, or "unchanged".
+function soundPlaylists(version) {
+  if (version === kSoundPlaylists.version) return { unchanged: true, version };
+  return kSoundPlaylists;
+}
+
+module.exports = { worldState, soundPlaylists, kFactionStanding };
