@@ -5,6 +5,7 @@
 #include "FrontEndFixture.h"
 #include "app/LoginScene.h"
 #include "app/ScreenshotHook.h"
+#include "audio/VorbisStream.h"
 #include "render/Renderer.h"
 
 namespace talmire::app {
@@ -141,6 +142,20 @@ TEST_F(LoginPresentationTest, TheLoginScreenDrawsItsCardAndTitleWhereCardRectSay
     const auto shot = std::filesystem::path(TALMIRE_TEST_ARTEFACTS) / "login-screen.png";
     auto written = writeScreenshotPng(*app->renderer, shot);
     EXPECT_TRUE(written) << written.error();
+}
+
+// The theme the front-end scenes start is shipped, and the music player can stream it.
+TEST(LoginTheme, TheShippedMusicStreamsAndIsNotSilent) {
+    const auto path = std::filesystem::path(TALMIRE_SOURCE_DIR) / "assets_ui" / "audio" / "login_theme.ogg";
+    auto stream = audio::VorbisStream::open(path, 44100, 2);
+    ASSERT_TRUE(stream) << "status " << stream.error();
+    std::vector<float> frames(44100 * 2 * 4);
+    const int read = (*stream)->read(frames.data(), 44100 * 4);
+    EXPECT_EQ(read, 44100 * 4);
+    float peak = 0;
+    for (float f : frames) peak = std::max(peak, std::abs(f));
+    EXPECT_GT(peak, 0.05f);
+    EXPECT_LE(peak, 1.0f);
 }
 
 }  // namespace
