@@ -190,4 +190,60 @@ ReadResult<std::vector<VitalsUpdate>> readCharacterVitals(const json& value) {
     return readArray(value, "vitals", readVitals);
 }
 
+void Character::setIdle() {
+    if (spritesheet_selected == "dead" || spritesheet_selected == "death") return;
+    spritesheet_selected = "idle_" + animationDirection(spritesheet_selected);
+    animation_step = 1;
+}
+
+void Character::setTimedAnimation(const std::string& name, const std::string& direction, std::int64_t until) {
+    spritesheet_selected = name;
+    animation_step = 1;
+    ++animationSerial;
+    oneShot = TimedAnimation{name, "idle_" + direction, until};
+}
+
+void Character::clearCast() {
+    cast.reset();
+    ++castSerial;
+}
+
+bool Character::usesPaperdoll() const { return is_layered && layered_appearance && !layered_appearance->costume; }
+
+VitalMaxima Character::vitalMaxima() const {
+    const auto stat = [](double effective, double base) { return effective > 0 ? effective : base; };
+    const double str = stat(effective_stats.stat_str, stats.stat_str);
+    const double dex = stat(effective_stats.stat_dex, stats.stat_dex);
+    const double sta = stat(effective_stats.stat_sta, stats.stat_sta);
+    const double intelligence = stat(effective_stats.stat_int, stats.stat_int);
+    const double wis = stat(effective_stats.stat_wis, stats.stat_wis);
+    VitalMaxima maxima;
+    maxima.hp = vital_hp_max > 0 ? vital_hp_max : (str + dex + sta) * 5;
+    maxima.mp = vital_mp_max > 0 ? vital_mp_max : (intelligence + wis) * 5;
+    maxima.sp = vital_sp_max > 0 ? vital_sp_max : (str + dex + 2 * sta) * 5;
+    return maxima;
+}
+
+std::string animationDirection(std::string_view animation) {
+    const std::size_t underscore = animation.rfind('_');
+    if (underscore != std::string_view::npos) {
+        const std::string_view word = animation.substr(underscore + 1);
+        for (const char* name : kDirectionNames) {
+            if (word == name) return name;
+        }
+    }
+    return "down";
+}
+
+bool isWalkAnimation(std::string_view animation) { return animation.starts_with("walk_"); }
+
+bool isNpcType(std::string_view type) { return type.starts_with("npc_"); }
+
+std::int32_t skillIndex(std::string_view key) {
+    for (std::size_t i = 0; i < kSkillKeys.size(); ++i) {
+        if (key == kSkillKeys[i]) return static_cast<std::int32_t>(i);
+    }
+    return -1;
+}
+
 }  // namespace talmire::game

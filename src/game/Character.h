@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "game/InventoryItem.h"
@@ -16,6 +17,14 @@ namespace talmire::game {
 inline constexpr std::array<const char*, 10> kSkillKeys = {
     "skill_wizardry", "skill_divinity", "skill_brawling", "skill_archery",  "skill_mining",
     "skill_horticulture", "skill_alchemy", "skill_smelting", "skill_smithing", "skill_cooking"};
+
+// The label shown for each skill, in kSkillKeys order.
+inline constexpr std::array<const char*, 10> kSkillLabels = {
+    "Wizardry", "Divinity", "Brawling", "Archery", "Mining", "Horticulture", "Alchemy", "Smelting", "Smithing", "Cooking"};
+
+// The eight facings by index; animation names end in "_" and one of them ("idle_down").
+inline constexpr std::array<const char*, 8> kDirectionNames = {"right", "downright", "down", "downleft",
+                                                               "left",  "upleft",    "up",   "upright"};
 
 inline constexpr std::array<const char*, 6> kStatKeys = {"stat_str", "stat_dex", "stat_sta",
                                                          "stat_int", "stat_wis", "stat_cha"};
@@ -94,6 +103,12 @@ struct CastState {
     std::int64_t releaseAt = 0;
 };
 
+struct VitalMaxima {
+    double hp = 0;
+    double mp = 0;
+    double sp = 0;
+};
+
 // A walk in progress.
 struct CharacterWalk {
     std::string uuid;
@@ -158,7 +173,31 @@ struct Character {
     std::optional<CastState> cast;
     std::int32_t castSerial = 0;
     std::int32_t animationSerial = 0;
+
+    bool isAlive() const { return !is_dead && vital_hp > 0; }
+    bool isMerchant() const { return type == "npc_merchant"; }
+    bool isQuestGiver() const { return type == "npc_questgiver"; }
+    bool isMount() const { return type == "npc_mount"; }
+    bool isLootableCorpse() const { return type != "player" && (is_dead || vital_hp <= 0); }
+
+    // Faces the way the current animation faces, standing; a dead character stays dead.
+    void setIdle();
+    // Shows `name` until `until`, then "idle_" + direction if nothing replaced it meanwhile.
+    void setTimedAnimation(const std::string& name, const std::string& direction, std::int64_t until);
+    // Ends the cast in progress; the serial moves even without one, so watchers notice.
+    void clearCast();
+    // Drawn from layers rather than one spritesheet.
+    bool usesPaperdoll() const;
+    // The sent maxima, or the ones the stats give where none was sent.
+    VitalMaxima vitalMaxima() const;
 };
+
+// The facing an animation name ends in; "down" for anything else.
+std::string animationDirection(std::string_view animation);
+bool isWalkAnimation(std::string_view animation);
+bool isNpcType(std::string_view type);
+// The index of a skill key in kSkillKeys, -1 when it is none of them.
+std::int32_t skillIndex(std::string_view key);
 
 struct CharacterPosition {
     std::string character_id;

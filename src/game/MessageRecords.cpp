@@ -1,5 +1,9 @@
 #include "game/MessageRecords.h"
 
+#include <cmath>
+
+#include "game/SaturatingMath.h"
+
 namespace talmire::game {
 namespace {
 
@@ -60,6 +64,17 @@ ReadResult<SprintMeter> readSprintMeter(const json& payload) {
     meter.rate = reader.optionalNumber("rate", 0.0);
     if (!reader.hasError() && meter.max_ms <= 0) reader.fail("SprintMeter: max_ms must be above 0");
     return reader.finish(meter);
+}
+
+std::int64_t SprintMeter::levelAt(std::int64_t now) const {
+    const std::int64_t sinceArrival = subtractSaturated(now, receivedAt);
+    const double elapsed = sinceArrival > 0 ? static_cast<double>(sinceArrival) : 0.0;
+    double value = std::trunc(elapsed * rate + static_cast<double>(level_ms));
+    // Clamped before the conversion: a hostile rate may give NaN or a value beyond int64.
+    if (std::isnan(value) || value < 0) value = 0;
+    const double top = static_cast<double>(max_ms > 0 ? max_ms : 0);
+    if (value >= top) return max_ms > 0 ? max_ms : 0;
+    return static_cast<std::int64_t>(value);
 }
 
 ReadResult<SprintChanged> readSprintChanged(const json& payload) {

@@ -35,6 +35,10 @@ struct SprintMeter {
     std::int64_t max_ms = 0;
     std::int64_t start_ms = 0;
     double rate = 0;
+    std::int64_t receivedAt = 0;  // the local clock time the meter arrived; set by the world model
+
+    // The level at `now`, moving at `rate` per millisecond since it arrived, within 0 .. max_ms.
+    std::int64_t levelAt(std::int64_t now) const;
 };
 
 struct SprintChanged {

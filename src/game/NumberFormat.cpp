@@ -25,4 +25,14 @@ std::string formatHundredths(double hundredths) {
     return buffer;
 }
 
+std::string formatSignedNumber(double value) {
+    if (value > 0) return "+" + formatNumber(value);
+    if (value < 0) return formatNumber(value);
+    return "";
+}
+
+std::string formatRounded2(double value) { return formatNumber(std::round(value * 100) / 100); }
+
+std::string formatRounded2(std::int64_t hundredths) { return formatRounded2(static_cast<double>(hundredths) / 100); }
+
 }  // namespace talmire::game

@@ -15,4 +15,11 @@ std::string formatSeconds(std::int64_t milliseconds);
 // A value kept in hundredths, printed with two decimals: 1000 gives "10.00".
 std::string formatHundredths(double hundredths);
 
+// "+3" for a gain, "-3" for a loss, "" for no change.
+std::string formatSignedNumber(double value);
+// Rounded to two decimals (halves away from zero), then in formatNumber's form.
+std::string formatRounded2(double value);
+// A value kept in hundredths, as formatRounded2 of value / 100.
+std::string formatRounded2(std::int64_t hundredths);
+
 }  // namespace talmire::game

@@ -1,5 +1,9 @@
 #include "game/Zone.h"
 
+#include <cmath>
+#include <cstdlib>
+#include <string_view>
+
 namespace talmire::game {
 namespace {
 
@@ -114,6 +118,21 @@ ReadResult<ZoneItem> readZoneItem(const json& value) {
 
 ReadResult<std::vector<ZoneItem>> readZoneItemList(const json& payload) {
     return readArray(payload, "zone items", readZoneItem);
+}
+
+bool isMarketBoard(const ZoneObject& object) { return object.type == "object" && object.name == "Market Board"; }
+
+double parseTrimmedPositive(const ZoneObject& object) {
+    constexpr std::string_view kBlanks = " \t\r\n";
+    std::string_view text = object.direction;
+    const std::size_t first = text.find_first_not_of(kBlanks);
+    if (first == std::string_view::npos) return 0;
+    text = text.substr(first, text.find_last_not_of(kBlanks) - first + 1);
+    const std::string copy(text);
+    char* end = nullptr;
+    const double value = std::strtod(copy.c_str(), &end);
+    if (end != copy.c_str() + copy.size() || !std::isfinite(value) || value <= 0) return 0;
+    return value;
 }
 
 }  // namespace talmire::game

@@ -70,6 +70,12 @@ struct ZoneItem {
     std::string image_filepath;
 };
 
+// The object the player opens the market from.
+bool isMarketBoard(const ZoneObject& object);
+// The object's `direction` text, trimmed of blanks, tabs, CR and LF, as a finite number above 0;
+// else 0.
+double parseTrimmedPositive(const ZoneObject& object);
+
 ReadResult<Zone> readZone(const json& value);
 ReadResult<std::vector<Zone>> readZoneList(const json& payload);
 ReadResult<ZoneObject> readZoneObject(const json& value);
