@@ -7,8 +7,8 @@
 #include "app/App.h"
 #include "app/ScreenshotHook.h"
 #include "app/Services.h"
-#include "app/StartScene.h"
 #include "app/Startup.h"
+#include "app/UpdateScene.h"
 #include "core/Clock.h"
 #include "core/Files.h"
 #include "core/Log.h"
@@ -54,7 +54,7 @@ int main(int argc, char** argv) {
             status = 1;
         } else {
             std::unique_ptr<app::App> app = std::move(*created);
-            app->push(std::make_unique<app::StartScene>(services));
+            app->push(std::make_unique<app::UpdateScene>(services, std::string()));
             app->run();
         }
     }

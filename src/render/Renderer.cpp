@@ -63,6 +63,7 @@ std::expected<std::unique_ptr<Renderer>, std::string> Renderer::create(const Ren
     if (!sdl) return std::unexpected(sdlError("SDL_CreateRenderer"));
 
     std::unique_ptr<Renderer> result(new Renderer(sdl));
+    SDL_AddEventWatch(&Renderer::watchEvents, result.get());
     SDL_RenderSetVSync(sdl, options.vsync ? 1 : 0);
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
     SDL_SetRenderDrawBlendMode(sdl, SDL_BLENDMODE_BLEND);
@@ -80,8 +81,15 @@ std::expected<std::unique_ptr<Renderer>, std::string> Renderer::create(const Ren
 }
 
 Renderer::~Renderer() {
+    SDL_DelEventWatch(&Renderer::watchEvents, this);
     for (auto& [id, texture] : textures) SDL_DestroyTexture(texture);
     SDL_DestroyRenderer(renderer);
+}
+
+int Renderer::watchEvents(void* self, SDL_Event* event) {
+    if (event->type == SDL_RENDER_TARGETS_RESET || event->type == SDL_RENDER_DEVICE_RESET)
+        static_cast<Renderer*>(self)->targetResetCount.fetch_add(1, std::memory_order_relaxed);
+    return 0;
 }
 
 void Renderer::clear(std::uint32_t rgba) {

@@ -1,7 +1,9 @@
 #pragma once
 
+#include <SDL_events.h>
 #include <SDL_render.h>
 
+#include <atomic>
 #include <cstdint>
 #include <expected>
 #include <memory>
@@ -63,6 +65,10 @@ public:
     DrawStats submit(const DrawList& list);
 
     std::string name() const;
+
+    // Grows each time SDL reports that render-target contents were lost (targets or the device
+    // were reset); whoever keeps pre-rendered targets redraws them when it changes.
+    std::uint64_t targetResets() const { return targetResetCount.load(std::memory_order_relaxed); }
     int maxTextureSize() const { return maxTexture; }
     PixelSize logicalSize() const { return {logicalW, logicalH}; }
     // The output size in pixels, or the logical size while SDL reports none.
@@ -91,6 +97,9 @@ private:
     int currentTarget = 0;
     int nextTextureId = 1;
     std::unordered_map<int, SDL_Texture*> textures;
+    std::atomic<std::uint64_t> targetResetCount{0};
+
+    static int watchEvents(void* self, SDL_Event* event);
 };
 
 }  // namespace talmire::render

@@ -42,24 +42,23 @@ struct PrivateDisplay {
     }
 };
 
-// Light pixels inside the start screen's panel (centred, 520 x 140), its frame left out: the
-// panel is dark, and only its light text can give them.
-int textPixelsInPanel(const std::vector<ScreenPixel>& screen) {
-    constexpr int kFrame = 16;
+// Pixels of the login card's light inner box, which sits at the right of a 1280 x 720 window
+// (816, 35, 400, 650); the background and the card's dark frame have none of its colours.
+int cardPixels(const std::vector<ScreenPixel>& screen) {
     int count = 0;
-    for (int y = kScreenH / 2 - 70 + kFrame; y < kScreenH / 2 + 70 - kFrame; ++y) {
-        for (int x = kScreenW / 2 - 260 + kFrame; x < kScreenW / 2 + 260 - kFrame; ++x) {
+    for (int y = 35 + 12; y < 35 + 650 - 12; ++y) {
+        for (int x = 816 + 12; x < 816 + 400 - 12; ++x) {
             const ScreenPixel& p = screen[static_cast<std::size_t>(y) * kScreenW + x];
-            if (std::min({p.r, p.g, p.b}) > 150) ++count;
+            if (p.r > 215 && p.g > 205 && p.b > 180 && p.r >= p.b) ++count;
         }
     }
     return count;
 }
 
-// The three lines of text light some 700 of them.
-constexpr int kTextPixels = 300;
+// The box is about 376 x 626 pixels; the widgets on it cover less than half.
+constexpr int kCardPixels = 100000;
 
-TEST(ClientSmoke, OpensItsWindowShowsItsTextLogsItsServersAndExitsCleanlyWhenClosed) {
+TEST(ClientSmoke, OpensOnTheLoginScreenLogsItsServersAndExitsCleanlyWhenClosed) {
     auto server = testsupport::DevServer::start();
     ASSERT_TRUE(server) << server.error();
     auto data = testsupport::TempDir::create();
@@ -92,17 +91,17 @@ TEST(ClientSmoke, OpensItsWindowShowsItsTextLogsItsServersAndExitsCleanlyWhenClo
         window = window || line->starts_with("[info] app: renderer ");
     }
 
-    // The start screen's lines of text are drawn by the scene itself, not through a UI root:
-    // their pixels must reach the screen. Read it until they show, within the start bound.
-    int textPixels = 0;
+    // Not an installed copy: the update check gives way to the login screen at once. Read the
+    // screen until its card shows, within the start bound.
+    int shownCard = 0;
     const auto deadline = std::chrono::steady_clock::now() + kStartLimit;
-    while (textPixels < kTextPixels && std::chrono::steady_clock::now() < deadline) {
+    while (shownCard < kCardPixels && std::chrono::steady_clock::now() < deadline) {
         auto shown = grabScreen(screen->name, kScreenW, kScreenH);
         ASSERT_TRUE(shown) << shown.error();
-        textPixels = textPixelsInPanel(*shown);
-        if (textPixels < kTextPixels) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        shownCard = cardPixels(*shown);
+        if (shownCard < kCardPixels) std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
-    EXPECT_GE(textPixels, kTextPixels) << "the start screen's panel shows no text";
+    EXPECT_GE(shownCard, kCardPixels) << "the login screen's card does not show";
 
     // The window's close arrives as a quit; SDL turns SIGTERM into the same event.
     auto status = client->terminate();
