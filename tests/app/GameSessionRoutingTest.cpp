@@ -1,0 +1,124 @@
+// The game session on a scripted transport: when it enters the world, what a failed playlist
+// save does, and which chat lines it reports as unsent.
+#include <gtest/gtest.h>
+
+#include "SessionFeed.h"
+#include "core/Files.h"
+#include "support/TempDir.h"
+
+namespace talmire::app {
+namespace {
+
+using State = net::GameConnection::State;
+using testing::SessionFeed;
+
+const json kMine = json{{"character_id", "c-1001"}, {"zone_id", "z"}}.dump();
+const json kWithMe = json::array({{{"id", "c-1001"}, {"type", "player"}}, {{"id", "npc"}, {"type", "npc_monster"}}}).dump();
+const json kWithoutMe = json::array({{{"id", "npc"}, {"type", "npc_monster"}}}).dump();
+
+std::vector<std::string> sentEvents(SessionFeed& feed) {
+    std::vector<std::string> events;
+    for (auto& frame : feed.transport().takeSent())
+        if (frame.starts_with("42")) events.push_back(frame);
+    return events;
+}
+
+TEST(GameSessionRouting, EntersTheWorldOnlyWithTheCharacterListAndTheOwnCharacter) {
+    struct Case {
+        const char* what;
+        std::vector<std::pair<const char*, json>> results;
+        bool enters;
+    } cases[] = {
+        {"own character, then the list", {{"resultWorldState_MyCharacter", kMine}, {"resultWorldState_Characters", kWithMe}}, true},
+        {"the list, then the own character", {{"resultWorldState_Characters", kWithMe}, {"resultWorldState_MyCharacter", kMine}}, true},
+        {"own character missing from the list", {{"resultWorldState_MyCharacter", kMine}, {"resultWorldState_Characters", kWithoutMe}}, false},
+        {"no list", {{"resultWorldState_MyCharacter", kMine}}, false},
+    };
+    for (const auto& c : cases) {
+        SessionFeed feed;
+        for (const auto& [name, payload] : c.results) {
+            feed.push(name, payload);
+            feed.session().update();
+        }
+        feed.session().update();
+        EXPECT_EQ(feed.session().connection.state() == State::InWorld, c.enters) << c.what;
+    }
+}
+
+TEST(GameSessionRouting, CharacterListOutsideTheBootstrapDoesNotCountForTheNextEntry) {
+    SessionFeed feed;
+    auto& game = feed.session();
+    feed.push("resultWorldState_MyCharacter", kMine);
+    feed.push("resultWorldState_Characters", kWithMe);
+    game.update();
+    ASSERT_EQ(game.connection.state(), State::InWorld);
+    // In the world, a fresh list is only applied; after a reconnection the entry waits for a new one.
+    feed.push("resultWorldState_Characters", kWithMe);
+    game.update();
+    feed.transport().closed("reset");
+    game.update();
+    ASSERT_EQ(game.connection.state(), State::WaitingToReconnect);
+    feed.clock.advance(1000);
+    game.update();
+    feed.transport().text(R"(0{"sid":"t","pingInterval":25000,"pingTimeout":20000})");
+    feed.transport().text("40");
+    game.update();
+    game.update();
+    EXPECT_EQ(game.connection.state(), State::Bootstrapping) << "the own character is known, the list is not new";
+    feed.push("resultWorldState_Characters", kWithMe);
+    game.update();
+    EXPECT_EQ(game.connection.state(), State::InWorld);
+}
+
+TEST(GameSessionRouting, PlaylistsAreSavedWhenTheyChangeAndAFailedSaveIsLogged) {
+    auto temp = testsupport::TempDir::create();
+    ASSERT_TRUE(temp);
+    const json playlists =
+        json{{"version", "v2"}, {"playlists", json::array({{{"id", "p"}, {"name", "P"}, {"sounds", json::array()}}})}}
+            .dump();
+    {
+        SessionFeed feed;
+        const auto path = temp->path() / "playlists.json";
+        feed.session().setPlaylistsPath(path);
+        feed.push("resultSoundPlaylists", json{{"unchanged", true}}.dump());
+        feed.session().update();
+        EXPECT_FALSE(std::filesystem::exists(path)) << "nothing changed, nothing written";
+        feed.push("resultSoundPlaylists", playlists);
+        feed.session().update();
+        const auto saved = core::readFileBytes(path);
+        ASSERT_TRUE(saved);
+        EXPECT_NE(saved->find("\"v2\""), std::string::npos);
+    }
+    {
+        SessionFeed feed;
+        ASSERT_TRUE(core::writeFileAtomically(temp->path() / "file", "x"));
+        feed.session().setPlaylistsPath(temp->path() / "file" / "playlists.json");
+        feed.push("resultSoundPlaylists", playlists);
+        ::testing::internal::CaptureStderr();
+        feed.session().update();
+        feed.push("resultSoundPlaylists", json{{"unchanged", true}}.dump());
+        feed.session().update();
+        const std::string log = ::testing::internal::GetCapturedStderr();
+        EXPECT_NE(log.find("[warn] sound playlists: "), std::string::npos) << log;
+        EXPECT_EQ(log.find("sound playlists: ", log.find("sound playlists: ") + 1), std::string::npos)
+            << "a failed save is not retried until the playlists change: " << log;
+        EXPECT_EQ(feed.session().world.soundPlaylists.version, "v2") << "the playlists stay in memory";
+    }
+}
+
+TEST(GameSessionRouting, ChatStillQueuedWhenTheConnectionDropsIsReportedUnsent) {
+    SessionFeed feed;
+    auto& game = feed.session();
+    ASSERT_TRUE(game.requestWorldChat("hello"));
+    ASSERT_TRUE(game.requestWhisper("Bo", "psst"));
+    ASSERT_TRUE(game.requestQuestLog());
+    feed.transport().closed("reset");
+    game.update();
+    EXPECT_EQ(game.takeUnsentMessages(), (std::vector<std::string>{"hello", "psst"}));
+    EXPECT_TRUE(game.takeUnsentMessages().empty()) << "taken once";
+    EXPECT_FALSE(game.requestWorldChat("late")) << "not connected";
+    EXPECT_TRUE(sentEvents(feed).empty());
+}
+
+}  // namespace
+}  // namespace talmire::app
