@@ -4,6 +4,7 @@
 
 #include "FrontEndFixture.h"
 #include "app/LoginScene.h"
+#include "app/ScreenshotHook.h"
 #include "app/UpdateRequiredScene.h"
 #include "core/ServerSelection.h"
 
@@ -106,6 +107,11 @@ TEST_F(UpdateSceneTest, AnAvailableUpdateIsDownloadedAndHandedToTheInstaller) {
     step(*app);
     EXPECT_EQ(scene->progressBar().progress, 42);
     EXPECT_EQ(scene->status().text, "Downloading update... 42%");
+    // Kept for people to look at: the compact card with its status and bar.
+    app->renderer->setTarget(0);
+    for (auto& shown : app->scenes) shown->render(*app, *app->renderer);
+    auto written = writeScreenshotPng(*app->renderer, std::filesystem::path(TALMIRE_TEST_ARTEFACTS) / "update-screen.png");
+    EXPECT_TRUE(written) << written.error();
 
     update.status = {UpdateState::ReadyToApply, 100, {}};
     step(*app);
