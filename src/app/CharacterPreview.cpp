@@ -37,9 +37,9 @@ CharacterPreview::CharacterPreview(render::Renderer& r, assets::AssetStoreConfig
 CharacterPreview::~CharacterPreview() = default;
 
 void CharacterPreview::update() {
-    if (manifestPolled || manifestHandle.state() == assets::kAssetPending) return;
+    if (manifestPolled || manifestHandle.state() == assets::AssetState::Pending) return;
     manifestPolled = true;
-    const std::string* text = manifestHandle.state() == assets::kAssetReady ? manifestHandle.bytes() : nullptr;
+    const std::string* text = manifestHandle.state() == assets::AssetState::Ready ? manifestHandle.bytes() : nullptr;
     if (text == nullptr) return;
     auto read = assets::readLayerManifest(*text);
     if (!read) {
