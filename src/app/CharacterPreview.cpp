@@ -37,9 +37,12 @@ CharacterPreview::CharacterPreview(render::Renderer& r, assets::AssetStoreConfig
 CharacterPreview::~CharacterPreview() = default;
 
 void CharacterPreview::update() {
-    if (manifestPolled || manifestHandle.state() == assets::AssetState::Pending) return;
+    if (manifestPolled) return;
+    // bytes() answers only once the request is ready; a failed one leaves the silhouette for good.
+    const int state = static_cast<int>(manifestHandle.state());  // 0 pending, 1 ready, 2 failed
+    if (state == 0) return;
     manifestPolled = true;
-    const std::string* text = manifestHandle.state() == assets::AssetState::Ready ? manifestHandle.bytes() : nullptr;
+    const std::string* text = manifestHandle.bytes();
     if (text == nullptr) return;
     auto read = assets::readLayerManifest(*text);
     if (!read) {

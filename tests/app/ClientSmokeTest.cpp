@@ -110,6 +110,53 @@ TEST(ClientSmoke, OpensOnTheLoginScreenLogsItsServersAndExitsCleanlyWhenClosed) 
     EXPECT_EQ(WEXITSTATUS(*status), 0);
 }
 
+// "--auto-login" signs in from the login screen by itself with the test account of the
+// environment; the web login reaches the development server through the real main function.
+TEST(ClientSmoke, AutoLoginSignsInWithTheEnvironmentsAccount) {
+    auto server = testsupport::DevServer::start();
+    ASSERT_TRUE(server) << server.error();
+    auto data = testsupport::TempDir::create();
+    ASSERT_TRUE(data) << data.error();
+    auto screen = PrivateDisplay::start();
+    ASSERT_TRUE(screen) << screen.error();
+
+    std::vector<std::string> argv{"env",
+                                  "DISPLAY=" + screen->name,
+                                  "TM_BASE_URL=" + (*server)->baseUrl(),
+                                  "TM_TEST_USER=ayla",
+                                  "TM_TEST_PASS=correct horse",
+                                  "LOCALAPPDATA=" + data->path().string(),
+                                  "SDL_AUDIODRIVER=dummy"};
+    if (__lsan_disable) {
+        argv.push_back("SDL_RENDER_DRIVER=software");
+        argv.push_back("ASAN_OPTIONS=detect_leaks=0");
+    }
+    argv.insert(argv.end(), {"sh", "-c", "exec \"$0\" \"$1\" 2>&1", TALMIRE_CLIENT_EXE, "--auto-login"});
+    auto client = testsupport::ChildProcess::start(argv);
+    ASSERT_TRUE(client) << client.error();
+
+    // The login succeeds and hands over; no character screen is wired in yet.
+    std::vector<std::string> lines;
+    for (;;) {
+        auto line = client->readLine(kStartLimit);
+        ASSERT_TRUE(line) << line.error() << " after: " << ::testing::PrintToString(lines);
+        lines.push_back(*line);
+        if (*line == "[warn] login: no character screen to open") break;
+    }
+    for (const auto& line : lines) EXPECT_EQ(line.find("correct horse"), std::string::npos) << line;
+
+    const auto seen = (*server)->requests();
+    ASSERT_TRUE(seen) << seen.error();
+    int logins = 0;
+    for (const auto& request : *seen) logins += request["method"] == "POST";
+    EXPECT_EQ(logins, 1);
+
+    auto status = client->terminate();
+    ASSERT_TRUE(status) << status.error();
+    EXPECT_TRUE(WIFEXITED(*status));
+    EXPECT_EQ(WEXITSTATUS(*status), 0);
+}
+
 // The installer step of an update is this program started with a private flag. It runs before
 // anything else, so it never opens a window; started without its job it ends at once.
 TEST(ClientStartup, UpdateInstallerStepRunsBeforeAnythingElse) {

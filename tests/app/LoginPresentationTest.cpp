@@ -144,6 +144,31 @@ TEST_F(LoginPresentationTest, TheLoginScreenDrawsItsCardAndTitleWhereCardRectSay
     EXPECT_TRUE(written) << written.error();
 }
 
+// A long body is wrapped and cut: only lines starting above card.y + 572 are drawn.
+TEST_F(LoginPresentationTest, ALongBodyKeepsToItsBandAboveTheFooter) {
+    auto app = makeApp(false);
+    ASSERT_TRUE(app);
+    LoginPresentation presentation(*app);
+    const ui::Rect card = cardRect({0, 0, 1280, 720}, 400, 650);
+    std::string body;
+    for (int i = 0; i < 60; ++i) body += "wrapped words ";
+    app->renderer->setTarget(0);
+    presentation.draw(card, true, body, 0);
+    auto image = app->renderer->readPixels(0, 0, 1280, 720);
+    ASSERT_TRUE(image) << image.error();
+    // Body text is dark blue (0x70, 0x46, 0x2e); nothing else on the card is.
+    auto bodyPixels = [&](float top, float bottom) {
+        int count = 0;
+        for (int y = static_cast<int>(card.y + top); y < static_cast<int>(card.y + bottom); ++y)
+            for (int x = static_cast<int>(card.x + 36); x < static_cast<int>(card.x + card.w - 36); ++x)
+                count += near(at(*image, x, y), 0x70, 0x46, 0x2e, 30);
+        return count;
+    };
+    EXPECT_GT(bodyPixels(531, 560), 50);
+    EXPECT_EQ(bodyPixels(160, 525), 0) << "nothing above the band";
+    EXPECT_EQ(bodyPixels(600, 640), 0) << "lines starting below card.y + 572 are dropped";
+}
+
 // The theme the front-end scenes start is shipped, and the music player can stream it.
 TEST(LoginTheme, TheShippedMusicStreamsAndIsNotSilent) {
     const auto path = std::filesystem::path(TALMIRE_SOURCE_DIR) / "assets_ui" / "audio" / "login_theme.ogg";
