@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "app/App.h"
+#include "app/CharacterCreateScene.h"
 #include "app/GameSession.h"
 #include "app/LoadingScene.h"
 #include "app/LoginScene.h"
@@ -434,9 +435,9 @@ void CharacterSelectScene::closeDeletePrompt() {
 
 void CharacterSelectScene::setStatus(std::string text) { statusLabel->setText(std::move(text)); }
 
-void CharacterSelectScene::openCreateScene(App&) {
-    // Character creation has its own scene; until it is in place the list stays on screen.
-    setStatus("Character creation is not available in this build.");
+void CharacterSelectScene::openCreateScene(App& owner) {
+    owner.replace(
+        std::make_unique<CharacterCreateScene>(services, userName, accounts->session(), connect.asset_version));
 }
 
 void CharacterSelectScene::backToLogin(App& owner, std::string notice) {

@@ -7,6 +7,7 @@
 #include "FrontEndFixture.h"
 #include "app/AsyncAccountService.h"
 #include "app/AsyncLoginService.h"
+#include "app/CharacterCreateScene.h"
 #include "app/CharacterSelectScene.h"
 #include "app/GameSession.h"
 #include "app/LoadingScene.h"
@@ -194,6 +195,59 @@ TEST_F(CharacterScenesTest, EscapeLogsOutWithTheUserName) {
     auto* login = top<LoginScene>();
     ASSERT_NE(login, nullptr);
     EXPECT_EQ(login->userField().text, "ayla");
+}
+
+TEST_F(CharacterScenesTest, CreatingChecksTheFormShowsTheServersFieldErrorsAndSelectsTheNewCharacter) {
+    CharacterSelectScene* select = openSelect();
+    ASSERT_EQ(select->state(), State::Ready);
+    const std::size_t empty = select->characterList().size();
+    ASSERT_LT(empty, select->slotsInUse());
+    click(*app, select->slot(empty));
+    step(*app);
+    ASSERT_NE(top<CharacterCreateScene>(), nullptr);
+    CharacterCreateScene* create = top<CharacterCreateScene>();
+    ASSERT_TRUE(stepUntil([&] { return create->state() != CharacterCreateScene::State::LoadingOptions; }));
+    ASSERT_EQ(create->state(), CharacterCreateScene::State::Editing) << create->status().text;
+    EXPECT_EQ(create->valueLabel(0)->text, "Male");
+    EXPECT_EQ(create->statsLeft()->text, "27 left");
+
+    // The checks before sending: nothing goes out.
+    type(*app, "9lives");
+    click(*app, create->createButtonWidget());
+    EXPECT_EQ(create->state(), CharacterCreateScene::State::Editing);
+    EXPECT_EQ(create->nameError()->text, "Start with a letter; use letters, numbers, spaces and underscores.");
+    EXPECT_EQ(create->statsError()->text, "Spend all stat points (27 left).");
+    EXPECT_EQ(create->skillsError()->text, "Spend all skill points (6 left).");
+
+    // Spend every point; "+" stops at the maximum and when nothing is left.
+    for (int i = 0; i < 11; ++i) click(*app, *create->statPlusButtons()[0]);
+    EXPECT_EQ(create->createForm()->stat_values[0], 18);
+    for (int i = 0; i < 10; ++i) click(*app, *create->statPlusButtons()[1]);
+    for (int i = 0; i < 8; ++i) click(*app, *create->statPlusButtons()[2]);
+    EXPECT_EQ(create->statsLeft()->text, "0 left");
+    EXPECT_EQ(create->createForm()->stat_values[2], 15);
+    for (int i = 0; i < 5; ++i) click(*app, *create->skillPlusButtons()[0]);
+    click(*app, *create->skillPlusButtons()[1]);
+
+    // A name the server refuses: its field code is shown under the name.
+    create->name()->setText("Ayla");
+    click(*app, create->createButtonWidget());
+    EXPECT_EQ(create->statsError()->text, "");
+    ASSERT_TRUE(stepUntil([&] { return create->state() == CharacterCreateScene::State::Editing; }));
+    EXPECT_EQ(create->status().text, "Some details need fixing.");
+    EXPECT_EQ(create->nameError()->text, "That name is already taken.");
+
+    // Turning the preview: left from "down" is "right".
+    click(*app, *create->turnLeft());
+    EXPECT_EQ(create->facingIndex(), 3);
+
+    create->name()->setText("  Nova ");
+    click(*app, create->createButtonWidget());
+    ASSERT_TRUE(stepUntil([&] { return top<CharacterSelectScene>() != nullptr; }));
+    CharacterSelectScene* back = top<CharacterSelectScene>();
+    ASSERT_TRUE(stepUntil([&] { return back->state() == State::Ready; }));
+    ASSERT_GE(back->selectedSlot(), 0);
+    EXPECT_EQ(back->characterList()[static_cast<std::size_t>(back->selectedSlot())].name, "Nova");
 }
 
 TEST_F(CharacterScenesTest, LoadingHandsOverOnTheWorldTime) {
