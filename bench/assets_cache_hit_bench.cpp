@@ -99,7 +99,11 @@ void runOnce(benchmark::State& state, assets::AssetStore& store, std::vector<ass
              bool onThisThread) {
     std::atomic<std::int64_t> lastAccepted{0};
     const auto accept = [&lastAccepted](std::string_view) {
-        lastAccepted.store(nowNs(), std::memory_order_relaxed);
+        // The latest of all workers' times: a worker may store after another's later time.
+        const std::int64_t now = nowNs();
+        std::int64_t seen = lastAccepted.load(std::memory_order_relaxed);
+        while (seen < now && !lastAccepted.compare_exchange_weak(seen, now, std::memory_order_relaxed)) {
+        }
         return true;
     };
     const std::int64_t start = nowNs();
@@ -109,11 +113,11 @@ void runOnce(benchmark::State& state, assets::AssetStore& store, std::vector<ass
     if (onThisThread) store.runDueJobs();
     // Sleeps rather than spins, and long, so that it takes no core from the workers.
     for (const auto& handle : handles)
-        while (handle.state() == assets::kAssetPending) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        while (handle.state() == assets::AssetState::Pending) std::this_thread::sleep_for(std::chrono::milliseconds(20));
     if (timed) state.SetIterationTime(static_cast<double>(lastAccepted.load() - start) * 1e-9);
 
     bool failed = false;
-    for (const auto& handle : handles) failed = failed || handle.state() != assets::kAssetReady;
+    for (const auto& handle : handles) failed = failed || handle.state() != assets::AssetState::Ready;
     for (int i = 0; i < kFiles; ++i) store.evict(relativePath(i));
     held = std::move(handles);
     if (failed) state.SkipWithError("a cache hit failed");

@@ -218,12 +218,12 @@ std::optional<std::string> AssetStore::verifyLocalFile(detail::AssetEntry& entry
 void AssetStore::failEntry(detail::AssetEntry& entry, std::string error) {
     entry.error = std::move(error);
     core::log(core::kWarn, "asset " + entry.path + ": " + entry.error);
-    entry.state.store(kAssetFailed, std::memory_order_release);
+    entry.state.store(AssetState::Failed, std::memory_order_release);
 }
 
 void AssetStore::markReady(detail::AssetEntry& entry, Outcome outcome) {
     countOutcome(outcome);
-    entry.state.store(kAssetReady, std::memory_order_release);
+    entry.state.store(AssetState::Ready, std::memory_order_release);
 }
 
 std::optional<std::string> AssetStore::expectedShippedSha256(const detail::AssetEntry& entry) {

@@ -31,7 +31,7 @@ void MusicDirector::startLoginTheme(std::int64_t fadeMs) {
     if (!player.audioBackend().available()) return;
     if (state == State::ZoneTrack) rememberPrevious(later(clock->now(), kLoginThemeFadeMs));
     currentTrack.reset();
-    if (player.play(loginThemePath, kLoginThemeName, 0.0f, fadeMs) == kMusicStarted) {
+    if (player.play(loginThemePath, kLoginThemeName, 0.0f, fadeMs) == MusicStatus::Started) {
         player.setLooping(true);
         state = State::LoginTheme;
         return;
@@ -151,12 +151,12 @@ bool MusicDirector::startNextZoneTrack(std::int64_t now) {
         const PlaylistTrack track = playlist->tracks[index];
         const auto path = trackSource->trackPath(track.file);
         if (!path) continue;
-        const int status = player.play(*path, track.id, track.gainDb, playlist->fadeInMs);
-        if (status == kMusicCannotStart) {
+        const MusicStatus status = player.play(*path, track.id, track.gainDb, playlist->fadeInMs);
+        if (status == MusicStatus::CannotStart) {
             retryAt = later(now, kRetryDelayMs);
             return false;
         }
-        if (status == kMusicCannotOpen) {
+        if (status == MusicStatus::CannotOpen) {
             trackSource->markBroken(track.file);
             continue;
         }

@@ -141,7 +141,7 @@ public:
     // Called before a character enters `characters`.
     void prepareCharacter(Character& character) const;
     void pushEffectNotice(const std::string& targetId, const StatusEffect& effect);
-    // The faces the work: melee towards the target until 100 ms after the work ends.
+    // The actor faces its work: melee towards the target until 100 ms after the work ends.
     void playWorkAnimation(Character& actor, std::optional<Vec2> target, std::int64_t now, std::int64_t durationMs);
 
     const core::Clock* clock;

@@ -41,7 +41,7 @@ const assets::HorseRideManifest* PaperdollDrawer::rideManifest(const std::string
         found = m_rideManifests.emplace(path, RideManifestEntry{m_assets->requestText(path), std::nullopt, false}).first;
     }
     RideManifestEntry& entry = found->second;
-    if (!entry.parsed && entry.handle.state() != assets::kAssetPending) {
+    if (!entry.parsed && entry.handle.state() != assets::AssetState::Pending) {
         entry.parsed = true;
         if (const std::string* text = entry.handle.bytes()) {
             auto manifest = assets::readHorseRideManifest(*text);
@@ -70,7 +70,7 @@ bool PaperdollDrawer::placeLayers() {
 bool PaperdollDrawer::anyImageFailed() const {
     for (const PaperdollLayer& layer : m_layers) {
         auto found = m_images.find(layer.source.image);
-        if (found != m_images.end() && found->second.state() == assets::kAssetFailed) return true;
+        if (found != m_images.end() && found->second.state() == assets::AssetState::Failed) return true;
     }
     return false;
 }

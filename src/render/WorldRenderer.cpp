@@ -380,7 +380,7 @@ void WorldRenderer::drawCharacter(const game::World& world, const game::Characte
         faded = fade(kCharacterPrefix, character.id, true, now);
     }
     if (faded.waiting) {
-        const bool failed = imageHandle(image).state() == assets::kAssetFailed;
+        const bool failed = imageHandle(image).state() == assets::AssetState::Failed;
         addLoadingMarker(character, frame, shapes, faded.waitedMs, failed);
         return;
     }

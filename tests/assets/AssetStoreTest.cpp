@@ -52,7 +52,7 @@ TEST_F(AssetStoreTest, RequestsShareAnEntryPerPathKindAndVersion) {
     for (const auto* other : {&text, &bytes, &versioned}) EXPECT_FALSE(same(image, *other));
     EXPECT_FALSE(same(text, bytes));
     EXPECT_EQ(versioned.path(), "img/a.png");
-    EXPECT_EQ(image.state(), kAssetPending) << "no workers, no fetch";
+    EXPECT_EQ(image.state(), AssetState::Pending) << "no workers, no fetch";
     EXPECT_TRUE(http->recorded().empty());
 }
 
@@ -63,7 +63,7 @@ TEST_F(AssetStoreTest, InvalidPathFailsItsOwnNewEntryAtOnce) {
         const auto first = store.requestImage("");
         const auto second = store.requestImage("");
         const auto escaping = store.requestText("a/../../b");
-        EXPECT_EQ(first.state(), kAssetFailed);
+        EXPECT_EQ(first.state(), AssetState::Failed);
         EXPECT_EQ(first.error(), "empty asset path");
         EXPECT_FALSE(same(first, second));
         EXPECT_EQ(escaping.error(), "path escapes root: a/../../b");
@@ -78,7 +78,7 @@ TEST_F(AssetStoreTest, InvalidPathFailsItsOwnNewEntryAtOnce) {
 
 TEST_F(AssetStoreTest, EmptyHandleAnswersSafely) {
     const AssetHandle handle;
-    EXPECT_EQ(handle.state(), kAssetFailed);
+    EXPECT_EQ(handle.state(), AssetState::Failed);
     EXPECT_EQ(handle.image(), nullptr);
     EXPECT_EQ(handle.bytes(), nullptr);
     EXPECT_EQ(handle.path(), "");
@@ -93,7 +93,7 @@ TEST_F(AssetStoreTest, FailedEntryStaysUntilEvicted) {
         clock.set(t);
         store.runDueJobs();
     }
-    ASSERT_EQ(failed.state(), kAssetFailed);
+    ASSERT_EQ(failed.state(), AssetState::Failed);
 
     EXPECT_TRUE(same(failed, store.requestText("data/a.json")));
     EXPECT_EQ(store.runDueJobs(), 0);
@@ -106,8 +106,8 @@ TEST_F(AssetStoreTest, FailedEntryStaysUntilEvicted) {
     const auto again = store.requestText("data/a.json");
     EXPECT_FALSE(same(failed, again));
     store.runDueJobs();
-    EXPECT_EQ(again.state(), kAssetReady);
-    EXPECT_EQ(failed.state(), kAssetFailed) << "a handle given out keeps its entry";
+    EXPECT_EQ(again.state(), AssetState::Ready);
+    EXPECT_EQ(failed.state(), AssetState::Failed) << "a handle given out keeps its entry";
 }
 
 TEST_F(AssetStoreTest, EvictForgetsEveryKindAndVersion) {
@@ -121,7 +121,7 @@ TEST_F(AssetStoreTest, EvictForgetsEveryKindAndVersion) {
     EXPECT_FALSE(same(versioned, store.requestText("data/a.json?v=t2")));
     EXPECT_TRUE(same(other, store.requestText("data/b.json")));
     store.runDueJobs();
-    EXPECT_EQ(text.state(), kAssetReady) << "a queued job still completes into its evicted entry";
+    EXPECT_EQ(text.state(), AssetState::Ready) << "a queued job still completes into its evicted entry";
 }
 
 TEST_F(AssetStoreTest, SummaryCountsEachOutcomeOnceSinceTheLastLine) {
@@ -146,7 +146,7 @@ TEST_F(AssetStoreTest, ZeroWorkersStillStartsOne) {
     http->serve(url("a.json"), "1");
     AssetStore store(config(true, 0));
     const auto handle = store.requestText("a.json");
-    ASSERT_TRUE(eventually([&] { return handle.state() != kAssetPending; }));
+    ASSERT_TRUE(eventually([&] { return handle.state() != AssetState::Pending; }));
     EXPECT_EQ(*handle.bytes(), "1");
 }
 
@@ -168,7 +168,7 @@ TEST_F(AssetStoreTest, BusyPathWaitsWithoutBlockingOthers) {
 
     http->openGate();
     ASSERT_TRUE(eventually([&] {
-        return first.state() == kAssetReady && sameTextOtherKind.state() == kAssetReady && other.state() == kAssetReady;
+        return first.state() == AssetState::Ready && sameTextOtherKind.state() == AssetState::Ready && other.state() == AssetState::Ready;
     }));
     EXPECT_EQ(*sameTextOtherKind.bytes(), "A");
     EXPECT_EQ(http->recorded().size(), 2u);
@@ -181,7 +181,7 @@ TEST_F(AssetStoreTest, WithoutStartWorkersRequestsStayPending) {
         AssetStore store(std::move(c));
         return store.requestText("a.json");
     }();
-    EXPECT_EQ(handle.state(), kAssetPending) << "a handle outlives its store";
+    EXPECT_EQ(handle.state(), AssetState::Pending) << "a handle outlives its store";
     EXPECT_EQ(handle.path(), "a.json");
     EXPECT_TRUE(http->recorded().empty());
 }
@@ -210,9 +210,9 @@ TEST_F(AssetStoreTest, StartRemovesStalePartFiles) {
             // The one worker sweeps before its first job, so a finished job means a finished sweep.
             const auto handle = store.requestText("ready.txt");
             const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-            while (handle.state() == kAssetPending && std::chrono::steady_clock::now() < deadline)
+            while (handle.state() == AssetState::Pending && std::chrono::steady_clock::now() < deadline)
                 std::this_thread::yield();
-            ASSERT_EQ(handle.state(), kAssetReady);
+            ASSERT_EQ(handle.state(), AssetState::Ready);
         }
         EXPECT_FALSE(std::filesystem::exists(dir / "cache/img/a.png.0123456789abcdef.part")) << startWorkers;
         EXPECT_TRUE(std::filesystem::exists(dir / "cache/img/a.png.fedcba9876543210.part")) << startWorkers;

@@ -26,13 +26,13 @@ int RecordingBackend::playSound(int soundId, float gain, bool loop) {
 }
 
 StreamResult RecordingBackend::playStream(const std::filesystem::path& path, float gain) {
-    if (const auto it = streamStatus.find(path.string()); it != streamStatus.end() && it->second != 0)
+    if (const auto it = streamStatus.find(path.string()); it != streamStatus.end() && it->second != StreamStatus::Started)
         return {0, it->second};
     const int id = ++nextPlayId;
     streamPaths[id] = path.string();
     gains[id] = gain;
     playing.insert(id);
-    return {id, 0};
+    return {id, StreamStatus::Started};
 }
 
 void RecordingBackend::setGain(int id, float gain) {

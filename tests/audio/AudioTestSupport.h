@@ -39,7 +39,7 @@ public:
     void finish(int id) { playing.erase(id); }
 
     bool isAvailable = true;
-    std::map<std::string, int> streamStatus;
+    std::map<std::string, StreamStatus> streamStatus;
     std::set<int> playing;
     std::map<int, float> gains;          // latest gain per play id
     std::map<int, int> setGainCalls;     // how often setGain was called per id

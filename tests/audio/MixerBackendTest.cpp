@@ -52,7 +52,7 @@ TEST_F(MixerBackendTest, IdsCountFromOneAndPlaysShareTheirCounter) {
     EXPECT_EQ(backend->playSound(1, 1.0f, false), 1);
     const StreamResult stream = backend->playStream(music(), 0.5f);
     EXPECT_EQ(stream.id, 2);
-    EXPECT_EQ(stream.status, kStreamStarted);
+    EXPECT_EQ(stream.status, StreamStatus::Started);
     EXPECT_TRUE(backend->isPlaying(2));
     // Ogg Vorbis sounds load as well as WAV.
     EXPECT_EQ(backend->loadSound(*testing::readBytes(blip())), 2);
@@ -114,7 +114,7 @@ TEST_F(MixerBackendTest, AReusedChannelNeverAnswersForTheOldVoice) {
 
 TEST_F(MixerBackendTest, EndedStreamIsForgotten) {
     const StreamResult stream = backend->playStream(blip(), 1.0f);
-    ASSERT_EQ(stream.status, kStreamStarted);
+    ASSERT_EQ(stream.status, StreamStatus::Started);
     EXPECT_TRUE(becomesTrue([&] { return !backend->isPlaying(stream.id); }));
     EXPECT_FALSE(backend->isPlaying(stream.id));
 
@@ -123,7 +123,7 @@ TEST_F(MixerBackendTest, EndedStreamIsForgotten) {
     const StreamResult looping = backend->playStream(blip(), 1.0f);
     backend->setLooping(looping.id, true);
     const StreamResult longer = backend->playStream(threeBlips(), 1.0f);
-    ASSERT_EQ(longer.status, kStreamStarted);
+    ASSERT_EQ(longer.status, StreamStatus::Started);
     ASSERT_TRUE(becomesTrue([&] { return !backend->isPlaying(longer.id); }));
     EXPECT_TRUE(backend->isPlaying(looping.id));
     backend->stop(looping.id);
@@ -136,7 +136,7 @@ TEST_F(MixerBackendTest, StreamsThatCannotOpen) {
     for (const auto& path : {folder.path() / "missing.ogg", text}) {
         const StreamResult result = backend->playStream(path, 1.0f);
         EXPECT_EQ(result.id, 0) << path;
-        EXPECT_EQ(result.status, kStreamCannotOpen) << path;
+        EXPECT_EQ(result.status, StreamStatus::CannotOpen) << path;
     }
     // A failed start uses no id.
     EXPECT_EQ(backend->playStream(music(), 1.0f).id, 1);

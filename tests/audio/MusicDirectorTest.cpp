@@ -88,7 +88,7 @@ TEST_F(MusicDirectorTest, LoginThemeThatCannotPlayIsGivenUp) {
     at(0);
     at(1000);  // faded in
     ASSERT_EQ(playing(), "a");
-    backend.streamStatus["missing.ogg"] = kStreamCannotOpen;
+    backend.streamStatus["missing.ogg"] = StreamStatus::CannotOpen;
     ::testing::internal::CaptureStderr();
     director.playLoginTheme("missing.ogg");
     ::testing::internal::GetCapturedStderr();
@@ -217,14 +217,14 @@ TEST_F(MusicDirectorTest, NoMusicFadesOutOverThePlaylistsTime) {
 }
 
 TEST_F(MusicDirectorTest, BrokenFilesAreReportedAndStartFailuresWait) {
-    backend.streamStatus["cache/audio/music/a.ogg"] = kStreamCannotOpen;
+    backend.streamStatus["cache/audio/music/a.ogg"] = StreamStatus::CannotOpen;
     ::testing::internal::CaptureStderr();
     director.setZonePlaylist(playlistOf("p", {"a", "b"}, false));
     at(0);
     EXPECT_EQ(source.broken, (std::vector<std::string>{"audio/music/a.ogg"}));
     EXPECT_EQ(playing(), "b");  // the next candidate in the same frame
 
-    backend.streamStatus["cache/audio/music/x.ogg"] = kStreamCannotStart;
+    backend.streamStatus["cache/audio/music/x.ogg"] = StreamStatus::CannotStart;
     director.setZonePlaylist(playlistOf("q", {"x"}, false));
     at(100);
     EXPECT_EQ(playing(), "b");

@@ -42,7 +42,7 @@ TEST(GainRamp, ValuesAndRestarts) {
 }
 
 TEST_F(MusicPlayerTest, FadeInFollowsTheClock) {
-    ASSERT_EQ(player.play("a.ogg", "a", 0.0f, 1500), kMusicStarted);
+    ASSERT_EQ(player.play("a.ogg", "a", 0.0f, 1500), MusicStatus::Started);
     EXPECT_EQ(backend.gains[1], 0.0f);  // the stream starts silent
     EXPECT_NEAR(currentGainAt(750), 0.35f, 1e-6f);
     EXPECT_NEAR(currentGainAt(1500), 0.7f, 1e-6f);
@@ -90,7 +90,7 @@ TEST_F(MusicPlayerTest, BackgroundRampsDownAndBackInProportion) {
 TEST_F(MusicPlayerTest, ReplayingKeepsTheFileAndFadingNameComesBack) {
     player.play("a.ogg", "a", 0.0f, 1000);
     clock.set(1000);
-    EXPECT_EQ(player.play("a-other.ogg", "a", 5.0f, 1000), kMusicStarted);
+    EXPECT_EQ(player.play("a-other.ogg", "a", 5.0f, 1000), MusicStatus::Started);
     EXPECT_EQ(backend.streamPaths.size(), 1u);  // no new stream, loudness unchanged
     EXPECT_EQ(player.currentTrack()->gainDb, 0.0f);
 
@@ -98,7 +98,7 @@ TEST_F(MusicPlayerTest, ReplayingKeepsTheFileAndFadingNameComesBack) {
     ASSERT_TRUE(player.fadingTrack());
     EXPECT_EQ(player.fadingTrack()->name, "a");
     clock.set(1500);
-    EXPECT_EQ(player.play("a.ogg", "a", 0.0f, 1000), kMusicStarted);
+    EXPECT_EQ(player.play("a.ogg", "a", 0.0f, 1000), MusicStatus::Started);
     EXPECT_EQ(backend.streamPaths.size(), 2u);
     EXPECT_EQ(player.currentTrack()->name, "a");
     EXPECT_EQ(player.fadingTrack()->name, "b");
@@ -125,13 +125,13 @@ TEST_F(MusicPlayerTest, NeverMoreThanTwoStreams) {
 }
 
 TEST_F(MusicPlayerTest, FailuresAreLoggedOnceAndKeepWhatPlays) {
-    backend.streamStatus["broken.ogg"] = kStreamCannotOpen;
-    backend.streamStatus["stuck.ogg"] = kStreamCannotStart;
+    backend.streamStatus["broken.ogg"] = StreamStatus::CannotOpen;
+    backend.streamStatus["stuck.ogg"] = StreamStatus::CannotStart;
     player.play("a.ogg", "a", 0.0f, 0);
     ::testing::internal::CaptureStderr();
     for (int i = 0; i < 3; ++i) {
-        EXPECT_EQ(player.play("broken.ogg", "x", 0.0f, 0), kMusicCannotOpen);
-        EXPECT_EQ(player.play("stuck.ogg", "y", 0.0f, 0), kMusicCannotStart);
+        EXPECT_EQ(player.play("broken.ogg", "x", 0.0f, 0), MusicStatus::CannotOpen);
+        EXPECT_EQ(player.play("stuck.ogg", "y", 0.0f, 0), MusicStatus::CannotStart);
     }
     player.play("b.ogg", "b", 0.0f, 0);  // a start clears the start-failure report
     player.play("stuck.ogg", "y", 0.0f, 0);
@@ -144,7 +144,7 @@ TEST_F(MusicPlayerTest, FailuresAreLoggedOnceAndKeepWhatPlays) {
 }
 
 TEST_F(MusicPlayerTest, FailedStartKeepsTheCurrentTrack) {
-    backend.streamStatus["broken.ogg"] = kStreamCannotOpen;
+    backend.streamStatus["broken.ogg"] = StreamStatus::CannotOpen;
     player.play("a.ogg", "a", 0.0f, 0);
     ::testing::internal::CaptureStderr();
     player.play("broken.ogg", "x", 0.0f, 1000);

@@ -119,7 +119,7 @@ TEST_F(StreamMixerFiles, FilesThatAreNotVorbisCannotOpen) {
     for (const auto& path : {folder.path() / "missing.ogg", text, wav, fakeOgg, truncated, folder.path()}) {
         const auto stream = VorbisStream::open(path, kRate, 2);
         ASSERT_FALSE(stream.has_value()) << path;
-        EXPECT_EQ(stream.error(), kStreamCannotOpen) << path;
+        EXPECT_EQ(stream.error(), StreamStatus::CannotOpen) << path;
     }
 }
 

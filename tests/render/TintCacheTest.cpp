@@ -260,7 +260,7 @@ TEST_F(TintCacheWindow, BothCachesTakeAssetStoreHandles) {
     EXPECT_EQ(tints.recolourPending(), 0);
 
     entry->image = {4, 4, std::vector<std::uint8_t>(4 * 4 * 4, 0x40)};
-    entry->state.store(assets::kAssetReady, std::memory_order_release);
+    entry->state.store(assets::AssetState::Ready, std::memory_order_release);
     EXPECT_NE(textures.get(handle), nullptr);
     EXPECT_EQ(tints.get(handle, kOrange, 3), nullptr);
     EXPECT_EQ(tints.recolourPending(), 1);

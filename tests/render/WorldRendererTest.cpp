@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "WorldFixture.h"
+#include "render/DarknessOverlay.h"
 #include "render/SpriteResidency.h"
 
 namespace talmire::render {
@@ -361,6 +362,51 @@ TEST_F(WorldRendererTest, ResidencyStampsMountArtNearTheView) {
     residency.update(*world, view, 91000);
     EXPECT_TRUE(residency.isWanted("img/horse.png"));
     EXPECT_TRUE(residency.isWanted("img/gallop.png"));
+}
+
+TEST_F(WorldRendererTest, LightsOfObjectsFixedStationsAndSpellsNearTheView) {
+    game::Spritesheet lamp;
+    lamp.id = "lamp";
+    lamp.lights = {{5, -10, 40}};
+    lamp.animations = {{"idle", "", {{1, 0, 0, 20, 30}}}};
+    game::ZoneObject near;
+    near.id = "near";
+    near.x = -1024;  // exactly at the margin of a view starting at 0
+    near.y = 50;
+    near.spritesheet = lamp;
+    game::ZoneObject far = near;
+    far.id = "far";
+    far.x = -1025;
+    world->zoneObjects = {near, far};
+    world->spritesheets.merge({lamp});
+    game::Station forge;
+    forge.id = "forge";
+    forge.x = 100;
+    forge.y = 100;
+    forge.spritesheet_id = "lamp";
+    forge.is_fixed = true;
+    forge.zone_id = "z1";
+    game::Station loose = forge;
+    loose.id = "loose";
+    loose.is_fixed = false;
+    world->currentZoneId = "z1";
+    ASSERT_TRUE(world->stations.add(forge, "z1"));
+    ASSERT_TRUE(world->stations.add(loose, "z1"));
+    app::EffectSprite spell;
+    spell.sheet = std::make_shared<game::Spritesheet>(lamp);
+    spell.x = 30;
+    spell.y = 40;
+
+    std::vector<LightPoint> lights{{1, 2, 3}};
+    collectLights(*world, camera(), lights, {spell});
+    ASSERT_EQ(lights.size(), 3u);
+    EXPECT_DOUBLE_EQ(lights[0].x, -1019);
+    EXPECT_DOUBLE_EQ(lights[0].y, 40);
+    const game::Bounds box = game::stationFootprint(forge, 20, 30);
+    EXPECT_DOUBLE_EQ(lights[1].x, box.x + 5);
+    EXPECT_DOUBLE_EQ(lights[1].y, box.y - 10);
+    EXPECT_DOUBLE_EQ(lights[2].x, 35);
+    EXPECT_DOUBLE_EQ(lights[2].radius, 40);
 }
 
 }  // namespace

@@ -20,10 +20,10 @@ public:
     // Call before any other thread reads the handle.
     void decode(assets::Image image) {
         entry->image = std::move(image);
-        entry->state.store(assets::kAssetReady, std::memory_order_release);
+        entry->state.store(assets::AssetState::Ready, std::memory_order_release);
     }
     // Takes the image away again, which a store never does: lets a test see a source vanish.
-    void forget() { entry->state.store(assets::kAssetPending, std::memory_order_release); }
+    void forget() { entry->state.store(assets::AssetState::Pending, std::memory_order_release); }
 
     operator assets::AssetHandle() const { return assets::AssetHandle(entry); }
     const std::string& path() const { return entry->path; }
