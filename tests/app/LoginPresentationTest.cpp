@@ -175,7 +175,7 @@ TEST_F(LoginPresentationTest, ALongBodyKeepsToItsBandAboveTheFooter) {
 TEST(LoginTheme, TheShippedMusicStreamsAndIsNotSilent) {
     const auto path = std::filesystem::path(TALMIRE_SOURCE_DIR) / "assets_ui" / "audio" / "login_theme.ogg";
     auto stream = audio::VorbisStream::open(path, 44100, 2);
-    ASSERT_TRUE(stream) << "status " << stream.error();
+    ASSERT_TRUE(stream) << "status " << static_cast<int>(stream.error());
     std::vector<float> frames(44100 * 2 * 4);
     const int read = (*stream)->read(frames.data(), 44100 * 4);
     EXPECT_EQ(read, 44100 * 4);
