@@ -99,7 +99,11 @@ void runOnce(benchmark::State& state, assets::AssetStore& store, std::vector<ass
              bool onThisThread) {
     std::atomic<std::int64_t> lastAccepted{0};
     const auto accept = [&lastAccepted](std::string_view) {
-        lastAccepted.store(nowNs(), std::memory_order_relaxed);
+        // The latest of all workers' times: a worker may store after another's later time.
+        const std::int64_t now = nowNs();
+        std::int64_t seen = lastAccepted.load(std::memory_order_relaxed);
+        while (seen < now && !lastAccepted.compare_exchange_weak(seen, now, std::memory_order_relaxed)) {
+        }
         return true;
     };
     const std::int64_t start = nowNs();

@@ -39,8 +39,7 @@ CharacterPreview::~CharacterPreview() = default;
 void CharacterPreview::update() {
     if (manifestPolled) return;
     // bytes() answers only once the request is ready; a failed one leaves the silhouette for good.
-    const int state = static_cast<int>(manifestHandle.state());  // 0 pending, 1 ready, 2 failed
-    if (state == 0) return;
+    if (manifestHandle.state() == assets::AssetState::Pending) return;
     manifestPolled = true;
     const std::string* text = manifestHandle.bytes();
     if (text == nullptr) return;

@@ -82,7 +82,10 @@ void addGradientDisc(std::vector<SDL_Vertex>& vertices, std::vector<int>& indice
         const int b0 = a0 + n;
         for (int k = 0; k < n; ++k) {
             const int k2 = (k + 1) % n;
-            indices.insert(indices.end(), {a0 + k, b0 + k, b0 + k2, a0 + k, b0 + k2, a0 + k2});
+            indices.insert(indices.end(), {a0 + k, b0 + k, b0 + k2});
+            // Around the centre the second triangle has no area; SDL's software renderer
+            // mis-draws such triangles, so they are left out.
+            if (ra > 0) indices.insert(indices.end(), {a0 + k, b0 + k2, a0 + k2});
         }
     }
 }

@@ -135,8 +135,10 @@ TEST_F(LoginPresentationTest, TheLoginScreenDrawsItsCardAndTitleWhereCardRectSay
     // The rule under the title.
     const int ruleX = static_cast<int>(40 + 0.5f * cw), ruleY = static_cast<int>(0.28f * 720);
     int ruleRed = 0;
-    for (int y = ruleY - 1; y <= ruleY + 2; ++y) ruleRed = std::max(ruleRed, static_cast<int>(at(*image, ruleX, y) & 0xff));
-    EXPECT_GT(ruleRed, static_cast<int>(at(*image, ruleX, ruleY - 6) & 0xff) + 30) << "the golden rule shows over the sky";
+    for (int y = ruleY - 1; y <= ruleY + 2; ++y)
+        ruleRed = std::max(ruleRed, static_cast<int>(at(*image, ruleX, y) & 0xff));
+    EXPECT_GT(ruleRed, static_cast<int>(at(*image, ruleX, ruleY - 6) & 0xff) + 30)
+        << "the golden rule shows over the sky";
 
     // Kept for people to look at.
     const auto shot = std::filesystem::path(TALMIRE_TEST_ARTEFACTS) / "login-screen.png";

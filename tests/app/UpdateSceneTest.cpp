@@ -110,7 +110,8 @@ TEST_F(UpdateSceneTest, AnAvailableUpdateIsDownloadedAndHandedToTheInstaller) {
     // Kept for people to look at: the compact card with its status and bar.
     app->renderer->setTarget(0);
     for (auto& shown : app->scenes) shown->render(*app, *app->renderer);
-    auto written = writeScreenshotPng(*app->renderer, std::filesystem::path(TALMIRE_TEST_ARTEFACTS) / "update-screen.png");
+    const auto shot = std::filesystem::path(TALMIRE_TEST_ARTEFACTS) / "update-screen.png";
+    auto written = writeScreenshotPng(*app->renderer, shot);
     EXPECT_TRUE(written) << written.error();
 
     update.status = {UpdateState::ReadyToApply, 100, {}};

@@ -168,7 +168,7 @@ TEST_F(PaperdollDrawerTest, SprintingRiderGallopsOnceTheGallopImageIsLoaded) {
     std::filesystem::create_directories(file.parent_path());
     std::ofstream(file) << ride;
     for (const char* image : {"ride/saddle.png", "ride/bridle.png", "ride/reins.png", "ride/front.png",
-                              "ride/gallop.png", "img/horse.png", "ride/body.png"})
+                              "img/horse.png", "ride/body.png"})
         writeImage(image, 72, 24, 0xff405060);
     assets::LayerManifest::Ride variant{"ride/body.png", {{"walk_down", {{0, 0, 8, 16, 0, 0}}},
                                                           {"ride_down", {{8, 0, 8, 16, 0, 0}}}}, 4, 8};
@@ -189,12 +189,25 @@ TEST_F(PaperdollDrawerTest, SprintingRiderGallopsOnceTheGallopImageIsLoaded) {
     DrawList list;
     EXPECT_EQ(drawOnce(drawer, list, "walk_down", 1000), CharacterDrawStatus::Loading);
     EXPECT_EQ(drawer.mountClock().frameOf("hero"), 0);
-    // The ride manifest, then the tack and walking horse, then the gallop image arrive.
+    // The ride manifest, then the tack and the walking horse arrive; the gallop image is late.
+    ::testing::internal::CaptureStderr();
     for (int frame = 0; frame < 4; ++frame) {
         loadAssets();
         drawOnce(drawer, list, "walk_down", 1000);
     }
     ASSERT_NE(drawer.rideManifest("ride/horse.json"), nullptr);
+    ASSERT_EQ(drawOnce(drawer, list, "walk_down", 1000), CharacterDrawStatus::Drawn);
+    ASSERT_FALSE(drawer.layers().empty());
+    EXPECT_EQ(drawer.layers()[0].source.image, "img/horse.png");
+    EXPECT_EQ(drawer.mountClock().frameOf("hero"), 0);
+
+    writeImage("ride/gallop.png", 72, 24, 0xff405060);
+    clock.advance(2000);  // the next fetch attempt finds it
+    for (int frame = 0; frame < 2; ++frame) {
+        loadAssets();
+        drawOnce(drawer, list, "walk_down", 1000);
+    }
+    ::testing::internal::GetCapturedStderr();
     std::vector<std::string> groups;
     for (const auto& layer : drawer.layers()) groups.push_back(layer.source.group);
     EXPECT_EQ(groups, (std::vector<std::string>{"horse", "saddle", "bridle", "reins", "body", "front"}));

@@ -137,7 +137,9 @@ TEST_F(ScreenLayers, TransitionCurtainCoversAndAnswersFalseWhenInvisible) {
     EXPECT_FALSE(effect.indices().empty());
     auto pixels = r().readPixels(0, 0, 160, 120);
     ASSERT_TRUE(pixels);
-    EXPECT_TRUE(near(pixelAt(*pixels, 80, 60), 16, 10, 30, 12));  // the dark violet core
+    // The dark violet core, in every quadrant around the centre.
+    for (auto [x, y] : {std::pair{80, 60}, {70, 50}, {90, 50}, {70, 70}, {90, 70}})
+        EXPECT_TRUE(near(pixelAt(*pixels, x, y), 16, 10, 30, 12)) << x << "," << y;
     EXPECT_LT(pixelAt(*pixels, 2, 2).r, 128);                     // the corners are covered
 
     std::vector<SDL_Vertex> vertices;
@@ -149,10 +151,10 @@ TEST_F(ScreenLayers, TransitionCurtainCoversAndAnswersFalseWhenInvisible) {
     indices.clear();
     addGradientDisc(vertices, indices, 0, 0, {{0, 1}, {320, 1}, {100, 0}}, {1, 1, 1});
     // 320 is refined into two steps; the falling stop becomes 320 and adds a ring without
-    // triangles; small discs keep 48 segments.
+    // triangles; small discs keep 48 segments; around the centre one triangle per segment.
     const int n = 48;
     EXPECT_EQ(vertices.size(), static_cast<std::size_t>(4 * n));
-    EXPECT_EQ(indices.size(), static_cast<std::size_t>(2 * 6 * n));
+    EXPECT_EQ(indices.size(), static_cast<std::size_t>(3 * n + 6 * n));
 }
 
 }  // namespace
