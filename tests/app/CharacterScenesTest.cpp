@@ -322,5 +322,36 @@ TEST_F(CharacterScenesTest, LoadingFollowsTheServersRedirectAndReplacement) {
     EXPECT_TRUE(stepUntil([&] { return top<UpdateRequiredScene>() != nullptr; }));
 }
 
+// A hostile maximum cannot make millions of slots; the list itself is always shown whole.
+TEST_F(CharacterScenesTest, TheSlotCountIsCapped) {
+    const nlohmann::json body = {{"ok", true}, {"max", 2000000000}, {"count", 1},
+                                 {"connect", {{"socket_url", ""}, {"asset_version", "dev-1"}}},
+                                 {"characters", {{{"id", "c-1"}, {"name", "One"}}}}};
+    auto scripted = server->respond({{"method", "GET"}, {"path", "/api/characters"}, {"status", 200},
+                                     {"headers", {{"Content-Type", "application/json"}}}, {"body", body.dump()}});
+    ASSERT_TRUE(scripted) << scripted.error();
+    CharacterSelectScene* scene = openSelect();
+    ASSERT_EQ(scene->state(), State::Ready) << scene->status().text;
+    EXPECT_EQ(scene->slotsInUse(), static_cast<std::size_t>(CharacterSelectScene::kSlotCap));
+    EXPECT_EQ(scene->slot(0).character->name, "One");
+}
+
+// The server's kick during loading goes back to the login screen with its message.
+TEST_F(CharacterScenesTest, LoadingReturnsToTheLoginScreenWhenKicked) {
+    openLoading(connectingSession());
+    ASSERT_TRUE(stepUntil([&] {
+        auto* loading = top<LoadingScene>();
+        return loading != nullptr && loading->gameSession() != nullptr &&
+               loading->gameSession()->connection.state() == net::GameConnection::State::Bootstrapping;
+    }));
+    auto sent = server->call("POST", "/__test/game/redirect",
+                             R"({"url": "", "reason": "kicked", "message": "Kicked by a moderator."})",
+                             "application/json");
+    ASSERT_TRUE(sent && sent->status == 200);
+    ASSERT_TRUE(stepUntil([&] { return top<LoginScene>() != nullptr; }));
+    EXPECT_EQ(top<LoginScene>()->status().text, "Kicked by a moderator.");
+    EXPECT_EQ(top<LoginScene>()->userField().text, "ayla");
+}
+
 }  // namespace
 }  // namespace talmire::app
