@@ -93,7 +93,7 @@ void DeleteCharacterPrompt::open(const std::string& name, const std::string& whe
 }
 
 void DeleteCharacterPrompt::submit() {
-    std::string typed = std::move(password->text);
+    std::string typed = password->text;  // a copy, so that the field's own bytes can be wiped
     clearPassword();
     if (root != nullptr) root->setFocus(password);
     if (typed.empty()) {
@@ -382,7 +382,7 @@ void CharacterSelectScene::askDelete() {
 void CharacterSelectScene::onDeleteConfirmed(std::string& password) {
     if (currentState != State::Ready || accounts->busy()) return;
     wipeDeletePassword();
-    deletePassword = std::move(password);
+    deletePassword = password;
     wipe(password);
     currentState = State::ReleasingForDelete;
     deletePrompt->setStatus("Deleting...");

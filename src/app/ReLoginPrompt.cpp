@@ -56,7 +56,7 @@ void ReLoginPrompt::hide() {
 }
 
 void ReLoginPrompt::submit() {
-    std::string typed = std::move(password->text);
+    std::string typed = password->text;  // a copy, so that the field's own bytes can be wiped
     clearPassword();
     if (typed.empty()) {
         statusLabel->setText("Enter your password.");
