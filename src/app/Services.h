@@ -9,6 +9,7 @@
 #include "app/AccountService.h"
 #include "app/LoginService.h"
 #include "app/ManifestFetch.h"
+#include "app/Scene.h"
 #include "windows/Updater.h"
 #include "assets/AssetStoreConfig.h"
 #include "assets/SessionManifest.h"
@@ -60,8 +61,13 @@ struct Services {
 
     // Taken (and emptied) by the login scene, so the credentials are used once.
     std::optional<AutoLogin> autoLogin;
-    // The automated sign-in goes on into the world with the selected character.
-    bool autoEnterWorld = false;
+    // Set by the login scene when it starts the automated sign-in and cleared when that fails;
+    // the character screen that sees it set goes on into the world by itself.
+    bool autoLoginActive = false;
+
+    // The screen a successful login hands over to, given the user name and the account session.
+    std::function<std::unique_ptr<Scene>(Services&, const std::string& userName, net::AccountSession)>
+        makeCharacterSelect;
 
     // Called by the world scene after each render; `ready` says the zone art is ready.
     std::function<void(App&, render::Renderer&, bool ready)> screenshotHook;

@@ -5,10 +5,11 @@
 #include <memory>
 
 #include "app/App.h"
+#include "app/CharacterSelectScene.h"
 #include "app/ScreenshotHook.h"
 #include "app/Services.h"
-#include "app/StartScene.h"
 #include "app/Startup.h"
+#include "app/UpdateScene.h"
 #include "core/Clock.h"
 #include "core/Files.h"
 #include "core/Log.h"
@@ -35,6 +36,9 @@ int main(int argc, char** argv) {
     services.hudSettingsPath = dataDir / "hud-settings.json";
     services.makeUpdater = [] { return std::make_unique<windows::FrameworkUpdater>(windows::updateFeedUrl()); };
     services.autoLogin = app::autoLoginFromEnvironment(commandLine.autoLogin, core::processEnvironment);
+    services.makeCharacterSelect = [](app::Services& s, const std::string& userName, net::AccountSession account) {
+        return std::make_unique<app::CharacterSelectScene>(s, userName, std::move(account), app::SelectOptions{});
+    };
     if (commandLine.screenshot) services.screenshotHook = app::ScreenshotHook{&clock, *commandLine.screenshot, -1, false};
 
     app::AppConfig appConfig;
@@ -54,7 +58,7 @@ int main(int argc, char** argv) {
             status = 1;
         } else {
             std::unique_ptr<app::App> app = std::move(*created);
-            app->push(std::make_unique<app::StartScene>(services));
+            app->push(std::make_unique<app::UpdateScene>(services, std::string()));
             app->run();
         }
     }

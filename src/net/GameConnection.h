@@ -59,6 +59,8 @@ public:
 
     State state() const { return state_; }
     std::int64_t closeCount() const { return closeCount_; }
+    // Reconnect attempts made since the connection was last in the world.
+    int reconnectAttempt() const { return reconnectAttempts; }
     std::int64_t lastQueuedAbilityUse() const { return lastQueuedAbilityUse_; }
     std::int64_t lastSentAbilityUse() const { return lastSentAbilityUse_; }
     const std::string& redirectUrl() const { return redirectUrl_; }

@@ -4,12 +4,15 @@
 
 #include <algorithm>
 #include <optional>
+#include <set>
 #include <thread>
 
 #include "ScreenGrab.h"
 #include "support/ChildProcess.h"
 #include "support/DevServer.h"
 #include "support/TempDir.h"
+#include "assets/Image.h"
+#include "net/GameConnection.h"
 
 extern "C" void __lsan_disable() __attribute__((weak));
 
@@ -42,24 +45,23 @@ struct PrivateDisplay {
     }
 };
 
-// Light pixels inside the start screen's panel (centred, 520 x 140), its frame left out: the
-// panel is dark, and only its light text can give them.
-int textPixelsInPanel(const std::vector<ScreenPixel>& screen) {
-    constexpr int kFrame = 16;
+// Pixels of the login card's light inner box, which sits at the right of a 1280 x 720 window
+// (816, 35, 400, 650); the background and the card's dark frame have none of its colours.
+int cardPixels(const std::vector<ScreenPixel>& screen) {
     int count = 0;
-    for (int y = kScreenH / 2 - 70 + kFrame; y < kScreenH / 2 + 70 - kFrame; ++y) {
-        for (int x = kScreenW / 2 - 260 + kFrame; x < kScreenW / 2 + 260 - kFrame; ++x) {
+    for (int y = 35 + 12; y < 35 + 650 - 12; ++y) {
+        for (int x = 816 + 12; x < 816 + 400 - 12; ++x) {
             const ScreenPixel& p = screen[static_cast<std::size_t>(y) * kScreenW + x];
-            if (std::min({p.r, p.g, p.b}) > 150) ++count;
+            if (p.r > 215 && p.g > 205 && p.b > 180 && p.r >= p.b) ++count;
         }
     }
     return count;
 }
 
-// The three lines of text light some 700 of them.
-constexpr int kTextPixels = 300;
+// The box is about 376 x 626 pixels; the widgets on it cover less than half.
+constexpr int kCardPixels = 100000;
 
-TEST(ClientSmoke, OpensItsWindowShowsItsTextLogsItsServersAndExitsCleanlyWhenClosed) {
+TEST(ClientSmoke, OpensOnTheLoginScreenLogsItsServersAndExitsCleanlyWhenClosed) {
     auto server = testsupport::DevServer::start();
     ASSERT_TRUE(server) << server.error();
     auto data = testsupport::TempDir::create();
@@ -92,23 +94,110 @@ TEST(ClientSmoke, OpensItsWindowShowsItsTextLogsItsServersAndExitsCleanlyWhenClo
         window = window || line->starts_with("[info] app: renderer ");
     }
 
-    // The start screen's lines of text are drawn by the scene itself, not through a UI root:
-    // their pixels must reach the screen. Read it until they show, within the start bound.
-    int textPixels = 0;
+    // Not an installed copy: the update check gives way to the login screen at once. Read the
+    // screen until its card shows, within the start bound.
+    int shownCard = 0;
     const auto deadline = std::chrono::steady_clock::now() + kStartLimit;
-    while (textPixels < kTextPixels && std::chrono::steady_clock::now() < deadline) {
+    while (shownCard < kCardPixels && std::chrono::steady_clock::now() < deadline) {
         auto shown = grabScreen(screen->name, kScreenW, kScreenH);
         ASSERT_TRUE(shown) << shown.error();
-        textPixels = textPixelsInPanel(*shown);
-        if (textPixels < kTextPixels) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        shownCard = cardPixels(*shown);
+        if (shownCard < kCardPixels) std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
-    EXPECT_GE(textPixels, kTextPixels) << "the start screen's panel shows no text";
+    EXPECT_GE(shownCard, kCardPixels) << "the login screen's card does not show";
 
     // The window's close arrives as a quit; SDL turns SIGTERM into the same event.
     auto status = client->terminate();
     ASSERT_TRUE(status) << status.error();
     EXPECT_TRUE(WIFEXITED(*status)) << "ended by signal " << (WIFSIGNALED(*status) ? WTERMSIG(*status) : 0);
     EXPECT_EQ(WEXITSTATUS(*status), 0);
+}
+
+// "--auto-login" plays the whole road by itself with the test account of the environment:
+// login, the character list, select, the game socket and its bootstrap, the world entry, and
+// "--screenshot=" writes the drawn world and ends the program.
+TEST(ClientSmoke, AutoLoginReachesTheDrawnWorld) {
+    auto data = testsupport::TempDir::create();
+    ASSERT_TRUE(data) << data.error();
+    const std::filesystem::path art = data->path() / "art";
+    auto made = testsupport::runProgram(
+        {"node", std::string(TALMIRE_SOURCE_DIR) + "/tools/make-zone-art.js", art.string()});
+    ASSERT_TRUE(made) << made.error();
+    auto server = testsupport::DevServer::start({.extraArgs = {"--assets", art.string()}});
+    ASSERT_TRUE(server) << server.error();
+    auto screen = PrivateDisplay::start();
+    ASSERT_TRUE(screen) << screen.error();
+
+    const std::filesystem::path shot = data->path() / "world.png";
+    std::vector<std::string> argv{"env",
+                                  "DISPLAY=" + screen->name,
+                                  "TM_BASE_URL=" + (*server)->baseUrl(),
+                                  "TM_TEST_USER=ayla",
+                                  "TM_TEST_PASS=correct horse",
+                                  "LOCALAPPDATA=" + data->path().string(),
+                                  "SDL_AUDIODRIVER=dummy"};
+    if (__lsan_disable) {
+        argv.push_back("SDL_RENDER_DRIVER=software");
+        argv.push_back("ASAN_OPTIONS=detect_leaks=0");
+    }
+    argv.insert(argv.end(), {"sh", "-c", "exec \"$0\" \"$1\" \"$2\" 2>&1", TALMIRE_CLIENT_EXE, "--auto-login",
+                             "--screenshot=" + shot.string()});
+    auto client = testsupport::ChildProcess::start(argv);
+    ASSERT_TRUE(client) << client.error();
+
+    // The hook writes the picture once the world has been ready for a while, then asks to quit.
+    std::vector<std::string> lines;
+    for (;;) {
+        auto line = client->readLine(kStartLimit);
+        ASSERT_TRUE(line) << line.error() << " after: " << ::testing::PrintToString(lines);
+        lines.push_back(*line);
+        if (line->starts_with("[info] screenshot: ")) break;
+    }
+    for (const auto& line : lines) EXPECT_EQ(line.find("correct horse"), std::string::npos) << line;
+    auto status = client->terminate();
+    ASSERT_TRUE(status) << status.error();
+    EXPECT_TRUE(WIFEXITED(*status));
+    EXPECT_EQ(WEXITSTATUS(*status), 0);
+
+    // The web side: one login, the list, the select of the account's first character.
+    const auto seen = (*server)->requests();
+    ASSERT_TRUE(seen) << seen.error();
+    std::vector<std::string> road;
+    for (const auto& request : *seen) {
+        const std::string url = request["url"];
+        if (url.starts_with("/login") || url.starts_with("/api/characters"))
+            road.push_back(request["method"].get<std::string>() + " " + url);
+    }
+    EXPECT_EQ(road, (std::vector<std::string>{"GET /login", "POST /login", "GET /api/characters",
+                                             "POST /api/characters/c-1001/select"}));
+
+    // The game side: a socket signed in by the account's cookie for that character, with the
+    // client's version, that asked for the bootstrap and went on past the world entry.
+    auto clients = (*server)->call("GET", "/__test/game/clients");
+    ASSERT_TRUE(clients) << clients.error();
+    const auto list = nlohmann::json::parse(clients->body);
+    ASSERT_EQ(list.size(), 1u) << clients->body;
+    EXPECT_EQ(list[0]["user"], "ayla");
+    EXPECT_EQ(list[0]["character_id"], "c-1001");
+    EXPECT_FALSE(list[0]["client_version"].get<std::string>().empty());
+    std::vector<std::string> asked;
+    bool afterEntry = false;
+    for (const auto& received : list[0]["received"]) {
+        if (received[0] == "requestWorldState") asked.push_back(received[1]);
+        if (received[0] == "requestSoundPlaylists" || received[0] == "requestFactionStanding") afterEntry = true;
+    }
+    for (const auto& name : net::GameConnection::bootstrapNames())
+        EXPECT_NE(std::find(asked.begin(), asked.end(), name), asked.end()) << name;
+    EXPECT_TRUE(afterEntry);
+
+    // The picture shows the world: ground, water and figures, not one flat colour.
+    auto picture = assets::loadImageFile(shot);
+    ASSERT_TRUE(picture) << picture.error();
+    std::set<std::uint32_t> colours;
+    for (std::size_t i = 0; i + 3 < picture->pixels.size(); i += 4 * 97) {
+        colours.insert(picture->pixels[i] | picture->pixels[i + 1] << 8 | picture->pixels[i + 2] << 16);
+    }
+    EXPECT_GT(colours.size(), 20u);
 }
 
 // The installer step of an update is this program started with a private flag. It runs before

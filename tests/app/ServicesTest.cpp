@@ -240,7 +240,7 @@ TEST(Services, DefaultsOfTheStandardRecord) {
     EXPECT_EQ(services.wallClock, nullptr);
     EXPECT_FALSE(services.sessionManifest);
     EXPECT_FALSE(services.autoLogin);
-    EXPECT_FALSE(services.autoEnterWorld);
+    EXPECT_FALSE(services.autoLoginActive);
     EXPECT_FALSE(services.screenshotHook);
     EXPECT_TRUE(services.serverSelectionPath.empty());
     ASSERT_TRUE(services.makeTransport);

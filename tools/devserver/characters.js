@@ -109,7 +109,7 @@ function charactersRouter(store, origin) {
       is_layered: false,
     };
     req.account.characters.push(character);
-    res.status(201).json({ ok: true, character: summary(character) });
+    res.status(201).json({ ok: true, id: character.id, character: summary(character) });
   });
 
   function owned(req, res) {

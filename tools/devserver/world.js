@@ -69,4 +69,6 @@ function soundPlaylists(version) {
   return kSoundPlaylists;
 }
 
-module.exports = { worldState, soundPlaylists, kFactionStanding };
+const { withSampleArt } = require('./sampleZone');
+
+module.exports = { worldState: (name, who) => withSampleArt(name, worldState(name, who)), soundPlaylists, kFactionStanding };

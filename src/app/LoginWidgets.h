@@ -1,0 +1,32 @@
+#pragma once
+
+#include <string>
+
+#include "ui/Button.h"
+#include "ui/Panel.h"
+
+namespace talmire::app {
+
+// The parent of a front-end screen's card widgets: lays them out inside the card and keeps
+// pointer input over the card from falling through. The presentation paints the card itself.
+class LoginCard : public ui::Panel {
+public:
+    LoginCard() = default;
+    void draw(ui::Painter&, const ui::Theme&) const override {}
+};
+
+// The front end's dark olive action button.
+class LoginAction : public ui::Button {
+public:
+    explicit LoginAction(std::string label) : ui::Button(std::move(label)) {}
+    void draw(ui::Painter& painter, const ui::Theme& theme) const override;
+};
+
+// A button drawn as a text link; outlined while it has the focus.
+class LoginLink : public ui::Button {
+public:
+    explicit LoginLink(std::string label) : ui::Button(std::move(label)) {}
+    void draw(ui::Painter& painter, const ui::Theme& theme) const override;
+};
+
+}  // namespace talmire::app
