@@ -69,9 +69,8 @@ bool lessIgnoringCase(const std::string& a, const std::string& b) {
 // One request's exchange on its own io_context, run on the calling thread.
 class Exchange {
 public:
-    Exchange(const HttpClientOptions& options, const Url& url, Message& message,
-             std::shared_ptr<std::atomic<bool>> cancel)
-        : options(options), url(url), message(message), cancel(std::move(cancel)) {}
+    Exchange(const HttpClientOptions& options, const Url& url, Message& message, const HttpRequest& request)
+        : options(options), url(url), message(message), cancel(request.cancel), maxBodyBytes(request.maxBodyBytes) {}
 
     template <class Stream>
     HttpResponse run(Stream& stream);
@@ -102,6 +101,7 @@ private:
     const Url& url;
     Message& message;
     std::shared_ptr<std::atomic<bool>> cancel;
+    std::uint64_t maxBodyBytes;
 };
 
 template <class Stream>
@@ -211,7 +211,7 @@ HttpResponse Exchange::run(Stream& stream) {
 
     beast::flat_buffer buffer;
     http::response_parser<http::string_body> parser;
-    parser.body_limit(options.maxBodyBytes);
+    parser.body_limit(maxBodyBytes);
     parser.header_limit(kHeaderLimit);
     if (message.method() == http::verb::head) parser.skip(true);
     Step head;
@@ -225,7 +225,7 @@ HttpResponse Exchange::run(Stream& stream) {
     // Beast 1.74 drops its own body-limit error when the head and the start of the body come
     // in one read, so the announced length is checked here.
     if (!parser.is_done()) {
-        if (const auto length = parser.content_length(); length && *length > options.maxBodyBytes)
+        if (const auto length = parser.content_length(); length && *length > maxBodyBytes)
             return failure("response body too large");
         Step body;
         http::async_read(stream, buffer, parser, [&](const boost::system::error_code& error, std::size_t) {
@@ -270,7 +270,7 @@ HttpResponse BeastHttpClient::request(const HttpRequest& request) {
         auto message = buildMessage(request, *url);
         if (!message) return failure(message.error());
 
-        Exchange exchange(options, *url, *message, request.cancel);
+        Exchange exchange(options, *url, *message, request);
         HttpResponse response;
         if (url->secure()) {
             if (!tls) return failure(tlsError);

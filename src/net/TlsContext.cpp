@@ -1,7 +1,10 @@
 #include "net/TlsContext.h"
 
+#include <cstring>
+
 #include <boost/asio/ip/address.hpp>
 #include <boost/asio/ssl/host_name_verification.hpp>
+#include <openssl/err.h>
 #include <openssl/ssl.h>
 #include <openssl/x509.h>
 
@@ -10,6 +13,25 @@
 namespace talmire::net {
 
 namespace ssl = boost::asio::ssl;
+
+namespace {
+
+// OpenSSL's reason for the most recent failure on this thread, emptying its error queue.
+// A failed system call (a missing or unreadable file) is named by its own text.
+std::string lastOpenSslReason() {
+    std::string reason = "unknown error";
+    std::string system;
+    while (const unsigned long code = ERR_get_error()) {
+        if (ERR_SYSTEM_ERROR(code)) {
+            if (system.empty()) system = std::strerror(static_cast<int>(ERR_GET_REASON(code)));
+        } else if (const char* text = ERR_reason_error_string(code)) {
+            reason = text;
+        }
+    }
+    return system.empty() ? reason : system;
+}
+
+}  // namespace
 
 std::expected<std::shared_ptr<ssl::context>, std::string> makeTlsContext(const std::string& caFile) {
     try {
@@ -20,9 +42,9 @@ std::expected<std::shared_ptr<ssl::context>, std::string> makeTlsContext(const s
         if (caFile == systemCaFile()) {
             context->set_default_verify_paths();
         } else {
-            boost::system::error_code error;
-            context->load_verify_file(caFile, error);
-            if (error) return std::unexpected("cannot load the CA file: " + error.message());
+            ERR_clear_error();
+            if (SSL_CTX_load_verify_locations(context->native_handle(), caFile.c_str(), nullptr) != 1)
+                return std::unexpected("cannot load the CA file " + caFile + ": " + lastOpenSslReason());
         }
         return context;
     } catch (const std::exception& e) {

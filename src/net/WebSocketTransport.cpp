@@ -13,6 +13,8 @@
 #include <boost/beast/core/buffers_to_string.hpp>
 #include <boost/beast/core/flat_buffer.hpp>
 #include <boost/beast/core/tcp_stream.hpp>
+#include <boost/beast/http/empty_body.hpp>
+#include <boost/beast/http/parser.hpp>
 #include <boost/beast/websocket.hpp>
 #include <boost/beast/websocket/ssl.hpp>
 
@@ -37,6 +39,9 @@ constexpr auto kConnectTimeout = std::chrono::seconds(10);
 constexpr auto kShutdownLimit = std::chrono::seconds(2);
 constexpr auto kShutdownCheck = std::chrono::milliseconds(10);
 constexpr const char* kNormalClosure = "Normal closure";
+// The head of the upgrade reply, and the body a refusal may carry.
+constexpr std::size_t kUpgradeHeadLimit = 64 * 1024;
+constexpr std::uint64_t kUpgradeBodyLimit = 64 * 1024;
 
 // Caller headers merged as for HTTP requests; a name that is not a token or a value that
 // could end the header line refuses the whole handshake.
@@ -44,6 +49,79 @@ std::expected<Headers, std::string> checkedHeaders(const Headers& headers) {
     for (const auto& [name, value] : headers)
         if (!isHttpToken(name) || !isHeaderValue(value)) return std::unexpected(std::string("invalid handshake header"));
     return mergeHeaders(headers);
+}
+
+// The layer under the WebSocket stream. Until the head of the upgrade reply has arrived it
+// reads that head itself and refuses a reply that announces a body larger than
+// kUpgradeBodyLimit: the handshake's own parser would set memory aside for any length a peer
+// names. After the head it only passes calls on.
+template <class Inner>
+class UpgradeGuard {
+public:
+    using executor_type = typename Inner::executor_type;
+
+    template <class... Args>
+    explicit UpgradeGuard(Args&&... args) : inner(std::forward<Args>(args)...) {}
+
+    executor_type get_executor() noexcept { return inner.get_executor(); }
+    Inner& next_layer() noexcept { return inner; }
+    const Inner& next_layer() const noexcept { return inner; }
+
+    template <class Buffers, class Handler>
+    void async_read_some(const Buffers& buffers, Handler&& handler) {
+        if (headSeen) return inner.async_read_some(buffers, std::forward<Handler>(handler));
+        inner.async_read_some(buffers, [this, buffers, next = std::forward<Handler>(handler)](
+                                           boost::system::error_code error, std::size_t count) mutable {
+            if (!error && !headSeen) error = inspect(buffers, count);
+            std::move(next)(error, error ? 0 : count);
+        });
+    }
+
+    template <class Buffers, class Handler>
+    void async_write_some(const Buffers& buffers, Handler&& handler) {
+        inner.async_write_some(buffers, std::forward<Handler>(handler));
+    }
+
+private:
+    template <class Buffers>
+    boost::system::error_code inspect(const Buffers& buffers, std::size_t count) {
+        const std::size_t before = head.size();
+        head.resize(before + count);
+        asio::buffer_copy(asio::buffer(head.data() + before, count), buffers, count);
+        const std::size_t end = head.find("\r\n\r\n");
+        if (end == std::string::npos) {
+            if (head.size() > kUpgradeHeadLimit) return beast::http::error::header_limit;
+            return {};
+        }
+        headSeen = true;
+        beast::http::response_parser<beast::http::empty_body> parser;
+        parser.eager(false);
+        parser.header_limit(kUpgradeHeadLimit);
+        boost::system::error_code error;
+        parser.put(asio::buffer(head.data(), end + 4), error);
+        std::string().swap(head);
+        // A malformed head is left to the handshake, which reports it.
+        if (!parser.is_header_done() || parser.get().result_int() / 100 == 1) return {};
+        if (const auto length = parser.content_length(); length && *length > kUpgradeBodyLimit)
+            return beast::http::error::body_limit;
+        return {};
+    }
+
+    Inner inner;
+    std::string head;
+    bool headSeen = false;
+};
+
+template <class Inner, class Handler>
+void async_teardown(beast::role_type role, UpgradeGuard<Inner>& stream, Handler&& handler) {
+    using websocket::async_teardown;
+    async_teardown(role, stream.next_layer(), std::forward<Handler>(handler));
+}
+
+template <class Inner>
+void teardown(beast::role_type role, UpgradeGuard<Inner>& stream, boost::system::error_code& error) {
+    using websocket::teardown;
+    teardown(role, stream.next_layer(), error);
 }
 
 }  // namespace
@@ -60,6 +138,8 @@ public:
     virtual void start(const Url& url, Headers headers) = 0;
     virtual void send(std::string text) = 0;
     virtual void close() = 0;
+    // Ends the connection at once with `reason`, dropping the socket.
+    virtual void abandon(std::string reason) = 0;
     bool finished() const { return ended; }
 
 protected:
@@ -81,10 +161,10 @@ protected:
 
 namespace {
 
-template <class Next>
+template <class Inner>
 class StreamConnection final : public WebSocketTransport::Connection {
 public:
-    static constexpr bool kSecure = std::is_same_v<Next, TlsStream>;
+    static constexpr bool kSecure = std::is_same_v<Inner, TlsStream>;
 
     template <class... Args>
     StreamConnection(std::shared_ptr<WebSocketTransport::Inbox> inbox, std::uint64_t generation, asio::io_context& io,
@@ -135,6 +215,16 @@ public:
                        });
     }
 
+    void abandon(std::string reason) override {
+        end(std::move(reason));
+        stopping = true;
+        open = false;
+        writes.clear();
+        resolver.cancel();
+        boost::system::error_code ignored;
+        beast::get_lowest_layer(ws).socket().close(ignored);
+    }
+
 private:
     std::shared_ptr<StreamConnection> shared() {
         return std::static_pointer_cast<StreamConnection>(shared_from_this());
@@ -156,14 +246,15 @@ private:
         if constexpr (kSecure) {
             auto self = shared();
             auto mismatch = std::make_shared<bool>(false);
-            if (auto prepared = prepareTlsStream(ws.next_layer(), url.host, mismatch); !prepared)
+            auto& tlsStream = ws.next_layer().next_layer();
+            if (auto prepared = prepareTlsStream(tlsStream, url.host, mismatch); !prepared)
                 return end(prepared.error());
             beast::get_lowest_layer(ws).expires_after(kConnectTimeout);
-            ws.next_layer().async_handshake(asio::ssl::stream_base::client,
+            tlsStream.async_handshake(asio::ssl::stream_base::client,
                                             [self, mismatch](const boost::system::error_code& error) {
                                                 if (self->stopping) return self->end({});
                                                 if (error == beast::error::timeout) return self->end("connect timed out");
-                                                if (error) return self->end(tlsFailureText(self->ws.next_layer(), error, *mismatch));
+                                                if (error) return self->end(tlsFailureText(self->ws.next_layer().next_layer(), error, *mismatch));
                                                 self->upgrade();
                                             });
         } else {
@@ -227,7 +318,7 @@ private:
     }
 
     tcp::resolver resolver;
-    websocket::stream<Next> ws;
+    websocket::stream<UpgradeGuard<Inner>> ws;
     beast::flat_buffer buffer;
     std::deque<std::string> writes;
     Url url;
@@ -242,6 +333,12 @@ struct WebSocketTransport::WorkGuard {
     asio::executor_work_guard<asio::io_context::executor_type> guard;
 };
 
+// An exception out of a handler ends the attempt it belonged to; the network loop goes on.
+void WebSocketTransport::failCurrent(const std::string& what) {
+    core::log(core::kError, "socket transport: " + what);
+    if (current && !current->finished()) current->abandon("connection failed: " + what);
+}
+
 WebSocketTransport::WebSocketTransport(const TlsSettings& settings) : io(std::make_unique<asio::io_context>(1)) {
     auto context = makeTlsContext(settings.caFile);
     if (context)
@@ -255,7 +352,9 @@ WebSocketTransport::WebSocketTransport(const TlsSettings& settings) : io(std::ma
                 io->run();
                 return;
             } catch (const std::exception& e) {
-                core::log(core::kError, std::string("socket transport: ") + e.what());
+                failCurrent(e.what());
+            } catch (...) {
+                failCurrent("unknown error");
             }
         }
     });
