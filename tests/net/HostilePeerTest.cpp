@@ -32,7 +32,7 @@ protected:
         ::testing::internal::CaptureStderr();
         connection->start({"", live->baseUrl() + "/raw/" + script, ""});
     }
-    // Pumps until `done` holds; the log it wrote goes to `log`.
+    // Pumps until `done` holds or ten seconds have passed.
     bool pumpUntil(const std::function<bool()>& done) {
         return waitFor(done, [this] { connection->pump(); });
     }
@@ -74,7 +74,9 @@ TEST_P(HostilePeerTest, MissingOrMalformedOpenPacketEndsTheWaitAfter20Seconds) {
     for (const char* script : {"no-open", "bad-open"}) {
         SCOPED_TRACE(script);
         start(script);
-        pumpFor(std::chrono::milliseconds(300));  // the WebSocket is open by now
+        // Time for the peer to open the WebSocket (and send its packet); the wait is counted
+        // from connect either way.
+        pumpFor(std::chrono::milliseconds(300));
         clock.advance(SocketIoClient::kOpenPacketWaitMs - 1);
         connection->pump();
         EXPECT_EQ(connection->state(), GameConnection::kStarting);
