@@ -1,18 +1,31 @@
-// 5,000 requests served from a warm cache by 4 workers (read, SHA-256, index check), beside
-// sha256sum over the same files in the same run: the floor that reading and hashing costs.
+// 5,000 requests served from a warm cache (read, SHA-256, index check, bytes handed over) by one
+// store worker, beside the floor: one thread reading the same files and hashing them with
+// OpenSSL's SHA-256, in the same process. Also with the jobs run on the benchmark's own thread
+// (workers 0) and with four workers. The store and its index are made once per benchmark; each
+// iteration evicts the entries (untimed) so that the next one fetches every file again.
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <array>
+#include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <random>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include <openssl/evp.h>
+
 #include "assets/AssetIndex.h"
 #include "assets/AssetStore.h"
 #include "assets/Sha256.h"
+#include "net/HttpClient.h"
+#include "support/TempDir.h"
 
 namespace {
 
@@ -33,60 +46,128 @@ public:
 
 std::string relativePath(int i) { return "img/set" + std::to_string(i % 50) + "/sprite" + std::to_string(i) + ".bin"; }
 
-// A cache folder of kFiles files, each listed in the index for the token "t1".
+// A cache folder of kFiles files, each listed in the index for the token "t1". Made once and
+// removed when the program ends.
 const fs::path& warmCache() {
-    static const fs::path root = [] {
-        fs::path dir = fs::temp_directory_path() / ("talmire-bench-cache-" + std::to_string(std::random_device{}()));
+    static const testsupport::TempDir dir = [] {
+        auto made = testsupport::TempDir::create();
+        if (!made) std::abort();
         std::mt19937 random(7);
-        assets::AssetIndex index(dir, assets::originKey("http://bench"));
+        assets::AssetIndex index(made->path(), assets::originKey("http://bench"));
         std::string bytes(kFileBytes, '\0');
         for (int i = 0; i < kFiles; ++i) {
             for (auto& c : bytes) c = static_cast<char>(random());
-            const fs::path file = dir / relativePath(i);
+            const fs::path file = made->path() / relativePath(i);
             fs::create_directories(file.parent_path());
             std::ofstream(file, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
             index.put(relativePath(i), {{"t1"}, "", "", assets::fileSha256(bytes)});
         }
         index.save();
-        std::atexit([] {
-            std::error_code error;
-            fs::remove_all(warmCache(), error);
-        });
-        return dir;
+        return std::move(*made);
     }();
-    return root;
+    return dir.path();
 }
 
-void CacheHitsThroughFourWorkers(benchmark::State& state) {
-    const fs::path& dir = warmCache();
-    auto http = std::make_shared<NoNetwork>();
-    for (auto _ : state) {
-        assets::AssetStoreConfig config;
-        config.cacheDir = dir;
-        config.baseUrl = "http://bench";
-        config.token = "t1";
-        config.httpClient = http;
-        config.workers = 4;
-        assets::AssetStore store(std::move(config));
-        std::vector<assets::AssetHandle> handles;
-        handles.reserve(kFiles);
-        for (int i = 0; i < kFiles; ++i) handles.push_back(store.requestText(relativePath(i)));
-        for (const auto& handle : handles)
-            while (handle.state() == assets::kAssetPending) std::this_thread::yield();
-        if (handles.back().state() != assets::kAssetReady) state.SkipWithError("a cache hit failed");
-    }
-    state.SetItemsProcessed(state.iterations() * kFiles);
+// workers 0: a store without workers, whose jobs run on the benchmark's own thread.
+std::unique_ptr<assets::AssetStore> makeStore(int workers) {
+    assets::AssetStoreConfig config;
+    config.cacheDir = warmCache();
+    config.baseUrl = "http://bench";
+    config.token = "t1";
+    config.httpClient = std::make_shared<NoNetwork>();
+    config.workers = workers;
+    config.startWorkers = workers > 0;
+    return std::make_unique<assets::AssetStore>(std::move(config));
 }
-BENCHMARK(CacheHitsThroughFourWorkers)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-void Sha256sumOverTheSameFiles(benchmark::State& state) {
-    const std::string command = "cd '" + warmCache().string() + "' && find img -type f -print0 | xargs -0 sha256sum > /dev/null";
-    for (auto _ : state) {
-        if (std::system(command.c_str()) != 0) state.SkipWithError("sha256sum failed");
-    }
-    state.SetItemsProcessed(state.iterations() * kFiles);
+std::int64_t nowNs() {
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
 }
-BENCHMARK(Sha256sumOverTheSameFiles)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Requests every file and waits until all are served. The time counted runs from the first
+// request to the moment the store accepted the last file's bytes, taken on the thread that
+// accepted them: the benchmark's thread wakes from its sleeps late on a busy machine, and that
+// lateness is not the store's.
+//
+// Untimed, the entries are then evicted, and the handles of the run before are let go: only
+// now, once this run's bytes are allocated, as a client keeps what it loaded and its allocator
+// reuses what it frees. Letting each run's 40 MB go before the next hands the memory back to
+// the system and makes every run pay 10,000 fresh page faults, a cost of new memory rather
+// than of the store.
+void runOnce(benchmark::State& state, assets::AssetStore& store, std::vector<assets::AssetHandle>& held, bool timed,
+             bool onThisThread) {
+    std::atomic<std::int64_t> lastAccepted{0};
+    const auto accept = [&lastAccepted](std::string_view) {
+        // The latest of all workers' times: a worker may store after another's later time.
+        const std::int64_t now = nowNs();
+        std::int64_t seen = lastAccepted.load(std::memory_order_relaxed);
+        while (seen < now && !lastAccepted.compare_exchange_weak(seen, now, std::memory_order_relaxed)) {
+        }
+        return true;
+    };
+    const std::int64_t start = nowNs();
+    std::vector<assets::AssetHandle> handles;
+    handles.reserve(kFiles);
+    for (int i = 0; i < kFiles; ++i) handles.push_back(store.requestBytes(relativePath(i), accept));
+    if (onThisThread) store.runDueJobs();
+    // Sleeps rather than spins, and long, so that it takes no core from the workers.
+    for (const auto& handle : handles)
+        while (handle.state() == assets::AssetState::Pending) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    if (timed) state.SetIterationTime(static_cast<double>(lastAccepted.load() - start) * 1e-9);
+
+    bool failed = false;
+    for (const auto& handle : handles) failed = failed || handle.state() != assets::AssetState::Ready;
+    for (int i = 0; i < kFiles; ++i) store.evict(relativePath(i));
+    held = std::move(handles);
+    if (failed) state.SkipWithError("a cache hit failed");
+}
+
+void CacheHits(benchmark::State& state) {
+    const int workers = static_cast<int>(state.range(0));
+    const auto store = makeStore(workers);
+    std::vector<assets::AssetHandle> held;
+    // The store's first worker sweeps the cache for stale part files; let that pass untimed.
+    runOnce(state, *store, held, false, workers == 0);
+    for (auto _ : state) runOnce(state, *store, held, true, workers == 0);
+    state.SetItemsProcessed(state.iterations() * kFiles);
+    state.SetBytesProcessed(state.iterations() * kFiles * static_cast<std::int64_t>(kFileBytes));
+}
+BENCHMARK(CacheHits)->ArgName("workers")->Arg(0)->Arg(1)->Arg(4)->Unit(benchmark::kMillisecond)->UseManualTime();
+
+// The floor: what reading and hashing the same files costs one thread, with OpenSSL's
+// SHA-256 (the CPU's SHA instructions where there are any) and 64 KiB reads.
+void OpenSslSha256OfTheSameFiles(benchmark::State& state) {
+    const fs::path& root = warmCache();
+    std::vector<std::string> files;
+    for (int i = 0; i < kFiles; ++i) files.push_back((root / relativePath(i)).string());
+    EVP_MD* sha256 = EVP_MD_fetch(nullptr, "SHA256", nullptr);
+    EVP_MD_CTX* context = EVP_MD_CTX_new();
+    std::vector<char> buffer(64 * 1024);
+    std::array<unsigned char, EVP_MAX_MD_SIZE> digest{};
+    for (auto _ : state) {
+        for (const auto& file : files) {
+            const int descriptor = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+            if (descriptor < 0) {
+                state.SkipWithError("cannot open a file");
+                break;
+            }
+            EVP_DigestInit_ex(context, sha256, nullptr);
+            ssize_t got = 0;
+            while ((got = ::read(descriptor, buffer.data(), buffer.size())) > 0)
+                EVP_DigestUpdate(context, buffer.data(), static_cast<std::size_t>(got));
+            unsigned int size = 0;
+            EVP_DigestFinal_ex(context, digest.data(), &size);
+            ::close(descriptor);
+            benchmark::DoNotOptimize(digest);
+        }
+    }
+    EVP_MD_CTX_free(context);
+    EVP_MD_free(sha256);
+    state.SetItemsProcessed(state.iterations() * kFiles);
+    state.SetBytesProcessed(state.iterations() * kFiles * static_cast<std::int64_t>(kFileBytes));
+}
+BENCHMARK(OpenSslSha256OfTheSameFiles)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 

@@ -56,9 +56,9 @@ void ColdFetchFromDevServer(benchmark::State& state) {
         handles.reserve(kFiles);
         for (int i = 0; i < kFiles; ++i) handles.push_back(store.requestText(relativePath(i)));
         for (const auto& handle : handles)
-            while (handle.state() == assets::kAssetPending) std::this_thread::sleep_for(std::chrono::microseconds(200));
+            while (handle.state() == assets::AssetState::Pending) std::this_thread::sleep_for(std::chrono::microseconds(200));
         for (const auto& handle : handles)
-            if (handle.state() != assets::kAssetReady) state.SkipWithError("a download failed");
+            if (handle.state() != assets::AssetState::Ready) state.SkipWithError("a download failed");
     }
     state.SetItemsProcessed(state.iterations() * kFiles);
     server->reset();

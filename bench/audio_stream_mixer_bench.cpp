@@ -2,12 +2,14 @@
 // conversion from 44.1 kHz and the gains), measured against the time that buffer plays.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <numbers>
 #include <random>
+#include <vector>
 
 #include <unistd.h>
 
@@ -57,15 +59,31 @@ void BM_MixTwoVorbisStreams(benchmark::State& state) {
         mixer.setLooping(id, true);
     }
     std::vector<float> buffer(kBufferFrames * 2);
+    // Each buffer's time, for the tail: the audio thread misses its deadline on the slow ones.
+    std::vector<double> times;
+    times.reserve(1 << 16);
     int pass = 0;
     const auto started = std::chrono::steady_clock::now();
     for (auto _ : state) {
+        const auto begun = std::chrono::steady_clock::now();
         std::fill(buffer.begin(), buffer.end(), 0.0f);
         mixer.setGain(1, (pass++ % 2) ? 0.8f : 0.7f);  // a cross-fade in progress
         mixer.mix(buffer.data(), kBufferFrames);
         benchmark::DoNotOptimize(buffer.data());
+        if (times.size() < times.capacity())
+            times.push_back(std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - begun).count());
     }
     const std::chrono::duration<double> spent = std::chrono::steady_clock::now() - started;
+    if (!times.empty()) {
+        const auto at = [&](double share) {
+            const auto k = static_cast<std::size_t>(share * static_cast<double>(times.size() - 1));
+            std::nth_element(times.begin(), times.begin() + static_cast<std::ptrdiff_t>(k), times.end());
+            return times[k];
+        };
+        state.counters["p50_us"] = at(0.50);
+        state.counters["p99_us"] = at(0.99);
+        state.counters["max_us"] = *std::max_element(times.begin(), times.end());
+    }
     const double played = static_cast<double>(state.iterations()) * kBufferFrames / kDeviceRate;
     // Time spent mixing as a share of the time the mixed audio plays (must stay far below 100).
     state.counters["percent_of_play_time"] = 100.0 * spent.count() / played;

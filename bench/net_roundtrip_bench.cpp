@@ -97,7 +97,7 @@ void RoundTrip(benchmark::State& state) {
             connection.pump();
             if (answers == before) std::this_thread::yield();
         }
-        if (connection.state() != net::GameConnection::kInWorld) return state.SkipWithError("connection lost");
+        if (connection.state() != net::GameConnection::State::InWorld) return state.SkipWithError("connection lost");
     }
     state.counters["round_trips_per_s"] = benchmark::Counter(static_cast<double>(state.iterations()),
                                                              benchmark::Counter::kIsRate);

@@ -1,8 +1,13 @@
-// Building a large draw list: 20,000 quads in 1,000 layers, one in ten rotated.
+// Building a large draw list: 20,000 quads in 1,000 layers, one in ten rotated, beside a plain
+// copy of the vertex and index bytes the build produces (its floor).
 #include <benchmark/benchmark.h>
 
+#include <SDL_render.h>
+
 #include <cstdio>
+#include <cstring>
 #include <string>
+#include <vector>
 
 #include "AllocationCounter.h"
 #include "render/DrawList.h"
@@ -16,13 +21,13 @@ constexpr int kQuads = 20000;
 constexpr int kLayers = 1000;
 
 // Layer names are short, as real ones are ("entities", "ground", "overlay").
-void fill(DrawList& list) {
+void fill(DrawList& list, int layers = kLayers) {
     char name[16];
-    for (int layer = 0; layer < kLayers; ++layer) {
+    for (int layer = 0; layer < layers; ++layer) {
         std::snprintf(name, sizeof name, "layer%d", layer % 37);
         list.beginLayer(static_cast<double>((layer * 7919) % 211), name);
-        for (int i = 0; i < kQuads / kLayers; ++i) {
-            const int n = layer * (kQuads / kLayers) + i;
+        for (int i = 0; i < kQuads / layers; ++i) {
+            const int n = layer * (kQuads / layers) + i;
             Quad q;
             q.texture = 1 + (n / 50) % 4;
             q.x = static_cast<float>((n * 37) % 1400) - 60;
@@ -41,9 +46,30 @@ void fill(DrawList& list) {
     }
 }
 
-void DrawListBuild(benchmark::State& state) {
+// The floor: copying the vertex and index bytes of the built list once.
+void CopyVertexBytes(benchmark::State& state) {
     DrawList list;
     fill(list);
+    list.build(1280, 720);
+    std::vector<SDL_Vertex> vertices(list.vertices().size());
+    std::vector<int> indices(list.indices().size());
+    for (auto _ : state) {
+        std::memcpy(vertices.data(), list.vertices().data(), vertices.size() * sizeof(SDL_Vertex));
+        std::memcpy(indices.data(), list.indices().data(), indices.size() * sizeof(int));
+        benchmark::DoNotOptimize(vertices.data());
+        benchmark::DoNotOptimize(indices.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * kQuads);
+    state.counters["bytes"] =
+        static_cast<double>(vertices.size() * sizeof(SDL_Vertex) + indices.size() * sizeof(int));
+}
+BENCHMARK(CopyVertexBytes)->Unit(benchmark::kMicrosecond);
+
+// The argument is the number of layers the 20,000 quads are spread over.
+void DrawListBuild(benchmark::State& state) {
+    DrawList list;
+    fill(list, static_cast<int>(state.range(0)));
     list.build(1280, 720);
     for (auto _ : state) {
         list.build(1280, 720);
@@ -52,10 +78,12 @@ void DrawListBuild(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * kQuads);
     state.counters["quads/s"] = benchmark::Counter(static_cast<double>(state.iterations()) * kQuads,
                                                    benchmark::Counter::kIsRate);
+    state.counters["time/quad"] = benchmark::Counter(static_cast<double>(state.iterations()) * kQuads,
+                                                   benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
     state.counters["drawn"] = list.stats().quadsDrawn;
     state.counters["batches"] = list.stats().batches;
 }
-BENCHMARK(DrawListBuild)->Unit(benchmark::kMicrosecond);
+BENCHMARK(DrawListBuild)->Arg(10)->Arg(kLayers)->Arg(kQuads)->Unit(benchmark::kMicrosecond);
 
 // A whole warm frame as an owner runs it: clear, fill, build. Must not allocate.
 void DrawListWarmFrame(benchmark::State& state) {

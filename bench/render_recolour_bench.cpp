@@ -5,12 +5,12 @@
 
 #include <cstring>
 
-#include "render/Image.h"
+#include "assets/Image.h"
 #include "render/Recolour.h"
 
 namespace {
 
-using talmire::render::Image;
+using talmire::assets::Image;
 
 constexpr int kSide = 2048;
 

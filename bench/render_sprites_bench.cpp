@@ -1,5 +1,8 @@
 // A frame of 2,000 sprites from one atlas page: the batched draw list through the renderer,
-// beside one SDL_RenderCopy per sprite on the same renderer. Run under Xvfb.
+// beside one SDL_RenderCopy per sprite. SDL2 queues consecutive copies into one command
+// buffer of its own unless SDL_RENDER_BATCHING is 0, so the one-draw-per-sprite peer runs on a
+// renderer made with batching off; the same copies on SDL's batching renderer are shown too.
+// Run under Xvfb.
 #include <benchmark/benchmark.h>
 
 #include <SDL.h>
@@ -26,13 +29,20 @@ struct Sprite {
     SDL_FRect dst;
 };
 
+// SDL reads the batching hint when a renderer is created; the scene resets it once made.
+struct BatchingHint {
+    explicit BatchingHint(bool on) { SDL_SetHint(SDL_HINT_RENDER_BATCHING, on ? "1" : "0"); }
+};
+
 struct Scene {
+    BatchingHint hint;
     talmire::testing::TestWindow window{1280, 720};
     Renderer* renderer = window.renderer.get();
     int atlas = 0;
     std::vector<Sprite> sprites;
 
-    Scene() {
+    explicit Scene(bool sdlBatching) : hint(sdlBatching) {
+        SDL_ResetHint(SDL_HINT_RENDER_BATCHING);
         if (!window.ok()) return;
         atlas = renderer->createTexture(kAtlas, kAtlas, 0);
         std::vector<std::uint8_t> pixels(kAtlas * kAtlas * 4);
@@ -48,7 +58,12 @@ struct Scene {
 };
 
 Scene& scene() {
-    static Scene instance;
+    static Scene instance(true);
+    return instance;
+}
+
+Scene& unbatchedScene() {
+    static Scene instance(false);
     return instance;
 }
 
@@ -86,8 +101,7 @@ void BatchedDrawList(benchmark::State& state) {
 // The argument is the sprite size on screen: 32 as in play, 4 to take pixel filling out.
 BENCHMARK(BatchedDrawList)->Arg(32)->Arg(4)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
-void OneRenderCopyPerSprite(benchmark::State& state) {
-    Scene& s = scene();
+void copyEachSprite(benchmark::State& state, Scene& s) {
     if (!s.renderer) return state.SkipWithError("no renderer (run under Xvfb)");
     SDL_Renderer* sdl = SDL_GetRenderer(s.window.window);
     SDL_Texture* texture = s.renderer->findTexture(s.atlas);
@@ -103,7 +117,13 @@ void OneRenderCopyPerSprite(benchmark::State& state) {
     state.counters["sprites/s"] = benchmark::Counter(static_cast<double>(state.iterations()) * kSprites,
                                                      benchmark::Counter::kIsRate);
 }
+// One draw per sprite: SDL's own batching off.
+void OneRenderCopyPerSprite(benchmark::State& state) { copyEachSprite(state, unbatchedScene()); }
 BENCHMARK(OneRenderCopyPerSprite)->Arg(32)->Arg(4)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
+// The same copies, queued by SDL into its own command buffer.
+void RenderCopySdlBatched(benchmark::State& state) { copyEachSprite(state, scene()); }
+BENCHMARK(RenderCopySdlBatched)->Arg(32)->Arg(4)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 }  // namespace
 

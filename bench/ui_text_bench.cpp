@@ -15,7 +15,7 @@ using talmire::ui::Font;
 
 const Font& uiFont() {
     static const std::unique_ptr<Font> font = [] {
-        const auto path = std::filesystem::path(__FILE__).parent_path().parent_path() / "assets_ui" / "fonts" /
+        const auto path = std::filesystem::path(TALMIRE_SOURCE_DIR) / "assets_ui" / "fonts" /
                           "Barlow-Regular.ttf";
         auto bytes = talmire::core::readFileBytes(path);
         auto loaded = Font::fromBytes(bytes.value_or(""), 18);

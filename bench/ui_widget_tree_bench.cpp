@@ -1,5 +1,7 @@
 // A scene-sized widget tree (1,000 widgets) handling 100 pointer events, then one layout
-// and render, as one frame of a busy screen. Needs a display (tools/bench runs it under Xvfb).
+// and render, as one frame of a busy screen. Every rendered frame is presented, as the App
+// does, so that SDL's command queue is drained each frame. Needs a display (tools/bench runs
+// it under Xvfb).
 #include <benchmark/benchmark.h>
 
 #include <SDL.h>
@@ -10,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "render/DrawList.h"
 #include "render/Renderer.h"
 #include "support/TestWindow.h"
 #include "ui/Button.h"
@@ -37,7 +40,7 @@ struct Screen {
 
     bool open() {
         if (!window.ok()) return false;
-        const auto folder = std::filesystem::path(__FILE__).parent_path().parent_path() / "assets_ui";
+        const auto folder = std::filesystem::path(TALMIRE_SOURCE_DIR) / "assets_ui";
         auto loaded = ui::UiAssets::load(*renderer, folder);
         if (!loaded) {
             std::fprintf(stderr, "%s\n", loaded.error().c_str());
@@ -89,6 +92,13 @@ struct Screen {
         }
     }
 
+    // One frame as the App draws it: clear, render the tree, present.
+    void frame() {
+        renderer->clear(0xff000000);
+        root->render(*renderer);
+        renderer->present();
+    }
+
     ~Screen() {
         root.reset();
         assets.reset();
@@ -115,12 +125,12 @@ void BM_WidgetTreeFrame(benchmark::State& state) {
     }
     for (auto _ : state) {
         for (const SDL_Event& e : s->events) benchmark::DoNotOptimize(s->root->handleEvent(e));
-        s->root->render(*s->renderer);
+        s->frame();
     }
     state.counters["widgets"] = s->widgets;
     state.counters["events/s"] = benchmark::Counter(100.0 * state.iterations(), benchmark::Counter::kIsRate);
 }
-BENCHMARK(BM_WidgetTreeFrame)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_WidgetTreeFrame)->Unit(benchmark::kMicrosecond)->UseRealTime()->MinWarmUpTime(0.5);
 
 void BM_WidgetTreeEventsOnly(benchmark::State& state) {
     Screen* s = screen();
@@ -139,9 +149,14 @@ void BM_WidgetTreeRenderOnly(benchmark::State& state) {
         state.SkipWithError("no display or UI assets");
         return;
     }
-    for (auto _ : state) s->root->render(*s->renderer);
+    for (auto _ : state) s->frame();
+    render::DrawList list;
+    s->root->drawInto(list);
+    list.build(kWidth, kHeight);
+    state.counters["quads"] = list.stats().quadsDrawn;
+    state.counters["batches"] = list.stats().batches;
 }
-BENCHMARK(BM_WidgetTreeRenderOnly)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_WidgetTreeRenderOnly)->Unit(benchmark::kMicrosecond)->UseRealTime()->MinWarmUpTime(0.5);
 
 }  // namespace
 

@@ -40,7 +40,7 @@ struct Scene {
     bool open() {
         if (!window.ok()) return false;
         const auto path =
-            std::filesystem::path(__FILE__).parent_path().parent_path() / "assets_ui/fonts/Barlow-Regular.ttf";
+            std::filesystem::path(TALMIRE_SOURCE_DIR) / "assets_ui/fonts/Barlow-Regular.ttf";
         auto opened = ui::Font::open(path, 18);
         if (!opened) {
             std::fprintf(stderr, "%s\n", opened.error().c_str());
@@ -147,6 +147,7 @@ void BM_WorldOverlayBuildOnePass(benchmark::State& state) {
     }
     for (auto _ : state) s->overlay->build(s->items, kWidth, kHeight, ui::WorldOverlay::kEverything);
     state.counters["quads/frame"] = static_cast<double>(s->overlay->list.quads().size());
+    state.counters["vertices/frame"] = static_cast<double>(s->overlay->list.vertices().size());
     state.counters["batches"] = s->overlay->list.stats().batches;
 }
 BENCHMARK(BM_WorldOverlayBuildOnePass)->Unit(benchmark::kMicrosecond);
@@ -158,14 +159,33 @@ void BM_WorldOverlayRender(benchmark::State& state) {
         state.SkipWithError("no display or UI font");
         return;
     }
+    render::DrawStats stats;
     for (auto _ : state) {
         s->renderer->clear(0xff203020);
-        s->overlay->render(*s->renderer, s->items, kWidth, kHeight, ui::WorldOverlay::kBarsAndIcons);
-        s->overlay->render(*s->renderer, s->items, kWidth, kHeight, ui::WorldOverlay::kNamesAndTexts);
+        stats = s->overlay->render(*s->renderer, s->items, kWidth, kHeight, ui::WorldOverlay::kBarsAndIcons);
+        stats += s->overlay->render(*s->renderer, s->items, kWidth, kHeight, ui::WorldOverlay::kNamesAndTexts);
+        s->renderer->present();
+    }
+    state.counters["quads/frame"] = stats.quadsDrawn;
+    state.counters["batches/frame"] = stats.batches;
+}
+// The software rasteriser compiles its shaders on the first frames: warm up first, then run
+// enough frames for a stable mean.
+BENCHMARK(BM_WorldOverlayRender)->Unit(benchmark::kMicrosecond)->UseRealTime()->MinWarmUpTime(1.0)->MinTime(3.0);
+
+// The floor of the render: an empty frame cleared and presented on the same window.
+void BM_ClearAndPresent(benchmark::State& state) {
+    Scene* s = scene();
+    if (s == nullptr) {
+        state.SkipWithError("no display or UI font");
+        return;
+    }
+    for (auto _ : state) {
+        s->renderer->clear(0xff203020);
         s->renderer->present();
     }
 }
-BENCHMARK(BM_WorldOverlayRender)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ClearAndPresent)->Unit(benchmark::kMicrosecond)->UseRealTime()->MinWarmUpTime(1.0)->MinTime(3.0);
 
 }  // namespace
 

@@ -1,8 +1,26 @@
+# The modules from the bottom up. A module links only modules before it in this list: the
+# engine below, the game above, and game itself depends on core alone.
+set(TALMIRE_MODULES core game net assets audio render ui windows app)
+
 # talmire_module(<name> [DEPS <targets>...])
 # One static library per module, built from every source file in src/<name>/.
 # Sources are globbed so that adding a component touches only its own folder.
+# A dependency on a module that is not below <name> in TALMIRE_MODULES stops the configure.
 function(talmire_module name)
   cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  list(FIND TALMIRE_MODULES ${name} own_index)
+  if(own_index LESS 0)
+    message(FATAL_ERROR "talmire_module(${name}): not a module; the modules are ${TALMIRE_MODULES}")
+  endif()
+  foreach(dep ${ARG_DEPS})
+    if(dep MATCHES "^talmire(::|_)(.+)$")
+      list(FIND TALMIRE_MODULES ${CMAKE_MATCH_2} dep_index)
+      if(dep_index GREATER_EQUAL own_index)
+        message(FATAL_ERROR "talmire_module(${name}): ${dep} is not below ${name}; "
+                            "a module links only modules before it in: ${TALMIRE_MODULES}")
+      endif()
+    endif()
+  endforeach()
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   add_library(talmire_${name} STATIC ${sources})
   add_library(talmire::${name} ALIAS talmire_${name})
@@ -12,7 +30,8 @@ function(talmire_module name)
 endfunction()
 
 # talmire_tests(<module> [DEPS <targets>...])
-# One GoogleTest program per module, built from every source file in tests/<module>/.
+# One GoogleTest program per module, built from every source file in tests/<module>/, with
+# the shared fixtures of tests/support (fake clock, temporary folders, dev server).
 function(talmire_tests module)
   cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
@@ -22,7 +41,8 @@ function(talmire_tests module)
   target_compile_definitions(${target} PRIVATE
     TALMIRE_TEST_DATA="${PROJECT_SOURCE_DIR}/tests/data"
     TALMIRE_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
-  target_link_libraries(${target} PRIVATE talmire::${module} ${ARG_DEPS} GTest::gmock GTest::gtest_main)
+  target_link_libraries(${target} PRIVATE talmire::${module} ${ARG_DEPS} talmire::testsupport
+    GTest::gmock GTest::gtest_main)
   talmire_test_pch(${target})
   talmire_light_debug_info(${target})
   gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300)

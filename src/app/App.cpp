@@ -104,16 +104,16 @@ App::~App() {
     if (sdlInitialised) SDL_Quit();
 }
 
-void App::push(std::unique_ptr<Scene> scene) { pendingOps.push_back({kSceneOpPush, std::move(scene)}); }
+void App::push(std::unique_ptr<Scene> scene) { pendingOps.push_back({SceneOpKind::Push, std::move(scene)}); }
 
-void App::replace(std::unique_ptr<Scene> scene) { pendingOps.push_back({kSceneOpReplace, std::move(scene)}); }
+void App::replace(std::unique_ptr<Scene> scene) { pendingOps.push_back({SceneOpKind::Replace, std::move(scene)}); }
 
 void App::applySceneOps() {
     while (!pendingOps.empty()) {
         std::vector<SceneOp> taken;
         taken.swap(pendingOps);
         for (SceneOp& op : taken) {
-            if ((op.kind == kSceneOpPop || op.kind == kSceneOpReplace) && !scenes.empty()) {
+            if ((op.kind == SceneOpKind::Pop || op.kind == SceneOpKind::Replace) && !scenes.empty()) {
                 scenes.back()->onExit(*this);
                 scenes.pop_back();
             }

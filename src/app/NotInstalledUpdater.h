@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/Updater.h"
+#include "windows/Updater.h"
 
 namespace talmire::app {
 

@@ -29,13 +29,11 @@ public:
     virtual void render(App& app, render::Renderer& renderer) = 0;
 };
 
-inline constexpr int kSceneOpPush = 0;
-inline constexpr int kSceneOpPop = 1;
-inline constexpr int kSceneOpReplace = 2;
+enum class SceneOpKind : int { Push = 0, Pop = 1, Replace = 2 };
 
 // One queued change of the scene stack.
 struct SceneOp {
-    int kind = kSceneOpPush;
+    SceneOpKind kind = SceneOpKind::Push;
     std::unique_ptr<Scene> scene;  // put on the stack after the pop of a replace; may be empty
 };
 

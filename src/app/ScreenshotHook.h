@@ -28,7 +28,8 @@ struct ScreenshotHook {
     void operator()(App& app, render::Renderer& renderer, bool ready);
 };
 
-// Writes the current render target, at the logical size, as a PNG file (creating its folder).
+// Writes the whole logical area of the current render target, in the output pixels that show
+// it, as a PNG file (creating its folder).
 // Returns the path written.
 std::expected<std::filesystem::path, std::string> writeScreenshotPng(render::Renderer& renderer,
                                                                      const std::filesystem::path& path);

@@ -9,7 +9,7 @@
 #include "app/AccountService.h"
 #include "app/LoginService.h"
 #include "app/ManifestFetch.h"
-#include "app/Updater.h"
+#include "windows/Updater.h"
 #include "assets/AssetStoreConfig.h"
 #include "assets/SessionManifest.h"
 #include "core/Clock.h"

@@ -23,10 +23,8 @@ void StartScene::render(App& app, render::Renderer& renderer) {
     list.clear();
     list.beginLayer(0, "ui");
     ui::Painter painter(list);
-    if (theme.panelArt != 0) {
-        for (const auto& quad :
-             ui::nineSlice(theme.panelArt, panel, theme.panelArtWidth, theme.panelArtHeight, theme.sliceBorder))
-            list.add(quad);
+    if (theme.panelArt.texture != 0) {
+        for (const auto& quad : ui::nineSlice(theme.panelArt, panel, theme.sliceBorder)) list.add(quad);
     } else {
         painter.fillRect(panel, theme.panelColor);
         painter.strokeRect(panel, theme.panelBorderColor, 2);

@@ -12,10 +12,14 @@
 #include "core/Clock.h"
 #include "core/Files.h"
 #include "core/Log.h"
+#include "windows/FrameworkUpdater.h"
+#include "windows/UpdateInstaller.h"
 
 using namespace talmire;
 
 int main(int argc, char** argv) {
+    // The installer step of an update runs this program too, and ends here.
+    if (const auto installerStatus = windows::updateStartupHook(argc, argv)) return *installerStatus;
     SDL_SetMainReady();
     const app::CommandLine commandLine = app::parseCommandLine(argc, argv);
     const core::RealClock clock;
@@ -29,6 +33,7 @@ int main(int argc, char** argv) {
     services.audioSettingsPath = dataDir / "audio-settings.json";
     services.soundPlaylistsPath = dataDir / "sound-playlists.json";
     services.hudSettingsPath = dataDir / "hud-settings.json";
+    services.makeUpdater = [] { return std::make_unique<windows::FrameworkUpdater>(windows::updateFeedUrl()); };
     services.autoLogin = app::autoLoginFromEnvironment(commandLine.autoLogin, core::processEnvironment);
     if (commandLine.screenshot) services.screenshotHook = app::ScreenshotHook{&clock, *commandLine.screenshot, -1, false};
 

@@ -32,8 +32,8 @@ bool isRegularFile(const fs::path& file) {
 std::int64_t AssetStore::fetch(detail::AssetEntry& entry) {
     // 1. The override folder wins outright: a bad file there fails the entry rather than
     //    quietly falling back to another source.
-    if (!config.overrideDir.empty()) {
-        const auto file = resolveUnderRoot(config.overrideDir, entry.path);
+    if (overrideRoot.used()) {
+        const auto file = overrideRoot.resolve(entry.path);
         if (!file) {
             countOutcome(Outcome::Failed);
             failEntry(entry, file.error());
@@ -54,26 +54,25 @@ std::int64_t AssetStore::fetch(detail::AssetEntry& entry) {
     std::optional<std::string> cachedBytes;
     std::string cachedSha;
     std::optional<Validators> validators;
-    if (!config.cacheDir.empty()) {
-        const auto file = resolveUnderRoot(config.cacheDir, entry.path);
-        if (file && isRegularFile(*file)) cachedBytes = core::readFileBytes(*file);
+    if (cacheRoot.used()) {
+        cachedBytes = cacheRoot.readRegularFile(entry.path);
         if (cachedBytes) {
             cachedSha = fileSha256(*cachedBytes);
             std::optional<std::string> error;
-            const auto indexed = index.find(entry.path);
-            if (indexed && indexed->sha256 == cachedSha) {
-                if (hasToken(*indexed, entry.token)) {
-                    error = acceptContent(entry, *cachedBytes);
-                    if (!error) {
-                        markReady(entry, Outcome::Cached);
-                        return -1;
-                    }
-                    index.remove(entry.path);
-                } else {
-                    validators = Validators{indexed->etag, indexed->lastModified};
+            if (index.vouchesFor(entry.path, cachedSha, entry.token)) {
+                // The usual hit, checked without copying the index entry.
+                error = acceptContent(entry, *cachedBytes);
+                if (!error) {
+                    markReady(entry, Outcome::Cached);
+                    return -1;
                 }
-            } else if (!indexed) {
-                const auto marker = readVersionMarker(*file);
+                index.remove(entry.path);
+            } else if (const auto indexed = index.find(entry.path)) {
+                // Known bytes for another token: revalidate them with the server.
+                if (indexed->sha256 == cachedSha) validators = Validators{indexed->etag, indexed->lastModified};
+            } else {
+                const auto file = cacheRoot.resolve(entry.path);
+                const auto marker = file ? readVersionMarker(*file) : std::nullopt;
                 if (marker && *marker == entry.token) {
                     error = acceptContent(entry, *cachedBytes);
                     if (!error) {
@@ -84,14 +83,14 @@ std::int64_t AssetStore::fetch(detail::AssetEntry& entry) {
                     removeVersionMarker(*file);
                 }
             }
-            if (error) reportUnusable(entry, *file, *error);
+            if (error) reportUnusable(entry, cacheRoot.resolve(entry.path).value_or(entry.path), *error);
         }
     }
 
     // 3. The shipped copy, trusted through its marker or through the session's manifest
     //    agreeing with the shipped copies' index. It is never copied into the cache.
-    if (!config.shippedDir.empty()) {
-        if (const auto file = resolveUnderRoot(config.shippedDir, entry.path)) {
+    if (shippedRoot.used()) {
+        if (const auto file = shippedRoot.resolve(entry.path)) {
             std::optional<std::string> expected;
             bool check = false;
             if (const auto marker = readVersionMarker(*file); marker && *marker == entry.token) {
@@ -122,11 +121,11 @@ std::int64_t AssetStore::fetch(detail::AssetEntry& entry) {
     return download(entry, cachedBytes, cachedSha, validators);
 }
 
-std::int64_t AssetStore::download(detail::AssetEntry& entry, const std::optional<std::string>& cachedBytes,
+std::int64_t AssetStore::download(detail::AssetEntry& entry, std::optional<std::string>& cachedBytes,
                                   const std::string& cachedSha, const std::optional<Validators>& validators) {
     std::optional<fs::path> target;
-    if (!config.cacheDir.empty()) {
-        auto resolved = resolveUnderRoot(config.cacheDir, entry.path);
+    if (cacheRoot.used()) {
+        auto resolved = cacheRoot.resolve(entry.path);
         if (!resolved) {
             countOutcome(Outcome::Failed);
             failEntry(entry, resolved.error());
@@ -159,13 +158,15 @@ std::int64_t AssetStore::download(detail::AssetEntry& entry, const std::optional
         return -1;
     }
 
-    const std::string& body = answer->body;
+    std::string body = std::move(answer->body);
     const std::string sha = fileSha256(body);
     if (auto error = acceptContent(entry, body)) return attemptFailed(entry, *error);
+    // A raw entry now holds the bytes; an image entry left them in the body.
+    const std::string_view bytes = entry.raw ? std::string_view(entry.bytes) : std::string_view(body);
 
     bool inCache = cachedBytes && cachedSha == sha;
     if (!inCache && target) {
-        inCache = writeCachedFile(*target, body);
+        inCache = writeCachedFile(*target, bytes);
         if (!inCache) core::log(core::kWarn, "asset " + entry.path + ": cannot write " + target->string());
     }
     if (inCache) {
@@ -193,10 +194,11 @@ std::int64_t AssetStore::attemptFailed(detail::AssetEntry& entry, const std::str
     return -1;
 }
 
-std::optional<std::string> AssetStore::acceptContent(detail::AssetEntry& entry, std::string_view bytes) {
+std::optional<std::string> AssetStore::acceptContent(detail::AssetEntry& entry, std::string& bytes) {
     if (entry.raw) {
         if (entry.validator && !entry.validator(bytes)) return "bytes are not the expected file type";
-        entry.bytes.assign(bytes);
+        entry.bytes = std::move(bytes);
+        bytes.clear();
         return std::nullopt;
     }
     auto image = decodeImage(bytes);
@@ -207,7 +209,7 @@ std::optional<std::string> AssetStore::acceptContent(detail::AssetEntry& entry, 
 
 std::optional<std::string> AssetStore::verifyLocalFile(detail::AssetEntry& entry, const fs::path& file,
                                                        const std::optional<std::string>& expectedSha256) {
-    const auto bytes = core::readFileBytes(file);
+    auto bytes = core::readFileBytes(file);
     if (!bytes) return "cannot read " + file.string();
     if (expectedSha256 && fileSha256(*bytes) != *expectedSha256) return "its bytes don't match the manifest's SHA-256";
     return acceptContent(entry, *bytes);
@@ -216,12 +218,12 @@ std::optional<std::string> AssetStore::verifyLocalFile(detail::AssetEntry& entry
 void AssetStore::failEntry(detail::AssetEntry& entry, std::string error) {
     entry.error = std::move(error);
     core::log(core::kWarn, "asset " + entry.path + ": " + entry.error);
-    entry.state.store(kAssetFailed, std::memory_order_release);
+    entry.state.store(AssetState::Failed, std::memory_order_release);
 }
 
 void AssetStore::markReady(detail::AssetEntry& entry, Outcome outcome) {
     countOutcome(outcome);
-    entry.state.store(kAssetReady, std::memory_order_release);
+    entry.state.store(AssetState::Ready, std::memory_order_release);
 }
 
 std::optional<std::string> AssetStore::expectedShippedSha256(const detail::AssetEntry& entry) {

@@ -2,15 +2,15 @@
 
 namespace talmire::assets {
 
-int AssetHandle::state() const { return entry ? entry->state.load(std::memory_order_acquire) : kAssetFailed; }
+AssetState AssetHandle::state() const { return entry ? entry->state.load(std::memory_order_acquire) : AssetState::Failed; }
 
 const Image* AssetHandle::image() const {
-    if (!entry || entry->raw || entry->state.load(std::memory_order_acquire) != kAssetReady) return nullptr;
+    if (!entry || entry->raw || entry->state.load(std::memory_order_acquire) != AssetState::Ready) return nullptr;
     return &entry->image;
 }
 
 const std::string* AssetHandle::bytes() const {
-    if (!entry || !entry->raw || entry->state.load(std::memory_order_acquire) != kAssetReady) return nullptr;
+    if (!entry || !entry->raw || entry->state.load(std::memory_order_acquire) != AssetState::Ready) return nullptr;
     return &entry->bytes;
 }
 
@@ -20,7 +20,7 @@ const std::string& AssetHandle::path() const {
 }
 
 std::string AssetHandle::error() const {
-    if (!entry || entry->state.load(std::memory_order_acquire) != kAssetFailed) return {};
+    if (!entry || entry->state.load(std::memory_order_acquire) != AssetState::Failed) return {};
     return entry->error;
 }
 

@@ -10,17 +10,19 @@
 
 namespace talmire::assets {
 
+enum class AssetState : int { Pending = 0, Ready = 1, Failed = 2 };
+
 namespace detail {
 
 // One requested asset, shared by the store's job table, its workers and every handle.
 // A worker fills image, bytes or error and then stores state with release ordering; once
-// state is 1 or 2 nothing here changes again.
+// state is Ready or Failed nothing here changes again.
 struct AssetEntry {
     std::string path;   // normalised relative path
     std::string token;  // the version wanted: the path's "?v=" version, else the store's token
     bool raw = false;   // raw bytes rather than a decoded image
     std::function<bool(std::string_view)> validator;
-    std::atomic<int> state{0};  // 0 pending, 1 ready, 2 failed
+    std::atomic<AssetState> state{AssetState::Pending};
     Image image;
     std::string bytes;
     std::string error;
@@ -29,10 +31,6 @@ struct AssetEntry {
 
 }  // namespace detail
 
-inline constexpr int kAssetPending = 0;
-inline constexpr int kAssetReady = 1;
-inline constexpr int kAssetFailed = 2;
-
 // What a request to the asset store hands back. Poll `state` each frame; the handle keeps its
 // entry alive after the store is gone. Every accessor is safe on an empty handle.
 class AssetHandle {
@@ -40,7 +38,7 @@ public:
     AssetHandle() = default;
     explicit AssetHandle(std::shared_ptr<detail::AssetEntry> entry) : entry(std::move(entry)) {}
 
-    int state() const;                 // kAssetFailed for an empty handle
+    AssetState state() const;          // Failed for an empty handle
     const Image* image() const;        // ready image entries only
     const std::string* bytes() const;  // ready raw entries only
     const std::string& path() const;

@@ -57,6 +57,12 @@ std::optional<AssetIndex::Entry> AssetIndex::find(const std::string& key) const 
     return it->second;
 }
 
+bool AssetIndex::vouchesFor(const std::string& key, std::string_view sha256, const std::string& token) const {
+    std::lock_guard lock(entriesMutex);
+    const auto it = entries.find(key);
+    return it != entries.end() && it->second.sha256 == sha256 && hasToken(it->second, token);
+}
+
 void AssetIndex::put(const std::string& key, Entry entry) {
     std::lock_guard lock(entriesMutex);
     entries.insert_or_assign(key, std::move(entry));
@@ -86,7 +92,7 @@ bool AssetIndex::save() {
     // nlohmann's objects keep their members in byte order, which is the order the file uses.
     const core::json document = {{"version", 1}, {"entries", std::move(list)}};
     const std::string text = document.dump(-1, ' ', /*ensure_ascii=*/false, core::json::error_handler_t::replace);
-    if (writeFileAtomically(path, text)) return true;
+    if (core::writeFileDurably(path, text)) return true;
 
     core::log(core::kWarn, "cannot write asset index " + path.string());
     std::lock_guard lock(entriesMutex);

@@ -29,6 +29,9 @@ public:
     AssetIndex(const std::filesystem::path& cacheDir, std::string originKey);
 
     std::optional<Entry> find(const std::string& path) const;
+    // True when the entry of `path` has this SHA-256 and lists `token`: a cache hit, checked
+    // without copying the entry.
+    bool vouchesFor(const std::string& path, std::string_view sha256, const std::string& token) const;
     void put(const std::string& path, Entry entry);
     void remove(const std::string& path);
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 
+#include "assets/CacheFiles.h"
 #include "core/AssetPath.h"
 #include "core/Log.h"
 #include "net/BeastHttpClient.h"
@@ -10,6 +11,9 @@
 namespace talmire::assets {
 
 namespace {
+
+// A part file this old was left by a writer that was killed; no write takes this long.
+constexpr std::chrono::seconds kStalePartAge = std::chrono::hours(24);
 
 // path, line feed, version, and a suffix per kind: requests share an entry only when all agree.
 std::string jobKey(const std::string& path, const std::string& version, std::string_view suffix) {
@@ -25,6 +29,9 @@ std::string jobKey(const std::string& path, const std::string& version, std::str
 
 AssetStore::AssetStore(AssetStoreConfig configIn)
     : config(std::move(configIn)),
+      overrideRoot(config.overrideDir),
+      cacheRoot(config.cacheDir),
+      shippedRoot(config.shippedDir),
       index(config.cacheDir, originKey(config.baseUrl)),
       clock(config.clock != nullptr ? config.clock : &ownClock),
       bundle(config.shippedDir) {
@@ -32,8 +39,22 @@ AssetStore::AssetStore(AssetStoreConfig configIn)
     if (config.startWorkers) {
         const int count = std::max(config.workers, 1);
         threads.reserve(static_cast<std::size_t>(count));
-        for (int i = 0; i < count; ++i) threads.emplace_back([this] { workerLoop(); });
+        // The first worker sweeps the cache before taking jobs, off the caller's thread.
+        threads.emplace_back([this] {
+            removeStaleParts();
+            workerLoop();
+        });
+        for (int i = 1; i < count; ++i) threads.emplace_back([this] { workerLoop(); });
+    } else {
+        removeStaleParts();
     }
+}
+
+void AssetStore::removeStaleParts() {
+    if (!cacheRoot.used() || !cacheRoot.path()) return;
+    const int removed = removeStalePartFiles(*cacheRoot.path(), kStalePartAge);
+    if (removed > 0)
+        core::log(core::kInfo, "assets: removed " + std::to_string(removed) + " unfinished writes from the cache");
 }
 
 AssetStore::~AssetStore() {

@@ -3,6 +3,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
+#include <deque>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -13,7 +14,6 @@
 #include <thread>
 #include <unordered_map>
 #include <unordered_set>
-#include <deque>
 #include <vector>
 
 #include "assets/AssetHandle.h"
@@ -21,6 +21,7 @@
 #include "assets/AssetStoreConfig.h"
 #include "assets/BundleIndex.h"
 #include "assets/ConditionalGet.h"
+#include "assets/RootFolder.h"
 #include "core/Clock.h"
 
 namespace talmire::assets {
@@ -73,15 +74,18 @@ private:
     void finishJobLocked(Job job, std::int64_t due);
     std::optional<std::int64_t> earliestDueLocked() const;
     void flushAndSummarize();
+    void removeStaleParts();
     void countOutcome(Outcome outcome);
 
     // One attempt at one entry (AssetFetch.cpp): -1 when it is finished, else the time of the
     // store's clock at which to try again. Runs without store locks.
     std::int64_t fetch(detail::AssetEntry& entry);
-    std::int64_t download(detail::AssetEntry& entry, const std::optional<std::string>& cachedBytes,
+    std::int64_t download(detail::AssetEntry& entry, std::optional<std::string>& cachedBytes,
                           const std::string& cachedSha, const std::optional<Validators>& validators);
     std::int64_t attemptFailed(detail::AssetEntry& entry, const std::string& text);
-    std::optional<std::string> acceptContent(detail::AssetEntry& entry, std::string_view bytes);
+    // Checks or decodes the bytes for the entry. On success a raw entry takes them over and
+    // `bytes` is left empty; on failure they are untouched.
+    std::optional<std::string> acceptContent(detail::AssetEntry& entry, std::string& bytes);
     std::optional<std::string> verifyLocalFile(detail::AssetEntry& entry, const std::filesystem::path& file,
                                                const std::optional<std::string>& expectedSha256);
     void failEntry(detail::AssetEntry& entry, std::string error);
@@ -90,6 +94,10 @@ private:
     void reportUnusable(const detail::AssetEntry& entry, const std::filesystem::path& file, const std::string& error);
 
     AssetStoreConfig config;
+    // The source folders, each resolved once, when the store is made.
+    RootFolder overrideRoot;
+    RootFolder cacheRoot;
+    RootFolder shippedRoot;
     AssetIndex index;
     core::RealClock ownClock;
     const core::Clock* clock;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <expected>
 #include <filesystem>
 #include <optional>
@@ -10,7 +11,7 @@
 
 namespace talmire::assets {
 
-// Writes through "<target>.part" and a rename; shared with the settings files.
+// Writes through a part file of its own and a rename; shared with the settings files.
 using core::writeFileAtomically;
 
 // The write every download into a cache goes through: the file's version marker goes first,
@@ -31,5 +32,17 @@ void removeVersionMarker(const std::filesystem::path& file);
 // the result is the root itself or lies outside it.
 std::expected<std::filesystem::path, std::string> resolveUnderRoot(const std::filesystem::path& root,
                                                                    std::string_view relativePath);
+
+// The two halves of resolveUnderRoot, for resolving many paths under one root: the root's
+// own links are resolved once, then each path costs one look at its components below the
+// root (a link among them is resolved in full and must stay inside).
+std::expected<std::filesystem::path, std::string> resolveRoot(const std::filesystem::path& root);
+std::expected<std::filesystem::path, std::string> resolveUnderResolvedRoot(const std::filesystem::path& resolvedRoot,
+                                                                           std::string_view relativePath);
+
+// Removes part files (see core::writeFileAtomically, and "<file>.part" beside its file, as
+// earlier versions named them) under `root` whose last write is older than `age`: what a
+// killed writer left behind. Returns how many went; errors are skipped.
+int removeStalePartFiles(const std::filesystem::path& root, std::chrono::seconds age);
 
 }  // namespace talmire::assets

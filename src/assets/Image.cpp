@@ -1,7 +1,9 @@
 #include "assets/Image.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstring>
+#include <optional>
 
 #include <stb_image.h>
 #include <webp/decode.h>
@@ -32,15 +34,71 @@ bool isWebp(std::string_view bytes) {
 
 const std::uint8_t* data(std::string_view bytes) { return reinterpret_cast<const std::uint8_t*>(bytes.data()); }
 
+// What stb_image's PNM reader will make of a binary PNM header ("P5" grey or "P6" RGB),
+// read the way it reads it: where the pixel bytes start and how many it will copy from there.
+// stb_image copies whatever of them is present into an uninitialised buffer and reports
+// success, so a short file has to be caught here.
+struct PnmLayout {
+    std::uint64_t width = 0;
+    std::uint64_t height = 0;
+    std::uint64_t maxValue = 0;
+    std::size_t pixelOffset = 0;
+    std::uint64_t pixelBytes = 0;
+};
+
+std::optional<PnmLayout> pnmLayout(std::string_view bytes) {
+    if (bytes.size() < 2 || bytes[0] != 'P' || (bytes[1] != '5' && bytes[1] != '6')) return std::nullopt;
+    std::size_t pos = 2;
+    const auto atEnd = [&] { return pos >= bytes.size(); };
+    const auto next = [&] { return atEnd() ? '\0' : bytes[pos++]; };
+    const auto isSpace = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; };
+    char c = next();
+    const auto skipSpaceAndComments = [&] {
+        while (true) {
+            while (!atEnd() && isSpace(c)) c = next();
+            if (atEnd() || c != '#') break;
+            while (!atEnd() && c != '\n' && c != '\r') c = next();
+        }
+    };
+    // Saturates where stb_image's int would overflow; such headers never reach stb_image.
+    const auto integer = [&] {
+        std::uint64_t value = 0;
+        while (!atEnd() && c >= '0' && c <= '9') {
+            value = std::min<std::uint64_t>(value * 10 + static_cast<std::uint64_t>(c - '0'), INT_MAX);
+            c = next();
+        }
+        return value;
+    };
+    skipSpaceAndComments();
+    const std::uint64_t width = integer();
+    skipSpaceAndComments();
+    const std::uint64_t height = integer();
+    skipSpaceAndComments();
+    const std::uint64_t maxValue = integer();
+    const std::uint64_t channels = bytes[1] == '6' ? 3 : 1;
+    const std::uint64_t sampleBytes = maxValue > 255 ? 2 : 1;
+    return PnmLayout{width, height, maxValue, pos, width * height * channels * sampleBytes};
+}
+
 std::expected<Image, std::string> decodeWithStb(std::string_view bytes) {
     const int length = static_cast<int>(bytes.size());
+    // stb_image's PNM header reader overflows on long numbers: refuse those first.
+    const auto pnm = pnmLayout(bytes);
+    if (pnm && (pnm->width > kMaxImageSide || pnm->height > kMaxImageSide)) return decodeFailed("image too large");
+    if (pnm && pnm->maxValue > 65535) return decodeFailed("max value > 65535");
+
     // Check the declared size before stb_image allocates anything for it.
     int width = 0;
     int height = 0;
     int channels = 0;
     if (stbi_info_from_memory(data(bytes), length, &width, &height, &channels) == 0)
         return decodeFailed(stbi_failure_reason());
-    if (width > kMaxImageSide || height > kMaxImageSide) return decodeFailed("image too large");
+    if (width <= 0 || height <= 0) return decodeFailed("image has no pixels");
+    if (width > kMaxImageSide || height > kMaxImageSide ||
+        static_cast<std::int64_t>(width) * height > kMaxImagePixels)
+        return decodeFailed("image too large");
+    if (pnm && bytes.size() - pnm->pixelOffset < pnm->pixelBytes)
+        return decodeFailed("image data is truncated");
 
     std::uint8_t* pixels = stbi_load_from_memory(data(bytes), length, &width, &height, &channels, 4);
     if (pixels == nullptr) return decodeFailed(stbi_failure_reason());
@@ -75,7 +133,9 @@ std::expected<Image, std::string> decodeWebp(std::string_view bytes) {
     WebPBitstreamFeatures features;
     const VP8StatusCode status = WebPGetFeatures(data(bytes), bytes.size(), &features);
     if (status != VP8_STATUS_OK) return decodeFailed("webp " + std::string(webpStatusName(status)));
-    if (features.width > kMaxImageSide || features.height > kMaxImageSide)
+    if (features.width <= 0 || features.height <= 0) return decodeFailed("webp decode error");
+    if (features.width > kMaxImageSide || features.height > kMaxImageSide ||
+        static_cast<std::int64_t>(features.width) * features.height > kMaxImagePixels)
         return decodeFailed("webp image too large");
     if (features.has_animation) return decodeAnimatedWebp(bytes);
 

@@ -7,17 +7,22 @@
 #include <string_view>
 #include <vector>
 
-#include "render/Image.h"
-
 namespace talmire::assets {
 
-// 8-bit RGBA pixels, rows top to bottom without padding, straight (not premultiplied) alpha;
-// the same record the renderer uploads and reads back.
-using Image = render::Image;
+// A decoded or read-back image: 8-bit RGBA pixels, rows top to bottom without padding,
+// straight (not premultiplied) alpha. The renderer uploads and reads back the same record.
+struct Image {
+    int width = 0;
+    int height = 0;
+    std::vector<std::uint8_t> pixels;
+};
 
 // Largest width or height accepted from any image file: a small header must not be able
 // to demand gigabytes.
 inline constexpr int kMaxImageSide = 16384;
+// Largest width x height accepted: 64 MiB of pixels, so a few workers decoding at once never
+// hold gigabytes.
+inline constexpr std::int64_t kMaxImagePixels = 4096 * 4096;
 
 // Decodes WebP (first frame of an animation) with libwebp and everything else with
 // stb_image. Safe to call from several threads at once.

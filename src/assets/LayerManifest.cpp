@@ -3,7 +3,6 @@
 #include <cstdint>
 
 #include "core/JsonFields.h"
-#include "game/ReadResult.h"
 
 namespace talmire::assets {
 namespace {
@@ -135,7 +134,7 @@ std::expected<LayerManifest, std::string> readLayerManifest(std::string_view tex
     for (const auto& [pieceName, pieceValue] : pieces->items()) {
         if (!pieceValue.is_object()) return std::unexpected(layerManifestError("piece " + pieceName));
         LayerManifest::Piece piece;
-        piece.kind = game::stringOr(readString(pieceValue, "kind"), "");
+        piece.kind = readString(pieceValue, "kind").value_or("");
         const auto bodies = pieceValue.find("bodies");
         if (bodies == pieceValue.end() || !bodies->is_object())
             return std::unexpected(layerManifestError("bodies of " + pieceName));
@@ -144,7 +143,7 @@ std::expected<LayerManifest, std::string> readLayerManifest(std::string_view tex
             if (!bodyValue.is_object())
                 return std::unexpected(layerManifestError("body " + pieceName + "." + bodyName));
             LayerManifest::Body body;
-            body.image = game::stringOr(readString(bodyValue, "image"), "");
+            body.image = readString(bodyValue, "image").value_or("");
             const auto animations = bodyValue.find("animations");
             if (animations != bodyValue.end() && animations->is_object()) {
                 for (const auto& [animationName, frames] : animations->items()) {

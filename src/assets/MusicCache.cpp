@@ -58,7 +58,7 @@ MusicCache::~MusicCache() {
 std::optional<std::filesystem::path> MusicCache::trackPath(const std::string& name) {
     std::lock_guard lock(mutex);
     const auto it = tracks.find(name);
-    if (it == tracks.end() || it->second.state != 1) return std::nullopt;
+    if (it == tracks.end() || it->second.state != TrackState::Ready) return std::nullopt;
     return it->second.file;
 }
 
@@ -74,7 +74,7 @@ void MusicCache::markBroken(const std::string& name) {
     {
         std::lock_guard lock(mutex);
         const auto it = tracks.find(name);
-        if (it == tracks.end() || it->second.state != 1) return;
+        if (it == tracks.end() || it->second.state != TrackState::Ready) return;
         TrackEntry& track = it->second;
         if (!track.shipped) {
             std::error_code ignored;
@@ -88,7 +88,7 @@ void MusicCache::markBroken(const std::string& name) {
         } else {
             track.failedOnce = true;
             track.firstError = reason;
-            track.state = 0;
+            track.state = TrackState::Pending;
         }
     }
     wake.notify_all();
@@ -96,9 +96,9 @@ void MusicCache::markBroken(const std::string& name) {
 
 bool MusicCache::isFailed(const std::string& name) {
     std::lock_guard lock(mutex);
-    if (manifestState == kManifestFailed) return true;
+    if (manifestState == ManifestState::Failed) return true;
     const auto it = tracks.find(name);
-    return it != tracks.end() && it->second.state == 2;
+    return it != tracks.end() && it->second.state == TrackState::Failed;
 }
 
 void MusicCache::setPaused(bool value) {
@@ -116,9 +116,9 @@ int MusicCache::runDueWork() {
     std::unique_lock lock(mutex);
     for (;;) {
         const Action action = nextActionLocked();
-        if (action.kind == 0) return done;
+        if (action.kind == ActionKind::Wait) return done;
         lock.unlock();
-        if (action.kind == 1)
+        if (action.kind == ActionKind::FetchManifest)
             fetchManifest();
         else
             ensureTrack(action.name);
@@ -131,11 +131,11 @@ void MusicCache::run() {
     std::unique_lock lock(mutex);
     while (!stop) {
         const Action action = nextActionLocked();
-        if (action.kind == 1) {
+        if (action.kind == ActionKind::FetchManifest) {
             lock.unlock();
             fetchManifest();
             lock.lock();
-        } else if (action.kind == 2) {
+        } else if (action.kind == ActionKind::WorkOnTrack) {
             lock.unlock();
             ensureTrack(action.name);
             lock.lock();
@@ -149,7 +149,7 @@ void MusicCache::run() {
 }
 
 MusicCache::Action MusicCache::nextActionLocked() {
-    if (stop || paused || manifestState == kManifestFailed) return {};
+    if (stop || paused || manifestState == ManifestState::Failed) return {};
     const std::int64_t now = clock->now();
     std::optional<std::int64_t> earliestRetry;
     const std::string* due = nullptr;
@@ -160,17 +160,17 @@ MusicCache::Action MusicCache::nextActionLocked() {
             break;
         }
         const TrackEntry& track = it->second;
-        if (track.state != 0) continue;
+        if (track.state != TrackState::Pending) continue;
         if (track.retryAt <= now) {
             due = &name;
             break;
         }
         if (!earliestRetry || track.retryAt < *earliestRetry) earliestRetry = track.retryAt;
     }
-    if (due == nullptr) return {0, {}, earliestRetry};
-    if (manifestState != kNoManifest && !refreshWanted) return {2, *due, std::nullopt};
-    if (now >= manifestRetryAt) return {1, {}, std::nullopt};
-    return {0, {}, manifestRetryAt};
+    if (due == nullptr) return {ActionKind::Wait, {}, earliestRetry};
+    if (manifestState != ManifestState::None && !refreshWanted) return {ActionKind::WorkOnTrack, *due, std::nullopt};
+    if (now >= manifestRetryAt) return {ActionKind::FetchManifest, {}, std::nullopt};
+    return {ActionKind::Wait, {}, manifestRetryAt};
 }
 
 void MusicCache::fetchManifest() {
@@ -178,10 +178,10 @@ void MusicCache::fetchManifest() {
         if (const auto manifest = config.sessionManifest->manifest()) {
             if (auto music = musicEntries(*manifest)) {
                 std::lock_guard lock(mutex);
-                if (manifestState == kNoManifest) {
+                if (manifestState == ManifestState::None) {
                     entries = std::move(*music);
                     fileUrl = manifest->fileUrl;
-                    manifestState = kManifestLoaded;
+                    manifestState = ManifestState::Loaded;
                     refreshWanted = false;
                     return;
                 }
@@ -196,7 +196,7 @@ void MusicCache::fetchManifest() {
     request.maxBodyBytes = net::kManifestBodyLimit;
     {
         std::lock_guard lock(mutex);
-        if (manifestState == kManifestLoaded && !etag.empty()) request.headers.emplace_back("If-None-Match", etag);
+        if (manifestState == ManifestState::Loaded && !etag.empty()) request.headers.emplace_back("If-None-Match", etag);
     }
     const net::HttpResponse response = http->request(request);
     if (cancel->load()) return;
@@ -217,7 +217,7 @@ void MusicCache::fetchManifest() {
 
     std::lock_guard lock(mutex);
     if (response.status == 404) {
-        manifestState = kManifestFailed;
+        manifestState = ManifestState::Failed;
         core::log(core::kWarn, "music: the server has no client manifest (HTTP 404); zone music is off this session");
         return;
     }
@@ -225,12 +225,12 @@ void MusicCache::fetchManifest() {
         entries = std::move(fetched->entries);
         fileUrl = std::move(fetched->fileUrl);
         etag = std::move(fetched->etag);
-        manifestState = kManifestLoaded;
+        manifestState = ManifestState::Loaded;
         refreshWanted = false;
         manifestFailures = 0;
         return;
     }
-    if (response.status == 304 && manifestState == kManifestLoaded) {
+    if (response.status == 304 && manifestState == ManifestState::Loaded) {
         refreshWanted = false;
         manifestFailures = 0;
         return;
@@ -241,8 +241,8 @@ void MusicCache::fetchManifest() {
         return;
     }
     manifestFailures = 0;
-    if (manifestState == kNoManifest) {
-        manifestState = kManifestFailed;
+    if (manifestState == ManifestState::None) {
+        manifestState = ManifestState::Failed;
         core::log(core::kWarn, "music: cannot fetch the client manifest (" + error + "); zone music is off this session");
     } else {
         refreshWanted = false;
@@ -272,7 +272,7 @@ void MusicCache::ensureTrack(const std::string& name) {
             std::lock_guard lock(mutex);
             TrackEntry& track = tracks[name];
             track.transientFailures = 0;
-            track.state = 1;
+            track.state = TrackState::Ready;
             track.file = std::move(*shipped);
             track.shipped = true;
             return;
@@ -329,7 +329,7 @@ void MusicCache::ensureTrack(const std::string& name) {
     if (outcome != Outcome::Transient) track.transientFailures = 0;
     switch (outcome) {
         case Outcome::Ready:
-            track.state = 1;
+            track.state = TrackState::Ready;
             track.file = std::move(localFile);
             track.shipped = false;
             break;
@@ -376,7 +376,7 @@ std::optional<std::filesystem::path> MusicCache::shippedCopy(const std::string& 
 }
 
 void MusicCache::markFailedLocked(const std::string& name, TrackEntry& track, const std::string& reason) {
-    track.state = 2;
+    track.state = TrackState::Failed;
     core::log(core::kWarn, "music " + name + ": " + reason + "; skipping it this session");
 }
 

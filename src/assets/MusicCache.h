@@ -35,8 +35,11 @@ namespace talmire::assets {
 // abandons a request in flight, so it returns promptly.
 class MusicCache {
 public:
+    // Failed lasts for the rest of the cache's life.
+    enum class TrackState : int { Pending = 0, Ready = 1, Failed = 2 };
+
     struct TrackEntry {
-        int state = 0;  // 0 pending, 1 ready, 2 failed for the rest of the cache's life
+        TrackState state = TrackState::Pending;
         bool failedOnce = false;      // the next lasting failure fails the track
         int transientFailures = 0;    // in a row: no answer, or a 5xx
         std::int64_t retryAt = 0;     // clock time before which the track is left alone
@@ -69,10 +72,11 @@ public:
     int runDueWork();
 
 private:
-    enum ManifestState { kNoManifest = 0, kManifestLoaded = 1, kManifestFailed = 2 };
+    enum class ManifestState : int { None = 0, Loaded = 1, Failed = 2 };
+    enum class ActionKind : int { Wait = 0, FetchManifest = 1, WorkOnTrack = 2 };
 
     struct Action {
-        int kind = 0;  // 0 wait, 1 fetch the manifest, 2 work on `name`
+        ActionKind kind = ActionKind::Wait;  // WorkOnTrack works on `name`
         std::string name;
         std::optional<std::int64_t> wakeAt;  // for a wait: when a retry falls due
     };
@@ -92,7 +96,7 @@ private:
 
     std::mutex mutex;
     std::condition_variable wake;
-    int manifestState = kNoManifest;
+    ManifestState manifestState = ManifestState::None;
     bool refreshWanted = false;
     int manifestFailures = 0;
     std::int64_t manifestRetryAt = 0;

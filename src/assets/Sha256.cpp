@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <memory>
 
-#include <mbedtls/sha256.h>
+#include <openssl/evp.h>
 
 namespace talmire::assets {
 
@@ -13,36 +13,45 @@ namespace {
 
 constexpr std::size_t kBlockSize = 64 * 1024;
 
-// One running digest; mbedTLS 2.x only fails on bad arguments, which this class never passes.
+// One running digest through OpenSSL's EVP interface, which uses the CPU's SHA instructions
+// where there are any. The fetched algorithm is shared by every digest and thread.
 class Sha256Digest {
 public:
-    Sha256Digest() {
-        mbedtls_sha256_init(&context);
-        mbedtls_sha256_starts_ret(&context, /*is224=*/0);
+    Sha256Digest() : context(EVP_MD_CTX_new()) {
+        valid = context != nullptr && EVP_DigestInit_ex(context, algorithm(), nullptr) == 1;
     }
-    ~Sha256Digest() { mbedtls_sha256_free(&context); }
+    ~Sha256Digest() { EVP_MD_CTX_free(context); }
     Sha256Digest(const Sha256Digest&) = delete;
     Sha256Digest& operator=(const Sha256Digest&) = delete;
 
     void update(const void* data, std::size_t size) {
-        mbedtls_sha256_update_ret(&context, static_cast<const unsigned char*>(data), size);
+        valid = valid && EVP_DigestUpdate(context, data, size) == 1;
     }
 
+    // Empty when OpenSSL failed anywhere on the way (it only does when out of memory).
     std::string hex() {
-        std::array<unsigned char, 32> digest{};
-        mbedtls_sha256_finish_ret(&context, digest.data());
+        std::array<unsigned char, EVP_MAX_MD_SIZE> digest{};
+        unsigned int size = 0;
+        if (!valid || EVP_DigestFinal_ex(context, digest.data(), &size) != 1 || size != 32) return {};
         static constexpr char kDigits[] = "0123456789abcdef";
         std::string text;
         text.reserve(64);
-        for (const unsigned char byte : digest) {
-            text.push_back(kDigits[byte >> 4]);
-            text.push_back(kDigits[byte & 0x0F]);
+        for (unsigned int i = 0; i < size; ++i) {
+            text.push_back(kDigits[digest[i] >> 4]);
+            text.push_back(kDigits[digest[i] & 0x0F]);
         }
         return text;
     }
 
 private:
-    mbedtls_sha256_context context;
+    static const EVP_MD* algorithm() {
+        // Fetched once: an implicit fetch per digest costs a provider look-up each time.
+        static EVP_MD* const fetched = EVP_MD_fetch(nullptr, "SHA256", nullptr);
+        return fetched != nullptr ? fetched : EVP_sha256();
+    }
+
+    EVP_MD_CTX* context;
+    bool valid = false;
 };
 
 struct FileCloser {
@@ -53,11 +62,7 @@ struct FileCloser {
 
 std::string fileSha256(std::string_view bytes) {
     Sha256Digest digest;
-    while (!bytes.empty()) {
-        const std::size_t size = std::min(bytes.size(), kBlockSize);
-        digest.update(bytes.data(), size);
-        bytes.remove_prefix(size);
-    }
+    digest.update(bytes.data(), bytes.size());
     return digest.hex();
 }
 
@@ -73,7 +78,9 @@ std::optional<std::string> sha256OfFile(const std::filesystem::path& file) {
     }
     // A directory opens but cannot be read, which shows up here as an error.
     if (std::ferror(in.get())) return std::nullopt;
-    return digest.hex();
+    std::string hex = digest.hex();
+    if (hex.empty()) return std::nullopt;
+    return hex;
 }
 
 }  // namespace talmire::assets

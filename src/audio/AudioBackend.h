@@ -6,15 +6,14 @@
 
 namespace talmire::audio {
 
+// CannotOpen: the file is missing or not Ogg Vorbis; CannotStart: it cannot be played here.
+enum class StreamStatus : int { Started = 0, CannotOpen = 1, CannotStart = 2 };
+
 // What playStream reports. `id` is 0 unless the stream started.
 struct StreamResult {
     int id = 0;
-    int status = 0;  // 0 started, 1 cannot open, 2 cannot start
+    StreamStatus status = StreamStatus::Started;
 };
-
-inline constexpr int kStreamStarted = 0;
-inline constexpr int kStreamCannotOpen = 1;
-inline constexpr int kStreamCannotStart = 2;
 
 // All audio output of the client. It knows nothing of sound names, positions or settings:
 // it turns encoded bytes into sound ids and starts voices (plays of a loaded sound) and

@@ -65,7 +65,7 @@ std::expected<void, std::string> saveAudioSettings(const std::filesystem::path& 
     const std::string text = document.dump(2) + "\n";
 
     // Written beside the file and renamed over it, so a failed write never costs the saved settings.
-    if (!core::writeFileAtomically(path, text)) return std::unexpected("Cannot save the audio settings.");
+    if (!core::writeFileDurably(path, text)) return std::unexpected("Cannot save the audio settings.");
     return {};
 }
 

@@ -145,7 +145,7 @@ StreamResult MixerBackend::playStream(const std::filesystem::path& path, float g
     if (!stream) return {0, stream.error()};
     const int id = ++nextPlayId;
     streams->add(id, std::move(*stream), gain);
-    return {id, kStreamStarted};
+    return {id, StreamStatus::Started};
 }
 
 void MixerBackend::setGain(int id, float gain) {

@@ -29,16 +29,16 @@ MusicDirector::MusicDirector(MusicPlayer& player, std::mt19937 rng, const core::
 
 void MusicDirector::startLoginTheme(std::int64_t fadeMs) {
     if (!player.audioBackend().available()) return;
-    if (state == kZoneTrack) rememberPrevious(later(clock->now(), kLoginThemeFadeMs));
+    if (state == State::ZoneTrack) rememberPrevious(later(clock->now(), kLoginThemeFadeMs));
     currentTrack.reset();
-    if (player.play(loginThemePath, kLoginThemeName, 0.0f, fadeMs) == kMusicStarted) {
+    if (player.play(loginThemePath, kLoginThemeName, 0.0f, fadeMs) == MusicStatus::Started) {
         player.setLooping(true);
-        state = kLoginTheme;
+        state = State::LoginTheme;
         return;
     }
     loginThemeWanted = false;
     player.fadeOut(kLoginThemeFadeMs);
-    state = kIdle;
+    state = State::Idle;
 }
 
 void MusicDirector::playLoginTheme(const std::filesystem::path& path) {
@@ -52,7 +52,7 @@ void MusicDirector::playLoginTheme(const std::filesystem::path& path) {
 
 void MusicDirector::leaveLoginTheme() {
     loginThemeWanted = false;
-    if (state == kLoginTheme) player.setLooping(false);
+    if (state == State::LoginTheme) player.setLooping(false);
 }
 
 void MusicDirector::setTrackSource(TrackSource* source) {
@@ -64,10 +64,10 @@ void MusicDirector::setZonePlaylist(std::optional<ZonePlaylist> p) {
     const std::int64_t now = clock->now();
     if (!p) {
         const std::int64_t fade = playlist ? playlist->fadeOutMs : kDefaultFadeOutMs;
-        if (state == kZoneTrack) rememberPrevious(later(now, fade));
+        if (state == State::ZoneTrack) rememberPrevious(later(now, fade));
         player.fadeOut(fade);
         playlist.reset();
-        state = kIdle;
+        state = State::Idle;
         currentTrack.reset();
         startWhenReady = false;
         nextStartAt.reset();
@@ -75,7 +75,7 @@ void MusicDirector::setZonePlaylist(std::optional<ZonePlaylist> p) {
     }
     const bool same = playlist && playlist->playlistId == p->playlistId;
     std::optional<std::size_t> found;
-    if (state == kZoneTrack && currentTrack) found = indexOf(*p, currentTrack->id);
+    if (state == State::ZoneTrack && currentTrack) found = indexOf(*p, currentTrack->id);
     if (found) {
         startWhenReady = false;
         position = *found + 1;
@@ -151,18 +151,18 @@ bool MusicDirector::startNextZoneTrack(std::int64_t now) {
         const PlaylistTrack track = playlist->tracks[index];
         const auto path = trackSource->trackPath(track.file);
         if (!path) continue;
-        const int status = player.play(*path, track.id, track.gainDb, playlist->fadeInMs);
-        if (status == kMusicCannotStart) {
+        const MusicStatus status = player.play(*path, track.id, track.gainDb, playlist->fadeInMs);
+        if (status == MusicStatus::CannotStart) {
             retryAt = later(now, kRetryDelayMs);
             return false;
         }
-        if (status == kMusicCannotOpen) {
+        if (status == MusicStatus::CannotOpen) {
             trackSource->markBroken(track.file);
             continue;
         }
-        if (state == kZoneTrack && currentTrack) rememberPrevious(later(now, playlist->fadeInMs));
+        if (state == State::ZoneTrack && currentTrack) rememberPrevious(later(now, playlist->fadeInMs));
         currentTrack = track;
-        state = kZoneTrack;
+        state = State::ZoneTrack;
         position = (index + 1) % playlist->tracks.size();
         return true;
     }
@@ -171,12 +171,12 @@ bool MusicDirector::startNextZoneTrack(std::int64_t now) {
 
 void MusicDirector::update(std::int64_t now) {
     if (!player.audioBackend().available()) return;
-    if (state != kIdle && !player.currentTrack()) {
-        if (state == kLoginTheme) {
-            state = kIdle;
+    if (state != State::Idle && !player.currentTrack()) {
+        if (state == State::LoginTheme) {
+            state = State::Idle;
             if (loginThemeWanted) startLoginTheme(0);
         } else {
-            state = kIdle;
+            state = State::Idle;
             if (currentTrack) {
                 lastTrackId = currentTrack->id;
                 currentTrack.reset();
@@ -191,7 +191,7 @@ void MusicDirector::update(std::int64_t now) {
     if (!playlist || trackSource == nullptr || now < retryAt) return;
     if (startWhenReady) {
         if (startNextZoneTrack(now)) startWhenReady = false;
-    } else if (state == kIdle && nextStartAt && now >= *nextStartAt) {
+    } else if (state == State::Idle && nextStartAt && now >= *nextStartAt) {
         if (startNextZoneTrack(now)) nextStartAt.reset();
     }
 }

@@ -21,9 +21,7 @@ namespace talmire::audio {
 // output. Main thread only; times are clock milliseconds.
 class MusicDirector {
 public:
-    static constexpr int kIdle = 0;
-    static constexpr int kLoginTheme = 1;
-    static constexpr int kZoneTrack = 2;
+    enum class State : int { Idle = 0, LoginTheme = 1, ZoneTrack = 2 };
 
     MusicDirector(MusicPlayer& player, std::mt19937 rng, const core::Clock& clock);
 
@@ -36,7 +34,7 @@ public:
     void setZonePlaylist(std::optional<ZonePlaylist> playlist);
     void update(std::int64_t now);
 
-    int currentState() const { return state; }
+    State currentState() const { return state; }
     const std::optional<PlaylistTrack>& currentZoneTrack() const { return currentTrack; }
 
 private:
@@ -54,7 +52,7 @@ private:
     std::filesystem::path loginThemePath;
     bool loginThemeWanted = false;
     std::optional<ZonePlaylist> playlist;
-    int state = kIdle;
+    State state = State::Idle;
     std::optional<PlaylistTrack> currentTrack;
     std::optional<PlaylistTrack> previousTrack;
     std::int64_t previousUntil = 0;

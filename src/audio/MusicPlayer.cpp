@@ -39,25 +39,25 @@ void MusicPlayer::dropFading() {
     fading.reset();
 }
 
-int MusicPlayer::play(const std::filesystem::path& path, const std::string& name, float gainDb,
+MusicStatus MusicPlayer::play(const std::filesystem::path& path, const std::string& name, float gainDb,
                       std::int64_t fadeMs) {
     const std::int64_t now = clock->now();
     if (current && current->name == name) {
         current->fade = restartRamp(current->fade, 1.0f, now, fadeMs);
-        return kMusicStarted;
+        return MusicStatus::Started;
     }
     if (fading && fading->name == name) {
         std::swap(current, fading);
         current->fade = restartRamp(current->fade, 1.0f, now, fadeMs);
         if (fading) fading->fade = restartRamp(fading->fade, 0.0f, now, fadeMs);
         applyGains(now);
-        return kMusicStarted;
+        return MusicStatus::Started;
     }
     if (current && fading) dropFading();
 
     std::optional<PlayingTrack> started;
-    const int status = startStream(path, name, gainDb, fadeMs, started);
-    if (status != kMusicStarted) return status;
+    const MusicStatus status = startStream(path, name, gainDb, fadeMs, started);
+    if (status != MusicStatus::Started) return status;
 
     if (current) {
         current->fade = restartRamp(current->fade, 0.0f, now, fadeMs);
@@ -65,10 +65,10 @@ int MusicPlayer::play(const std::filesystem::path& path, const std::string& name
     }
     current = std::move(started);
     applyGains(now);
-    return kMusicStarted;
+    return MusicStatus::Started;
 }
 
-int MusicPlayer::startStream(const std::filesystem::path& path, const std::string& name, float gainDb,
+MusicStatus MusicPlayer::startStream(const std::filesystem::path& path, const std::string& name, float gainDb,
                              std::int64_t fadeMs, std::optional<PlayingTrack>& out) {
     const std::int64_t now = clock->now();
     PlayingTrack track{0, name, gainDb, {}, -1};
@@ -76,23 +76,23 @@ int MusicPlayer::startStream(const std::filesystem::path& path, const std::strin
     track.fade = restartRamp(start, 1.0f, now, fadeMs > 0 ? fadeMs : 0);
     const float g = trackGain(track, now);
     const StreamResult result = backend->playStream(path, g);
-    if (result.status == kStreamCannotOpen) {
+    if (result.status == StreamStatus::CannotOpen) {
         const std::string text = path.string();
         if (unopenable.insert(text).second) core::log(core::kWarn, "audio: cannot open music " + text);
-        return kMusicCannotOpen;
+        return MusicStatus::CannotOpen;
     }
-    if (result.status != kStreamStarted) {
+    if (result.status != StreamStatus::Started) {
         if (!startFailureReported) {
             core::log(core::kWarn, "audio: cannot start music " + path.string());
             startFailureReported = true;
         }
-        return kMusicCannotStart;
+        return MusicStatus::CannotStart;
     }
     startFailureReported = false;
     track.voiceId = result.id;
     track.lastGain = g;
     out = std::move(track);
-    return kMusicStarted;
+    return MusicStatus::Started;
 }
 
 void MusicPlayer::fadeOut(std::int64_t ms) {

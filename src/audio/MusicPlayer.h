@@ -21,9 +21,7 @@ struct PlayingTrack {
     float lastGain = -1;   // gain last sent to the backend; -1 so the first real gain differs
 };
 
-inline constexpr int kMusicStarted = 0;
-inline constexpr int kMusicCannotOpen = 1;
-inline constexpr int kMusicCannotStart = 2;
+enum class MusicStatus : int { Started = 0, CannotOpen = 1, CannotStart = 2 };
 
 // Plays at most two music streams: the current track (fading in or playing) and the fading
 // track (fading out). A track's gain is its fade x its loudness x the music volume (0 when
@@ -35,7 +33,7 @@ public:
 
     // 0 started or continued, 1 cannot open, 2 cannot start. Playing the current name again
     // only brings it back to full level; playing the fading name takes that track back.
-    int play(const std::filesystem::path& path, const std::string& name, float gainDb, std::int64_t fadeMs);
+    MusicStatus play(const std::filesystem::path& path, const std::string& name, float gainDb, std::int64_t fadeMs);
     void fadeOut(std::int64_t ms);
     void setLooping(bool loop);
     void setVolume(float volume);
@@ -54,7 +52,7 @@ public:
 
 private:
     void applyGains(std::int64_t now);
-    int startStream(const std::filesystem::path& path, const std::string& name, float gainDb,
+    MusicStatus startStream(const std::filesystem::path& path, const std::string& name, float gainDb,
                     std::int64_t fadeMs, std::optional<PlayingTrack>& out);
     void dropFading();
 

@@ -8,7 +8,7 @@ bool NullBackend::canDecode(std::string_view) { return true; }
 
 int NullBackend::playSound(int, float, bool) { return 0; }
 
-StreamResult NullBackend::playStream(const std::filesystem::path&, float) { return {0, kStreamCannotStart}; }
+StreamResult NullBackend::playStream(const std::filesystem::path&, float) { return {0, StreamStatus::CannotStart}; }
 
 void NullBackend::setGain(int, float) {}
 

@@ -26,10 +26,10 @@ void SoundSystem::loadSound(const std::string& name, std::string_view bytes, con
     sounds.emplace(name, std::move(entry));
 }
 
-int SoundSystem::soundState(const std::string& name) const {
+SoundState SoundSystem::soundState(const std::string& name) const {
     const auto it = sounds.find(name);
-    if (it == sounds.end()) return kSoundUnknown;
-    return it->second.backendId == 0 ? kSoundUndecodable : kSoundLoaded;
+    if (it == sounds.end()) return SoundState::Unknown;
+    return it->second.backendId == 0 ? SoundState::Undecodable : SoundState::Loaded;
 }
 
 int SoundSystem::startVoice(const std::string& name, std::optional<std::pair<double, double>> position, bool loop,

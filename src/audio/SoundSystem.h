@@ -37,9 +37,8 @@ struct LoopVoice {
     bool stopping = false;  // a fade-out was asked for
 };
 
-inline constexpr int kSoundUnknown = 0;
-inline constexpr int kSoundLoaded = 1;
-inline constexpr int kSoundUndecodable = 2;
+// Undecodable: the sound was loaded but its bytes could not be decoded.
+enum class SoundState : int { Unknown = 0, Loaded = 1, Undecodable = 2 };
 
 // How many voices of one sound may play at once: 3 for positional starts, 6 otherwise.
 int maxVoicesPerSound(bool positional);
@@ -56,8 +55,7 @@ public:
 
     // Loads a name once; later loads of the same name are ignored.
     void loadSound(const std::string& name, std::string_view bytes, const SoundOptions& options);
-    // kSoundUnknown, kSoundLoaded or kSoundUndecodable.
-    int soundState(const std::string& name) const;
+    SoundState soundState(const std::string& name) const;
 
     bool play(const std::string& name);
     bool playAt(const std::string& name, double x, double y, float gain);

@@ -17,22 +17,22 @@ constexpr int kBytesPerSample = static_cast<int>(sizeof(float));
 
 }  // namespace
 
-std::expected<std::unique_ptr<VorbisStream>, int> VorbisStream::open(const std::filesystem::path& path,
+std::expected<std::unique_ptr<VorbisStream>, StreamStatus> VorbisStream::open(const std::filesystem::path& path,
                                                                      int outRate, int outChannels) {
     int error = 0;
     stb_vorbis* decoder = stb_vorbis_open_filename(path.string().c_str(), &error, nullptr);
-    if (decoder == nullptr) return std::unexpected(kStreamCannotOpen);
+    if (decoder == nullptr) return std::unexpected(StreamStatus::CannotOpen);
     const stb_vorbis_info info = stb_vorbis_get_info(decoder);
     if (info.channels < 1 || info.sample_rate < 1 || info.sample_rate > 0x7fffffffu) {
         stb_vorbis_close(decoder);
-        return std::unexpected(kStreamCannotOpen);
+        return std::unexpected(StreamStatus::CannotOpen);
     }
     SDL_AudioStream* converter = SDL_NewAudioStream(AUDIO_F32SYS, static_cast<Uint8>(info.channels),
                                                     static_cast<int>(info.sample_rate), AUDIO_F32SYS,
                                                     static_cast<Uint8>(outChannels), outRate);
     if (converter == nullptr) {
         stb_vorbis_close(decoder);
-        return std::unexpected(kStreamCannotStart);
+        return std::unexpected(StreamStatus::CannotStart);
     }
     return std::unique_ptr<VorbisStream>(new VorbisStream(decoder, converter, info.channels, outChannels));
 }

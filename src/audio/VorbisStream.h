@@ -5,6 +5,8 @@
 #include <memory>
 #include <vector>
 
+#include "audio/AudioBackend.h"
+
 struct stb_vorbis;
 struct _SDL_AudioStream;
 
@@ -14,9 +16,9 @@ namespace talmire::audio {
 // rate and channel count. Not thread-safe: the stream mixer serialises every call.
 class VorbisStream {
 public:
-    // The error is a stream status: kStreamCannotOpen when the file cannot be opened or is not
-    // Ogg Vorbis, kStreamCannotStart when no converter can be made for it.
-    static std::expected<std::unique_ptr<VorbisStream>, int> open(const std::filesystem::path& path,
+    // The error is CannotOpen when the file cannot be opened or is not Ogg Vorbis, CannotStart
+    // when no converter can be made for it.
+    static std::expected<std::unique_ptr<VorbisStream>, StreamStatus> open(const std::filesystem::path& path,
                                                                   int outRate, int outChannels);
     ~VorbisStream();
     VorbisStream(const VorbisStream&) = delete;

@@ -7,12 +7,29 @@
 
 namespace talmire::core {
 
-// The whole file as raw bytes; empty when it cannot be opened or read.
+// The whole file as raw bytes, read in blocks; empty when it cannot be opened or read.
 std::optional<std::string> readFileBytes(const std::filesystem::path& path);
 
-// Writes through "<target>.part" and a rename, so the target is either the old file or the
-// whole new one. Creates missing parent folders. Logs nothing; callers report failures.
+// The same for a regular file only: empty for a folder, a device or a pipe, without blocking
+// on any of them. For callers that must not be held up by what lies in a folder from outside.
+std::optional<std::string> readRegularFile(const std::filesystem::path& path);
+// The same for a file already open (read from where it stands); the descriptor stays open.
+std::optional<std::string> readRegularDescriptor(int descriptor);
+
+// Writes through a part file beside the target and a rename, so the target is either the old
+// file or the whole new one. Each write makes its own part file ("<target>.<random>.part",
+// created exclusively), so two writers of one target never truncate each other's bytes; the
+// last rename wins. Creates missing parent folders. Logs nothing; callers report failures.
+// Not synced: after a power cut the target may be the old file or empty. For files whose
+// content is checked on every read (cached assets and their SHA-256).
 bool writeFileAtomically(const std::filesystem::path& target, std::string_view bytes);
+
+// The same, synced to disk: the part file before the rename and the folder after it, so a
+// power cut leaves the old file or the new one, never an empty one. For settings and indexes.
+bool writeFileDurably(const std::filesystem::path& target, std::string_view bytes);
+
+// True for the names of the part files the two writers above make (a file name, no folder).
+bool isPartFileName(std::string_view fileName);
 
 // The per-user data folder, ".../Talmire". Not created here; writers create it when they save.
 // Order: LOCALAPPDATA (when absolute), XDG_DATA_HOME (when absolute), $HOME/.local/share,

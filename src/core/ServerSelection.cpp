@@ -118,7 +118,7 @@ std::expected<void, std::string> saveServerSettings(const std::filesystem::path&
     const std::string text = document.dump(2, ' ', /*ensure_ascii=*/false) + "\n";
 
     // Written beside the file and renamed over it, so a failed write never costs the saved choice.
-    if (!writeFileAtomically(path, text)) return std::unexpected("Cannot save the selected server.");
+    if (!writeFileDurably(path, text)) return std::unexpected("Cannot save the selected server.");
     return {};
 }
 

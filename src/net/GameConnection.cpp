@@ -51,7 +51,7 @@ void GameConnection::start(Session newSession) {
     replacedReason_.clear();
     replacedMessage_.clear();
     reconnectAttempts = 0;
-    state_ = kStarting;
+    state_ = State::Starting;
     throttle.clear();
     pendingAbilityUses.clear();
     reconnectAt = 0;
@@ -63,39 +63,39 @@ void GameConnection::stop() {
     unsentChat.clear();
     unconfirmedChat.clear();
     session.reset();
-    state_ = kIdle;
+    state_ = State::Idle;
 }
 
 bool GameConnection::send(const std::string& name, const json& payload) {
-    if (socketIo_.state() != SocketIoClient::kConnected) return false;
+    if (socketIo_.state() != SocketIoClient::State::Connected) return false;
     if (SendThrottle::classOf(name) == kAbilityClass) pendingAbilityUses.push_back(++lastQueuedAbilityUse_);
     throttle.enqueue({name, payload});
     return true;
 }
 
 void GameConnection::enterWorld() {
-    if (state_ != kBootstrapping) return;
-    state_ = kInWorld;
+    if (state_ != State::Bootstrapping) return;
+    state_ = State::InWorld;
     reconnectAttempts = 0;
 }
 
 void GameConnection::pump() {
-    if (state_ == kIdle || state_ == kEnded || state_ == kReplaced) return;
-    if (state_ == kWaitingToReconnect && reconnectAt > 0 && clock->now() >= reconnectAt) reconnect();
+    if (state_ == State::Idle || state_ == State::Ended || state_ == State::Replaced) return;
+    if (state_ == State::WaitingToReconnect && reconnectAt > 0 && clock->now() >= reconnectAt) reconnect();
 
     auto events = socketIo_.poll();
     confirmChat();
     for (auto& event : events) {
         dispatch(event);
-        if (state_ == kEnded || state_ == kReplaced) return;
+        if (state_ == State::Ended || state_ == State::Replaced) return;
     }
 
-    if (state_ == kBootstrapping && clock->now() >= bootstrapDeadline) {
+    if (state_ == State::Bootstrapping && clock->now() >= bootstrapDeadline) {
         for (const char* name : {"MyCharacter", "Characters", "Music"}) queueWorldState(name);
         bootstrapDeadline = clock->now() + (myCharacterSeen ? kBootstrapRefreshMs : kBootstrapRetryMs);
     }
 
-    if (socketIo_.state() != SocketIoClient::kConnected) return;
+    if (socketIo_.state() != SocketIoClient::State::Connected) return;
     for (auto& message : throttle.takeReady()) {
         socketIo_.emit(message.name, message.payload);
         ++sentCounts[message.name];
@@ -113,22 +113,21 @@ void GameConnection::queueWorldState(const char* name) { throttle.enqueue({"requ
 
 void GameConnection::dispatch(SocketIoEvent& event) {
     switch (event.kind) {
-        case 0:
+        case SocketIoEventKind::Connected:
             if (onConnected) onConnected();
-            state_ = kBootstrapping;
+            state_ = State::Bootstrapping;
             myCharacterSeen = false;
             for (const auto& name : bootstrapNames()) queueWorldState(name.c_str());
             bootstrapDeadline = clock->now() + kBootstrapRetryMs;
             return;
-        case 2: onConnectionLost("server disconnected the socket"); return;
-        case 3:
+        case SocketIoEventKind::Disconnected: onConnectionLost("server disconnected the socket"); return;
+        case SocketIoEventKind::Refused:
             core::log(core::kWarn, "socket.io handshake refused");
             close(false);
-            state_ = kEnded;
+            state_ = State::Ended;
             return;
-        case 4: onConnectionLost(event.name); return;
-        case 1: break;
-        default: return;
+        case SocketIoEventKind::Lost: onConnectionLost(event.name); return;
+        case SocketIoEventKind::Event: break;
     }
 
     if (event.name == "resultRedirect") {
@@ -139,7 +138,7 @@ void GameConnection::dispatch(SocketIoEvent& event) {
         onSessionReplaced(event.data);
         return;
     }
-    if (event.name == "resultWorldState_MyCharacter" && state_ == kBootstrapping && !myCharacterSeen) {
+    if (event.name == "resultWorldState_MyCharacter" && state_ == State::Bootstrapping && !myCharacterSeen) {
         myCharacterSeen = true;
         bootstrapDeadline = clock->now() + kBootstrapRefreshMs;
     }
@@ -163,7 +162,7 @@ void GameConnection::onRedirect(const SocketIoEvent& event) {
     line += "; session ended";
     core::log(core::kInfo, line);
     close(false);
-    state_ = kEnded;
+    state_ = State::Ended;
 }
 
 void GameConnection::onSessionReplaced(const json& data) {
@@ -178,7 +177,7 @@ void GameConnection::onSessionReplaced(const json& data) {
     }
     core::log(core::kInfo, "server replaced the session (" + replacedReason_ + ")");
     close(false);
-    state_ = kReplaced;
+    state_ = State::Replaced;
 }
 
 void GameConnection::onConnectionLost(const std::string& reason) {
@@ -186,7 +185,7 @@ void GameConnection::onConnectionLost(const std::string& reason) {
     reconnectAt = clock->now() + reconnectDelay(reconnectAttempts);
     ++reconnectAttempts;
     core::log(core::kInfo, "connection lost (" + reason + "); reconnecting");
-    state_ = kWaitingToReconnect;
+    state_ = State::WaitingToReconnect;
 }
 
 void GameConnection::reconnect() {

@@ -22,13 +22,16 @@ namespace talmire::net {
 // keeps the transport alive longer than the connection and calls stop before destroying it.
 class GameConnection {
 public:
-    static constexpr int kIdle = 0;
-    static constexpr int kStarting = 1;
-    static constexpr int kBootstrapping = 2;
-    static constexpr int kInWorld = 3;
-    static constexpr int kWaitingToReconnect = 4;
-    static constexpr int kEnded = 5;
-    static constexpr int kReplaced = 6;
+    // Replaced: the server replaced the session with another one.
+    enum class State : int {
+        Idle = 0,
+        Starting = 1,
+        Bootstrapping = 2,
+        InWorld = 3,
+        WaitingToReconnect = 4,
+        Ended = 5,
+        Replaced = 6,
+    };
 
     using Handler = std::function<void(const json&)>;
 
@@ -54,7 +57,7 @@ public:
     // Drops every queued ability use; the sequence numbers stay.
     void clearQueuedAbilityUses();
 
-    int state() const { return state_; }
+    State state() const { return state_; }
     std::int64_t closeCount() const { return closeCount_; }
     std::int64_t lastQueuedAbilityUse() const { return lastQueuedAbilityUse_; }
     std::int64_t lastSentAbilityUse() const { return lastSentAbilityUse_; }
@@ -85,7 +88,7 @@ private:
     SocketIoClient socketIo_;
     SendThrottle throttle;
     std::optional<Session> session;
-    int state_ = kIdle;
+    State state_ = State::Idle;
     std::map<std::string, Handler> handlers;
     std::map<std::string, int> unhandledCounts;
     std::map<std::string, std::int64_t> sentCounts;

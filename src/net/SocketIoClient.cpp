@@ -31,28 +31,28 @@ std::string SocketIoClient::socketUrl(const std::string& serverUrl) {
 }
 
 void SocketIoClient::connect(const Session& session) {
-    if (state_ != kIdle) transport->close();
-    state_ = kConnecting;
+    if (state_ != State::Idle) transport->close();
+    state_ = State::Connecting;
     pingSpan_ = 0;
     lastPingMs = clock->now();
     transport->connect(socketUrl(session.socketUrl), {{"Cookie", session.cookie}});
 }
 
 void SocketIoClient::disconnect() {
-    if (state_ == kConnected) transport->send(socketIoDisconnectPacket());
+    if (state_ == State::Connected) transport->send(socketIoDisconnectPacket());
     closeIfOpen();
 }
 
 void SocketIoClient::closeTransport() { closeIfOpen(); }
 
 void SocketIoClient::closeIfOpen() {
-    if (state_ == kIdle) return;
+    if (state_ == State::Idle) return;
     transport->close();
-    state_ = kIdle;
+    state_ = State::Idle;
 }
 
 bool SocketIoClient::emit(const std::string& name, const json& payload) {
-    if (state_ != kConnected) return false;
+    if (state_ != State::Connected) return false;
     transport->send(socketIoEventPacket(name, payload));
     return true;
 }
@@ -63,19 +63,19 @@ std::int64_t SocketIoClient::boundedPingSpan(std::int64_t interval, std::int64_t
 
 void SocketIoClient::fail(const std::string& reason, std::vector<SocketIoEvent>& out) {
     closeIfOpen();
-    out.push_back({4, reason, nullptr, nullptr});
+    out.push_back({SocketIoEventKind::Lost, reason, nullptr, nullptr});
 }
 
 std::vector<SocketIoEvent> SocketIoClient::poll() {
     std::vector<SocketIoEvent> out;
     auto received = transport->poll();
     for (auto& event : received) {
-        if (state_ == kIdle) return out;  // drained; whatever came after the end is dropped
-        if (event.kind == 2) {
+        if (state_ == State::Idle) return out;  // drained; whatever came after the end is dropped
+        if (event.kind == TransportEventKind::Closed) {
             fail(event.text, out);
             return out;
         }
-        if (event.kind == 1) {
+        if (event.kind == TransportEventKind::Binary) {
             core::log(core::kWarn, "socket.io: binary frame ignored");
             continue;
         }
@@ -86,48 +86,48 @@ std::vector<SocketIoEvent> SocketIoClient::poll() {
         }
         handleFrame(std::move(*frame), out);
     }
-    if (state_ == kConnecting && clock->now() - lastPingMs >= kOpenPacketWaitMs)
+    if (state_ == State::Connecting && clock->now() - lastPingMs >= kOpenPacketWaitMs)
         fail(kNoOpenPacket, out);
-    else if (state_ != kIdle && pingSpan_ > 0 && clock->now() - lastPingMs >= pingSpan_)
+    else if (state_ != State::Idle && pingSpan_ > 0 && clock->now() - lastPingMs >= pingSpan_)
         fail("no ping within pingInterval + pingTimeout", out);
     return out;
 }
 
 void SocketIoClient::handleFrame(DecodedFrame&& frame, std::vector<SocketIoEvent>& out) {
     switch (frame.kind) {
-        case 0:  // engine.io open
+        case FrameKind::EngineOpen:  // engine.io open
             // A session opens once; a second open packet leaves both ends unsure of its state.
-            if (state_ != kConnecting) return fail(kSecondOpenPacket, out);
+            if (state_ != State::Connecting) return fail(kSecondOpenPacket, out);
             ++frameCount_;
             pingSpan_ = boundedPingSpan(frame.pingInterval, frame.pingTimeout);
             lastPingMs = clock->now();
-            state_ = kEngineOpen;
+            state_ = State::EngineOpen;
             transport->send(socketIoConnectPacket(core::clientVersion()));
             break;
-        case 1: fail("server closed the engine.io session", out); break;
-        case 2:  // ping
+        case FrameKind::EngineClose: fail("server closed the engine.io session", out); break;
+        case FrameKind::Ping:  // ping
             ++frameCount_;
             lastPingMs = clock->now();
             transport->send("3");
             break;
-        case 3:
-        case 4: break;
-        case 5:  // socket.io connect
+        case FrameKind::Pong:
+        case FrameKind::Noop: break;
+        case FrameKind::Connect:  // socket.io connect
             ++frameCount_;
-            state_ = kConnected;
-            out.push_back({0, {}, nullptr, nullptr});
+            state_ = State::Connected;
+            out.push_back({SocketIoEventKind::Connected, {}, nullptr, nullptr});
             break;
-        case 6:
+        case FrameKind::Disconnect:
             closeIfOpen();
-            out.push_back({2, {}, nullptr, nullptr});
+            out.push_back({SocketIoEventKind::Disconnected, {}, nullptr, nullptr});
             break;
-        case 7:
+        case FrameKind::Event:
             ++frameCount_;
-            out.push_back({1, std::move(frame.name), std::move(frame.data), std::move(frame.extra)});
+            out.push_back({SocketIoEventKind::Event, std::move(frame.name), std::move(frame.data), std::move(frame.extra)});
             break;
-        case 8:
+        case FrameKind::ConnectError:
             closeIfOpen();
-            out.push_back({3, {}, std::move(frame.data), nullptr});
+            out.push_back({SocketIoEventKind::Refused, {}, std::move(frame.data), nullptr});
             break;
         default: break;
     }
@@ -144,17 +144,17 @@ std::expected<DecodedFrame, std::string> SocketIoClient::handleEnginePacket(cons
             auto interval = core::readIntField(*parsed, "pingInterval", 0);
             auto timeout = core::readIntField(*parsed, "pingTimeout", 0);
             if (!sid || !interval || !timeout) return std::unexpected("malformed open packet");
-            frame.kind = 0;
+            frame.kind = FrameKind::EngineOpen;
             frame.sid = std::move(*sid);
             frame.pingInterval = *interval;
             frame.pingTimeout = *timeout;
             return frame;
         }
-        case '1': frame.kind = 1; return frame;
-        case '2': frame.kind = 2; return frame;
-        case '3': frame.kind = 3; return frame;
+        case '1': frame.kind = FrameKind::EngineClose; return frame;
+        case '2': frame.kind = FrameKind::Ping; return frame;
+        case '3': frame.kind = FrameKind::Pong; return frame;
         case '4': return handleSocketIoPacket(text);
-        case '6': frame.kind = 4; return frame;
+        case '6': frame.kind = FrameKind::Noop; return frame;
         default: return std::unexpected("unsupported engine.io packet type");
     }
 }
@@ -167,7 +167,7 @@ std::expected<DecodedFrame, std::string> SocketIoClient::handleSocketIoPacket(co
     const std::string_view body = std::string_view(text).substr(2);
     switch (type) {
         case '0': {
-            frame.kind = 5;
+            frame.kind = FrameKind::Connect;
             if (!body.empty()) {
                 auto parsed = parseFrameJson(body);
                 if (!parsed) return std::unexpected(parsed.error());
@@ -175,21 +175,21 @@ std::expected<DecodedFrame, std::string> SocketIoClient::handleSocketIoPacket(co
             }
             return frame;
         }
-        case '1': frame.kind = 6; return frame;
+        case '1': frame.kind = FrameKind::Disconnect; return frame;
         case '2': {
             auto parsed = parseFrameJson(body);
             if (!parsed) return std::unexpected(parsed.error());
             json& value = *parsed;
             if (!value.is_array() || value.empty() || !value[0].is_string())
                 return std::unexpected("socket.io event is not [\"name\", ...]");
-            frame.kind = 7;
+            frame.kind = FrameKind::Event;
             frame.name = std::move(value[0].get_ref<std::string&>());
             if (value.size() > 1) frame.data = std::move(value[1]);
             if (value.size() > 2) frame.extra = std::move(value[2]);
             return frame;
         }
         case '4': {
-            frame.kind = 8;
+            frame.kind = FrameKind::ConnectError;
             if (!body.empty()) {
                 if (auto parsed = parseFrameJson(body)) frame.data = std::move(*parsed);
             }

@@ -12,11 +12,13 @@
 
 namespace talmire::net {
 
-// What the socket.io client reports to its owner.
+// What the socket.io client reports to its owner: connected, a server event, disconnected by
+// the server, refused (a connect error) or lost.
+enum class SocketIoEventKind : int { Connected = 0, Event = 1, Disconnected = 2, Refused = 3, Lost = 4 };
+
 struct SocketIoEvent {
-    // 0 connected, 1 event, 2 disconnected by the server, 3 refused (connect error),
-    // 4 lost (the reason is in `name`).
-    int kind = 0;
+    // Lost carries its reason in `name`; Refused is the server's connect error.
+    SocketIoEventKind kind = SocketIoEventKind::Connected;
     std::string name;
     json data;
     json extra;
@@ -26,10 +28,7 @@ struct SocketIoEvent {
 // Main thread only; the owner calls poll once per frame.
 class SocketIoClient {
 public:
-    static constexpr int kIdle = 0;
-    static constexpr int kConnecting = 1;
-    static constexpr int kEngineOpen = 2;
-    static constexpr int kConnected = 3;
+    enum class State : int { Idle = 0, Connecting = 1, EngineOpen = 2, Connected = 3 };
 
     // How long the transport may take to deliver the engine.io open packet after connect.
     static constexpr std::int64_t kOpenPacketWaitMs = 20000;
@@ -51,7 +50,7 @@ public:
     // Drains the transport, decodes, answers pings and checks the ping timeout.
     std::vector<SocketIoEvent> poll();
 
-    int state() const { return state_; }
+    State state() const { return state_; }
     // Frames that prove the server is answering (open, ping, connect, event); never reset.
     std::int64_t frameCount() const { return frameCount_; }
     // pingInterval + pingTimeout of the open packet in ms, each bounded to [kMinPingMs,
@@ -70,7 +69,7 @@ private:
 
     SocketTransport* transport;
     const core::Clock* clock;
-    int state_ = kIdle;
+    State state_ = State::Idle;
     std::int64_t pingSpan_ = 0;
     std::int64_t lastPingMs = 0;
     std::int64_t frameCount_ = 0;

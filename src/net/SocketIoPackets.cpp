@@ -161,7 +161,7 @@ bool parseStringEvent(const std::string& text, DecodedFrame& out) {
     const std::size_t afterValue = scanJsonString(text, afterName + 1, value);
     if (afterValue == std::string::npos || afterValue + 1 != text.size() || text[afterValue] != ']')
         return false;
-    out.kind = 7;
+    out.kind = FrameKind::Event;
     out.name = std::move(name);
     out.data = std::move(value);
     out.extra = nullptr;

@@ -12,11 +12,23 @@ namespace talmire::net {
 
 using json = nlohmann::json;
 
+// What an engine.io / socket.io text frame is; EngineOpen to Noop are engine.io packets,
+// the rest socket.io packets.
+enum class FrameKind : int {
+    EngineOpen = 0,
+    EngineClose = 1,
+    Ping = 2,
+    Pong = 3,
+    Noop = 4,
+    Connect = 5,
+    Disconnect = 6,
+    Event = 7,
+    ConnectError = 8,
+};
+
 // One decoded engine.io / socket.io text frame.
 struct DecodedFrame {
-    // 0 engine.io open, 1 engine.io close, 2 ping, 3 pong, 4 noop, 5 socket.io connect,
-    // 6 socket.io disconnect, 7 socket.io event, 8 socket.io connect error.
-    int kind = 0;
+    FrameKind kind = FrameKind::EngineOpen;
     std::string sid;
     std::int64_t pingInterval = 0;  // ms
     std::int64_t pingTimeout = 0;   // ms

@@ -6,10 +6,12 @@
 
 namespace talmire::net {
 
-// One thing the transport received: kind 0 a text message, 1 a binary message, 2 the
-// connection closed (by either side or by an error); `text` is the payload or the close reason.
+enum class TransportEventKind : int { Text = 0, Binary = 1, Closed = 2 };
+
+// One thing the transport received: a text or binary message, or the connection closed (by
+// either side or by an error); `text` is the payload or the close reason.
 struct TransportEvent {
-    int kind = 0;
+    TransportEventKind kind = TransportEventKind::Text;
     std::string text;
 };
 

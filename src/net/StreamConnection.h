@@ -223,7 +223,8 @@ private:
                 }
                 return self->end(error.message());
             }
-            self->deliver(self->ws.got_text() ? 0 : 1, beast::buffers_to_string(self->buffer.data()));
+            self->deliver(self->ws.got_text() ? TransportEventKind::Text : TransportEventKind::Binary,
+                          beast::buffers_to_string(self->buffer.data()));
             self->buffer.consume(self->buffer.size());
             self->readNext();
         });

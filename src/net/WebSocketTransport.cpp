@@ -108,7 +108,7 @@ void WebSocketTransport::connect(const std::string& url, const Headers& headers)
     asio::post(*io, [this, generation, url, headers] {
         if (current) current->close();
         current.reset();
-        const auto fail = [&](std::string reason) { inbox->push(generation, {2, std::move(reason)}); };
+        const auto fail = [&](std::string reason) { inbox->push(generation, {TransportEventKind::Closed, std::move(reason)}); };
         try {
             auto parsed = parseUrl(url);
             if (!parsed) return fail(parsed.error());

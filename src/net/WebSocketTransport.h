@@ -45,6 +45,11 @@ public:
     void close() override;
     void send(const std::string& text) override;
     std::vector<TransportEvent> poll() override;
+    // How many events wait for the next poll: shows that something arrived without taking it.
+    std::size_t pendingEvents() const {
+        std::lock_guard lock(inbox->mutex);
+        return inbox->events.size();
+    }
 
     // Shared with the network thread's connections; events of a replaced connection are dropped.
     struct Inbox {

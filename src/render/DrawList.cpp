@@ -1,8 +1,12 @@
 #include "render/DrawList.h"
 
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <cmath>
+#include <cstring>
 #include <numbers>
+#include <utility>
 
 namespace talmire::render {
 
@@ -62,71 +66,164 @@ void DrawList::clear() {
     statistics = {};
 }
 
-// A stable bottom-up merge sort over the layer order. std::stable_sort would allocate its
-// buffer on every build; this one keeps it between frames.
+namespace {
+
+// SDL_Color holds red, green, blue and alpha bytes in that order, which is 0xAABBGGRR read as
+// a little-endian integer.
+SDL_Color toColour(std::uint32_t rgba) {
+    if constexpr (std::endian::native == std::endian::little) {
+        SDL_Color c;
+        std::memcpy(&c, &rgba, sizeof c);
+        return c;
+    } else {
+        return {static_cast<Uint8>(rgba & 0xff), static_cast<Uint8>((rgba >> 8) & 0xff),
+                static_cast<Uint8>((rgba >> 16) & 0xff), static_cast<Uint8>(rgba >> 24)};
+    }
+}
+
+// An integer that orders as the depth does: the sign bit flipped for positive numbers, every
+// bit for negative ones. -0 counts as +0 and every NaN as one value after +infinity.
+std::uint64_t depthKey(double depth) {
+    if (std::isnan(depth)) return ~std::uint64_t{0};
+    if (depth == 0) depth = 0;
+    const auto bits = std::bit_cast<std::uint64_t>(depth);
+    return (bits & (std::uint64_t{1} << 63)) ? ~bits : bits | (std::uint64_t{1} << 63);
+}
+
+// The first eight bytes of a name as a big-endian integer: ordering by it orders names byte by
+// byte as far as it reaches.
+std::uint64_t namePrefix(const std::string& name) {
+    std::uint64_t key = 0;
+    const std::size_t n = std::min<std::size_t>(name.size(), 8);
+    for (std::size_t i = 0; i < n; ++i) key |= std::uint64_t{static_cast<unsigned char>(name[i])} << (56 - 8 * i);
+    return key;
+}
+
+}  // namespace
+
+// A stable radix sort on (depth, first eight bytes of the name), skipping the bytes every key
+// shares, then a comparison sort of the few runs that tie on both. The buffers are kept, so a
+// warm build allocates nothing, and layers begun in drawing order cost one pass and no sort.
 void DrawList::sortLayers() {
-    const std::size_t n = layerList.size();
+    const int n = static_cast<int>(layerList.size());
     layerOrder.resize(n);
-    for (std::size_t i = 0; i < n; ++i) layerOrder[i] = static_cast<int>(i);
+    for (int i = 0; i < n; ++i) layerOrder[i] = i;
+
+    bool sorted = true;
+    for (int i = 1; i < n && sorted; ++i) {
+        const Layer& a = layerList[i - 1];
+        const Layer& b = layerList[i];
+        sorted = depthKey(a.depth) < depthKey(b.depth) || (depthKey(a.depth) == depthKey(b.depth) && a.name <= b.name);
+    }
+    if (sorted) return;
+
+    sortKeys.resize(n);
     sortScratch.resize(n);
+    for (int i = 0; i < n; ++i) sortKeys[i] = {depthKey(layerList[i].depth), namePrefix(layerList[i].name), i};
 
-    const auto before = [this](int a, int b) {
-        const Layer& la = layerList[a];
-        const Layer& lb = layerList[b];
-        if (la.depth < lb.depth) return true;
-        return la.depth == lb.depth && la.name < lb.name;
+    // Byte `pass % 8` of the name (passes 0 to 7) or of the depth (8 to 15), lowest first.
+    const auto digit = [](const SortKey& k, int pass) {
+        return static_cast<unsigned>(((pass < 8 ? k.name : k.depth) >> (8 * (pass % 8))) & 0xff);
     };
+    // Every pass's counts in one walk over the keys.
+    std::array<std::array<int, 256>, 16>& counts = radixCounts;
+    for (auto& row : counts) row.fill(0);
+    for (int i = 0; i < n; ++i) {
+        const SortKey& k = sortKeys[i];
+        for (int pass = 0; pass < 16; ++pass) ++counts[pass][digit(k, pass)];
+    }
 
-    int* from = layerOrder.data();
-    int* to = sortScratch.data();
-    for (std::size_t width = 1; width < n; width *= 2) {
-        for (std::size_t lo = 0; lo < n; lo += 2 * width) {
-            const std::size_t mid = std::min(lo + width, n);
-            const std::size_t hi = std::min(lo + 2 * width, n);
-            std::size_t i = lo, j = mid, k = lo;
-            while (i < mid && j < hi) to[k++] = before(from[j], from[i]) ? from[j++] : from[i++];
-            while (i < mid) to[k++] = from[i++];
-            while (j < hi) to[k++] = from[j++];
-        }
+    SortKey* from = sortKeys.data();
+    SortKey* to = sortScratch.data();
+    for (int pass = 0; pass < 16; ++pass) {
+        std::array<int, 256>& start = counts[pass];
+        if (start[digit(from[0], pass)] == n) continue;  // every key has this byte
+        int sum = 0;
+        for (int& count : start) sum += std::exchange(count, sum);
+        for (int i = 0; i < n; ++i) to[start[digit(from[i], pass)]++] = from[i];
         std::swap(from, to);
     }
-    if (from != layerOrder.data()) std::copy(from, from + n, layerOrder.data());
+    for (int i = 0; i < n; ++i) layerOrder[i] = from[i].layer;
+
+    // Names that share their first eight bytes: order those runs by the whole name.
+    const auto nameBefore = [this](int a, int b) {
+        const int c = layerList[a].name.compare(layerList[b].name);
+        return c < 0 || (c == 0 && a < b);
+    };
+    for (int lo = 0; lo < n;) {
+        int hi = lo + 1;
+        bool inOrder = true;
+        while (hi < n && from[hi].depth == from[lo].depth && from[hi].name == from[lo].name) {
+            // Names shorter than eight bytes with equal prefixes and lengths are equal.
+            const std::string& a = layerList[layerOrder[hi - 1]].name;
+            const std::string& b = layerList[layerOrder[hi]].name;
+            if (a.size() != b.size() || a.size() >= 8) inOrder = inOrder && !nameBefore(layerOrder[hi], layerOrder[hi - 1]);
+            ++hi;
+        }
+        if (!inOrder) std::sort(layerOrder.begin() + lo, layerOrder.begin() + hi, nameBefore);
+        lo = hi;
+    }
 }
 
 void DrawList::build(float viewW, float viewH) {
     sortLayers();
-    vertexList.clear();
-    indexList.clear();
     batchList.clear();
     statistics = {};
 
-    for (int layerIndex : layerOrder) {
-        const Layer& layer = layerList[layerIndex];
-        for (int i = layer.first; i < layer.first + layer.count; ++i) emit(quadList[i], viewW, viewH);
+    // Room for every quad; trimmed to what was drawn at the end.
+    const std::size_t total = quadList.size();
+    vertexList.resize(total * 4);
+    indexList.resize(total * 6);
+    Emitter out{vertexList.data(), indexList.data(), 0, std::nanf(""), 1, 0};
+
+    // Consecutive layers whose quads follow each other in the array are walked as one run.
+    const int n = static_cast<int>(layerOrder.size());
+    for (int k = 0; k < n;) {
+        const Layer& layer = layerList[layerOrder[k]];
+        const int first = layer.first;
+        int end = first + layer.count;
+        for (++k; k < n; ++k) {
+            const Layer& next = layerList[layerOrder[k]];
+            if (next.first != end && next.count != 0) break;
+            end += next.count;
+        }
+        for (int i = first; i < end; ++i) emit(quadList[i], viewW, viewH, out);
     }
+    vertexList.resize(static_cast<std::size_t>(out.vertices));
+    indexList.resize(static_cast<std::size_t>(out.vertices) / 4 * 6);
     statistics.batches = static_cast<int>(batchList.size());
 }
 
-void DrawList::emit(const Quad& q, float viewW, float viewH) {
+void DrawList::emit(const Quad& q, float viewW, float viewH, Emitter& out) {
     // Corners in the order top-left, top-right, bottom-left, bottom-right.
     float xs[4] = {q.x, q.x + q.w, q.x, q.x + q.w};
     float ys[4] = {q.y, q.y, q.y + q.h, q.y + q.h};
-    if (q.rotation != 0.0f) {
-        const double angle = static_cast<double>(q.rotation) * std::numbers::pi / 180.0;
-        const auto c = static_cast<float>(std::cos(angle));
-        const auto s = static_cast<float>(std::sin(angle));
+    float minX, maxX, minY, maxY;
+    if (q.rotation == 0.0f) {
+        minX = std::min(xs[0], xs[1]);
+        maxX = std::max(xs[0], xs[1]);
+        minY = std::min(ys[0], ys[2]);
+        maxY = std::max(ys[0], ys[2]);
+    } else {
+        // Quads of one turned sprite often share their rotation: keep the last sine and cosine.
+        if (!(q.rotation == out.rotation)) {
+            const auto angle = static_cast<float>(static_cast<double>(q.rotation) * (std::numbers::pi / 180.0));
+            out.rotation = q.rotation;
+            out.cos = std::cos(angle);
+            out.sin = std::sin(angle);
+        }
+        const float c = out.cos, s = out.sin;
         for (int k = 0; k < 4; ++k) {
             const float dx = xs[k] - q.pivotX;
             const float dy = ys[k] - q.pivotY;
             xs[k] = dx * c - dy * s + q.pivotX;
             ys[k] = dx * s + dy * c + q.pivotY;
         }
+        minX = std::min({xs[0], xs[1], xs[2], xs[3]});
+        maxX = std::max({xs[0], xs[1], xs[2], xs[3]});
+        minY = std::min({ys[0], ys[1], ys[2], ys[3]});
+        maxY = std::max({ys[0], ys[1], ys[2], ys[3]});
     }
-
-    const float minX = std::min({xs[0], xs[1], xs[2], xs[3]});
-    const float maxX = std::max({xs[0], xs[1], xs[2], xs[3]});
-    const float minY = std::min({ys[0], ys[1], ys[2], ys[3]});
-    const float maxY = std::max({ys[0], ys[1], ys[2], ys[3]});
     if (maxX <= 0 || maxY <= 0 || minX >= viewW || minY >= viewH) {
         ++statistics.quadsCulled;
         return;
@@ -134,19 +231,29 @@ void DrawList::emit(const Quad& q, float viewW, float viewH) {
 
     if (batchList.empty() || batchList.back().texture != q.texture || batchList.back().blend != q.blend) {
         if (!batchList.empty() && batchList.back().texture != q.texture) ++statistics.textureSwitches;
-        batchList.push_back({q.texture, q.blend, static_cast<int>(vertexList.size()), 0,
-                             static_cast<int>(indexList.size()), 0});
+        batchList.push_back({q.texture, q.blend, out.vertices, 0, out.vertices / 4 * 6, 0});
     }
     Batch& batch = batchList.back();
 
-    const SDL_Color colour{static_cast<Uint8>(q.colour & 0xff), static_cast<Uint8>((q.colour >> 8) & 0xff),
-                           static_cast<Uint8>((q.colour >> 16) & 0xff), static_cast<Uint8>(q.colour >> 24)};
-    const float us[4] = {q.u0, q.u1, q.u0, q.u1};
-    const float vs[4] = {q.v0, q.v0, q.v1, q.v1};
-    for (int k = 0; k < 4; ++k) vertexList.push_back({{xs[k], ys[k]}, colour, {us[k], vs[k]}});
+    const SDL_Color colour = toColour(q.colour);
+    SDL_Vertex* v = out.vertex;
+    v[0] = {{xs[0], ys[0]}, colour, {q.u0, q.v0}};
+    v[1] = {{xs[1], ys[1]}, colour, {q.u1, q.v0}};
+    v[2] = {{xs[2], ys[2]}, colour, {q.u0, q.v1}};
+    v[3] = {{xs[3], ys[3]}, colour, {q.u1, q.v1}};
+    out.vertex += 4;
 
     const int b = batch.vertexCount;
-    for (int index : {b, b + 1, b + 2, b + 2, b + 1, b + 3}) indexList.push_back(index);
+    int* index = out.index;
+    index[0] = b;
+    index[1] = b + 1;
+    index[2] = b + 2;
+    index[3] = b + 2;
+    index[4] = b + 1;
+    index[5] = b + 3;
+    out.index += 6;
+
+    out.vertices += 4;
     batch.vertexCount += 4;
     batch.indexCount += 6;
     ++statistics.quadsDrawn;

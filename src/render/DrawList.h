@@ -2,6 +2,8 @@
 
 #include <SDL_render.h>
 
+#include <array>
+#include <cstdint>
 #include <span>
 #include <string>
 #include <vector>
@@ -58,8 +60,23 @@ public:
     const DrawStats& stats() const { return statistics; }
 
 private:
+    // Where build writes the next vertex and index, and the last rotation's cosine and sine.
+    struct Emitter {
+        SDL_Vertex* vertex;
+        int* index;
+        int vertices;
+        float rotation;
+        float cos, sin;
+    };
+
+    struct SortKey {
+        std::uint64_t depth;  // orders as the layer's depth
+        std::uint64_t name;   // the name's first eight bytes
+        int layer;
+    };
+
     void sortLayers();
-    void emit(const Quad& quad, float viewW, float viewH);
+    void emit(const Quad& quad, float viewW, float viewH, Emitter& out);
 
     std::vector<Layer> layerList;
     std::vector<Quad> quadList;
@@ -68,7 +85,10 @@ private:
     std::vector<int> indexList;
     std::vector<Batch> batchList;
     DrawStats statistics;
-    std::vector<int> sortScratch;  // merge buffer, so that a warm build allocates nothing
+    // Kept between builds, so that a warm build allocates nothing.
+    std::vector<SortKey> sortKeys;
+    std::vector<SortKey> sortScratch;
+    std::array<std::array<int, 256>, 16> radixCounts;
 };
 
 }  // namespace talmire::render

@@ -67,8 +67,8 @@ RgbRamp tintRamp(std::uint32_t colour) {
     return ramp;
 }
 
-Image recolour(const PixelView& source, std::uint32_t colour, std::uint8_t mode) {
-    Image out;
+assets::Image recolour(const PixelView& source, std::uint32_t colour, std::uint8_t mode) {
+    assets::Image out;
     if (!source.pixels || source.width <= 0 || source.height <= 0) return out;
     out.width = source.width;
     out.height = source.height;

@@ -3,8 +3,8 @@
 #include <array>
 #include <cstdint>
 
-#include "render/Image.h"
-#include "render/ImageHandle.h"
+#include "assets/Image.h"
+#include "render/PixelView.h"
 
 namespace talmire::render {
 
@@ -23,8 +23,8 @@ RgbRamp tintRamp(std::uint32_t colour);
 
 // A copy of the image recoloured in one of the modes above; alpha is never changed. colour is
 // 0xAABBGGRR; its alpha is ignored. Touches no shared state, so any thread may call it.
-Image recolour(const PixelView& source, std::uint32_t colour, std::uint8_t mode);
-inline Image recolour(const Image& source, std::uint32_t colour, std::uint8_t mode) {
+assets::Image recolour(const PixelView& source, std::uint32_t colour, std::uint8_t mode);
+inline assets::Image recolour(const assets::Image& source, std::uint32_t colour, std::uint8_t mode) {
     return recolour(viewOf(source), colour, mode);
 }
 

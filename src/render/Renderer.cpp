@@ -63,6 +63,7 @@ std::expected<std::unique_ptr<Renderer>, std::string> Renderer::create(const Ren
     if (!sdl) return std::unexpected(sdlError("SDL_CreateRenderer"));
 
     std::unique_ptr<Renderer> result(new Renderer(sdl));
+    SDL_AddEventWatch(&Renderer::watchEvents, result.get());
     SDL_RenderSetVSync(sdl, options.vsync ? 1 : 0);
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
     SDL_SetRenderDrawBlendMode(sdl, SDL_BLENDMODE_BLEND);
@@ -80,8 +81,15 @@ std::expected<std::unique_ptr<Renderer>, std::string> Renderer::create(const Ren
 }
 
 Renderer::~Renderer() {
+    SDL_DelEventWatch(&Renderer::watchEvents, this);
     for (auto& [id, texture] : textures) SDL_DestroyTexture(texture);
     SDL_DestroyRenderer(renderer);
+}
+
+int Renderer::watchEvents(void* self, SDL_Event* event) {
+    if (event->type == SDL_RENDER_TARGETS_RESET || event->type == SDL_RENDER_DEVICE_RESET)
+        static_cast<Renderer*>(self)->targetResetCount.fetch_add(1, std::memory_order_relaxed);
+    return 0;
 }
 
 void Renderer::clear(std::uint32_t rgba) {
@@ -203,17 +211,33 @@ void Renderer::setNativeResolution(bool on) {
     }
 }
 
-std::expected<Image, std::string> Renderer::readPixels(int x, int y, int w, int h) {
+std::expected<assets::Image, std::string> Renderer::readPixels(int x, int y, int w, int h) {
     constexpr int kMaxSide = 1 << 14;
     if (w <= 0 || h <= 0 || w > kMaxSide || h > kMaxSide)
         return std::unexpected("SDL_RenderReadPixels: invalid rectangle size");
-    Image image;
-    image.width = w;
-    image.height = h;
-    image.pixels.assign(static_cast<std::size_t>(w) * h * 4, 0);
-    const SDL_Rect rect{x, y, w, h};
-    // Reading straight into ABGR8888 rows of w * 4 bytes gives tightly packed RGBA bytes.
-    if (SDL_RenderReadPixels(renderer, &rect, SDL_PIXELFORMAT_ABGR8888, image.pixels.data(), w * 4) != 0)
+    // SDL2 reads output pixels and only clips them to the viewport: map the rectangle through the
+    // scale and the (letterboxed) viewport first. Both edges are mapped so that neighbouring
+    // rectangles meet without a gap.
+    float scaleX = 1, scaleY = 1;
+    SDL_RenderGetScale(renderer, &scaleX, &scaleY);
+    SDL_Rect viewport{};
+    SDL_RenderGetViewport(renderer, &viewport);
+    const auto toOutput = [](int offset, int value, float scale) {
+        return roundToInt((static_cast<double>(offset) + value) * scale);
+    };
+    const int left = toOutput(viewport.x, x, scaleX), right = toOutput(viewport.x, x + w, scaleX);
+    const int top = toOutput(viewport.y, y, scaleY), bottom = toOutput(viewport.y, y + h, scaleY);
+    const int outW = right - left, outH = bottom - top;
+    if (outW <= 0 || outH <= 0 || outW > kMaxSide || outH > kMaxSide)
+        return std::unexpected("SDL_RenderReadPixels: invalid rectangle size");
+
+    assets::Image image;
+    image.width = outW;
+    image.height = outH;
+    image.pixels.assign(static_cast<std::size_t>(outW) * outH * 4, 0);
+    const SDL_Rect rect{left, top, outW, outH};
+    // Reading straight into ABGR8888 rows of width * 4 bytes gives tightly packed RGBA bytes.
+    if (SDL_RenderReadPixels(renderer, &rect, SDL_PIXELFORMAT_ABGR8888, image.pixels.data(), outW * 4) != 0)
         return std::unexpected(sdlError("SDL_RenderReadPixels"));
     return image;
 }

@@ -1,7 +1,9 @@
 #pragma once
 
+#include <SDL_events.h>
 #include <SDL_render.h>
 
+#include <atomic>
 #include <cstdint>
 #include <expected>
 #include <memory>
@@ -10,7 +12,7 @@
 #include <vector>
 
 #include "render/DrawStats.h"
-#include "render/Image.h"
+#include "assets/Image.h"
 
 namespace talmire::render {
 
@@ -63,6 +65,10 @@ public:
     DrawStats submit(const DrawList& list);
 
     std::string name() const;
+
+    // Grows each time SDL reports that render-target contents were lost (targets or the device
+    // were reset); whoever keeps pre-rendered targets redraws them when it changes.
+    std::uint64_t targetResets() const { return targetResetCount.load(std::memory_order_relaxed); }
     int maxTextureSize() const { return maxTexture; }
     PixelSize logicalSize() const { return {logicalW, logicalH}; }
     // The output size in pixels, or the logical size while SDL reports none.
@@ -76,8 +82,10 @@ public:
     void setNativeResolution(bool on);
 
     // Reads a rectangle of the current target as tightly packed RGBA rows. The rectangle is in
-    // output pixels, which equal logical units while the window is at most 1441 pixels high.
-    std::expected<Image, std::string> readPixels(int x, int y, int w, int h);
+    // logical units; the image has the output pixels that cover it, so a window scaled up from
+    // its logical size (over 1441 pixels high) gives a larger image, and a letterboxed one
+    // leaves its bars out.
+    std::expected<assets::Image, std::string> readPixels(int x, int y, int w, int h);
 
 private:
     explicit Renderer(SDL_Renderer* renderer) : renderer(renderer) {}
@@ -89,6 +97,9 @@ private:
     int currentTarget = 0;
     int nextTextureId = 1;
     std::unordered_map<int, SDL_Texture*> textures;
+    std::atomic<std::uint64_t> targetResetCount{0};
+
+    static int watchEvents(void* self, SDL_Event* event);
 };
 
 }  // namespace talmire::render

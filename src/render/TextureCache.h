@@ -6,7 +6,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "render/ImageHandle.h"
+#include "render/PixelView.h"
 #include "render/RectPacker.h"
 #include "render/TextureRegion.h"
 
@@ -38,10 +38,7 @@ public:
     // The image's region once all its rows are uploaded, else null. Each call uploads what this
     // frame's budget still allows. A handle without a decoded image leaves no trace; an image
     // whose texture could not be made or filled stays null for good.
-    template <ImageHandle Handle>
-    const TextureRegion* get(const Handle& image) {
-        return get(image.path(), decodedPixels(image));
-    }
+    const TextureRegion* get(const assets::AssetHandle& image) { return get(image.path(), decodedPixels(image)); }
     const TextureRegion* get(const std::string& path, std::optional<PixelView> pixels);
 
     // The image has a region and not all of its rows are uploaded yet.

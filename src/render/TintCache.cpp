@@ -56,6 +56,18 @@ TintCache::~TintCache() {
     }
 }
 
+const TextureRegion* TintCache::get(const assets::AssetHandle& image, std::uint32_t colour, std::uint8_t mode) {
+    const std::string& path = image.path();
+    if (path.empty()) return nullptr;
+    std::string key = tintKey(path, colour, mode);
+    const auto found = entries.find(key);
+    if (found == entries.end()) {
+        if (image.image()) request(std::move(key), [image] { return decodedPixels(image); }, colour, mode);
+        return nullptr;
+    }
+    return use(found);
+}
+
 void TintCache::request(std::string key, std::function<std::optional<PixelView>()> source, std::uint32_t colour,
                         std::uint8_t mode) {
     entries.emplace(key, Entry{});
@@ -90,7 +102,7 @@ void TintCache::workerLoop() {
         Job job = std::move(pending.front());
         pending.pop_front();
         lock.unlock();
-        Image image = recolour(job.source().value_or(PixelView{}), job.colour, job.mode);
+        assets::Image image = recolour(job.source().value_or(PixelView{}), job.colour, job.mode);
         job.source = nullptr;  // let go of the source image outside the lock too
         lock.lock();
         finished.push_back({std::move(job.key), std::move(image)});
@@ -104,7 +116,7 @@ int TintCache::recolourPending() {
         Job job = std::move(pending.front());
         pending.pop_front();
         lock.unlock();
-        Image image = recolour(job.source().value_or(PixelView{}), job.colour, job.mode);
+        assets::Image image = recolour(job.source().value_or(PixelView{}), job.colour, job.mode);
         lock.lock();
         finished.push_back({std::move(job.key), std::move(image)});
         ++done;
@@ -162,7 +174,7 @@ void TintCache::collectFinished() {
     if (placedAny) trim();
 }
 
-bool TintCache::place(Entry& entry, const Image& image, bool force) {
+bool TintCache::place(Entry& entry, const assets::Image& image, bool force) {
     const int w = image.width, h = image.height;
     bool ownTexture = side < w + kPageMargin || side < h + kPageMargin;
     int pageIndex = -1;
@@ -222,7 +234,7 @@ void TintCache::processUploads() {
             continue;
         }
         Entry& entry = found->second;
-        const Image& image = result.image;
+        const assets::Image& image = result.image;
         const int rowsLeft = image.height - result.rowsUploaded;
         const std::size_t rowBytes = static_cast<std::size_t>(std::max(0, image.width)) * 4;
         int rows = rowsLeft;

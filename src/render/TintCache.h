@@ -13,8 +13,8 @@
 #include <unordered_map>
 #include <vector>
 
-#include "render/Image.h"
-#include "render/ImageHandle.h"
+#include "assets/Image.h"
+#include "render/PixelView.h"
 #include "render/RectPacker.h"
 #include "render/TextureRegion.h"
 
@@ -51,18 +51,7 @@ public:
     // The recoloured image once it is drawable, else null; call it every frame for every
     // tinted layer. The first call for an image with a decoded image asks the worker for it;
     // without one nothing is recorded. A recolour that failed answers null until trimmed.
-    template <ImageHandle Handle>
-    const TextureRegion* get(const Handle& image, std::uint32_t colour, std::uint8_t mode) {
-        const std::string& path = image.path();
-        if (path.empty()) return nullptr;
-        std::string key = tintKey(path, colour, mode);
-        const auto found = entries.find(key);
-        if (found == entries.end()) {
-            if (image.image()) request(std::move(key), [image] { return decodedPixels(image); }, colour, mode);
-            return nullptr;
-        }
-        return use(found);
-    }
+    const TextureRegion* get(const assets::AssetHandle& image, std::uint32_t colour, std::uint8_t mode);
 
     // Once per frame, first thing: a new upload allowance, and results that found no page
     // are tried again before newer ones.
@@ -103,7 +92,7 @@ private:
     };
     struct Result {
         std::string key;
-        Image image;  // empty when the source image was gone
+        assets::Image image;  // empty when the source image was gone
         std::size_t deferredSince = 0;  // frame it first found no page; 0 = never
         int rowsUploaded = 0;
     };
@@ -112,7 +101,7 @@ private:
                  std::uint8_t mode);
     const TextureRegion* use(std::unordered_map<std::string, Entry>::iterator found);
     void workerLoop();
-    bool place(Entry& entry, const Image& image, bool force);
+    bool place(Entry& entry, const assets::Image& image, bool force);
     void processUploads();
     void markReady(const std::string& key, Entry& entry);
     void trim();

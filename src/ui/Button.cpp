@@ -33,8 +33,8 @@ void Button::onClick() {
 }
 
 void Button::draw(Painter& painter, const Theme& theme) const {
-    const bool isPressed = root != nullptr && root->pressed == this;
-    const bool isHovered = root != nullptr && root->hover == this;
+    const bool isPressed = root != nullptr && root->pressed() == this;
+    const bool isHovered = root != nullptr && root->hover() == this;
     const std::uint32_t face = isPressed   ? theme.buttonPressedColor
                                : isHovered ? theme.buttonHoverColor
                                            : theme.buttonColor;

@@ -13,8 +13,8 @@ void CloseDot::onClick() {
 void CloseDot::draw(Painter& painter, const Theme& theme) const {
     const float cx = rect.x + rect.w / 2;
     const float cy = rect.y + rect.h / 2;
-    const bool isPressed = root != nullptr && root->pressed == this;
-    const bool isHovered = root != nullptr && root->hover == this;
+    const bool isPressed = root != nullptr && root->pressed() == this;
+    const bool isHovered = root != nullptr && root->hover() == this;
     const std::uint32_t face = isPressed   ? theme.closePressedColor
                                : isHovered ? theme.closeHoverColor
                                            : theme.closeColor;

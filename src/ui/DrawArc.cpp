@@ -15,7 +15,7 @@ constexpr double kSegmentSlack = 1e-4;
 }  // namespace
 
 void drawArc(render::DrawList& list, float cx, float cy, float radius, float startAngle, float sweep,
-             float thickness, std::uint32_t rgba) {
+             float thickness, std::uint32_t rgba, SolidTexel solid) {
     if (!std::isfinite(sweep)) return;
     constexpr double turn = 2 * std::numbers::pi;
     const int n = std::max(1, static_cast<int>(std::ceil(sweep * kSegmentsPerTurn / turn - kSegmentSlack)));
@@ -34,6 +34,11 @@ void drawArc(render::DrawList& list, float cx, float cy, float radius, float sta
         q.rotation = static_cast<float>((a + std::numbers::pi / 2) * 180 / std::numbers::pi);
         q.pivotX = px;
         q.pivotY = py;
+        if (solid.texture != 0) {
+            q.texture = solid.texture;
+            q.u0 = q.u1 = solid.u;
+            q.v0 = q.v1 = solid.v;
+        }
         list.add(q);
     }
 }

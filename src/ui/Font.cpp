@@ -86,18 +86,59 @@ bool Font::attach(render::Renderer& target) {
     renderer = &target;
     atlasTexture = renderer->createTexture(kAtlasSize, kAtlasSize, 0);
     if (atlasTexture == 0) return false;
-    dirty = true;
-    upload();
+    renderer->updateTexture(atlasTexture, 0, 0, kAtlasSize, kAtlasSize, atlas.data(), kAtlasPitch);
     return true;
 }
 
-void Font::flushAtlas() {
-    if (dirty && renderer && atlasTexture != 0) upload();
+void Font::uploadRegion(int x, int y, int w, int h) const {
+    if (renderer == nullptr || atlasTexture == 0) return;
+    renderer->updateTexture(atlasTexture, x, y, w, h,
+                            atlas.data() + static_cast<std::size_t>(y) * kAtlasPitch + static_cast<std::size_t>(x) * 4,
+                            kAtlasPitch);
 }
 
-void Font::upload() {
-    renderer->updateTexture(atlasTexture, 0, 0, kAtlasSize, kAtlasSize, atlas.data(), kAtlasPitch);
-    dirty = false;
+std::optional<std::pair<int, int>> Font::place(int w, int h) const {
+    // Anything wider than the atlas never fits, on any shelf.
+    if (w + 2 > kAtlasSize) return std::nullopt;
+    if (penX + w + 1 > kAtlasSize) {
+        penX = 1;
+        penY += shelfHeight + 1;
+        shelfHeight = 0;
+    }
+    if (penY + h + 1 > kAtlasSize) return std::nullopt;
+    const std::pair<int, int> at{penX, penY};
+    penX += w + 1;
+    shelfHeight = std::max(shelfHeight, h);
+    return at;
+}
+
+std::optional<render::TextureRegion> Font::addImage(int w, int h, const std::uint8_t* rgba) {
+    if (w <= 0 || h <= 0 || !rgba) return std::nullopt;
+    const auto at = place(w, h);
+    if (!at) return std::nullopt;
+    for (int row = 0; row < h; ++row)
+        std::copy_n(rgba + static_cast<std::size_t>(row) * w * 4, static_cast<std::size_t>(w) * 4,
+                    atlas.data() + static_cast<std::size_t>(at->second + row) * kAtlasPitch +
+                        static_cast<std::size_t>(at->first) * 4);
+    uploadRegion(at->first, at->second, w, h);
+    return render::TextureRegion{atlasTexture, at->first, at->second, w, h, kAtlasSize, kAtlasSize};
+}
+
+std::optional<std::pair<float, float>> Font::solidTexel() const {
+    if (solidTried) return solid;
+    solidTried = true;
+    // A 3 x 3 block sampled at its middle stays white under nearest and linear filtering.
+    constexpr int kSide = 3;
+    const auto at = place(kSide, kSide);
+    if (!at) return solid;
+    for (int row = 0; row < kSide; ++row)
+        for (int col = 0; col < kSide; ++col)
+            atlas[static_cast<std::size_t>(at->second + row) * kAtlasPitch + static_cast<std::size_t>(at->first + col) * 4 +
+                  3] = 255;
+    uploadRegion(at->first, at->second, kSide, kSide);
+    constexpr float kAtlas = kAtlasSize;
+    solid = std::pair{(static_cast<float>(at->first) + 1.5f) / kAtlas, (static_cast<float>(at->second) + 1.5f) / kAtlas};
+    return solid;
 }
 
 const Glyph& Font::glyph(std::uint32_t codePoint) const {
@@ -110,27 +151,18 @@ const Glyph& Font::glyph(std::uint32_t codePoint) const {
         stbtt_GetGlyphBitmapBox(info.get(), index, scale, scale, &x0, &y0, &x1, &y1);
         g = {0, 0, x1 - x0, y1 - y0, x0, y0};
         if (g.w > 0 && g.h > 0) {
-            // A glyph wider than the atlas never fits, on any shelf.
-            const bool tooWide = g.w + 2 > kAtlasSize;
-            if (!tooWide && penX + g.w + 1 > kAtlasSize) {
-                penX = 1;
-                penY += shelfHeight + 1;
-                shelfHeight = 0;
-            }
-            if (!tooWide && penY + g.h + 1 <= kAtlasSize) {
+            if (const auto at = place(g.w, g.h)) {
                 bitmap.assign(static_cast<std::size_t>(g.w) * g.h, 0);
                 stbtt_MakeGlyphBitmap(info.get(), bitmap.data(), g.w, g.h, g.w, scale, scale, index);
                 for (int row = 0; row < g.h; ++row) {
-                    std::uint8_t* dst = atlas.data() + static_cast<std::size_t>(penY + row) * kAtlasPitch +
-                                        static_cast<std::size_t>(penX) * 4 + 3;
+                    std::uint8_t* dst = atlas.data() + static_cast<std::size_t>(at->second + row) * kAtlasPitch +
+                                        static_cast<std::size_t>(at->first) * 4 + 3;
                     const std::uint8_t* src = bitmap.data() + static_cast<std::size_t>(row) * g.w;
                     for (int col = 0; col < g.w; ++col) dst[col * 4] = src[col];
                 }
-                g.x = penX;
-                g.y = penY;
-                penX += g.w + 1;
-                shelfHeight = std::max(shelfHeight, g.h);
-                dirty = true;
+                g.x = at->first;
+                g.y = at->second;
+                uploadRegion(g.x, g.y, g.w, g.h);
             } else {
                 g.x = g.y = g.w = g.h = 0;
             }
@@ -151,7 +183,59 @@ float Font::advance(std::uint32_t previous, std::uint32_t codePoint) const {
     return result + advanceWidth * scale;
 }
 
-void Font::layout(std::string_view text, float x, float y, std::uint32_t rgba, std::vector<render::Quad>& out) const {
+const Glyph& Font::outlineGlyph(std::uint32_t codePoint) const {
+    if (const auto it = outlines.find(codePoint); it != outlines.end()) return it->second;
+    const Glyph& g = glyph(codePoint);
+    Glyph o;
+    if (g.w > 0) {
+        o = {0, 0, g.w + 2, g.h + 2, g.xoff - 1, g.yoff - 1};
+        if (const auto at = place(o.w, o.h)) {
+            o.x = at->first;
+            o.y = at->second;
+            const auto coverage = [&](int gx, int gy) -> float {
+                if (gx < 0 || gy < 0 || gx >= g.w || gy >= g.h) return 0.0f;
+                return atlas[static_cast<std::size_t>(g.y + gy) * kAtlasPitch + static_cast<std::size_t>(g.x + gx) * 4 +
+                             3] /
+                       255.0f;
+            };
+            for (int row = 0; row < o.h; ++row) {
+                for (int col = 0; col < o.w; ++col) {
+                    // What is left uncovered after each shifted copy is drawn over the last.
+                    float clear = 1.0f;
+                    for (int dy = -1; dy <= 1; ++dy)
+                        for (int dx = -1; dx <= 1; ++dx)
+                            if (dx != 0 || dy != 0) clear *= 1.0f - coverage(col - 1 - dx, row - 1 - dy);
+                    atlas[static_cast<std::size_t>(o.y + row) * kAtlasPitch + static_cast<std::size_t>(o.x + col) * 4 +
+                          3] = static_cast<std::uint8_t>(std::lround((1.0f - clear) * 255.0f));
+                }
+            }
+            uploadRegion(o.x, o.y, o.w, o.h);
+        } else {
+            o = {};
+        }
+    }
+    return outlines.emplace(codePoint, o).first->second;
+}
+
+render::Quad Font::glyphQuad(const Glyph& g, float pen, float baseline, std::uint32_t rgba) const {
+    constexpr float kAtlas = kAtlasSize;
+    render::Quad quad;
+    quad.texture = atlasTexture;
+    quad.x = std::round(pen) + static_cast<float>(g.xoff);
+    quad.y = baseline + static_cast<float>(g.yoff);
+    quad.w = static_cast<float>(g.w);
+    quad.h = static_cast<float>(g.h);
+    quad.u0 = static_cast<float>(g.x) / kAtlas;
+    quad.v0 = static_cast<float>(g.y) / kAtlas;
+    quad.u1 = static_cast<float>(g.x + g.w) / kAtlas;
+    quad.v1 = static_cast<float>(g.y + g.h) / kAtlas;
+    quad.colour = rgba;
+    return quad;
+}
+
+// Calls emit(code point, pen, baseline) for every character of the line, pen unrounded.
+template <typename Emit>
+void Font::walk(std::string_view text, float x, float y, Emit&& emit) const {
     if (text.empty()) return;
     const float baseline = std::round(y) + static_cast<float>(ascentPx);
     float pen = std::round(x);
@@ -160,27 +244,39 @@ void Font::layout(std::string_view text, float x, float y, std::uint32_t rgba, s
         const std::uint32_t c = utf8Next(text, pos);
         if (previous != 0)
             pen += stbtt_GetCodepointKernAdvance(info.get(), static_cast<int>(previous), static_cast<int>(c)) * scale;
-        const Glyph& g = glyph(c);
-        if (g.w > 0) {
-            constexpr float kAtlas = kAtlasSize;
-            render::Quad quad;
-            quad.texture = atlasTexture;
-            quad.x = std::round(pen) + static_cast<float>(g.xoff);
-            quad.y = baseline + static_cast<float>(g.yoff);
-            quad.w = static_cast<float>(g.w);
-            quad.h = static_cast<float>(g.h);
-            quad.u0 = static_cast<float>(g.x) / kAtlas;
-            quad.v0 = static_cast<float>(g.y) / kAtlas;
-            quad.u1 = static_cast<float>(g.x + g.w) / kAtlas;
-            quad.v1 = static_cast<float>(g.y + g.h) / kAtlas;
-            quad.colour = rgba;
-            out.push_back(quad);
-        }
+        emit(c, pen, baseline);
         int advanceWidth = 0, leftSideBearing = 0;
         stbtt_GetCodepointHMetrics(info.get(), static_cast<int>(c), &advanceWidth, &leftSideBearing);
         pen += advanceWidth * scale;
         previous = c;
     }
+}
+
+void Font::layout(std::string_view text, float x, float y, std::uint32_t rgba, std::vector<render::Quad>& out) const {
+    walk(text, x, y, [&](std::uint32_t c, float pen, float baseline) {
+        const Glyph& g = glyph(c);
+        if (g.w > 0) out.push_back(glyphQuad(g, pen, baseline, rgba));
+    });
+}
+
+void Font::layoutOutline(std::string_view text, float x, float y, std::uint32_t rgba,
+                         std::vector<render::Quad>& out) const {
+    static constexpr int kShifts[8][2] = {{-1, -1}, {0, -1}, {1, -1}, {-1, 0}, {1, 0}, {-1, 1}, {0, 1}, {1, 1}};
+    walk(text, x, y, [&](std::uint32_t c, float pen, float baseline) {
+        const Glyph& g = glyph(c);
+        if (g.w <= 0) return;
+        const Glyph& o = outlineGlyph(c);
+        if (o.w > 0) {
+            out.push_back(glyphQuad(o, pen, baseline, rgba));
+            return;
+        }
+        for (const auto& shift : kShifts) {
+            render::Quad quad = glyphQuad(g, pen, baseline, rgba);
+            quad.x += static_cast<float>(shift[0]);
+            quad.y += static_cast<float>(shift[1]);
+            out.push_back(quad);
+        }
+    });
 }
 
 Size Font::measure(std::string_view text) const {

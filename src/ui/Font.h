@@ -6,10 +6,13 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <optional>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "render/Quad.h"
+#include "render/TextureRegion.h"
 #include "ui/Geometry.h"
 
 struct stbtt_fontinfo;
@@ -29,8 +32,11 @@ struct Glyph {
 };
 
 // A TrueType font at one pixel height. Glyphs are rasterised on first use into a 512 x 512
-// white RGBA atlas (coverage in alpha) and kept for the font's lifetime. The renderer it is
-// attached to must outlive it. Main thread only.
+// white RGBA atlas (coverage in alpha) and kept for the font's lifetime. The atlas also holds
+// the UI art and an opaque white texel for untextured fills, so that a widget tree draws from
+// one texture in a handful of batches. Once the font is attached, whatever is added to the atlas
+// goes into its texture at once, so text laid out into any draw list shows in the frame that
+// submits it. The renderer it is attached to must outlive it. Main thread only.
 class Font {
 public:
     static constexpr int kAtlasSize = 512;
@@ -45,13 +51,26 @@ public:
     // Creates and uploads the atlas texture; false when it cannot be created. Only the first
     // call does anything; later calls answer whether there is a texture.
     bool attach(render::Renderer& renderer);
-    // Uploads the atlas when glyphs were added since the last upload. Once per frame at most.
-    void flushAtlas();
+
+    // Copies an RGBA image (rows of w * 4 bytes) into the atlas for the font's lifetime and
+    // returns where it lies; none when it does not fit.
+    std::optional<render::TextureRegion> addImage(int w, int h, const std::uint8_t* rgba);
+    // Texture coordinates of the middle of an opaque white block, made on first use; a quad
+    // with all four corners there draws in its colour alone. None when the atlas is full.
+    std::optional<std::pair<float, float>> solidTexel() const;
 
     // Rasterising is a cache fill, so these work on a const font.
     const Glyph& glyph(std::uint32_t codePoint) const;
+    // The glyph's coverage grown by one pixel all round, as the eight one-pixel shifts of it
+    // drawn over each other would cover: one quad draws a glyph's outline. w = 0 when the
+    // atlas had no room.
+    const Glyph& outlineGlyph(std::uint32_t codePoint) const;
     // Appends one quad per visible glyph; (x, y) is the top-left of the line.
     void layout(std::string_view text, float x, float y, std::uint32_t rgba, std::vector<render::Quad>& out) const;
+    // The outlines of the glyphs `layout` gives for the same text and place: one quad per
+    // glyph, or the eight shifted glyph quads where the outline did not fit the atlas.
+    void layoutOutline(std::string_view text, float x, float y, std::uint32_t rgba,
+                       std::vector<render::Quad>& out) const;
     // Width rounded up and the line height. Touches no glyph and no texture.
     Size measure(std::string_view text) const;
 
@@ -64,7 +83,13 @@ public:
 private:
     Font() = default;
     float advance(std::uint32_t previous, std::uint32_t codePoint) const;
-    void upload();
+    template <typename Emit>
+    void walk(std::string_view text, float x, float y, Emit&& emit) const;
+    render::Quad glyphQuad(const Glyph& g, float penX, float baseline, std::uint32_t rgba) const;
+    // The top-left of a free w x h place on the atlas's shelves, taken; none when it is full.
+    std::optional<std::pair<int, int>> place(int w, int h) const;
+    // Copies a w x h block of the atlas into its texture, once there is one.
+    void uploadRegion(int x, int y, int w, int h) const;
 
     std::string bytes;
     std::unique_ptr<stbtt_fontinfo> info;
@@ -73,10 +98,12 @@ private:
     int ascentPx = 0;
     int lineHeightPx = 0;
     mutable std::unordered_map<std::uint32_t, Glyph> glyphs;
+    mutable std::unordered_map<std::uint32_t, Glyph> outlines;
     mutable std::vector<std::uint8_t> atlas;
     mutable int penX = 1, penY = 1;
     mutable int shelfHeight = 0;
-    mutable bool dirty = false;
+    mutable std::optional<std::pair<float, float>> solid;
+    mutable bool solidTried = false;
     mutable std::vector<std::uint8_t> bitmap;  // one glyph's coverage while it is copied in
     render::Renderer* renderer = nullptr;
     int atlasTexture = 0;

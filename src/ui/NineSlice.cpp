@@ -4,14 +4,17 @@
 
 namespace talmire::ui {
 
-std::array<render::Quad, 9> nineSlice(int texture, const Rect& dst, int textureW, int textureH, int border) {
+std::array<render::Quad, 9> nineSlice(const render::TextureRegion& art, const Rect& dst, int border) {
     const float c = std::min({static_cast<float>(border), dst.w / 2, dst.h / 2});
-    const float bu = static_cast<float>(border) / static_cast<float>(textureW);
-    const float bv = static_cast<float>(border) / static_cast<float>(textureH);
     const float xs[4] = {dst.x, dst.x + c, dst.x + dst.w - c, dst.x + dst.w};
     const float ys[4] = {dst.y, dst.y + c, dst.y + dst.h - c, dst.y + dst.h};
-    const float us[4] = {0, bu, 1 - bu, 1};
-    const float vs[4] = {0, bv, 1 - bv, 1};
+    const float tw = static_cast<float>(art.textureW), th = static_cast<float>(art.textureH);
+    const float left = static_cast<float>(art.x), top = static_cast<float>(art.y);
+    const float right = static_cast<float>(art.x + art.w), bottom = static_cast<float>(art.y + art.h);
+    const float b = static_cast<float>(border);
+    const float us[4] = {left / tw, (left + b) / tw, (right - b) / tw, right / tw};
+    const float vs[4] = {top / th, (top + b) / th, (bottom - b) / th, bottom / th};
+    const int texture = art.texture;
 
     std::array<render::Quad, 9> quads;
     for (int r = 0; r < 3; ++r) {

@@ -22,6 +22,13 @@ void Painter::fillRect(const Rect& rect, std::uint32_t rgba) {
     quad.w = rect.w;
     quad.h = rect.h;
     quad.colour = applyOpacity(rgba);
+    if (atlasFont && atlasFont->texture() != 0) {
+        if (const auto texel = atlasFont->solidTexel()) {
+            quad.texture = atlasFont->texture();
+            quad.u0 = quad.u1 = texel->first;
+            quad.v0 = quad.v1 = texel->second;
+        }
+    }
     list->add(quad);
 }
 
@@ -63,16 +70,11 @@ void Painter::drawText(const Font& font, float x, float y, std::string_view text
 void Painter::drawTextOutlined(const Font& font, float x, float y, std::string_view text, std::uint32_t rgba,
                                std::uint32_t outlineRgba) {
     if (!layoutText(font, x, y, text, rgba)) return;
-    static constexpr int kOffsets[8][2] = {{-1, -1}, {0, -1}, {1, -1}, {-1, 0}, {1, 0}, {-1, 1}, {0, 1}, {1, 1}};
-    const std::uint32_t outline = applyOpacity(outlineRgba);
-    for (const auto& offset : kOffsets) {
-        for (render::Quad quad : scratch) {
-            quad.x += static_cast<float>(offset[0]);
-            quad.y += static_cast<float>(offset[1]);
-            quad.colour = outline;
-            list->add(quad);
-        }
-    }
+    // One grown glyph per character under the text, rather than eight shifted copies of it:
+    // a ninth of the quads and of the pixels blended.
+    outlineScratch.clear();
+    font.layoutOutline(text, x, y, applyOpacity(outlineRgba), outlineScratch);
+    for (const render::Quad& quad : outlineScratch) list->add(quad);
     for (const render::Quad& quad : scratch) list->add(quad);
 }
 

@@ -21,6 +21,11 @@ public:
     // Set by the widget tree before each widget draws.
     float opacity = 1.0f;
 
+    // Untextured fills draw through the white texel of this font's atlas while it is attached,
+    // so that they join the batches of the text and art drawn from the same atlas. Null (the
+    // default) keeps them untextured.
+    void fillThrough(const Font* font) { atlasFont = font; }
+
     void fillRect(const Rect& rect, std::uint32_t rgba);
     // The border lies inside the rect.
     void strokeRect(const Rect& rect, std::uint32_t rgba, float width);
@@ -31,6 +36,8 @@ public:
     bool layoutText(const Font& font, float x, float y, std::string_view text, std::uint32_t rgba);
     // (x, y) is the top-left of the line.
     void drawText(const Font& font, float x, float y, std::string_view text, std::uint32_t rgba);
+    // The outline is one glyph grown by a pixel under each glyph (Font::layoutOutline), in the
+    // outline colour; the text in its colour on top.
     void drawTextOutlined(const Font& font, float x, float y, std::string_view text, std::uint32_t rgba,
                           std::uint32_t outlineRgba);
     // Centred vertically; align 1 centres horizontally, anything else aligns left. Not clipped.
@@ -46,6 +53,8 @@ private:
 
     render::DrawList* list;
     std::vector<render::Quad> scratch;
+    std::vector<render::Quad> outlineScratch;
+    const Font* atlasFont = nullptr;
 };
 
 }  // namespace talmire::ui

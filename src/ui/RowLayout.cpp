@@ -16,7 +16,7 @@ int listRowAt(const Rect& rect, float rowHeight, int scroll, int count, float x,
 }
 
 int hoveredListRow(const Widget& list, float rowHeight, int scroll, int count) {
-    if (list.root == nullptr || list.root->hover != &list) return -1;
+    if (list.root == nullptr || list.root->hover() != &list) return -1;
     return listRowAt(list.rect, rowHeight, scroll, count, list.root->pointerX, list.root->pointerY);
 }
 

@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+#include "render/TextureRegion.h"
+
 namespace talmire::ui {
 
 class Font;
@@ -10,9 +12,9 @@ class Font;
 // A default theme has no font and no art; UiAssets fills both in.
 struct Theme {
     Font* font = nullptr;  // owned by the UiAssets
-    int panelArt = 0;      // texture id, 0 = none: panels draw filled and bordered
-    int panelArtWidth = 0;
-    int panelArtHeight = 0;
+    // Where the panel frame art lies (in the UI font's atlas); texture 0 = none: panels draw
+    // filled and bordered. Its w and h are the art's size in pixels.
+    render::TextureRegion panelArt;
     int sliceBorder = 8;  // nine-slice corner size in art pixels
 
     std::uint32_t textColor = 0xffdce6eb;

@@ -15,7 +15,8 @@ class Renderer;
 namespace talmire::ui {
 
 // The UI font, the panel frame art and the theme built from them, loaded once at start-up from
-// the UI asset folder. The renderer must outlive it; destroying it frees both textures.
+// the UI asset folder. The art lies in the font's atlas. The renderer must outlive it;
+// destroying it frees the atlas texture.
 class UiAssets {
 public:
     // Needs "fonts/Barlow-Regular.ttf" and "panel.png" in the folder; either missing fails the load.

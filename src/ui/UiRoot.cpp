@@ -43,8 +43,9 @@ UiRoot::UiRoot(const Theme& t) : theme(t), painter_(list_) { rootWidget.root = t
 UiRoot::~UiRoot() {
     if (textInputActive && window != nullptr) SDL_StopTextInput();
     textInputActive = false;
-    focus = hover = pressed = nullptr;
+    focusWidget = hoverWidget = pressedWidget = nullptr;
     // Destroy the tree while every member it may touch is still alive.
+    removedWidgets.clear();
     rootWidget.children.clear();
     rootWidget.root = nullptr;
 }
@@ -102,7 +103,7 @@ std::vector<Widget*> UiRoot::focusables() const {
 bool UiRoot::capturesPointer(float x, float y) const { return activeModal() != nullptr || widgetAt(x, y) != nullptr; }
 
 bool UiRoot::focusWantsShownTextInput() const {
-    return focus != nullptr && focus->wantsTextInput() && focus->isShown();
+    return focusWidget != nullptr && focusWidget->wantsTextInput() && focusWidget->isShown();
 }
 
 bool UiRoot::capturesKeyboard() const { return focusWantsShownTextInput() || activeModal() != nullptr; }
@@ -110,7 +111,7 @@ bool UiRoot::capturesKeyboard() const { return focusWantsShownTextInput() || act
 void UiRoot::updateHover() {
     if (!pointerSeen) return;
     layout();
-    hover = widgetAt(pointerX, pointerY);
+    hoverWidget = widgetAt(pointerX, pointerY);
 }
 
 void UiRoot::setTextInput(bool on) {
@@ -124,27 +125,60 @@ void UiRoot::setTextInput(bool on) {
 }
 
 void UiRoot::setFocus(Widget* w) {
-    if (w == focus) return;
-    Widget* old = focus;
-    focus = w;
+    if (w == focusWidget) return;
+    if (w != nullptr && removedDuringDispatch(w)) w = nullptr;
+    if (w == focusWidget) return;
+    Dispatch dispatch(*this);
+    Widget* old = focusWidget;
+    focusWidget = w;
     if (old != nullptr) old->onFocusChanged(false);
+    // The old focus's callback may have removed the new one or moved the focus itself.
+    if (focusWidget != w) return;
     if (w != nullptr) w->onFocusChanged(true);
+    if (focusWidget != w) return;
     setTextInput(w != nullptr && w->wantsTextInput());
 }
 
+UiRoot::Dispatch::Dispatch(UiRoot& root) : root(root) { ++root.dispatchDepth; }
+
+UiRoot::Dispatch::~Dispatch() {
+    if (--root.dispatchDepth > 0) return;
+    std::vector<std::unique_ptr<Widget>> removed = std::move(root.removedWidgets);
+    root.removedWidgets.clear();
+}
+
+bool UiRoot::remove(Widget* w) {
+    if (w == nullptr || w == &rootWidget || w->root != this || w->parent() == nullptr) return false;
+    auto& siblings = w->parent()->children;
+    const auto at = std::find_if(siblings.begin(), siblings.end(), [w](const auto& p) { return p.get() == w; });
+    if (at == siblings.end()) return false;
+    forgetSubtree(w);
+    std::unique_ptr<Widget> taken = std::move(*at);
+    siblings.erase(at);
+    if (dispatchDepth > 0) removedWidgets.push_back(std::move(taken));
+    return true;
+}
+
+bool UiRoot::removedDuringDispatch(const Widget* w) const {
+    for (; w != nullptr; w = w->parent())
+        for (const auto& removed : removedWidgets)
+            if (removed.get() == w) return true;
+    return false;
+}
+
 void UiRoot::forgetSubtree(const Widget* top) {
-    if (top->contains(hover)) hover = nullptr;
-    if (top->contains(pressed)) pressed = nullptr;
-    if (top->contains(focus)) {
+    if (top->contains(hoverWidget)) hoverWidget = nullptr;
+    if (top->contains(pressedWidget)) pressedWidget = nullptr;
+    if (top->contains(focusWidget)) {
         // No focus-change call: the widget is being destroyed.
-        focus = nullptr;
+        focusWidget = nullptr;
         setTextInput(false);
     }
 }
 
 bool UiRoot::moveChildTo(Widget* child, Widget* target) {
     if (child == nullptr || target == nullptr || child == target) return false;
-    if (child->parent != &rootWidget || target->parent != &rootWidget) return false;
+    if (child->parent() != &rootWidget || target->parent() != &rootWidget) return false;
     auto& list = rootWidget.children;
     auto find = [&list](const Widget* w) {
         return std::find_if(list.begin(), list.end(), [w](const auto& p) { return p.get() == w; });
@@ -160,18 +194,23 @@ bool UiRoot::moveChildTo(Widget* child, Widget* target) {
 }
 
 void UiRoot::dropFocusOutside(const Widget* keep) {
-    if (focus != nullptr && !keep->contains(focus)) setFocus(nullptr);
+    if (focusWidget != nullptr && !keep->contains(focusWidget)) setFocus(nullptr);
 }
 
 bool UiRoot::handleEvent(const SDL_Event& event) {
+    Dispatch dispatch(*this);
+    return handleEventInTree(event);
+}
+
+bool UiRoot::handleEventInTree(const SDL_Event& event) {
     layout();
-    if (focus != nullptr && !focus->isShown()) setFocus(nullptr);
+    if (focusWidget != nullptr && !focusWidget->isShown()) setFocus(nullptr);
     Widget* modal = activeModal();
     if (modal != nullptr) {
         dropFocusOutside(modal);
-        if (pressed != nullptr && !modal->contains(pressed)) {
-            Widget* released = pressed;
-            pressed = nullptr;
+        if (pressedWidget != nullptr && !modal->contains(pressedWidget)) {
+            Widget* released = pressedWidget;
+            pressedWidget = nullptr;
             released->onPointerCancel(pointerX, pointerY);
         }
         // A callback may have closed the modal widget.
@@ -186,12 +225,12 @@ bool UiRoot::handleEvent(const SDL_Event& event) {
             pointerX = x;
             pointerY = y;
             pointerSeen = true;
-            hover = widgetAt(x, y, modal);
-            if (pressed != nullptr) {
-                pressed->onPointerMove(x, y);
+            hoverWidget = widgetAt(x, y, modal);
+            if (pressedWidget != nullptr) {
+                pressedWidget->onPointerMove(x, y);
                 return true;
             }
-            return hover != nullptr || modalOpen;
+            return hoverWidget != nullptr || modalOpen;
         }
         case SDL_MOUSEBUTTONDOWN: {
             const float x = static_cast<float>(event.button.x);
@@ -202,7 +241,9 @@ bool UiRoot::handleEvent(const SDL_Event& event) {
                 setFocus(target);
             else if (!modalOpen)
                 setFocus(nullptr);
-            pressed = target;
+            // A focus change may have removed the target.
+            if (target != nullptr && removedDuringDispatch(target)) return true;
+            pressedWidget = target;
             if (target == nullptr) return modalOpen;
             target->onPointerDown(x, y, event.button.clicks);
             return true;
@@ -211,11 +252,11 @@ bool UiRoot::handleEvent(const SDL_Event& event) {
             const float x = static_cast<float>(event.button.x);
             const float y = static_cast<float>(event.button.y);
             Widget* target = widgetAt(x, y, modal);
-            if (event.button.button == SDL_BUTTON_LEFT && pressed != nullptr) {
-                Widget* released = pressed;
-                pressed = nullptr;
+            if (event.button.button == SDL_BUTTON_LEFT && pressedWidget != nullptr) {
+                Widget* released = pressedWidget;
+                pressedWidget = nullptr;
                 released->onPointerUp(x, y);
-                if (released == target) released->onClick();
+                if (released == target && !removedDuringDispatch(released)) released->onClick();
                 return true;
             }
             return target != nullptr || modalOpen;
@@ -227,17 +268,17 @@ bool UiRoot::handleEvent(const SDL_Event& event) {
         case SDL_KEYUP:
             return focusWantsShownTextInput() || modalOpen;
         case SDL_TEXTINPUT:
-            if (focus != nullptr && focus->wantsTextInput()) {
+            if (focusWidget != nullptr && focusWidget->wantsTextInput()) {
                 // The event's buffer is fixed-size; never read past it.
                 const char* text = event.text.text;
-                focus->onTextInput(std::string_view(text, ::strnlen(text, sizeof event.text.text)));
+                focusWidget->onTextInput(std::string_view(text, ::strnlen(text, sizeof event.text.text)));
                 return true;
             }
             return modalOpen;
         case SDL_WINDOWEVENT:
-            if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST && pressed != nullptr) {
-                Widget* released = pressed;
-                pressed = nullptr;
+            if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST && pressedWidget != nullptr) {
+                Widget* released = pressedWidget;
+                pressedWidget = nullptr;
                 released->onPointerCancel(pointerX, pointerY);
             }
             return false;
@@ -248,7 +289,7 @@ bool UiRoot::handleEvent(const SDL_Event& event) {
 
 bool UiRoot::handleWheel(const SDL_MouseWheelEvent& wheel, const Widget* modal) {
     Widget* start = widgetAt(static_cast<float>(wheel.mouseX), static_cast<float>(wheel.mouseY), modal);
-    for (Widget* w = start; w != nullptr; w = w->parent)
+    for (Widget* w = start; w != nullptr; w = w->parent())
         if (w->onWheel(wheel.preciseY)) break;
     return start != nullptr;
 }
@@ -258,7 +299,7 @@ bool UiRoot::handleKeyDown(const SDL_KeyboardEvent& key) {
         const std::vector<Widget*> order = focusables();
         if (!order.empty()) {
             const bool backwards = (key.keysym.mod & kShiftBits) != 0;
-            const auto at = std::find(order.begin(), order.end(), focus);
+            const auto at = std::find(order.begin(), order.end(), focusWidget);
             const std::size_t n = order.size();
             Widget* next;
             if (at == order.end()) {
@@ -271,7 +312,7 @@ bool UiRoot::handleKeyDown(const SDL_KeyboardEvent& key) {
             return true;
         }
     }
-    for (Widget* w = focus; w != nullptr; w = w->parent)
+    for (Widget* w = focusWidget; w != nullptr; w = w->parent())
         if (w->onKeyDown(key)) return true;
     return focusWantsShownTextInput();
 }
@@ -281,9 +322,11 @@ void UiRoot::drawInto(render::DrawList& list) {
     list.beginLayer(0, "ui");
     if (!rootWidget.visible) return;
     if (&list == &list_) {
+        painter_.fillThrough(theme.font);
         drawTree(rootWidget, painter_, theme, 1.0f);
     } else {
         Painter painter(list);
+        painter.fillThrough(theme.font);
         drawTree(rootWidget, painter, theme, 1.0f);
     }
 }
@@ -291,7 +334,6 @@ void UiRoot::drawInto(render::DrawList& list) {
 void UiRoot::render(render::Renderer& renderer) {
     list_.clear();
     drawInto(list_);
-    if (theme.font != nullptr) theme.font->flushAtlas();
     list_.build(rootWidget.rect.w, rootWidget.rect.h);
     renderer.submit(list_);
 }

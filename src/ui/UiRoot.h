@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 
+#include <memory>
 #include <vector>
 
 #include "render/DrawList.h"
@@ -21,6 +22,10 @@ namespace talmire::ui {
 //
 // Mouse coordinates of every event, the wheel's mouseX/mouseY included, must already
 // be in logical units when they reach handleEvent.
+//
+// A widget removed while the root is calling into the tree (an event, a focus change) is taken
+// out of the tree at once but destroyed only when that call returns, so a callback may remove
+// its own widget or an ancestor of it.
 class UiRoot {
 public:
     Theme theme;
@@ -28,10 +33,6 @@ public:
     Widget rootWidget;
     // Text input is started and stopped through SDL while a window is set.
     SDL_Window* window = nullptr;
-    Widget* focus = nullptr;
-    Widget* hover = nullptr;
-    // Took the left press; captures the pointer until the release.
-    Widget* pressed = nullptr;
     bool textInputActive = false;
     float pointerX = -1;
     float pointerY = -1;
@@ -51,7 +52,18 @@ public:
     // Fills the list with the tree's quads in a "ui" layer, as render submits them.
     void drawInto(render::DrawList& list);
 
+    // Keyboard focus.
+    Widget* focus() const { return focusWidget; }
+    // The widget under the pointer.
+    Widget* hover() const { return hoverWidget; }
+    // Took the left press; captures the pointer until the release.
+    Widget* pressed() const { return pressedWidget; }
+
     void setFocus(Widget* w);
+    // Takes the widget and its subtree out of the tree, clearing focus, hover and pressed in
+    // it; destroyed at once, or when the root's current call into the tree returns. False (and
+    // nothing done) for null, the root widget, or a widget not in this root's tree.
+    bool remove(Widget* w);
     Widget* activeModal() const;
     Widget* widgetAt(float x, float y) const;
     std::vector<Widget*> focusables() const;
@@ -68,6 +80,20 @@ public:
     void forgetSubtree(const Widget* top);
 
 private:
+    // Marks a call into the tree; the outermost one destroys the widgets removed meanwhile.
+    class Dispatch {
+    public:
+        explicit Dispatch(UiRoot& root);
+        ~Dispatch();
+        Dispatch(const Dispatch&) = delete;
+        Dispatch& operator=(const Dispatch&) = delete;
+
+    private:
+        UiRoot& root;
+    };
+
+    bool handleEventInTree(const SDL_Event& event);
+    bool removedDuringDispatch(const Widget* w) const;
     void layoutChildren(Widget& parent);
     void dropFocusOutside(const Widget* keep);
     void setTextInput(bool on);
@@ -75,6 +101,12 @@ private:
     bool handleWheel(const SDL_MouseWheelEvent& wheel, const Widget* modal);
     Widget* widgetAt(float x, float y, const Widget* modal) const;
     bool focusWantsShownTextInput() const;
+
+    Widget* focusWidget = nullptr;
+    Widget* hoverWidget = nullptr;
+    Widget* pressedWidget = nullptr;
+    int dispatchDepth = 0;
+    std::vector<std::unique_ptr<Widget>> removedWidgets;  // kept alive until the dispatch returns
 
     // Reused every frame so that rendering does not allocate once warmed up.
     render::DrawList list_;

@@ -22,7 +22,7 @@ void Widget::draw(Painter&, const Theme&) const {}
 
 Widget* Widget::addChild(std::unique_ptr<Widget> child) {
     if (!child) return nullptr;
-    child->parent = this;
+    child->parentWidget = this;
     child->setRoot(root);
     children.push_back(std::move(child));
     return children.back().get();
@@ -33,16 +33,16 @@ void Widget::setRoot(UiRoot* newRoot) {
     for (auto& child : children) child->setRoot(newRoot);
 }
 
-bool Widget::hasFocus() const { return root != nullptr && root->focus == this; }
+bool Widget::hasFocus() const { return root != nullptr && root->focus() == this; }
 
 bool Widget::contains(const Widget* w) const {
-    for (; w != nullptr; w = w->parent)
+    for (; w != nullptr; w = w->parentWidget)
         if (w == this) return true;
     return false;
 }
 
 bool Widget::isShown() const {
-    for (const Widget* w = this; w != nullptr; w = w->parent)
+    for (const Widget* w = this; w != nullptr; w = w->parentWidget)
         if (!w->visible) return false;
     return true;
 }

@@ -17,7 +17,9 @@ struct Theme;
 
 // A node of the UI tree. A widget owns its children; destroying it destroys the
 // subtree and clears the subtree from its root's focus, hover and pressed pointers.
-// Members are public: screens build and position widgets by setting them directly.
+// Screens build and position widgets by setting the public members directly; the parent link
+// is the tree's own. A widget is taken out of a tree with UiRoot::remove, never by destroying
+// it (or an ancestor) inside one of its own callbacks.
 class Widget {
 public:
     // Cell of the parent's 3 by 3 grid: 0 top-left .. 8 bottom-right; other values act as 0.
@@ -30,7 +32,6 @@ public:
     bool visible = true;
     // Multiplied down the tree when drawing.
     float opacity = 1.0f;
-    Widget* parent = nullptr;
     UiRoot* root = nullptr;
     // Drawing order: later children draw on top.
     std::vector<std::unique_ptr<Widget>> children;
@@ -67,6 +68,8 @@ public:
     }
 
     Widget* addChild(std::unique_ptr<Widget> child);
+    // Set when adopted; null for a root widget or one not adopted yet.
+    Widget* parent() const { return parentWidget; }
     // Sets root on this widget and its whole subtree.
     void setRoot(UiRoot* newRoot);
     bool hasFocus() const;
@@ -74,6 +77,9 @@ public:
     bool contains(const Widget* w) const;
     // True when this widget and every ancestor are visible.
     bool isShown() const;
+
+private:
+    Widget* parentWidget = nullptr;
 };
 
 }  // namespace talmire::ui

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <vector>
 
 #include "render/Renderer.h"
 #include "ui/DrawArc.h"
@@ -29,6 +30,11 @@ constexpr std::uint32_t kRingShadow = 0xe6000000;
 constexpr std::uint32_t kRingLight = 0xf2ffffff;
 constexpr float kTurn = 2 * std::numbers::pi_v<float>;
 
+constexpr float kRingThickness[3] = {4, 3.5f, 1.5f};
+constexpr float kQuarter = kTurn / 4;
+// Sweeps within this of a whole number of quarters count as that number.
+constexpr float kSweepSlack = 1e-4f;
+
 std::uint32_t withAlpha(std::uint32_t rgba, std::uint32_t alpha) { return (rgba & 0x00ffffffu) | (alpha << 24); }
 
 // A region that can be drawn: a texture with a size to normalise by.
@@ -40,7 +46,7 @@ Rect iconBox(float x, float y) { return Rect{x - kIconSize / 2, y - kIconSize / 
 
 }  // namespace
 
-WorldOverlay::WorldOverlay(Font& f) : font(&f), painter(list) {}
+WorldOverlay::WorldOverlay(Font& f) : font(&f), painter(list) { painter.fillThrough(font); }
 
 std::function<float(std::string_view)> WorldOverlay::measure() const {
     const Font* f = font;
@@ -50,11 +56,61 @@ std::function<float(std::string_view)> WorldOverlay::measure() const {
 render::DrawStats WorldOverlay::render(render::Renderer& renderer, const OverlayItems& items, int viewW, int viewH,
                                        int mode) {
     build(items, viewW, viewH, mode);
-    font->flushAtlas();
     return renderer.submit(list);
 }
 
+void WorldOverlay::makeRingArt() {
+    if (ringArtMade || font->texture() == 0) return;
+    ringArtMade = true;
+    // Even sides, so that the ring's centre is a pixel corner and the quarters are whole pixels.
+    const int side = 2 * static_cast<int>(std::ceil(kRingRadius + kRingThickness[0] / 2)) + 2;
+    const float centre = static_cast<float>(side) / 2;
+    std::vector<std::uint8_t> pixels(static_cast<std::size_t>(side) * side * 4);
+    for (int k = 0; k < 3; ++k) {
+        // A pixel is covered when its centre lies in the band, as the segments are rasterised.
+        const float inner = kRingRadius - kRingThickness[k] / 2, outer = kRingRadius + kRingThickness[k] / 2;
+        for (int y = 0; y < side; ++y) {
+            for (int x = 0; x < side; ++x) {
+                const float d = std::hypot(static_cast<float>(x) + 0.5f - centre, static_cast<float>(y) + 0.5f - centre);
+                std::uint8_t* p = pixels.data() + (static_cast<std::size_t>(y) * side + x) * 4;
+                p[0] = p[1] = p[2] = 255;
+                p[3] = d >= inner && d < outer ? 255 : 0;
+            }
+        }
+        if (const auto region = font->addImage(side, side, pixels.data())) ringArt[k] = *region;
+    }
+}
+
+void WorldOverlay::drawRing(float cx, float cy, float sweep, int art, float thickness, std::uint32_t rgba) {
+    const render::TextureRegion& ring = ringArt[art];
+    const auto texel = font->solidTexel();
+    const SolidTexel solid = texel ? SolidTexel{font->texture(), texel->first, texel->second} : SolidTexel{};
+    if (ring.texture == 0) {
+        drawArc(list, cx, cy, kRingRadius, sweep >= kTurn ? 0 : -kQuarter, sweep, thickness, rgba, solid);
+        return;
+    }
+    const float half = static_cast<float>(ring.w) / 2;
+    const auto quad = [&](float sx, float sy, float w, float h) {
+        render::Quad q = ring.quad(sx, sy, w, h, cx - half + sx, cy - half + sy);
+        q.colour = rgba;
+        list.add(q);
+    };
+    if (sweep >= kTurn - kSweepSlack) {
+        quad(0, 0, static_cast<float>(ring.w), static_cast<float>(ring.h));
+        return;
+    }
+    // Quarters clockwise from the top: top-right, bottom-right, bottom-left.
+    static constexpr float kCorner[3][2] = {{1, 0}, {1, 1}, {0, 1}};
+    const int quarters = std::min(3, static_cast<int>(sweep / kQuarter + kSweepSlack));
+    for (int k = 0; k < quarters; ++k) quad(kCorner[k][0] * half, kCorner[k][1] * half, half, half);
+    const float rest = sweep - static_cast<float>(quarters) * kQuarter;
+    if (rest > kSweepSlack)
+        drawArc(list, cx, cy, kRingRadius, -kQuarter + static_cast<float>(quarters) * kQuarter, rest, thickness, rgba,
+                solid);
+}
+
 void WorldOverlay::build(const OverlayItems& items, int viewW, int viewH, int mode) {
+    makeRingArt();
     list.clear();
     list.beginLayer(0, "overlay");
     painter.opacity = 1;
@@ -101,12 +157,11 @@ void WorldOverlay::drawEffect(const OverlayItems::EffectIcon& effect) {
                       static_cast<float>(region->y) / th, static_cast<float>(region->x + region->w) / tw,
                       static_cast<float>(region->y + region->h) / th, kWhite);
     if (!effect.showRing) return;
-    drawArc(list, effect.x, effect.y, kRingRadius, 0, kTurn, 4, kRingTrack);
+    drawRing(effect.x, effect.y, kTurn, 0, kRingThickness[0], kRingTrack);
     if (!(effect.progress > 0)) return;
     const float sweep = std::min(effect.progress, 1.0f) * kTurn;
-    const float top = -kTurn / 4;
-    drawArc(list, effect.x, effect.y, kRingRadius, top, sweep, 3.5f, kRingShadow);
-    drawArc(list, effect.x, effect.y, kRingRadius, top, sweep, 1.5f, kRingLight);
+    drawRing(effect.x, effect.y, sweep, 1, kRingThickness[1], kRingShadow);
+    drawRing(effect.x, effect.y, sweep, 2, kRingThickness[2], kRingLight);
 }
 
 void WorldOverlay::drawMarker(const OverlayItems::MarkerItem& marker, float half) {

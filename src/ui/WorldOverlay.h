@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <functional>
 #include <string_view>
 
@@ -58,8 +59,17 @@ private:
     // Outlined in black, centred on x, with the line's top at top.
     void drawCentredText(std::string_view text, float x, float width, float top, std::uint32_t rgba,
                          std::uint32_t outline);
+    // A countdown ring's arc of `sweep` clockwise from the top (a whole turn from anywhere):
+    // whole quarters as quads of ring art, the rest as drawArc's segments.
+    void drawRing(float cx, float cy, float sweep, int art, float thickness, std::uint32_t rgba);
+    // Draws the three ring thicknesses into the font's atlas once it is attached.
+    void makeRingArt();
 
     Painter painter;
+    // White rings of the countdown's radius, thicknesses 4, 3.5 and 1.5, in the font's atlas;
+    // texture 0 where there is none (the rings then draw as segments).
+    std::array<render::TextureRegion, 3> ringArt{};
+    bool ringArtMade = false;
 };
 
 }  // namespace talmire::ui

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "FakeClock.h"
+#include "support/FakeClock.h"
 #include "app/App.h"
 #include "app/Scene.h"
 #include "audio/NullBackend.h"
@@ -127,7 +127,7 @@ protected:
         return raw;
     }
 
-    FakeClock clock;
+    testsupport::FakeClock clock;
     std::vector<std::string> log;
     std::unique_ptr<testsupport::TempDir> folder;
 };

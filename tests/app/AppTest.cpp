@@ -110,11 +110,11 @@ TEST_F(AppTest, ASceneReplacedDuringAnEventLivesUntilTheNextPoint) {
 TEST_F(AppTest, PopAndReplaceOnAnEmptyStack) {
     auto app = makeApp();
     ASSERT_TRUE(app);
-    app->pendingOps.push_back({kSceneOpPop, nullptr});
+    app->pendingOps.push_back({SceneOpKind::Pop, nullptr});
     app->replace(std::make_unique<RecordingScene>("a", log));
     app->applySceneOps();
     EXPECT_EQ(log, (std::vector<std::string>{"a enter"}));
-    app->pendingOps.push_back({kSceneOpPop, nullptr});
+    app->pendingOps.push_back({SceneOpKind::Pop, nullptr});
     app->applySceneOps();
     EXPECT_EQ(log, (std::vector<std::string>{"a enter", "a exit", "a destroyed"}));
     EXPECT_TRUE(app->scenes.empty());

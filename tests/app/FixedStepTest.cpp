@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 
-#include "FakeClock.h"
+#include "support/FakeClock.h"
 
 namespace talmire::app {
 namespace {
+
+using testsupport::FakeClock;
 
 TEST(FixedStep, StepsOwedPerFrame) {
     struct Case {

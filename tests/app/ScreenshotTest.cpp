@@ -25,7 +25,7 @@ TEST(Screenshot, WritesTheFrameAsPngCreatingItsFolder) {
     ASSERT_TRUE(bytes);
     auto decoded = assets::decodeImage(*bytes);
     ASSERT_TRUE(decoded) << decoded.error();
-    const render::Image image{decoded->width, decoded->height, decoded->pixels};
+    const assets::Image image{decoded->width, decoded->height, decoded->pixels};
     EXPECT_EQ(image.width, testing::TestWindow::kWidth);
     EXPECT_EQ(image.height, testing::TestWindow::kHeight);
     EXPECT_TRUE(testing::near(testing::pixelAt(image, 5, 5), 0xc0, 0x20, 0x30));

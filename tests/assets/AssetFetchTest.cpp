@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "StoreFakes.h"
-#include "TempDir.h"
+#include "TestFiles.h"
 #include "TestImages.h"
 #include "assets/AssetStore.h"
 #include "assets/CacheFiles.h"
@@ -44,7 +44,7 @@ protected:
     std::size_t calls() { return http->recorded().size(); }
 
     TempDir dir;
-    FakeClock clock;
+    FakeClock clock{0};
     std::shared_ptr<FakeHttp> http = std::make_shared<FakeHttp>(clock);
     const std::string png = pngBytes(2, 2, 0xFF0000FF);
     const std::string png2 = pngBytes(3, 1, 0xFF00FF00);
@@ -56,9 +56,9 @@ TEST_F(AssetFetch, DownloadsOnceThenServesFromTheCache) {
     {
         AssetStore store(config());
         auto handle = store.requestImage("img/a.png");
-        EXPECT_EQ(handle.state(), kAssetPending);
+        EXPECT_EQ(handle.state(), AssetState::Pending);
         EXPECT_EQ(store.runDueJobs(), 1);
-        ASSERT_EQ(handle.state(), kAssetReady);
+        ASSERT_EQ(handle.state(), AssetState::Ready);
         EXPECT_EQ(handle.image()->width, 2);
         EXPECT_EQ(handle.bytes(), nullptr);
     }
@@ -72,7 +72,7 @@ TEST_F(AssetFetch, DownloadsOnceThenServesFromTheCache) {
         AssetStore store(config());
         auto handle = store.requestImage("img/a.png");
         store.runDueJobs();
-        EXPECT_EQ(handle.state(), kAssetReady);
+        EXPECT_EQ(handle.state(), AssetState::Ready);
     }
     EXPECT_EQ(::testing::internal::GetCapturedStderr(), "[info] assets: 1 cached, 0 revalidated, 0 downloaded, 0 failed\n");
     EXPECT_EQ(calls(), 1u);
@@ -97,10 +97,10 @@ TEST_F(AssetFetch, OverrideFolderWinsAndItsFailuresAreFinal) {
     store.runDueJobs();
     const std::string log = ::testing::internal::GetCapturedStderr();
 
-    EXPECT_EQ(good.state(), kAssetReady);
-    EXPECT_EQ(bad.state(), kAssetFailed);
+    EXPECT_EQ(good.state(), AssetState::Ready);
+    EXPECT_EQ(bad.state(), AssetState::Failed);
     EXPECT_FALSE(bad.error().empty());
-    EXPECT_EQ(escaping.state(), kAssetFailed);
+    EXPECT_EQ(escaping.state(), AssetState::Failed);
     EXPECT_EQ(escaping.error(), "path resolves outside the root: link/x.png");
     EXPECT_NE(log.find("[warn] asset link/x.png: path resolves outside the root: link/x.png\n"), std::string::npos);
     EXPECT_EQ(calls(), 0u) << "no other source replaces an override file";
@@ -121,9 +121,9 @@ TEST_F(AssetFetch, CachedFileTrustedByIndexOrMarker) {
         auto marked = store.requestImage("img/marked.png");
         auto stale = store.requestImage("img/stale.png");
         store.runDueJobs();
-        EXPECT_EQ(indexed.state(), kAssetReady);
-        EXPECT_EQ(marked.state(), kAssetReady);
-        ASSERT_EQ(stale.state(), kAssetReady);
+        EXPECT_EQ(indexed.state(), AssetState::Ready);
+        EXPECT_EQ(marked.state(), AssetState::Ready);
+        ASSERT_EQ(stale.state(), AssetState::Ready);
         EXPECT_EQ(stale.image()->width, 3) << "a marker naming another token is not trusted";
     }
     ASSERT_EQ(calls(), 1u);
@@ -142,7 +142,7 @@ TEST_F(AssetFetch, CorruptedCachedFileIsFetchedAgain) {
         AssetStore store(config());
         auto handle = store.requestImage("img/a.png");
         store.runDueJobs();
-        EXPECT_EQ(handle.state(), kAssetReady);
+        EXPECT_EQ(handle.state(), AssetState::Ready);
     }
     ASSERT_EQ(calls(), 1u);
     EXPECT_TRUE(http->recorded()[0].request.headers.empty()) << "no validators for bytes the index does not vouch for";
@@ -161,7 +161,7 @@ TEST_F(AssetFetch, CachedFileThatFailsToDecodeLosesItsEntry) {
         AssetStore store(config());
         auto handle = store.requestImage("img/a.png");
         store.runDueJobs();
-        EXPECT_EQ(handle.state(), kAssetReady);
+        EXPECT_EQ(handle.state(), AssetState::Ready);
     }
     const std::string log = ::testing::internal::GetCapturedStderr();
     EXPECT_NE(log.find("[warn] asset img/a.png: " + cached("img/a.png").string() + " is unusable ("),
@@ -181,7 +181,7 @@ TEST_F(AssetFetch, RevalidatesKnownBytesForANewToken) {
         AssetStore store(config());
         auto handle = store.requestImage("img/a.png");
         store.runDueJobs();
-        EXPECT_EQ(handle.state(), kAssetReady);
+        EXPECT_EQ(handle.state(), AssetState::Ready);
     }
     EXPECT_EQ(::testing::internal::GetCapturedStderr(), "[info] assets: 0 cached, 1 revalidated, 0 downloaded, 0 failed\n");
     ASSERT_EQ(calls(), 1u);
@@ -203,7 +203,7 @@ TEST_F(AssetFetch, SameBytesAnsweredWithFullReplyKeepTheirTokens) {
         AssetStore store(config());
         auto handle = store.requestImage("img/a.png");
         store.runDueJobs();
-        EXPECT_EQ(handle.state(), kAssetReady);
+        EXPECT_EQ(handle.state(), AssetState::Ready);
     }
     EXPECT_EQ(fs::last_write_time(cached("img/a.png")), written) << "unchanged bytes are not written again";
     EXPECT_EQ(indexEntry("img/a.png"),
@@ -236,12 +236,12 @@ TEST_F(AssetFetch, ThreeFailedAttemptsAtTheirDelays) {
         EXPECT_EQ(store.runDueJobs(), 1);
         clock.set(2999);
         EXPECT_EQ(store.runDueJobs(), 0);
-        EXPECT_EQ(handle.state(), kAssetPending);
+        EXPECT_EQ(handle.state(), AssetState::Pending);
         clock.set(3000);
         EXPECT_EQ(store.runDueJobs(), 1);
         const std::string log = ::testing::internal::GetCapturedStderr();
 
-        EXPECT_EQ(handle.state(), kAssetFailed);
+        EXPECT_EQ(handle.state(), AssetState::Failed);
         EXPECT_EQ(handle.error(), "fetch failed 3 times: " + c.text);
         EXPECT_EQ(log, "[warn] asset data/a.json: fetch attempt 1 failed: " + c.text + "\n" +
                            "[warn] asset data/a.json: fetch attempt 2 failed: " + c.text + "\n" +
@@ -260,11 +260,11 @@ TEST_F(AssetFetch, RefusedBytesRetryAndAreNeverCached) {
     AssetStore store(config());
     auto handle = store.requestBytes("snd/a.ogg", [](std::string_view bytes) { return bytes.starts_with("OggS"); });
     store.runDueJobs();
-    EXPECT_EQ(handle.state(), kAssetPending);
+    EXPECT_EQ(handle.state(), AssetState::Pending);
     http->serve(url("snd/a.ogg"), "OggS....");
     clock.set(1000);
     store.runDueJobs();
-    ASSERT_EQ(handle.state(), kAssetReady);
+    ASSERT_EQ(handle.state(), AssetState::Ready);
     EXPECT_EQ(*handle.bytes(), "OggS....");
     EXPECT_EQ(calls(), 2u);
     EXPECT_EQ(readFile(cached("snd/a.ogg")), "OggS....");
@@ -276,7 +276,7 @@ TEST_F(AssetFetch, VersionQueryIsRecordedButDownloadedUnderTheSessionToken) {
         AssetStore store(config());
         auto handle = store.requestText("/data\\a.json?v=t9&x=1");
         store.runDueJobs();
-        EXPECT_EQ(handle.state(), kAssetReady);
+        EXPECT_EQ(handle.state(), AssetState::Ready);
         EXPECT_EQ(handle.path(), "data/a.json");
     }
     EXPECT_EQ(indexEntry("data/a.json")->tokens, (std::vector<std::string>{"t9"}));
@@ -289,7 +289,7 @@ TEST_F(AssetFetch, UrlIsPercentEncoded) {
     AssetStore store(std::move(c));
     auto handle = store.requestText("img/b c#.json");
     store.runDueJobs();
-    EXPECT_EQ(handle.state(), kAssetReady);
+    EXPECT_EQ(handle.state(), AssetState::Ready);
     EXPECT_EQ(http->recorded().at(0).request.url, "http://h/client-assets/t%201/img/b%20c%23.json");
 }
 
@@ -301,7 +301,7 @@ TEST_F(AssetFetch, FailedCacheWriteStillServesTheDownload) {
         AssetStore store(config());
         auto handle = store.requestImage("img/a.png");
         store.runDueJobs();
-        EXPECT_EQ(handle.state(), kAssetReady);
+        EXPECT_EQ(handle.state(), AssetState::Ready);
     }
     const std::string log = ::testing::internal::GetCapturedStderr();
     EXPECT_NE(log.find("[warn] asset img/a.png: cannot write " + cached("img/a.png").string() + "\n"), std::string::npos)
@@ -334,7 +334,7 @@ TEST_F(ShippedCopies, MarkerNamingTheTokenIsUsedWithoutWaiting) {
     AssetStore store(std::move(c));
     auto handle = store.requestImage("img/a.png");
     store.runDueJobs();
-    ASSERT_EQ(handle.state(), kAssetReady);
+    ASSERT_EQ(handle.state(), AssetState::Ready);
     EXPECT_EQ(handle.image()->width, 2);
     EXPECT_EQ(calls(), 0u);
     EXPECT_FALSE(fs::exists(cached("img/a.png"))) << "a shipped copy is never copied into the cache";
@@ -349,11 +349,11 @@ TEST_F(ShippedCopies, WaitsForTheManifestThenTrustsAMatchingCopy) {
         clock.set(t);
         EXPECT_EQ(store.runDueJobs(), 1) << t;
     }
-    EXPECT_EQ(handle.state(), kAssetPending);
+    EXPECT_EQ(handle.state(), AssetState::Pending);
     session->setManifest(manifestWithSha(fileSha256(png), static_cast<std::int64_t>(png.size())));
     clock.set(1100);
     store.runDueJobs();
-    ASSERT_EQ(handle.state(), kAssetReady);
+    ASSERT_EQ(handle.state(), AssetState::Ready);
     EXPECT_EQ(handle.image()->width, 2);
     EXPECT_EQ(calls(), 0u);
 }
@@ -366,17 +366,17 @@ TEST_F(ShippedCopies, ManifestWaitEndsAfterThreeSecondsForTheWholeStore) {
     store.runDueJobs();
     clock.set(2900);
     EXPECT_EQ(store.runDueJobs(), 1);
-    EXPECT_EQ(first.state(), kAssetPending);
+    EXPECT_EQ(first.state(), AssetState::Pending);
     clock.set(3000);
     store.runDueJobs();
-    ASSERT_EQ(first.state(), kAssetReady);
+    ASSERT_EQ(first.state(), AssetState::Ready);
     EXPECT_EQ(first.image()->width, 3) << "downloaded once the wait was over";
 
     writeFile(shipped("img/b.png"), png);
     http->serve(url("img/b.png"), png2);
     auto second = store.requestImage("img/b.png");
     EXPECT_EQ(store.runDueJobs(), 1);
-    EXPECT_EQ(second.state(), kAssetReady) << "no second wait in the same store";
+    EXPECT_EQ(second.state(), AssetState::Ready) << "no second wait in the same store";
 }
 
 TEST_F(ShippedCopies, CopyThatDisagreesWithTheManifestIsDownloaded) {
@@ -391,7 +391,7 @@ TEST_F(ShippedCopies, CopyThatDisagreesWithTheManifestIsDownloaded) {
     auto handle = store.requestImage("img/a.png");
     store.runDueJobs();
     const std::string log = ::testing::internal::GetCapturedStderr();
-    ASSERT_EQ(handle.state(), kAssetReady);
+    ASSERT_EQ(handle.state(), AssetState::Ready);
     EXPECT_EQ(handle.image()->width, 3);
     EXPECT_NE(log.find("[warn] asset img/a.png: " + shipped("img/a.png").string() +
                        " is unusable (its bytes don't match the manifest's SHA-256); fetching it\n"),

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "TempDir.h"
+#include "TestFiles.h"
 
 namespace talmire::assets {
 namespace {

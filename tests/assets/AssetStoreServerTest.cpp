@@ -4,7 +4,7 @@
 #include <chrono>
 
 #include "StoreFakes.h"
-#include "TempDir.h"
+#include "TestFiles.h"
 #include "assets/AssetStore.h"
 #include "assets/ClientManifest.h"
 #include "assets/Sha256.h"
@@ -52,8 +52,8 @@ protected:
     }
 
     static void waitReady(const AssetHandle& handle) {
-        ASSERT_TRUE(eventually([&] { return handle.state() != kAssetPending; }));
-        ASSERT_EQ(handle.state(), kAssetReady) << handle.error();
+        ASSERT_TRUE(eventually([&] { return handle.state() != AssetState::Pending; }));
+        ASSERT_EQ(handle.state(), AssetState::Ready) << handle.error();
     }
 
     TempDir dir;
@@ -141,7 +141,7 @@ TEST_F(AssetStoreServer, ServerFailuresAreRetriedThenReported) {
         c.script["times"] = 3;
         ASSERT_TRUE(server->respond(c.script).has_value());
 
-        FakeClock clock;
+        FakeClock clock{0};
         auto cfg = config("t1", false);
         cfg.clock = &clock;
         AssetStore store(std::move(cfg));
@@ -150,7 +150,7 @@ TEST_F(AssetStoreServer, ServerFailuresAreRetriedThenReported) {
             clock.set(t);
             EXPECT_EQ(store.runDueJobs(), 1);
         }
-        ASSERT_EQ(handle.state(), kAssetFailed);
+        ASSERT_EQ(handle.state(), AssetState::Failed);
         const std::string prefix = "fetch failed 3 times: ";
         if (c.text.empty()) {
             EXPECT_TRUE(handle.error().starts_with(prefix)) << handle.error();
@@ -165,16 +165,16 @@ TEST_F(AssetStoreServer, ServerFailuresAreRetriedThenReported) {
     ASSERT_TRUE(server->reset().has_value());
     ASSERT_TRUE(server->respond({{"method", "GET"}, {"path", "/client-assets/t1/data/a.json"}, {"action", "close"}})
                     .has_value());
-    FakeClock clock;
+    FakeClock clock{0};
     auto cfg = config("t1", false);
     cfg.clock = &clock;
     AssetStore store(std::move(cfg));
     const auto handle = store.requestText("data/a.json");
     store.runDueJobs();
-    EXPECT_EQ(handle.state(), kAssetPending);
+    EXPECT_EQ(handle.state(), AssetState::Pending);
     clock.set(1000);
     store.runDueJobs();
-    EXPECT_EQ(handle.state(), kAssetReady);
+    EXPECT_EQ(handle.state(), AssetState::Ready);
 }
 
 TEST_F(AssetStoreServer, ConcurrentRequestsForOnePathFetchItOnce) {
@@ -203,7 +203,7 @@ TEST_F(AssetStoreServer, DestructorDuringASlowDownloadReturnsPromptly) {
     const auto elapsed = std::chrono::steady_clock::now() - start;
     // The transfer time-out is a minute; the cancel flag ends the exchange within milliseconds.
     EXPECT_LT(elapsed, std::chrono::seconds(5));
-    EXPECT_EQ(handle.state(), kAssetPending) << "an abandoned entry stays pending";
+    EXPECT_EQ(handle.state(), AssetState::Pending) << "an abandoned entry stays pending";
     EXPECT_FALSE(fs::exists(dir / "cache/data/a.json"));
 }
 

@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
+#include <thread>
 
 #include "StoreFakes.h"
-#include "TempDir.h"
+#include "TestFiles.h"
 #include "core/Files.h"
 
 namespace talmire::assets {
@@ -31,7 +33,7 @@ protected:
     static bool same(const AssetHandle& a, const AssetHandle& b) { return &a.path() == &b.path(); }
 
     TempDir dir;
-    FakeClock clock;
+    FakeClock clock{0};
     std::shared_ptr<FakeHttp> http = std::make_shared<FakeHttp>(clock);
 };
 
@@ -50,7 +52,7 @@ TEST_F(AssetStoreTest, RequestsShareAnEntryPerPathKindAndVersion) {
     for (const auto* other : {&text, &bytes, &versioned}) EXPECT_FALSE(same(image, *other));
     EXPECT_FALSE(same(text, bytes));
     EXPECT_EQ(versioned.path(), "img/a.png");
-    EXPECT_EQ(image.state(), kAssetPending) << "no workers, no fetch";
+    EXPECT_EQ(image.state(), AssetState::Pending) << "no workers, no fetch";
     EXPECT_TRUE(http->recorded().empty());
 }
 
@@ -61,7 +63,7 @@ TEST_F(AssetStoreTest, InvalidPathFailsItsOwnNewEntryAtOnce) {
         const auto first = store.requestImage("");
         const auto second = store.requestImage("");
         const auto escaping = store.requestText("a/../../b");
-        EXPECT_EQ(first.state(), kAssetFailed);
+        EXPECT_EQ(first.state(), AssetState::Failed);
         EXPECT_EQ(first.error(), "empty asset path");
         EXPECT_FALSE(same(first, second));
         EXPECT_EQ(escaping.error(), "path escapes root: a/../../b");
@@ -76,7 +78,7 @@ TEST_F(AssetStoreTest, InvalidPathFailsItsOwnNewEntryAtOnce) {
 
 TEST_F(AssetStoreTest, EmptyHandleAnswersSafely) {
     const AssetHandle handle;
-    EXPECT_EQ(handle.state(), kAssetFailed);
+    EXPECT_EQ(handle.state(), AssetState::Failed);
     EXPECT_EQ(handle.image(), nullptr);
     EXPECT_EQ(handle.bytes(), nullptr);
     EXPECT_EQ(handle.path(), "");
@@ -91,7 +93,7 @@ TEST_F(AssetStoreTest, FailedEntryStaysUntilEvicted) {
         clock.set(t);
         store.runDueJobs();
     }
-    ASSERT_EQ(failed.state(), kAssetFailed);
+    ASSERT_EQ(failed.state(), AssetState::Failed);
 
     EXPECT_TRUE(same(failed, store.requestText("data/a.json")));
     EXPECT_EQ(store.runDueJobs(), 0);
@@ -104,8 +106,8 @@ TEST_F(AssetStoreTest, FailedEntryStaysUntilEvicted) {
     const auto again = store.requestText("data/a.json");
     EXPECT_FALSE(same(failed, again));
     store.runDueJobs();
-    EXPECT_EQ(again.state(), kAssetReady);
-    EXPECT_EQ(failed.state(), kAssetFailed) << "a handle given out keeps its entry";
+    EXPECT_EQ(again.state(), AssetState::Ready);
+    EXPECT_EQ(failed.state(), AssetState::Failed) << "a handle given out keeps its entry";
 }
 
 TEST_F(AssetStoreTest, EvictForgetsEveryKindAndVersion) {
@@ -119,7 +121,7 @@ TEST_F(AssetStoreTest, EvictForgetsEveryKindAndVersion) {
     EXPECT_FALSE(same(versioned, store.requestText("data/a.json?v=t2")));
     EXPECT_TRUE(same(other, store.requestText("data/b.json")));
     store.runDueJobs();
-    EXPECT_EQ(text.state(), kAssetReady) << "a queued job still completes into its evicted entry";
+    EXPECT_EQ(text.state(), AssetState::Ready) << "a queued job still completes into its evicted entry";
 }
 
 TEST_F(AssetStoreTest, SummaryCountsEachOutcomeOnceSinceTheLastLine) {
@@ -144,7 +146,7 @@ TEST_F(AssetStoreTest, ZeroWorkersStillStartsOne) {
     http->serve(url("a.json"), "1");
     AssetStore store(config(true, 0));
     const auto handle = store.requestText("a.json");
-    ASSERT_TRUE(eventually([&] { return handle.state() != kAssetPending; }));
+    ASSERT_TRUE(eventually([&] { return handle.state() != AssetState::Pending; }));
     EXPECT_EQ(*handle.bytes(), "1");
 }
 
@@ -166,7 +168,7 @@ TEST_F(AssetStoreTest, BusyPathWaitsWithoutBlockingOthers) {
 
     http->openGate();
     ASSERT_TRUE(eventually([&] {
-        return first.state() == kAssetReady && sameTextOtherKind.state() == kAssetReady && other.state() == kAssetReady;
+        return first.state() == AssetState::Ready && sameTextOtherKind.state() == AssetState::Ready && other.state() == AssetState::Ready;
     }));
     EXPECT_EQ(*sameTextOtherKind.bytes(), "A");
     EXPECT_EQ(http->recorded().size(), 2u);
@@ -179,7 +181,7 @@ TEST_F(AssetStoreTest, WithoutStartWorkersRequestsStayPending) {
         AssetStore store(std::move(c));
         return store.requestText("a.json");
     }();
-    EXPECT_EQ(handle.state(), kAssetPending) << "a handle outlives its store";
+    EXPECT_EQ(handle.state(), AssetState::Pending) << "a handle outlives its store";
     EXPECT_EQ(handle.path(), "a.json");
     EXPECT_TRUE(http->recorded().empty());
 }
@@ -189,6 +191,34 @@ TEST_F(AssetStoreTest, WithoutStartWorkersRequestsStayPending) {
 
 namespace talmire::assets {
 namespace {
+
+// What a killed writer left in the cache goes when a store starts, on its first worker or, for
+// a store without workers, in the constructor; a write in progress stays.
+TEST_F(AssetStoreTest, StartRemovesStalePartFiles) {
+    const auto stale = std::filesystem::file_time_type::clock::now() - std::chrono::hours(25);
+    for (const bool startWorkers : {false, true}) {
+        writeFile(dir / "cache/img/a.png", "cached");
+        writeFile(dir / "cache/img/a.png.0123456789abcdef.part", "cut short");
+        std::filesystem::last_write_time(dir / "cache/img/a.png.0123456789abcdef.part", stale);
+        writeFile(dir / "cache/img/a.png.fedcba9876543210.part", "being written");
+        writeFile(dir / "override/ready.txt", "here");
+
+        AssetStoreConfig c = config(startWorkers, 1);
+        c.overrideDir = dir / "override";
+        AssetStore store(std::move(c));
+        if (startWorkers) {
+            // The one worker sweeps before its first job, so a finished job means a finished sweep.
+            const auto handle = store.requestText("ready.txt");
+            const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+            while (handle.state() == AssetState::Pending && std::chrono::steady_clock::now() < deadline)
+                std::this_thread::yield();
+            ASSERT_EQ(handle.state(), AssetState::Ready);
+        }
+        EXPECT_FALSE(std::filesystem::exists(dir / "cache/img/a.png.0123456789abcdef.part")) << startWorkers;
+        EXPECT_TRUE(std::filesystem::exists(dir / "cache/img/a.png.fedcba9876543210.part")) << startWorkers;
+        EXPECT_EQ(readFile(dir / "cache/img/a.png"), "cached");
+    }
+}
 
 TEST(AssetStoreConfig, StandardFolders) {
     const char* saved = std::getenv("TM_ASSET_DIR");

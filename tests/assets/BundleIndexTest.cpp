@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/TempDir.h"
+
 namespace talmire::assets {
 namespace {
 
@@ -16,19 +18,13 @@ const std::string kSha = "0123456789abcdef0123456789abcdef0123456789abcdef012345
 class BundleIndexTest : public testing::Test {
 protected:
     void SetUp() override {
-        dir = fs::temp_directory_path() /
-              ("talmire-bundle-" + std::to_string(::getpid()) + "-" +
-               testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir);
-        fs::create_directories(dir);
         manifest.files["img/a.png"] = {kSha, 100, ""};
         manifest.files["img/b.png"] = {kSha, 5, ""};
     }
-    void TearDown() override { fs::remove_all(dir); }
-
     void writeIndex(const std::string& text) { std::ofstream(dir / "bundle-index.json", std::ios::binary) << text; }
 
-    fs::path dir;
+    testsupport::TempDir temp;
+    const fs::path dir = temp.path();
     ClientManifest manifest;
 };
 

@@ -2,9 +2,13 @@
 #include "assets/Sha256.h"
 #include "assets/UrlEncoding.h"
 
+#include <algorithm>
+#include <chrono>
+#include <vector>
+
 #include <gtest/gtest.h>
 
-#include "TempDir.h"
+#include "TestFiles.h"
 
 namespace talmire::assets {
 namespace {
@@ -37,16 +41,27 @@ TEST(Sha256, KnownDigestsFromBytesAndFromFile) {
     EXPECT_FALSE(sha256OfFile(dir.path()).has_value());
 }
 
+// The names in `folder` (not below it) that end in ".part".
+std::vector<std::string> partFilesIn(const fs::path& folder) {
+    std::vector<std::string> names;
+    std::error_code error;
+    for (const auto& entry : fs::directory_iterator(folder, error))
+        if (entry.path().filename().string().ends_with(".part")) names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
 TEST(WriteFileAtomically, CreatesFoldersAndReplacesTarget) {
     TempDir dir;
     const fs::path target = dir / "a/b/c.bin";
     ASSERT_TRUE(writeFileAtomically(target, "first"));
     EXPECT_EQ(readFile(target), "first");
 
+    // Another writer's part file is not this write's business.
     writeFile(dir / "a/b/c.bin.part", "left over from an earlier run, longer than the new bytes");
     ASSERT_TRUE(writeFileAtomically(target, "second"));
     EXPECT_EQ(readFile(target), "second");
-    EXPECT_FALSE(fs::exists(dir / "a/b/c.bin.part"));
+    EXPECT_EQ(partFilesIn(dir / "a/b"), std::vector<std::string>{"c.bin.part"});
 }
 
 TEST(WriteFileAtomically, FailureLeavesNoPartFile) {
@@ -54,7 +69,7 @@ TEST(WriteFileAtomically, FailureLeavesNoPartFile) {
     // A non-empty folder in the target's place cannot be replaced by a file.
     writeFile(dir / "busy/inside.txt", "x");
     EXPECT_FALSE(writeFileAtomically(dir / "busy", "bytes"));
-    EXPECT_FALSE(fs::exists(dir / "busy.part"));
+    EXPECT_TRUE(partFilesIn(dir.path()).empty());
     EXPECT_EQ(readFile(dir / "busy/inside.txt"), "x");
 
     // A file where a parent folder should be: no folder, no part file.
@@ -80,6 +95,31 @@ TEST(VersionMarker, ReadExactlyAndRemovedByCachedWrite) {
     EXPECT_EQ(readFile(file), "new");
     EXPECT_FALSE(fs::exists(versionMarkerPath(file)));
     removeVersionMarker(file);  // a missing marker is no error
+}
+
+TEST(RemoveStalePartFiles, RemovesOnlyOldPartFiles) {
+    TempDir dir;
+    const auto old = fs::file_time_type::clock::now() - std::chrono::hours(25);
+    struct Case {
+        const char* file;
+        bool old;
+        bool removed;
+    } cases[] = {
+        {"img/a.png.0123456789abcdef.part", true, true},
+        {"img/deep/b.json.fedcba9876543210.part", true, true},
+        {"img/c.png.0123456789abcdef.part", false, false},  // a write in progress
+        {"img/a.png.part", true, true},                     // the fixed name of earlier versions
+        {"img/d.png.part", true, false},                    // an asset that happens to end in ".part"
+        {"img/e.png.0123456789ABCDEF.part", true, false},
+        {"img/a.png", true, false},
+    };
+    for (const auto& c : cases) {
+        writeFile(dir / c.file, "x");
+        if (c.old) fs::last_write_time(dir / c.file, old);
+    }
+    EXPECT_EQ(removeStalePartFiles(dir.path(), std::chrono::hours(24)), 3);
+    for (const auto& c : cases) EXPECT_EQ(fs::exists(dir / c.file), !c.removed) << c.file;
+    EXPECT_EQ(removeStalePartFiles(dir / "missing", std::chrono::hours(24)), 0);
 }
 
 TEST(ResolveUnderRoot, KeepsPathsInsideTheRoot) {

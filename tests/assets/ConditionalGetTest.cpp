@@ -21,7 +21,7 @@ TEST(ConditionalGet, SendsOnlyTheValidatorsItHas) {
         {Validators{"\"e\"", "Mon"}, {{"If-None-Match", "\"e\""}, {"If-Modified-Since", "Mon"}}},
     };
     for (const auto& c : cases) {
-        FakeClock clock;
+        FakeClock clock{0};
         FakeHttp http(clock);
         http.script(response(304));
         ASSERT_TRUE(conditionalGet(http, "http://h/x", c.validators).has_value());
@@ -34,7 +34,7 @@ TEST(ConditionalGet, SendsOnlyTheValidatorsItHas) {
 }
 
 TEST(ConditionalGet, RepliesAndErrors) {
-    FakeClock clock;
+    FakeClock clock{0};
     FakeHttp http(clock);
     http.script(response(200, "body", {{"etag", "\"e1\""}, {"LAST-MODIFIED", "Tue"}}));
     http.script(response(304, "ignored", {{"ETag", "\"e2\""}}));
@@ -62,7 +62,7 @@ TEST(ConditionalGet, RepliesAndErrors) {
 }
 
 TEST(ConditionalGet, PassesTheCancelFlagOn) {
-    FakeClock clock;
+    FakeClock clock{0};
     FakeHttp http(clock);
     auto cancel = std::make_shared<std::atomic<bool>>(false);
     conditionalGet(http, "u", std::nullopt, cancel);

@@ -10,6 +10,8 @@
 #include <webp/encode.h>
 #include <webp/mux.h>
 
+#include "support/TempDir.h"
+
 namespace talmire::assets {
 namespace {
 
@@ -221,6 +223,52 @@ TEST(Image, SizeLimits) {
     EXPECT_EQ(widest->width, kMaxImageSide);
 }
 
+// stb_image's PNM reader fills what a short file lacks with whatever the heap held and calls
+// it a success; a header alone gives 0 x 0, and a few bytes can ask for gigabytes.
+TEST(Image, PnmHeadersMustMatchTheirPixels) {
+    const auto pnm = [](std::string_view header, std::size_t pixelBytes) {
+        return Bytes(header) + Bytes(pixelBytes, '\x40');
+    };
+    struct Case {
+        const char* name;
+        Bytes bytes;
+        const char* error;  // null: decodes
+    } cases[] = {
+        {"whole grey", pnm("P5\n4 2\n255\n", 8), nullptr},
+        {"whole rgb with a comment", pnm("P6\n# made by hand\n2 2\n255\n", 12), nullptr},
+        {"whole 16-bit rgb", pnm("P6 1 1 65535\n", 6), nullptr},
+        {"three of 12288 bytes", Bytes("P6\n64 64\n255\nxyz"), "image decode failed: image data is truncated"},
+        {"one byte short", pnm("P5\n4 2\n255\n", 7), "image decode failed: image data is truncated"},
+        {"16-bit, 8-bit sized", pnm("P6 1 1 65535\n", 3), "image decode failed: image data is truncated"},
+        {"bare magic", Bytes("P6"), "image decode failed: image has no pixels"},
+        {"zero width", pnm("P5\n0 4\n255\n", 4), "image decode failed: image has no pixels"},
+        {"nineteen bytes of 16384 x 16384", Bytes("P5\n16384 16384\n255\n"), "image decode failed: image too large"},
+        {"side past the limit", pnm("P5\n16385 1\n255\n", 16385), "image decode failed: image too large"},
+        {"number past int", Bytes("P6\n99999999999999999999 1\n255\n"), "image decode failed: image too large"},
+        {"max value past 16 bits", pnm("P5\n1 1\n99999999999\n", 2), "image decode failed: max value > 65535"},
+    };
+    for (const auto& c : cases) {
+        const auto image = decodeImage(c.bytes);
+        if (c.error == nullptr) {
+            ASSERT_TRUE(image.has_value()) << c.name << ": " << image.error();
+            EXPECT_EQ(image->pixels.size(), static_cast<std::size_t>(image->width) * image->height * 4) << c.name;
+            EXPECT_EQ(image->pixels[0], 0x40) << c.name;
+        } else {
+            EXPECT_EQ(errorOf(c.bytes), c.error) << c.name;
+        }
+    }
+}
+
+// A cap on width x height as well as on each side, for every decoder, before any decoding.
+TEST(Image, TotalPixelsAreCapped) {
+    static_assert(kMaxImagePixels == 4096 * 4096);
+    EXPECT_EQ(errorOf(makePng(4097, 4096, 8, 6, "", false)), "image decode failed: image too large");
+    EXPECT_EQ(errorOf(makePng(kMaxImageSide, kMaxImageSide, 8, 6, "", false)), "image decode failed: image too large");
+    EXPECT_EQ(errorOf(wideAnimation(8192, 4096)), "image decode failed: webp image too large");
+    // Exactly at the cap stb_image gets to decode it (and finds no data).
+    EXPECT_NE(errorOf(makePng(4096, 4096, 8, 6, "", false)), "image decode failed: image too large");
+}
+
 TEST(Image, MalformedInput) {
     const Bytes webp = webpLossless(8, 8, {1, 2, 3, 4});
     const Bytes png = makePng(2, 2, 8, 6, Bytes(16, 'x'));
@@ -292,8 +340,8 @@ TEST(Image, FailureReasonsBelongToTheCallingThread) {
 }
 
 TEST(Image, LoadImageFile) {
-    const auto dir = std::filesystem::temp_directory_path() / ("talmire-image-test-" + std::to_string(::getpid()));
-    std::filesystem::create_directories(dir);
+    const testsupport::TempDir temp;
+    const auto& dir = temp.path();
     const auto file = dir / "tile.png";
     std::ofstream(file, std::ios::binary) << makePng(1, 1, 8, 6, Bytes{9, 8, 7, 6});
     const auto image = loadImageFile(file);
@@ -303,7 +351,6 @@ TEST(Image, LoadImageFile) {
     const auto missing = dir / "missing.png";
     EXPECT_EQ(loadImageFile(missing).error(), "cannot open " + missing.string());
     EXPECT_EQ(loadImageFile(dir).error(), "cannot open " + dir.string());
-    std::filesystem::remove_all(dir);
 }
 
 }  // namespace

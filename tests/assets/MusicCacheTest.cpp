@@ -1,10 +1,11 @@
 // The music track cache against the development server, over real sockets.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 
 #include "StoreFakes.h"
-#include "TempDir.h"
+#include "TestFiles.h"
 #include "assets/ClientManifest.h"
 #include "assets/MusicCache.h"
 #include "assets/SessionManifest.h"
@@ -185,7 +186,7 @@ TEST_F(MusicCacheServer, ManifestFailuresTurnZoneMusicOff) {
         reply["times"] = c.times;
         script(kManifestUrl, reply);
 
-        FakeClock clock;
+        FakeClock clock{0};
         LogCapture log;
         const auto cache = steppedCache({kA}, &clock);
         // Attempts at 0, 1000 and 3000 ms; nothing between them.
@@ -224,6 +225,78 @@ TEST_F(MusicCacheServer, StaleManifestIsRefreshedAfterAMissingDownload) {
     const auto logged = server->requests();
     ASSERT_TRUE(logged.has_value());
     EXPECT_EQ(DevServer::headerValues((*logged)[2], "If-None-Match"), std::vector<std::string>{"\"old\""});
+}
+
+TEST_F(MusicCacheServer, FailedRefreshesKeepTheLoadedManifest) {
+    // The manifest is the session's; a missing download asks for a fresh one, which fails
+    // three times with the back-off. The loaded manifest stays and the track is tried again.
+    struct Case {
+        nlohmann::json reply;
+        std::string error;  // the failure's text; the HTTP client's own for a dropped connection
+    } cases[] = {
+        {{{"status", 503}}, "HTTP 503"},
+        {{{"status", 200}, {"body", "{\"files\": 3}"}}, "the manifest is malformed"},
+        {{{"action", "close"}}, ""},
+    };
+    MusicCacheConfig base;
+    base.sessionManifest = serverManifest();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.reply.dump());
+        resetServer();
+        fs::remove_all(dir / "cache");
+        script(kAUrl, {{"status", 404}});
+        nlohmann::json reply = c.reply;
+        reply["times"] = 3;
+        script(kManifestUrl, reply);
+
+        FakeClock clock{0};
+        LogCapture log;
+        const auto cache = steppedCache({kB, kA}, &clock, base);
+        // The adopted manifest, B, A's 404 and the first refresh; then refreshes at 1000 and
+        // 3000 ms, the last followed by A's second try.
+        EXPECT_EQ(cache->runDueWork(), 4);
+        const std::pair<std::int64_t, int> steps[] = {{999, 0}, {1000, 1}, {2999, 0}, {3000, 2}, {60000, 0}};
+        for (const auto& [time, attempts] : steps) {
+            clock.set(time);
+            EXPECT_EQ(cache->runDueWork(), attempts) << "at " << time;
+        }
+        EXPECT_EQ(urls(), (std::vector<std::string>{kBUrl, kAUrl, kManifestUrl, kManifestUrl, kManifestUrl, kAUrl}));
+        EXPECT_TRUE(cache->trackPath(kA));
+        EXPECT_TRUE(cache->trackPath(kB));
+        EXPECT_FALSE(cache->isFailed(kA));
+        const std::string logged = log.take();
+        const std::string prefix = "[warn] music: cannot refresh the client manifest (" + c.error;
+        EXPECT_TRUE(logged.starts_with(prefix)) << logged;
+        EXPECT_TRUE(logged.ends_with("); keeping the one loaded\n")) << logged;
+        EXPECT_EQ(std::count(logged.begin(), logged.end(), '\n'), 1) << logged;
+    }
+}
+
+TEST_F(MusicCacheServer, NotFoundOnRefreshTurnsZoneMusicOffButKeepsReadyTracks) {
+    MusicCacheConfig base;
+    base.sessionManifest = serverManifest();
+    script(kAUrl, {{"status", 404}});
+    script(kManifestUrl, {{"status", 404}});
+
+    FakeClock clock{0};
+    LogCapture log;
+    const auto cache = steppedCache({kB, kA}, &clock, base);
+    EXPECT_EQ(cache->runDueWork(), 4);  // the adopted manifest, B, A's 404 and the refresh
+    EXPECT_EQ(urls(), (std::vector<std::string>{kBUrl, kAUrl, kManifestUrl}));
+    EXPECT_EQ(log.take(), "[warn] music: the server has no client manifest (HTTP 404); zone music is off this session\n");
+    for (const auto& name : {kA, kB, std::string("audio/music/never-asked.ogg")}) EXPECT_TRUE(cache->isFailed(name));
+    EXPECT_FALSE(cache->trackPath(kA));
+    ASSERT_TRUE(cache->trackPath(kB)) << "a ready track stays playable";
+    EXPECT_EQ(readFile(*cache->trackPath(kB)), kBBytes);
+
+    // Nothing more is fetched for the cache's life.
+    resetServer();
+    cache->setWanted({kA, "audio/music/other.ogg"});
+    clock.set(100000);
+    EXPECT_EQ(cache->runDueWork(), 0);
+    cache->markBroken(kB);
+    EXPECT_EQ(cache->runDueWork(), 0);
+    EXPECT_TRUE(urls().empty());
 }
 
 TEST_F(MusicCacheServer, TwoMissingDownloadsFailTheTrackAfterA304) {
@@ -277,7 +350,7 @@ TEST_F(MusicCacheServer, ServerAndTransportFailuresBackOffThenFail) {
         reply["times"] = c.times;
         script(kAUrl, reply);
 
-        FakeClock clock;
+        FakeClock clock{0};
         LogCapture log;
         const auto cache = steppedCache({kA}, &clock);
         EXPECT_EQ(cache->runDueWork(), 2);  // the manifest and the first attempt

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
@@ -14,18 +13,11 @@
 
 #include "core/Clock.h"
 #include "net/HttpClient.h"
+#include "support/FakeClock.h"
 
 namespace talmire::assets::fixtures {
 
-class FakeClock final : public core::Clock {
-public:
-    std::int64_t now() const override { return time.load(); }
-    void set(std::int64_t ms) { time.store(ms); }
-    void advance(std::int64_t ms) { time.fetch_add(ms); }
-
-private:
-    std::atomic<std::int64_t> time{0};
-};
+using testsupport::FakeClock;
 
 inline net::HttpResponse response(int status, std::string body = {}, net::HttpHeaders headers = {}) {
     net::HttpResponse reply;

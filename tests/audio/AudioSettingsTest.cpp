@@ -7,7 +7,7 @@
 namespace talmire::audio {
 namespace {
 
-using testing::TempFolder;
+using testing::TempDir;
 
 constexpr const char* kDefaultsText =
     "{\n"
@@ -40,7 +40,7 @@ TEST(AudioSettings, ReadingFallsBackToDefaults) {
         {R"({"volume": 0.5, "muted": true)", defaults},
         {"", defaults},
     };
-    TempFolder folder;
+    TempDir folder;
     const auto file = folder.path() / "audio-settings.json";
     for (const auto& c : cases) {
         testing::writeFile(file, c.text);
@@ -52,7 +52,7 @@ TEST(AudioSettings, ReadingFallsBackToDefaults) {
 }
 
 TEST(AudioSettings, FilesOver8192BytesAreIgnored) {
-    TempFolder folder;
+    TempDir folder;
     const auto file = folder.path() / "audio-settings.json";
     const std::string body = R"({"volume": 0.5, "muted": true})";
     for (const std::size_t size : {8192u, 8193u}) {
@@ -63,7 +63,7 @@ TEST(AudioSettings, FilesOver8192BytesAreIgnored) {
 }
 
 TEST(AudioSettings, WrittenTextAndRoundTrip) {
-    TempFolder folder;
+    TempDir folder;
     const auto file = folder.path() / "nested" / "audio-settings.json";
     ASSERT_TRUE(saveAudioSettings(file, AudioSettings{}).has_value());
     EXPECT_EQ(testing::readBytes(file), kDefaultsText);
@@ -76,7 +76,7 @@ TEST(AudioSettings, WrittenTextAndRoundTrip) {
 }
 
 TEST(AudioSettings, WriteErrorsKeepTheSavedFile) {
-    TempFolder folder;
+    TempDir folder;
     const auto blocker = folder.path() / "file";
     testing::writeFile(blocker, "x");
     const auto underFile = saveAudioSettings(blocker / "audio-settings.json", {});
@@ -92,10 +92,10 @@ TEST(AudioSettings, WriteErrorsKeepTheSavedFile) {
     EXPECT_TRUE(std::filesystem::is_directory(occupied / "inside"));
     EXPECT_FALSE(std::filesystem::exists(occupied.string() + ".part"));
 
-    // Saved settings survive a save that cannot be written.
-    const auto good = folder.path() / "good" / "audio-settings.json";
-    ASSERT_TRUE(saveAudioSettings(good, {0.3f, false, 0.7f, false, false}).has_value());
-    std::filesystem::create_directories(good.string() + ".part");  // the temporary cannot be made
+    // Saved settings survive a save that cannot be written: the name is one the file system
+    // takes, but the longer name of the write's part file is not.
+    const auto good = folder.path() / std::string(250, 's');
+    testing::writeFile(good, R"({"volume": 0.3, "muted": false})");
     EXPECT_FALSE(saveAudioSettings(good, {0.9f, false, 0.7f, false, false}).has_value());
     EXPECT_EQ(loadAudioSettings(good).volume, 0.3f);
 }

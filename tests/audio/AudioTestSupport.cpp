@@ -8,9 +8,6 @@
 #include <numbers>
 #include <stdexcept>
 
-#include <unistd.h>
-#include <gtest/gtest.h>
-
 #include "core/Files.h"
 
 namespace talmire::audio::testing {
@@ -29,13 +26,13 @@ int RecordingBackend::playSound(int soundId, float gain, bool loop) {
 }
 
 StreamResult RecordingBackend::playStream(const std::filesystem::path& path, float gain) {
-    if (const auto it = streamStatus.find(path.string()); it != streamStatus.end() && it->second != 0)
+    if (const auto it = streamStatus.find(path.string()); it != streamStatus.end() && it->second != StreamStatus::Started)
         return {0, it->second};
     const int id = ++nextPlayId;
     streamPaths[id] = path.string();
     gains[id] = gain;
     playing.insert(id);
-    return {id, 0};
+    return {id, StreamStatus::Started};
 }
 
 void RecordingBackend::setGain(int id, float gain) {
@@ -93,18 +90,5 @@ void writeFile(const std::filesystem::path& path, const std::string& bytes) {
 }
 
 std::optional<std::string> readBytes(const std::filesystem::path& path) { return core::readFileBytes(path); }
-
-TempFolder::TempFolder() {
-    folder = std::filesystem::temp_directory_path() /
-             ("talmire-audio-" + std::to_string(::getpid()) + "-" +
-              ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::remove_all(folder);
-    std::filesystem::create_directories(folder);
-}
-
-TempFolder::~TempFolder() {
-    std::error_code ignored;
-    std::filesystem::remove_all(folder, ignored);
-}
 
 }  // namespace talmire::audio::testing

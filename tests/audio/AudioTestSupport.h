@@ -11,14 +11,13 @@
 #include "audio/AudioBackend.h"
 #include "OggEncoder.h"
 #include "core/Clock.h"
+#include "support/FakeClock.h"
+#include "support/TempDir.h"
 
 namespace talmire::audio::testing {
 
-class FakeClock final : public core::Clock {
-public:
-    std::int64_t now() const override { return time; }
-    std::int64_t time = 0;
-};
+using testsupport::FakeClock;
+using testsupport::TempDir;
 
 // A backend that plays nothing and remembers everything it was asked. Bytes "bad" do not
 // decode; a stream path listed in streamStatus answers that status.
@@ -40,7 +39,7 @@ public:
     void finish(int id) { playing.erase(id); }
 
     bool isAvailable = true;
-    std::map<std::string, int> streamStatus;
+    std::map<std::string, StreamStatus> streamStatus;
     std::set<int> playing;
     std::map<int, float> gains;          // latest gain per play id
     std::map<int, int> setGainCalls;     // how often setGain was called per id
@@ -66,16 +65,5 @@ std::string wavBytes(const std::vector<float>& samples, int channels, int rate);
 
 void writeFile(const std::filesystem::path& path, const std::string& bytes);
 std::optional<std::string> readBytes(const std::filesystem::path& path);
-
-// A fresh folder for the running test, removed by its destructor.
-class TempFolder {
-public:
-    TempFolder();
-    ~TempFolder();
-    const std::filesystem::path& path() const { return folder; }
-
-private:
-    std::filesystem::path folder;
-};
 
 }  // namespace talmire::audio::testing

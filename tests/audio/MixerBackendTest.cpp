@@ -12,7 +12,7 @@
 namespace talmire::audio {
 namespace {
 
-using testing::TempFolder;
+using testing::TempDir;
 
 // The device runs on SDL's audio thread, so an end of play is only seen by polling it.
 bool becomesTrue(const std::function<bool()>& condition) {
@@ -33,13 +33,16 @@ protected:
         ASSERT_TRUE(backend->available()) << "no audio device, not even the dummy one";
         testing::writeFile(music(), testing::encodeOggVorbis(testing::tone(440, 96000, 2, 48000, 0.5f), 2, 48000));
         testing::writeFile(blip(), testing::encodeOggVorbis(testing::tone(880, 2400, 1, 48000, 0.5f), 1, 48000));
+        testing::writeFile(threeBlips(),
+                           testing::encodeOggVorbis(testing::tone(880, 3 * 2400, 1, 48000, 0.5f), 1, 48000));
     }
     std::filesystem::path music() const { return folder.path() / "music.ogg"; }  // 2 s
     std::filesystem::path blip() const { return folder.path() / "blip.ogg"; }    // 50 ms
+    std::filesystem::path threeBlips() const { return folder.path() / "three-blips.ogg"; }  // 150 ms
 
     static std::string shortWav() { return testing::wavBytes(testing::tone(440, 1200, 1, 48000, 0.5f), 1, 48000); }
 
-    TempFolder folder;
+    TempDir folder;
     std::unique_ptr<AudioBackend> backend;
 };
 
@@ -49,7 +52,7 @@ TEST_F(MixerBackendTest, IdsCountFromOneAndPlaysShareTheirCounter) {
     EXPECT_EQ(backend->playSound(1, 1.0f, false), 1);
     const StreamResult stream = backend->playStream(music(), 0.5f);
     EXPECT_EQ(stream.id, 2);
-    EXPECT_EQ(stream.status, kStreamStarted);
+    EXPECT_EQ(stream.status, StreamStatus::Started);
     EXPECT_TRUE(backend->isPlaying(2));
     // Ogg Vorbis sounds load as well as WAV.
     EXPECT_EQ(backend->loadSound(*testing::readBytes(blip())), 2);
@@ -111,13 +114,17 @@ TEST_F(MixerBackendTest, AReusedChannelNeverAnswersForTheOldVoice) {
 
 TEST_F(MixerBackendTest, EndedStreamIsForgotten) {
     const StreamResult stream = backend->playStream(blip(), 1.0f);
-    ASSERT_EQ(stream.status, kStreamStarted);
+    ASSERT_EQ(stream.status, StreamStatus::Started);
     EXPECT_TRUE(becomesTrue([&] { return !backend->isPlaying(stream.id); }));
     EXPECT_FALSE(backend->isPlaying(stream.id));
 
+    // Streams are mixed in step, so once a later play of a file three times as long has
+    // ended, the looping one has passed its end three times.
     const StreamResult looping = backend->playStream(blip(), 1.0f);
     backend->setLooping(looping.id, true);
-    std::this_thread::sleep_for(std::chrono::milliseconds(150));  // three passes of the file
+    const StreamResult longer = backend->playStream(threeBlips(), 1.0f);
+    ASSERT_EQ(longer.status, StreamStatus::Started);
+    ASSERT_TRUE(becomesTrue([&] { return !backend->isPlaying(longer.id); }));
     EXPECT_TRUE(backend->isPlaying(looping.id));
     backend->stop(looping.id);
     EXPECT_FALSE(backend->isPlaying(looping.id));
@@ -129,7 +136,7 @@ TEST_F(MixerBackendTest, StreamsThatCannotOpen) {
     for (const auto& path : {folder.path() / "missing.ogg", text}) {
         const StreamResult result = backend->playStream(path, 1.0f);
         EXPECT_EQ(result.id, 0) << path;
-        EXPECT_EQ(result.status, kStreamCannotOpen) << path;
+        EXPECT_EQ(result.status, StreamStatus::CannotOpen) << path;
     }
     // A failed start uses no id.
     EXPECT_EQ(backend->playStream(music(), 1.0f).id, 1);

@@ -43,7 +43,7 @@ protected:
         director.setTrackSource(&source);
     }
     void at(std::int64_t t) {
-        clock.time = t;
+        clock.set(t);
         player.update(t);
         director.update(t);
     }
@@ -54,7 +54,7 @@ protected:
     // Ends the current track as if its file had played out.
     void endCurrent() { backend.finish(player.currentTrack()->voiceId); }
 
-    FakeClock clock;
+    FakeClock clock{0};
     RecordingBackend backend;
     MusicPlayer player{&backend, clock};
     MusicDirector director{player, std::mt19937(7), clock};
@@ -64,7 +64,7 @@ protected:
 TEST_F(MusicDirectorTest, LoginThemeLoopsWhileWantedAndEndsAfterLeaving) {
     director.playLoginTheme("assets_ui/audio/login_theme.ogg");
     EXPECT_EQ(playing(), "@login_theme");
-    EXPECT_EQ(director.currentState(), MusicDirector::kLoginTheme);
+    EXPECT_EQ(director.currentState(), MusicDirector::State::LoginTheme);
     EXPECT_EQ(player.currentTrack()->fade.durationMs, 1500);
     EXPECT_TRUE(backend.looping[1]);
 
@@ -80,7 +80,7 @@ TEST_F(MusicDirectorTest, LoginThemeLoopsWhileWantedAndEndsAfterLeaving) {
     at(200);
     at(300);
     EXPECT_EQ(playing(), "");
-    EXPECT_EQ(director.currentState(), MusicDirector::kIdle);
+    EXPECT_EQ(director.currentState(), MusicDirector::State::Idle);
 }
 
 TEST_F(MusicDirectorTest, LoginThemeThatCannotPlayIsGivenUp) {
@@ -88,11 +88,11 @@ TEST_F(MusicDirectorTest, LoginThemeThatCannotPlayIsGivenUp) {
     at(0);
     at(1000);  // faded in
     ASSERT_EQ(playing(), "a");
-    backend.streamStatus["missing.ogg"] = kStreamCannotOpen;
+    backend.streamStatus["missing.ogg"] = StreamStatus::CannotOpen;
     ::testing::internal::CaptureStderr();
     director.playLoginTheme("missing.ogg");
     ::testing::internal::GetCapturedStderr();
-    EXPECT_EQ(director.currentState(), MusicDirector::kIdle);
+    EXPECT_EQ(director.currentState(), MusicDirector::State::Idle);
     ASSERT_TRUE(player.fadingTrack());
     EXPECT_EQ(player.fadingTrack()->fade.durationMs, 1500);
     at(5000);
@@ -211,20 +211,20 @@ TEST_F(MusicDirectorTest, NoMusicFadesOutOverThePlaylistsTime) {
     EXPECT_EQ(player.fadingTrack()->name, "a");
     EXPECT_EQ(player.fadingTrack()->fade.durationMs, 2000);
     at(4100);
-    EXPECT_EQ(director.currentState(), MusicDirector::kIdle);
+    EXPECT_EQ(director.currentState(), MusicDirector::State::Idle);
     at(9000);
     EXPECT_EQ(playing(), "");
 }
 
 TEST_F(MusicDirectorTest, BrokenFilesAreReportedAndStartFailuresWait) {
-    backend.streamStatus["cache/audio/music/a.ogg"] = kStreamCannotOpen;
+    backend.streamStatus["cache/audio/music/a.ogg"] = StreamStatus::CannotOpen;
     ::testing::internal::CaptureStderr();
     director.setZonePlaylist(playlistOf("p", {"a", "b"}, false));
     at(0);
     EXPECT_EQ(source.broken, (std::vector<std::string>{"audio/music/a.ogg"}));
     EXPECT_EQ(playing(), "b");  // the next candidate in the same frame
 
-    backend.streamStatus["cache/audio/music/x.ogg"] = kStreamCannotStart;
+    backend.streamStatus["cache/audio/music/x.ogg"] = StreamStatus::CannotStart;
     director.setZonePlaylist(playlistOf("q", {"x"}, false));
     at(100);
     EXPECT_EQ(playing(), "b");

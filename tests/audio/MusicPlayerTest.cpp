@@ -16,12 +16,12 @@ class MusicPlayerTest : public ::testing::Test {
 protected:
     // The gain the backend holds for the current track after an update at `t`.
     float currentGainAt(std::int64_t t) {
-        clock.time = t;
+        clock.set(t);
         player.update(t);
         return backend.gains[player.currentTrack()->voiceId];
     }
 
-    FakeClock clock;
+    FakeClock clock{0};
     RecordingBackend backend;
     MusicPlayer player{&backend, clock};
 };
@@ -42,7 +42,7 @@ TEST(GainRamp, ValuesAndRestarts) {
 }
 
 TEST_F(MusicPlayerTest, FadeInFollowsTheClock) {
-    ASSERT_EQ(player.play("a.ogg", "a", 0.0f, 1500), kMusicStarted);
+    ASSERT_EQ(player.play("a.ogg", "a", 0.0f, 1500), MusicStatus::Started);
     EXPECT_EQ(backend.gains[1], 0.0f);  // the stream starts silent
     EXPECT_NEAR(currentGainAt(750), 0.35f, 1e-6f);
     EXPECT_NEAR(currentGainAt(1500), 0.7f, 1e-6f);
@@ -63,7 +63,7 @@ TEST_F(MusicPlayerTest, TrackLoudnessIsClampedAfterTheVolume) {
 
 TEST_F(MusicPlayerTest, MuteActsAtOnce) {
     player.play("a.ogg", "a", 0.0f, 0);
-    clock.time = 100;
+    clock.set(100);
     player.setMuted(true);
     EXPECT_EQ(backend.gains[1], 0.0f);
     player.setMuted(false);
@@ -78,7 +78,7 @@ TEST_F(MusicPlayerTest, BackgroundRampsDownAndBackInProportion) {
     player.setBackground(true);
     player.setBackground(true);  // no restart
     EXPECT_NEAR(currentGainAt(100), 0.8f, 1e-6f);
-    clock.time = 200;
+    clock.set(200);
     player.setBackground(false);  // at 0.4 of the way: back over 200 ms
     EXPECT_NEAR(currentGainAt(200), 0.6f, 1e-6f);
     EXPECT_NEAR(currentGainAt(300), 0.8f, 1e-6f);
@@ -89,23 +89,23 @@ TEST_F(MusicPlayerTest, BackgroundRampsDownAndBackInProportion) {
 
 TEST_F(MusicPlayerTest, ReplayingKeepsTheFileAndFadingNameComesBack) {
     player.play("a.ogg", "a", 0.0f, 1000);
-    clock.time = 1000;
-    EXPECT_EQ(player.play("a-other.ogg", "a", 5.0f, 1000), kMusicStarted);
+    clock.set(1000);
+    EXPECT_EQ(player.play("a-other.ogg", "a", 5.0f, 1000), MusicStatus::Started);
     EXPECT_EQ(backend.streamPaths.size(), 1u);  // no new stream, loudness unchanged
     EXPECT_EQ(player.currentTrack()->gainDb, 0.0f);
 
     player.play("b.ogg", "b", 0.0f, 1000);  // a fades out, b fades in
     ASSERT_TRUE(player.fadingTrack());
     EXPECT_EQ(player.fadingTrack()->name, "a");
-    clock.time = 1500;
-    EXPECT_EQ(player.play("a.ogg", "a", 0.0f, 1000), kMusicStarted);
+    clock.set(1500);
+    EXPECT_EQ(player.play("a.ogg", "a", 0.0f, 1000), MusicStatus::Started);
     EXPECT_EQ(backend.streamPaths.size(), 2u);
     EXPECT_EQ(player.currentTrack()->name, "a");
     EXPECT_EQ(player.fadingTrack()->name, "b");
     // Each was half-way, so each needs half the time to turn round.
     EXPECT_EQ(player.currentTrack()->fade.durationMs, 500);
     EXPECT_EQ(player.fadingTrack()->fade.durationMs, 500);
-    clock.time = 2000;
+    clock.set(2000);
     player.update(2000);
     EXPECT_FALSE(player.fadingTrack());
     EXPECT_EQ(backend.stopped, (std::vector<int>{2}));
@@ -114,9 +114,9 @@ TEST_F(MusicPlayerTest, ReplayingKeepsTheFileAndFadingNameComesBack) {
 
 TEST_F(MusicPlayerTest, NeverMoreThanTwoStreams) {
     player.play("a.ogg", "a", 0.0f, 1000);
-    clock.time = 100;
+    clock.set(100);
     player.play("b.ogg", "b", 0.0f, 1000);
-    clock.time = 200;
+    clock.set(200);
     player.play("c.ogg", "c", 0.0f, 1000);
     EXPECT_EQ(backend.stopped, (std::vector<int>{1}));
     EXPECT_EQ(backend.playing, (std::set<int>{2, 3}));
@@ -125,13 +125,13 @@ TEST_F(MusicPlayerTest, NeverMoreThanTwoStreams) {
 }
 
 TEST_F(MusicPlayerTest, FailuresAreLoggedOnceAndKeepWhatPlays) {
-    backend.streamStatus["broken.ogg"] = kStreamCannotOpen;
-    backend.streamStatus["stuck.ogg"] = kStreamCannotStart;
+    backend.streamStatus["broken.ogg"] = StreamStatus::CannotOpen;
+    backend.streamStatus["stuck.ogg"] = StreamStatus::CannotStart;
     player.play("a.ogg", "a", 0.0f, 0);
     ::testing::internal::CaptureStderr();
     for (int i = 0; i < 3; ++i) {
-        EXPECT_EQ(player.play("broken.ogg", "x", 0.0f, 0), kMusicCannotOpen);
-        EXPECT_EQ(player.play("stuck.ogg", "y", 0.0f, 0), kMusicCannotStart);
+        EXPECT_EQ(player.play("broken.ogg", "x", 0.0f, 0), MusicStatus::CannotOpen);
+        EXPECT_EQ(player.play("stuck.ogg", "y", 0.0f, 0), MusicStatus::CannotStart);
     }
     player.play("b.ogg", "b", 0.0f, 0);  // a start clears the start-failure report
     player.play("stuck.ogg", "y", 0.0f, 0);
@@ -144,7 +144,7 @@ TEST_F(MusicPlayerTest, FailuresAreLoggedOnceAndKeepWhatPlays) {
 }
 
 TEST_F(MusicPlayerTest, FailedStartKeepsTheCurrentTrack) {
-    backend.streamStatus["broken.ogg"] = kStreamCannotOpen;
+    backend.streamStatus["broken.ogg"] = StreamStatus::CannotOpen;
     player.play("a.ogg", "a", 0.0f, 0);
     ::testing::internal::CaptureStderr();
     player.play("broken.ogg", "x", 0.0f, 1000);
@@ -161,7 +161,7 @@ TEST_F(MusicPlayerTest, FadeOutAndTracksThatEndByThemselves) {
     player.fadeOut(1000);
     EXPECT_FALSE(player.currentTrack());
     player.fadeOut(1000);  // nothing current: nothing happens
-    clock.time = 500;
+    clock.set(500);
     player.update(500);
     EXPECT_NEAR(backend.gains[1], 0.35f, 1e-6f);
     player.update(1000);

@@ -14,7 +14,7 @@ TEST(NullBackend, LoadsEverythingAndPlaysNothing) {
     EXPECT_EQ(backend.playSound(1, 1.0f, false), 0);
     const StreamResult stream = backend.playStream("music.ogg", 1.0f);
     EXPECT_EQ(stream.id, 0);
-    EXPECT_EQ(stream.status, kStreamCannotStart);
+    EXPECT_EQ(stream.status, StreamStatus::CannotStart);
     EXPECT_FALSE(backend.isPlaying(1));
     EXPECT_FALSE(backend.available());
     backend.fadeOut(1, 100);

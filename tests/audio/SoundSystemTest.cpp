@@ -26,7 +26,7 @@ protected:
     // The gain the backend was asked for by the latest voice.
     float lastVoiceGain() const { return backend->voices.rbegin()->second.gain; }
 
-    FakeClock clock;
+    FakeClock clock{0};
     RecordingBackend* backend = nullptr;
     std::unique_ptr<SoundSystem> sound;
 };
@@ -75,7 +75,7 @@ TEST_F(SoundSystemTest, CooldownWindowIsNotMovedByRefusals) {
         {150, false, false}, {170, false, true},
     };
     for (const auto& s : steps) {
-        clock.time = s.t;
+        clock.set(s.t);
         sound->windowHidden = s.hidden;
         EXPECT_EQ(sound->play("coin"), s.starts) << s.t;
     }
@@ -118,9 +118,9 @@ TEST_F(SoundSystemTest, LoadingAndUndecodableSounds) {
     sound->loadSound("broken", "bad", {});
     sound->loadSound("broken", "bad", {});
     EXPECT_EQ(::testing::internal::GetCapturedStderr(), "[warn] audio: cannot decode sound broken\n");
-    EXPECT_EQ(sound->soundState("broken"), kSoundUndecodable);
-    EXPECT_EQ(sound->soundState("step"), kSoundLoaded);
-    EXPECT_EQ(sound->soundState("never"), kSoundUnknown);
+    EXPECT_EQ(sound->soundState("broken"), SoundState::Undecodable);
+    EXPECT_EQ(sound->soundState("step"), SoundState::Loaded);
+    EXPECT_EQ(sound->soundState("never"), SoundState::Unknown);
     EXPECT_FALSE(sound->play("broken"));
     EXPECT_FALSE(sound->play("never"));
 }
@@ -169,14 +169,14 @@ TEST_F(SoundSystemTest, QuietInBackgroundOnlyTouchesTheMusic) {
     sound->music.play("a.ogg", "a", 0.0f, 0);
     const int stream = sound->music.currentTrack()->voiceId;
     sound->setInBackground(true);  // option off: the music stays
-    clock.time = 1000;
+    clock.set(1000);
     sound->update();
     EXPECT_NEAR(backend->gains[stream], 0.7f, 1e-6f);
     sound->setQuietInBackground(true);
-    clock.time = 1250;
+    clock.set(1250);
     sound->update();
     EXPECT_NEAR(backend->gains[stream], 0.35f, 1e-6f);
-    clock.time = 1500;
+    clock.set(1500);
     sound->update();
     EXPECT_EQ(backend->gains[stream], 0.0f);
     EXPECT_TRUE(sound->play("step"));  // sounds still start
@@ -189,7 +189,7 @@ TEST_F(SoundSystemTest, SettingsApplyAndReadBack) {
     EXPECT_EQ(backend->masterGains.back(), 0.0f);
     EXPECT_EQ(sound->music.musicVolume(), 0.25f);
 
-    testing::TempFolder folder;
+    testing::TempDir folder;
     const auto blocker = folder.path() / "file";
     testing::writeFile(blocker, "x");
     ::testing::internal::CaptureStderr();

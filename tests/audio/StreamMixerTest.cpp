@@ -9,7 +9,7 @@
 namespace talmire::audio {
 namespace {
 
-using testing::TempFolder;
+using testing::TempDir;
 
 constexpr int kRate = 48000;
 constexpr int kFrames = 1024;
@@ -37,7 +37,7 @@ protected:
     std::filesystem::path low() const { return folder.path() / "low.ogg"; }
     std::filesystem::path high() const { return folder.path() / "high.ogg"; }
 
-    TempFolder folder;
+    TempDir folder;
 };
 
 TEST_F(StreamMixerFiles, TwoStreamsMixWithTheirGainsAndTheMasterGain) {
@@ -119,7 +119,7 @@ TEST_F(StreamMixerFiles, FilesThatAreNotVorbisCannotOpen) {
     for (const auto& path : {folder.path() / "missing.ogg", text, wav, fakeOgg, truncated, folder.path()}) {
         const auto stream = VorbisStream::open(path, kRate, 2);
         ASSERT_FALSE(stream.has_value()) << path;
-        EXPECT_EQ(stream.error(), kStreamCannotOpen) << path;
+        EXPECT_EQ(stream.error(), StreamStatus::CannotOpen) << path;
     }
 }
 

@@ -1,9 +1,16 @@
 #include "core/Files.h"
 
+#include <sys/stat.h>
+
 #include <cstdlib>
 #include <fstream>
+#include <set>
+#include <thread>
+#include <vector>
 
 #include <gtest/gtest.h>
+
+#include "support/TempDir.h"
 
 namespace talmire::core {
 namespace {
@@ -32,13 +39,107 @@ private:
 };
 
 TEST(Files, ReadFileBytesKeepsRawBytes) {
-    const auto path = std::filesystem::temp_directory_path() / "talmire-files-test.bin";
+    const testsupport::TempDir temp;
+    const auto path = temp / "bytes.bin";
     const std::string bytes("a\r\nb\0c", 6);
     std::ofstream(path, std::ios::binary) << bytes;
     EXPECT_EQ(readFileBytes(path), bytes);
     std::filesystem::remove(path);
     EXPECT_EQ(readFileBytes(path), std::nullopt);
-    EXPECT_EQ(readFileBytes(std::filesystem::temp_directory_path()), std::nullopt);
+    EXPECT_EQ(readFileBytes(temp.path()), std::nullopt);
+}
+
+TEST(Files, ReadFileBytesReadsLargeFilesWhole) {
+    auto dir = testsupport::TempDir::create();
+    ASSERT_TRUE(dir.has_value()) << dir.error();
+    std::string bytes(300 * 1024 + 5, '\0');
+    for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>(i * 7);
+    const auto path = dir->path() / "large.bin";
+    std::ofstream(path, std::ios::binary) << bytes;
+    EXPECT_EQ(readFileBytes(path), bytes);
+    std::ofstream(dir->path() / "empty.bin", std::ios::binary).flush();
+    EXPECT_EQ(readFileBytes(dir->path() / "empty.bin"), "");
+}
+
+// Only a regular file is read, and nothing blocks: a pipe nobody writes to gives nothing at once.
+TEST(Files, ReadRegularFileRefusesEverythingElse) {
+    auto dir = testsupport::TempDir::create();
+    ASSERT_TRUE(dir.has_value()) << dir.error();
+    const auto file = dir->path() / "file.bin";
+    std::ofstream(file, std::ios::binary) << "bytes";
+    const auto pipe = dir->path() / "pipe";
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    EXPECT_EQ(readRegularFile(file), "bytes");
+    EXPECT_EQ(readRegularFile(dir->path()), std::nullopt);
+    EXPECT_EQ(readRegularFile(pipe), std::nullopt);
+    EXPECT_EQ(readRegularFile(dir->path() / "missing"), std::nullopt);
+}
+
+// The names in `folder` that end in ".part".
+std::set<std::string> partFilesIn(const std::filesystem::path& folder) {
+    std::set<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        if (entry.path().filename().string().ends_with(".part")) names.insert(entry.path().filename().string());
+    return names;
+}
+
+TEST(Files, BothWritersReplaceTheTargetWhole) {
+    auto dir = testsupport::TempDir::create();
+    ASSERT_TRUE(dir.has_value()) << dir.error();
+    using Writer = bool (*)(const std::filesystem::path&, std::string_view);
+    for (const Writer write : {&writeFileAtomically, &writeFileDurably}) {
+        const auto target = dir->path() / "nested" / "settings.json";
+        ASSERT_TRUE(write(target, "a longer first version"));
+        ASSERT_TRUE(write(target, "second"));
+        EXPECT_EQ(readFileBytes(target), "second");
+        EXPECT_TRUE(partFilesIn(target.parent_path()).empty());
+        std::filesystem::remove_all(target.parent_path());
+    }
+}
+
+// Several writers of one target (two clients on one data folder, two stores in one process)
+// never truncate each other: every write lands whole and the file is always one of them.
+TEST(Files, ConcurrentWritersOfOneTargetNeverMixTheirBytes) {
+    auto dir = testsupport::TempDir::create();
+    ASSERT_TRUE(dir.has_value()) << dir.error();
+    const auto target = dir->path() / "index.json";
+    constexpr int kWriters = 4;
+    constexpr int kWrites = 100;
+    constexpr std::size_t kSize = 64 * 1024;
+    std::vector<std::thread> writers;
+    std::vector<int> failures(kWriters, 0);
+    std::vector<int> mixed(kWriters, 0);
+    for (int w = 0; w < kWriters; ++w) {
+        writers.emplace_back([&, w] {
+            const std::string bytes(kSize, static_cast<char>('a' + w));
+            for (int i = 0; i < kWrites; ++i) {
+                if (!writeFileAtomically(target, bytes)) ++failures[w];
+                const auto seen = readFileBytes(target);
+                if (!seen || seen->size() != kSize || seen->find_first_not_of(seen->front()) != std::string::npos)
+                    ++mixed[w];
+            }
+        });
+    }
+    for (auto& thread : writers) thread.join();
+    EXPECT_EQ(failures, std::vector<int>(kWriters, 0));
+    EXPECT_EQ(mixed, std::vector<int>(kWriters, 0));
+    EXPECT_TRUE(partFilesIn(dir->path()).empty());
+}
+
+TEST(Files, PartFileNames) {
+    struct Case {
+        const char* name;
+        bool part;
+    } cases[] = {
+        {"a.png.0123456789abcdef.part", true},
+        {"x.0123456789abcdef.part", true},
+        {".0123456789abcdef.part", false},
+        {"a.png.0123456789ABCDEF.part", false},
+        {"a.png.0123456789abcde.part", false},
+        {"a.png.part", false},
+        {"a.png", false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(isPartFileName(c.name), c.part) << c.name;
 }
 
 TEST(Files, DataDirectoryOrder) {

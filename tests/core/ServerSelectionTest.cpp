@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "core/Files.h"
+#include "support/TempDir.h"
 
 namespace talmire::core {
 namespace {
@@ -15,20 +16,14 @@ constexpr const char* kAddressError =
 
 class ServerSelectionFiles : public testing::Test {
 protected:
-    void SetUp() override {
-        dir = std::filesystem::temp_directory_path() /
-              ("talmire-selection-" + std::to_string(::getpid()) + "-" +
-               testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::remove_all(dir);
-    }
-    void TearDown() override { std::filesystem::remove_all(dir); }
     void write(const std::string& text) {
         std::filesystem::create_directories(dir);
         std::ofstream(file(), std::ios::binary) << text;
     }
     std::filesystem::path file() const { return dir / "server-selection.json"; }
 
-    std::filesystem::path dir;
+    testsupport::TempDir temp;
+    const std::filesystem::path dir = temp.path();
 };
 
 TEST(ServerSelection, CustomAddressCheck) {

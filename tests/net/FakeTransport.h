@@ -23,9 +23,9 @@ public:
     void send(const std::string& text) override { sent.push_back(text); }
     std::vector<TransportEvent> poll() override { return std::exchange(queued, {}); }
 
-    void text(std::string frame) { queued.push_back({0, std::move(frame)}); }
-    void binary(std::string frame) { queued.push_back({1, std::move(frame)}); }
-    void closed(std::string reason) { queued.push_back({2, std::move(reason)}); }
+    void text(std::string frame) { queued.push_back({TransportEventKind::Text, std::move(frame)}); }
+    void binary(std::string frame) { queued.push_back({TransportEventKind::Binary, std::move(frame)}); }
+    void closed(std::string reason) { queued.push_back({TransportEventKind::Closed, std::move(reason)}); }
     std::vector<std::string> takeSent() { return std::exchange(sent, {}); }
 
     int connects = 0;

@@ -2,13 +2,13 @@
 
 #include <gtest/gtest.h>
 
-#include "FakeClock.h"
+#include "support/FakeClock.h"
 #include "FakeTransport.h"
 
 namespace talmire::net {
 namespace {
 
-using testing::FakeClock;
+using testsupport::FakeClock;
 using testing::FakeTransport;
 
 constexpr const char* kOpen = R"(0{"sid":"a","pingInterval":25000,"pingTimeout":20000})";
@@ -28,7 +28,7 @@ protected:
     void startConnected() {
         connection.start(session);
         handshake();
-        ASSERT_EQ(connection.state(), GameConnection::kBootstrapping);
+        ASSERT_EQ(connection.state(), GameConnection::State::Bootstrapping);
     }
     std::string pumpLogging() {
         ::testing::internal::CaptureStderr();
@@ -57,11 +57,11 @@ protected:
 
 TEST_F(GameConnectionTest, ConnectQueuesAndEmitsTheBootstrapRequestsAtOnce) {
     connection.start(session);
-    EXPECT_EQ(connection.state(), GameConnection::kStarting);
+    EXPECT_EQ(connection.state(), GameConnection::State::Starting);
     EXPECT_FALSE(connection.send("requestRespawn", nullptr));
     handshake();
     EXPECT_EQ(connectedCalls, 1);
-    EXPECT_EQ(connection.state(), GameConnection::kBootstrapping);
+    EXPECT_EQ(connection.state(), GameConnection::State::Bootstrapping);
     std::vector<std::string> expected;
     for (const auto& name : GameConnection::bootstrapNames())
         expected.push_back("42[\"requestWorldState\",\"" + name + "\"]");
@@ -100,7 +100,7 @@ TEST_F(GameConnectionTest, KeyRequestsAreAskedAgainUntilTheWorldArrives) {
     EXPECT_EQ(sentEvents(), keys);
 
     connection.enterWorld();
-    EXPECT_EQ(connection.state(), GameConnection::kInWorld);
+    EXPECT_EQ(connection.state(), GameConnection::State::InWorld);
     clock.advance(60000);
     transport.text("2");  // keep the ping timeout away
     pumpQuiet();
@@ -109,10 +109,10 @@ TEST_F(GameConnectionTest, KeyRequestsAreAskedAgainUntilTheWorldArrives) {
 
 TEST_F(GameConnectionTest, EnterWorldOnlyWhileBootstrapping) {
     connection.enterWorld();
-    EXPECT_EQ(connection.state(), GameConnection::kIdle);
+    EXPECT_EQ(connection.state(), GameConnection::State::Idle);
     connection.start(session);
     connection.enterWorld();
-    EXPECT_EQ(connection.state(), GameConnection::kStarting);
+    EXPECT_EQ(connection.state(), GameConnection::State::Starting);
 }
 
 TEST_F(GameConnectionTest, BackOffGrowsAndResets) {
@@ -123,18 +123,18 @@ TEST_F(GameConnectionTest, BackOffGrowsAndResets) {
         EXPECT_EQ(pumpLogging(), "");
         transport.closed("refused");
         EXPECT_EQ(pumpLogging(), "[info] connection lost (refused); reconnecting\n");
-        EXPECT_EQ(connection.state(), GameConnection::kWaitingToReconnect);
+        EXPECT_EQ(connection.state(), GameConnection::State::WaitingToReconnect);
         clock.advance(delay - 1);
         pumpQuiet();
         EXPECT_EQ(transport.connects, connects) << delay;
         clock.advance(1);
         pumpQuiet();
         EXPECT_EQ(transport.connects, connects + 1) << delay;
-        EXPECT_EQ(connection.state(), GameConnection::kWaitingToReconnect);
+        EXPECT_EQ(connection.state(), GameConnection::State::WaitingToReconnect);
     }
     // Reaching the world resets the sequence.
     handshake();
-    EXPECT_EQ(connection.state(), GameConnection::kBootstrapping);
+    EXPECT_EQ(connection.state(), GameConnection::State::Bootstrapping);
     connection.enterWorld();
     loseConnection();
     clock.advance(500);
@@ -158,7 +158,7 @@ TEST_F(GameConnectionTest, ConnectedWithoutWorldKeepsTheBackOffGrowing) {
     clock.advance(500);
     pumpQuiet();  // reconnects
     handshake();
-    EXPECT_EQ(connection.state(), GameConnection::kBootstrapping);
+    EXPECT_EQ(connection.state(), GameConnection::State::Bootstrapping);
     EXPECT_EQ(connectedCalls, 2);
     loseConnection();  // the second loss waits 1000
     clock.advance(999);
@@ -182,7 +182,7 @@ TEST_F(GameConnectionTest, LossReasons) {
         startConnected();
         transport.text(c.frame);
         EXPECT_EQ(pumpLogging(), c.log);
-        EXPECT_EQ(connection.state(), GameConnection::kWaitingToReconnect);
+        EXPECT_EQ(connection.state(), GameConnection::State::WaitingToReconnect);
     }
 }
 
@@ -191,7 +191,7 @@ TEST_F(GameConnectionTest, PeerThatNeverOpensOrOpensTwiceIsRetriedWithBackOff) {
     connection.start(session);
     clock.advance(SocketIoClient::kOpenPacketWaitMs);
     EXPECT_EQ(pumpLogging(), "[info] connection lost (no engine.io open packet within 20 seconds); reconnecting\n");
-    EXPECT_EQ(connection.state(), GameConnection::kWaitingToReconnect);
+    EXPECT_EQ(connection.state(), GameConnection::State::WaitingToReconnect);
     clock.advance(500);
     const int connects = transport.connects;
     pumpQuiet();
@@ -202,8 +202,8 @@ TEST_F(GameConnectionTest, PeerThatNeverOpensOrOpensTwiceIsRetriedWithBackOff) {
     connection.enterWorld();
     transport.text(kOpen);
     EXPECT_EQ(pumpLogging(), "[info] connection lost (engine.io open packet on an open session); reconnecting\n");
-    EXPECT_EQ(connection.state(), GameConnection::kWaitingToReconnect);
-    EXPECT_EQ(connection.socketIo().state(), SocketIoClient::kIdle);
+    EXPECT_EQ(connection.state(), GameConnection::State::WaitingToReconnect);
+    EXPECT_EQ(connection.socketIo().state(), SocketIoClient::State::Idle);
     EXPECT_FALSE(connection.send("requestEmote", "wave"));
     clock.advance(500);
     pumpQuiet();
@@ -215,7 +215,7 @@ TEST_F(GameConnectionTest, RefusedHandshakeEndsWithoutRetry) {
     transport.text(kOpen);
     transport.text(R"(44{"message":"not_authenticated"})");
     EXPECT_EQ(pumpLogging(), "[warn] socket.io handshake refused\n");
-    EXPECT_EQ(connection.state(), GameConnection::kEnded);
+    EXPECT_EQ(connection.state(), GameConnection::State::Ended);
     const int connects = transport.connects;
     clock.advance(60000);
     pumpQuiet();
@@ -231,7 +231,7 @@ TEST_F(GameConnectionTest, RedirectEndsTheBatchAndKeepsItsTexts) {
     transport.text(R"(42["resultRedirect","wss://other",{"reason":"version","message":"Update","min_version":"0.9.0"}])");
     transport.text(R"(42["resultChat","hi"])");
     EXPECT_EQ(pumpLogging(), "[info] server redirected to 'wss://other' (version); session ended\n");
-    EXPECT_EQ(connection.state(), GameConnection::kEnded);
+    EXPECT_EQ(connection.state(), GameConnection::State::Ended);
     EXPECT_EQ(later, 0);
     EXPECT_TRUE(transport.takeSent().empty());
     EXPECT_EQ(connection.redirectUrl(), "wss://other");
@@ -275,12 +275,12 @@ TEST_F(GameConnectionTest, SessionReplaced) {
         startConnected();
         transport.text(c.frame);
         EXPECT_EQ(pumpLogging(), c.log) << c.frame;
-        EXPECT_EQ(connection.state(), GameConnection::kReplaced);
+        EXPECT_EQ(connection.state(), GameConnection::State::Replaced);
         EXPECT_EQ(connection.replacedReason(), c.reason);
         EXPECT_EQ(connection.replacedMessage(), c.message);
         clock.advance(60000);
         pumpQuiet();
-        EXPECT_EQ(connection.state(), GameConnection::kReplaced);
+        EXPECT_EQ(connection.state(), GameConnection::State::Replaced);
     }
 }
 
@@ -388,12 +388,12 @@ TEST_F(GameConnectionTest, ChatListsSurviveReconnectsUntilStop) {
     clock.advance(500);
     pumpQuiet();
     handshake();
-    EXPECT_EQ(connection.state(), GameConnection::kBootstrapping);
+    EXPECT_EQ(connection.state(), GameConnection::State::Bootstrapping);
     const auto closes = connection.closeCount();
     transport.takeSent();
     connection.stop();
     EXPECT_EQ(transport.takeSent(), std::vector<std::string>{"41"});
-    EXPECT_EQ(connection.state(), GameConnection::kIdle);
+    EXPECT_EQ(connection.state(), GameConnection::State::Idle);
     EXPECT_EQ(connection.closeCount(), closes + 1);
     EXPECT_TRUE(connection.takeUnconfirmedChat().empty());
     EXPECT_TRUE(connection.takeUnsentChat().empty());

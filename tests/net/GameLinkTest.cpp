@@ -1,6 +1,8 @@
 // The game connection over the real transport against the development server's socket.io side.
 #include <gtest/gtest.h>
 
+#include <utility>
+
 #include "LiveGameServer.h"
 #include "core/Clock.h"
 #include "net/GameConnection.h"
@@ -41,8 +43,8 @@ protected:
     void startAndBootstrap() {
         connection->start(session);
         ASSERT_TRUE(pumpUntil([&] { return world.size() == GameConnection::bootstrapNames().size(); }))
-            << "state " << connection->state() << ", " << world.size() << " results";
-        EXPECT_EQ(connection->state(), GameConnection::kBootstrapping);
+            << "state " << std::to_underlying(connection->state()) << ", " << world.size() << " results";
+        EXPECT_EQ(connection->state(), GameConnection::State::Bootstrapping);
     }
 
     json clients() { return live->control("GET", "clients"); }
@@ -62,7 +64,7 @@ TEST_P(GameLinkTest, ConnectBootstrapAndEnterTheWorld) {
     EXPECT_EQ(world["MyCharacter"]["id"], "c-1001");
     EXPECT_EQ(world["MyCharacter"]["name"], "Ayla");
     connection->enterWorld();
-    EXPECT_EQ(connection->state(), GameConnection::kInWorld);
+    EXPECT_EQ(connection->state(), GameConnection::State::InWorld);
 
     auto seen = clients();
     ASSERT_EQ(seen.size(), 1u);
@@ -82,7 +84,7 @@ TEST_P(GameLinkTest, PingsWithShortIntervalsKeepTheLinkAlive) {
     EXPECT_EQ(connection->socketIo().pingSpan(), 240);
     // Over a second the server pings about 25 times; every ping is answered in time.
     pumpUntil([] { return false; }, std::chrono::milliseconds(1000));
-    EXPECT_EQ(connection->state(), GameConnection::kInWorld);
+    EXPECT_EQ(connection->state(), GameConnection::State::InWorld);
     EXPECT_GE(connection->socketIo().frameCount() - frames, 10);
     EXPECT_EQ(connection->closeCount(), 0);
     EXPECT_TRUE(clients()[0]["connected"].get<bool>());
@@ -120,10 +122,10 @@ TEST_P(GameLinkTest, ServerDisconnectIsFollowedByReconnection) {
     connection->enterWorld();
     world.clear();
     live->control("POST", "disconnect");
-    ASSERT_TRUE(pumpUntil([&] { return connection->state() == GameConnection::kWaitingToReconnect; }));
+    ASSERT_TRUE(pumpUntil([&] { return connection->state() == GameConnection::State::WaitingToReconnect; }));
     EXPECT_EQ(connection->closeCount(), 1);
     ASSERT_TRUE(pumpUntil([&] { return world.size() == GameConnection::bootstrapNames().size(); }));
-    EXPECT_EQ(connection->state(), GameConnection::kBootstrapping);
+    EXPECT_EQ(connection->state(), GameConnection::State::Bootstrapping);
     EXPECT_EQ(connects, 2);
     auto seen = clients();
     ASSERT_EQ(seen.size(), 2u);
@@ -136,9 +138,9 @@ TEST_P(GameLinkTest, ConnectWithoutASignedInSessionIsRefused) {
     stranger.cookie = "connect.sid=s%3Anobody.invalid";
     ::testing::internal::CaptureStderr();
     connection->start(stranger);
-    const bool ended = pumpUntil([&] { return connection->state() == GameConnection::kEnded; });
+    const bool ended = pumpUntil([&] { return connection->state() == GameConnection::State::Ended; });
     const std::string log = ::testing::internal::GetCapturedStderr();
-    ASSERT_TRUE(ended) << connection->state();
+    ASSERT_TRUE(ended) << "state " << std::to_underlying(connection->state());
     EXPECT_NE(log.find("[warn] socket.io handshake refused"), std::string::npos);
     EXPECT_EQ(log.find("nobody"), std::string::npos);  // the cookie never reaches the log
     EXPECT_EQ(connects, 0);
@@ -148,7 +150,7 @@ TEST_P(GameLinkTest, ConnectWithoutASignedInSessionIsRefused) {
 TEST_P(GameLinkTest, StopIsPoliteAndFinal) {
     startAndBootstrap();
     connection->stop();
-    EXPECT_EQ(connection->state(), GameConnection::kIdle);
+    EXPECT_EQ(connection->state(), GameConnection::State::Idle);
     EXPECT_EQ(connection->closeCount(), 1);
     json seen;
     ASSERT_TRUE(waitFor([&] { return !seen.empty() && !seen[0]["connected"].get<bool>(); }, [&] { seen = clients(); }));
@@ -158,7 +160,7 @@ TEST_P(GameLinkTest, StopIsPoliteAndFinal) {
 TEST_P(GameLinkTest, RedirectAndReplacementEndTheLink) {
     startAndBootstrap();
     live->control("POST", "redirect", {{"url", "wss://game2.talmire.example"}, {"reason", "version"}, {"min_version", "0.9.0"}});
-    ASSERT_TRUE(pumpUntil([&] { return connection->state() == GameConnection::kEnded; }));
+    ASSERT_TRUE(pumpUntil([&] { return connection->state() == GameConnection::State::Ended; }));
     EXPECT_EQ(connection->redirectUrl(), "wss://game2.talmire.example");
     EXPECT_EQ(connection->redirectReason(), "version");
     EXPECT_EQ(connection->redirectMinVersion(), "0.9.0");
@@ -166,14 +168,14 @@ TEST_P(GameLinkTest, RedirectAndReplacementEndTheLink) {
     // A second client for the same character replaces the first.
     world.clear();
     connection->start(session);
-    ASSERT_TRUE(pumpUntil([&] { return connection->state() == GameConnection::kBootstrapping; }));
+    ASSERT_TRUE(pumpUntil([&] { return connection->state() == GameConnection::State::Bootstrapping; }));
     auto otherTransport = makeIxTransport(live->caFile());
     GameConnection other(*otherTransport, clock);
     other.start(session);
     ASSERT_TRUE(pumpUntil(
         [&] {
             other.pump();
-            return connection->state() == GameConnection::kReplaced && other.state() == GameConnection::kBootstrapping;
+            return connection->state() == GameConnection::State::Replaced && other.state() == GameConnection::State::Bootstrapping;
         }));
     EXPECT_EQ(connection->replacedReason(), "elsewhere");
     EXPECT_EQ(connection->replacedMessage(), "Your character was signed in from another client.");

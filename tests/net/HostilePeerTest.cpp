@@ -53,7 +53,7 @@ TEST_P(HostilePeerTest, HugeUpgradeReplyLengthEndsTheAttempt) {
     std::vector<TransportEvent> events;
     ASSERT_TRUE(waitFor([&] { return !events.empty(); }, [&] { events = transport->poll(); }));
     ASSERT_EQ(events.size(), 1u);
-    EXPECT_EQ(events[0].kind, 2);
+    EXPECT_EQ(events[0].kind, TransportEventKind::Closed);
     EXPECT_TRUE(events[0].text.starts_with("WebSocket handshake failed")) << events[0].text;
 
     // The network thread is still serving.
@@ -66,7 +66,7 @@ TEST_P(HostilePeerTest, HugeUpgradeReplyLengthEndsTheAttempt) {
 
 TEST_P(HostilePeerTest, HugeUpgradeReplyLengthIsRetriedLikeAnyLoss) {
     start("huge-length");
-    ASSERT_TRUE(pumpUntil([&] { return connection->state() == GameConnection::kWaitingToReconnect; }));
+    ASSERT_TRUE(pumpUntil([&] { return connection->state() == GameConnection::State::WaitingToReconnect; }));
     EXPECT_NE(log().find("connection lost (WebSocket handshake failed"), std::string::npos);
 }
 
@@ -79,10 +79,10 @@ TEST_P(HostilePeerTest, MissingOrMalformedOpenPacketEndsTheWaitAfter20Seconds) {
         pumpFor(std::chrono::milliseconds(300));
         clock.advance(SocketIoClient::kOpenPacketWaitMs - 1);
         connection->pump();
-        EXPECT_EQ(connection->state(), GameConnection::kStarting);
+        EXPECT_EQ(connection->state(), GameConnection::State::Starting);
         clock.advance(1);
         connection->pump();
-        EXPECT_EQ(connection->state(), GameConnection::kWaitingToReconnect);
+        EXPECT_EQ(connection->state(), GameConnection::State::WaitingToReconnect);
         EXPECT_NE(log().find("connection lost (no engine.io open packet within 20 seconds); reconnecting"),
                   std::string::npos);
         connection->stop();
@@ -91,27 +91,27 @@ TEST_P(HostilePeerTest, MissingOrMalformedOpenPacketEndsTheWaitAfter20Seconds) {
 
 TEST_P(HostilePeerTest, ZeroPingSpanStillDetectsASilentServer) {
     start("zero-ping");
-    ASSERT_TRUE(pumpUntil([&] { return connection->state() == GameConnection::kBootstrapping; }));
+    ASSERT_TRUE(pumpUntil([&] { return connection->state() == GameConnection::State::Bootstrapping; }));
     EXPECT_EQ(connection->socketIo().pingSpan(), 2 * SocketIoClient::kMinPingMs);
     clock.advance(connection->socketIo().pingSpan());
     connection->pump();
-    EXPECT_EQ(connection->state(), GameConnection::kWaitingToReconnect);
+    EXPECT_EQ(connection->state(), GameConnection::State::WaitingToReconnect);
     EXPECT_NE(log().find("connection lost (no ping within pingInterval + pingTimeout)"), std::string::npos);
 }
 
 TEST_P(HostilePeerTest, SecondOpenPacketIsALossOnBothLevels) {
     start("second-open");
-    ASSERT_TRUE(pumpUntil([&] { return connection->state() == GameConnection::kBootstrapping; }));
+    ASSERT_TRUE(pumpUntil([&] { return connection->state() == GameConnection::State::Bootstrapping; }));
     connection->enterWorld();
-    ASSERT_TRUE(pumpUntil([&] { return connection->state() != GameConnection::kInWorld; }));
-    EXPECT_EQ(connection->state(), GameConnection::kWaitingToReconnect);
-    EXPECT_EQ(connection->socketIo().state(), SocketIoClient::kIdle);
+    ASSERT_TRUE(pumpUntil([&] { return connection->state() != GameConnection::State::InWorld; }));
+    EXPECT_EQ(connection->state(), GameConnection::State::WaitingToReconnect);
+    EXPECT_EQ(connection->socketIo().state(), SocketIoClient::State::Idle);
     EXPECT_NE(log().find("connection lost (engine.io open packet on an open session)"), std::string::npos);
 
     // The back-off brings it back, and the same peer is met in the same way.
     clock.advance(GameConnection::reconnectDelay(0));
-    ASSERT_TRUE(pumpUntil([&] { return connection->state() == GameConnection::kBootstrapping; }));
-    EXPECT_EQ(connection->socketIo().state(), SocketIoClient::kConnected);
+    ASSERT_TRUE(pumpUntil([&] { return connection->state() == GameConnection::State::Bootstrapping; }));
+    EXPECT_EQ(connection->socketIo().state(), SocketIoClient::State::Connected);
 }
 
 INSTANTIATE_TEST_SUITE_P(Schemes, HostilePeerTest, ::testing::Values(false, true),

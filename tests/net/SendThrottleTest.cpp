@@ -2,12 +2,12 @@
 
 #include <gtest/gtest.h>
 
-#include "FakeClock.h"
+#include "support/FakeClock.h"
 
 namespace talmire::net {
 namespace {
 
-using testing::FakeClock;
+using testsupport::FakeClock;
 
 std::vector<std::string> names(const std::vector<OutgoingMessage>& messages) {
     std::vector<std::string> out;

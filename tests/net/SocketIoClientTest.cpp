@@ -2,13 +2,13 @@
 
 #include <gtest/gtest.h>
 
-#include "FakeClock.h"
+#include "support/FakeClock.h"
 #include "FakeTransport.h"
 
 namespace talmire::net {
 namespace {
 
-using testing::FakeClock;
+using testsupport::FakeClock;
 using testing::FakeTransport;
 
 constexpr const char* kOpen = R"(0{"sid":"a","pingInterval":25000,"pingTimeout":20000})";
@@ -22,7 +22,7 @@ protected:
         transport.text("40");
         auto events = client.poll();
         ASSERT_EQ(events.size(), 1u);
-        ASSERT_EQ(client.state(), SocketIoClient::kConnected);
+        ASSERT_EQ(client.state(), SocketIoClient::State::Connected);
         transport.takeSent();
     }
 
@@ -41,7 +41,7 @@ protected:
 
 TEST_F(SocketIoClientTest, ConnectOpensTheSocketWithTheCookie) {
     client.connect(session);
-    EXPECT_EQ(client.state(), SocketIoClient::kConnecting);
+    EXPECT_EQ(client.state(), SocketIoClient::State::Connecting);
     EXPECT_EQ(transport.lastUrl, "ws://127.0.0.1:9/socket.io/?EIO=4&transport=websocket");
     ASSERT_EQ(transport.lastHeaders.size(), 1u);
     EXPECT_EQ(transport.lastHeaders[0], (std::pair<std::string, std::string>{"Cookie", session.cookie}));
@@ -56,7 +56,7 @@ TEST_F(SocketIoClientTest, HandshakeSendsClientVersionAndReportsConnected) {
     client.connect(session);
     transport.text(kOpen);
     EXPECT_TRUE(client.poll().empty());
-    EXPECT_EQ(client.state(), SocketIoClient::kEngineOpen);
+    EXPECT_EQ(client.state(), SocketIoClient::State::EngineOpen);
     EXPECT_EQ(client.pingSpan(), 45000);
     EXPECT_EQ(transport.takeSent(), std::vector<std::string>{R"(40{"client_version":"0.8.2"})"});
     EXPECT_FALSE(client.emit("x", 1));
@@ -64,8 +64,8 @@ TEST_F(SocketIoClientTest, HandshakeSendsClientVersionAndReportsConnected) {
     transport.text(R"(40{"sid":"s"})");
     auto events = client.poll();
     ASSERT_EQ(events.size(), 1u);
-    EXPECT_EQ(events[0].kind, 0);
-    EXPECT_EQ(client.state(), SocketIoClient::kConnected);
+    EXPECT_EQ(events[0].kind, SocketIoEventKind::Connected);
+    EXPECT_EQ(client.state(), SocketIoClient::State::Connected);
     EXPECT_EQ(client.frameCount(), 2);
 
     EXPECT_TRUE(client.emit("requestWorldState", "Zones"));
@@ -78,17 +78,17 @@ TEST_F(SocketIoClientTest, UndecodableAndBinaryFramesAreLoggedAndIgnored) {
         TransportEvent event;
         const char* logLine;
     } cases[] = {
-        {{0, R"(0{"pingInterval":"x"})"}, "[warn] socket.io: undecodable frame ignored: malformed open packet\n"},
-        {{0, "0"}, "[warn] socket.io: undecodable frame ignored: invalid JSON\n"},
-        {{0, ""}, "[warn] socket.io: undecodable frame ignored: empty frame\n"},
-        {{1, "\x01\x02"}, "[warn] socket.io: binary frame ignored\n"},
+        {{TransportEventKind::Text, R"(0{"pingInterval":"x"})"}, "[warn] socket.io: undecodable frame ignored: malformed open packet\n"},
+        {{TransportEventKind::Text, "0"}, "[warn] socket.io: undecodable frame ignored: invalid JSON\n"},
+        {{TransportEventKind::Text, ""}, "[warn] socket.io: undecodable frame ignored: empty frame\n"},
+        {{TransportEventKind::Binary, "\x01\x02"}, "[warn] socket.io: binary frame ignored\n"},
     };
     for (const auto& c : cases) {
         transport.queued.push_back(c.event);
         std::vector<SocketIoEvent> events;
         EXPECT_EQ(pollLogging(&events), c.logLine);
         EXPECT_TRUE(events.empty());
-        EXPECT_EQ(client.state(), SocketIoClient::kConnecting);
+        EXPECT_EQ(client.state(), SocketIoClient::State::Connecting);
     }
     EXPECT_EQ(client.frameCount(), 0);
 }
@@ -102,7 +102,7 @@ TEST_F(SocketIoClientTest, PingsAreAnsweredAndCounted) {
     EXPECT_TRUE(client.poll().empty());
     EXPECT_EQ(transport.takeSent(), std::vector<std::string>{"3"});
     EXPECT_EQ(client.frameCount(), before + 1);
-    EXPECT_EQ(client.state(), SocketIoClient::kConnected);
+    EXPECT_EQ(client.state(), SocketIoClient::State::Connected);
 }
 
 TEST_F(SocketIoClientTest, PingTimeoutEdge) {
@@ -116,9 +116,9 @@ TEST_F(SocketIoClientTest, PingTimeoutEdge) {
     clock.advance(1);
     auto events = client.poll();
     ASSERT_EQ(events.size(), 1u);
-    EXPECT_EQ(events[0].kind, 4);
+    EXPECT_EQ(events[0].kind, SocketIoEventKind::Lost);
     EXPECT_EQ(events[0].name, "no ping within pingInterval + pingTimeout");
-    EXPECT_EQ(client.state(), SocketIoClient::kIdle);
+    EXPECT_EQ(client.state(), SocketIoClient::State::Idle);
     EXPECT_EQ(transport.closes, 1);
 }
 
@@ -131,9 +131,9 @@ TEST_F(SocketIoClientTest, WaitForTheOpenPacketIsBounded) {
     std::vector<SocketIoEvent> events;
     pollLogging(&events);
     ASSERT_EQ(events.size(), 1u);
-    EXPECT_EQ(events[0].kind, 4);
+    EXPECT_EQ(events[0].kind, SocketIoEventKind::Lost);
     EXPECT_EQ(events[0].name, "no engine.io open packet within 20 seconds");
-    EXPECT_EQ(client.state(), SocketIoClient::kIdle);
+    EXPECT_EQ(client.state(), SocketIoClient::State::Idle);
     EXPECT_EQ(transport.closes, 1);
 
     // Once the open packet has come, the ping span alone applies.
@@ -143,7 +143,7 @@ TEST_F(SocketIoClientTest, WaitForTheOpenPacketIsBounded) {
     client.poll();
     clock.advance(44999);
     EXPECT_TRUE(client.poll().empty());
-    EXPECT_EQ(client.state(), SocketIoClient::kEngineOpen);
+    EXPECT_EQ(client.state(), SocketIoClient::State::EngineOpen);
 }
 
 TEST_F(SocketIoClientTest, PingValuesAreBoundedSoLivenessStaysOn) {
@@ -188,9 +188,9 @@ TEST_F(SocketIoClientTest, SecondOpenPacketEndsTheSession) {
         transport.text(R"(42["after","x"])");
         const auto events = client.poll();
         ASSERT_EQ(events.size(), 1u);
-        EXPECT_EQ(events[0].kind, 4);
+        EXPECT_EQ(events[0].kind, SocketIoEventKind::Lost);
         EXPECT_EQ(events[0].name, "engine.io open packet on an open session");
-        EXPECT_EQ(client.state(), SocketIoClient::kIdle);
+        EXPECT_EQ(client.state(), SocketIoClient::State::Idle);
         EXPECT_EQ(transport.closes, closes + 1);
         EXPECT_EQ(client.frameCount(), frames);
         EXPECT_TRUE(transport.takeSent().empty());  // no second connect packet
@@ -204,11 +204,11 @@ TEST_F(SocketIoClientTest, CloseInABatchEndsItAndDropsTheRest) {
     transport.text(R"(42["b","2"])");
     auto events = client.poll();
     ASSERT_EQ(events.size(), 2u);
-    EXPECT_EQ(events[0].kind, 1);
+    EXPECT_EQ(events[0].kind, SocketIoEventKind::Event);
     EXPECT_EQ(events[0].name, "a");
-    EXPECT_EQ(events[1].kind, 4);
+    EXPECT_EQ(events[1].kind, SocketIoEventKind::Lost);
     EXPECT_EQ(events[1].name, "connection reset");
-    EXPECT_EQ(client.state(), SocketIoClient::kIdle);
+    EXPECT_EQ(client.state(), SocketIoClient::State::Idle);
 
     transport.text(R"(42["late","x"])");  // drained and dropped while idle
     EXPECT_TRUE(client.poll().empty());
@@ -218,13 +218,13 @@ TEST_F(SocketIoClientTest, CloseInABatchEndsItAndDropsTheRest) {
 TEST_F(SocketIoClientTest, ServerEnds) {
     struct Case {
         const char* frame;
-        int kind;
+        SocketIoEventKind kind;
         const char* name;
         json data;
     } cases[] = {
-        {"1", 4, "server closed the engine.io session", nullptr},
-        {"41", 2, "", nullptr},
-        {R"(44{"message":"not_authenticated"})", 3, "", json{{"message", "not_authenticated"}}},
+        {"1", SocketIoEventKind::Lost, "server closed the engine.io session", nullptr},
+        {"41", SocketIoEventKind::Disconnected, "", nullptr},
+        {R"(44{"message":"not_authenticated"})", SocketIoEventKind::Refused, "", json{{"message", "not_authenticated"}}},
     };
     for (const auto& c : cases) {
         connectFully();
@@ -236,7 +236,7 @@ TEST_F(SocketIoClientTest, ServerEnds) {
         EXPECT_EQ(events[0].kind, c.kind) << c.frame;
         EXPECT_EQ(events[0].name, c.name) << c.frame;
         EXPECT_EQ(events[0].data, c.data) << c.frame;
-        EXPECT_EQ(client.state(), SocketIoClient::kIdle) << c.frame;
+        EXPECT_EQ(client.state(), SocketIoClient::State::Idle) << c.frame;
         EXPECT_EQ(transport.closes, closes + 1) << c.frame;
         EXPECT_TRUE(transport.takeSent().empty()) << c.frame;
     }
@@ -247,7 +247,7 @@ TEST_F(SocketIoClientTest, EventCarriesDataAndExtra) {
     transport.text(R"(42["resultRedirect","wss://x",{"reason":"full"}])");
     auto events = client.poll();
     ASSERT_EQ(events.size(), 1u);
-    EXPECT_EQ(events[0].kind, 1);
+    EXPECT_EQ(events[0].kind, SocketIoEventKind::Event);
     EXPECT_EQ(events[0].name, "resultRedirect");
     EXPECT_EQ(events[0].data, "wss://x");
     EXPECT_EQ(events[0].extra, json({{"reason", "full"}}));
@@ -258,7 +258,7 @@ TEST_F(SocketIoClientTest, DisconnectIsPoliteOnlyWhenConnected) {
     client.disconnect();
     EXPECT_EQ(transport.takeSent(), std::vector<std::string>{"41"});
     EXPECT_EQ(transport.closes, 1);
-    EXPECT_EQ(client.state(), SocketIoClient::kIdle);
+    EXPECT_EQ(client.state(), SocketIoClient::State::Idle);
 
     client.connect(session);
     transport.text(kOpen);

@@ -67,10 +67,19 @@ TEST(SocketIoDecoding, ErrorTexts) {
 TEST(SocketIoDecoding, PacketKinds) {
     struct Case {
         const char* frame;
-        int kind;
+        FrameKind kind;
     } cases[] = {
-        {"1", 1}, {"2", 2}, {"3", 3}, {"6", 4}, {"40", 5}, {"40{\"sid\":\"s\"}", 5}, {"40{\"sid\":7}", 5},
-        {"41", 6}, {"41garbage", 6}, {"44", 8}, {"44{not json", 8},
+        {"1", FrameKind::EngineClose},
+        {"2", FrameKind::Ping},
+        {"3", FrameKind::Pong},
+        {"6", FrameKind::Noop},
+        {"40", FrameKind::Connect},
+        {"40{\"sid\":\"s\"}", FrameKind::Connect},
+        {"40{\"sid\":7}", FrameKind::Connect},
+        {"41", FrameKind::Disconnect},
+        {"41garbage", FrameKind::Disconnect},
+        {"44", FrameKind::ConnectError},
+        {"44{not json", FrameKind::ConnectError},
     };
     for (const auto& c : cases) {
         auto decoded = SocketIoClient::handleEnginePacket(c.frame);
@@ -83,7 +92,7 @@ TEST(SocketIoDecoding, PacketKinds) {
 
     auto open = SocketIoClient::handleEnginePacket(R"(0{"sid":"a","pingInterval":25000,"pingTimeout":20000})");
     ASSERT_TRUE(open.has_value());
-    EXPECT_EQ(open->kind, 0);
+    EXPECT_EQ(open->kind, FrameKind::EngineOpen);
     EXPECT_EQ(open->sid, "a");
     EXPECT_EQ(open->pingInterval, 25000);
     EXPECT_EQ(open->pingTimeout, 20000);
@@ -112,7 +121,7 @@ TEST(SocketIoDecoding, EventsThroughBothPaths) {
     for (const auto& c : cases) {
         auto decoded = SocketIoClient::handleEnginePacket(c.frame);
         ASSERT_TRUE(decoded.has_value()) << c.frame << ": " << decoded.error();
-        EXPECT_EQ(decoded->kind, 7) << c.frame;
+        EXPECT_EQ(decoded->kind, FrameKind::Event) << c.frame;
         EXPECT_EQ(decoded->name, c.name) << c.frame;
         EXPECT_EQ(decoded->data, c.data) << c.frame;
         EXPECT_EQ(decoded->extra, c.extra) << c.frame;

@@ -1,7 +1,6 @@
 #include "net/WebSocketTransport.h"
 
 #include <cstdlib>
-#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -46,14 +45,14 @@ TEST_P(WebSocketTransportTest, TextAndCloseRoundTrip) {
     transport->send("second \xc3\xa9");
     auto events = collect(2);
     ASSERT_EQ(events.size(), 2u);
-    EXPECT_EQ(events[0].kind, 0);
+    EXPECT_EQ(events[0].kind, TransportEventKind::Text);
     EXPECT_EQ(events[0].text, "hello");
     EXPECT_EQ(events[1].text, "second \xc3\xa9");
 
     transport->close();
     events = collect(1);
     ASSERT_EQ(events.size(), 1u);
-    EXPECT_EQ(events[0].kind, 2);
+    EXPECT_EQ(events[0].kind, TransportEventKind::Closed);
     EXPECT_EQ(events[0].text, "Normal closure");  // the peer answers with our code and reason
 }
 
@@ -86,8 +85,8 @@ TEST_P(WebSocketTransportTest, PeerCloseReasons) {
         transport->send("40");
         auto events = collect(2);
         ASSERT_EQ(events.size(), 2u) << c.script;
-        EXPECT_EQ(events[0].kind, 0) << c.script;
-        EXPECT_EQ(events[1].kind, 2) << c.script;
+        EXPECT_EQ(events[0].kind, TransportEventKind::Text) << c.script;
+        EXPECT_EQ(events[1].kind, TransportEventKind::Closed) << c.script;
         EXPECT_EQ(events[1].text, c.reason) << c.script;
     }
 }
@@ -95,8 +94,8 @@ TEST_P(WebSocketTransportTest, PeerCloseReasons) {
 TEST_P(WebSocketTransportTest, ConnectDropsEventsOfTheEarlierConnection) {
     transport->connect(live->rawUrl("echo"), {});
     transport->send("old");
-    // Give the echo time to be queued, without taking it.
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    // The echo is queued, not taken.
+    ASSERT_TRUE(waitFor([&] { return transport->pendingEvents() == 1; }, [] {}));
     transport->connect(live->rawUrl("echo"), {});
     transport->send("new");
     auto events = collect(1);
@@ -121,7 +120,7 @@ TEST_P(WebSocketTransportTest, FailuresArriveAsOneClosedEvent) {
         transport->connect(c.url, c.headers);
         auto events = collect(1);
         ASSERT_EQ(events.size(), 1u) << c.url;
-        EXPECT_EQ(events[0].kind, 2) << c.url;
+        EXPECT_EQ(events[0].kind, TransportEventKind::Closed) << c.url;
         EXPECT_TRUE(events[0].text.starts_with(c.reasonStart)) << c.url << " gave " << events[0].text;
         EXPECT_TRUE(transport->poll().empty());
     }
@@ -161,7 +160,7 @@ TEST(WebSocketTransportTls, UntrustedOrMisnamedPeersAreRefused) {
         std::vector<TransportEvent> events;
         waitFor([&] { return !events.empty(); }, [&] { events = transport.poll(); });
         ASSERT_EQ(events.size(), 1u) << c.caFile;
-        EXPECT_EQ(events[0].kind, 2);
+        EXPECT_EQ(events[0].kind, TransportEventKind::Closed);
         EXPECT_TRUE(events[0].text.starts_with(c.reasonStart)) << c.caFile << " gave " << events[0].text;
     }
 }
@@ -212,13 +211,15 @@ TEST_P(RawPeerTest, MalformedFramesAreLoggedAndTheConnectionLives) {
     SocketIoClient client(*transport, clock);
     client.connect(rawSession("malformed"));
     ::testing::internal::CaptureStderr();
-    auto events = pollUntil(client, [](const SocketIoEvent& e) { return e.kind == 1 || e.kind == 4; });
+    auto events = pollUntil(client, [](const SocketIoEvent& e) {
+        return e.kind == SocketIoEventKind::Event || e.kind == SocketIoEventKind::Lost;
+    });
     const std::string log = ::testing::internal::GetCapturedStderr();
     ASSERT_EQ(events.size(), 2u);
-    EXPECT_EQ(events[0].kind, 0);
-    EXPECT_EQ(events[1].kind, 1);
+    EXPECT_EQ(events[0].kind, SocketIoEventKind::Connected);
+    EXPECT_EQ(events[1].kind, SocketIoEventKind::Event);
     EXPECT_EQ(events[1].name, "after");
-    EXPECT_EQ(client.state(), SocketIoClient::kConnected);
+    EXPECT_EQ(client.state(), SocketIoClient::State::Connected);
     for (const char* line : {
              "undecodable frame ignored: empty frame\n",
              "undecodable frame ignored: unsupported engine.io packet type\n",
@@ -246,15 +247,15 @@ TEST_P(RawPeerTest, ConnectionEnds) {
     for (const auto& c : cases) {
         SocketIoClient client(*transport, clock);
         client.connect(rawSession(c.script));
-        auto events = pollUntil(client, [](const SocketIoEvent& e) { return e.kind == 4; });
+        auto events = pollUntil(client, [](const SocketIoEvent& e) { return e.kind == SocketIoEventKind::Lost; });
         ASSERT_FALSE(events.empty()) << c.script;
-        EXPECT_EQ(events.front().kind, 0) << c.script;
-        EXPECT_EQ(events.back().kind, 4) << c.script;
+        EXPECT_EQ(events.front().kind, SocketIoEventKind::Connected) << c.script;
+        EXPECT_EQ(events.back().kind, SocketIoEventKind::Lost) << c.script;
         if (exact || c.script == std::string("silent"))
             EXPECT_EQ(events.back().name, c.reason) << c.script;
         else
             EXPECT_FALSE(events.back().name.empty()) << c.script;
-        EXPECT_EQ(client.state(), SocketIoClient::kIdle) << c.script;
+        EXPECT_EQ(client.state(), SocketIoClient::State::Idle) << c.script;
     }
 }
 

@@ -253,5 +253,40 @@ TEST(DrawList, NanDepthsAndRotationsNeitherCrashNorLoseQuads) {
     for (int i = 0; i < 50; ++i) EXPECT_EQ(order[i], i);
 }
 
+// The drawing order against a plain stable sort on (depth, name), over many layers: shared
+// and long name prefixes, names with a zero byte, negative zero, infinities, NaN last.
+TEST(DrawList, ManyLayersSortLikeAStableSortOnDepthThenName) {
+    const double depths[] = {3, -1.5, 0.0, -0.0, 1e300, -INFINITY, INFINITY, NAN, 2.25, 3};
+    const std::string names[] = {"entities", "entities-long-name-b", "entities-long-name-a", "",
+                                 std::string("ab\0", 3), "ab", "overlay", "Zeta", "entities"};
+    DrawList list;
+    for (int i = 0; i < 400; ++i)
+        list.addInLayer(depths[(i * 7) % 10], names[(i * 5) % 9], quadAt(static_cast<float>(i % 90), 0));
+
+    const auto key = [](double depth) { return std::isnan(depth) ? INFINITY : depth; };
+    std::vector<int> expected(400);
+    for (int i = 0; i < 400; ++i) expected[i] = i;
+    const auto& layers = list.layers();
+    std::stable_sort(expected.begin(), expected.end(), [&](int a, int b) {
+        const double da = key(layers[a].depth), db = key(layers[b].depth);
+        const bool nanA = std::isnan(layers[a].depth), nanB = std::isnan(layers[b].depth);
+        if (da != db) return da < db;
+        if (nanA != nanB) return nanB;  // NaN after infinity
+        return layers[a].name < layers[b].name;
+    });
+    list.build(100, 100);
+    EXPECT_EQ(list.order(), expected);
+    EXPECT_EQ(list.stats().quadsDrawn, 400);
+
+    // Layers of equal depth and name keep the order they were begun in.
+    DrawList ordered;
+    for (int i = 0; i < 20; ++i) ordered.addInLayer(i / 4, i % 2 ? "b" : "a", quadAt(1, 1));
+    ordered.build(10, 10);
+    std::vector<int> byDepth;
+    for (int d = 0; d < 5; ++d)
+        for (int k : {0, 2, 1, 3}) byDepth.push_back(d * 4 + k);
+    EXPECT_EQ(ordered.order(), byDepth);
+}
+
 }  // namespace
 }  // namespace talmire::render

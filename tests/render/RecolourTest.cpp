@@ -10,9 +10,9 @@ namespace {
 using Rgba = std::array<int, 4>;
 
 Rgba recolourPixel(Rgba in, std::uint32_t colour, std::uint8_t mode) {
-    Image image{1, 1, {static_cast<std::uint8_t>(in[0]), static_cast<std::uint8_t>(in[1]),
+    assets::Image image{1, 1, {static_cast<std::uint8_t>(in[0]), static_cast<std::uint8_t>(in[1]),
                        static_cast<std::uint8_t>(in[2]), static_cast<std::uint8_t>(in[3])}};
-    const Image out = recolour(image, colour, mode);
+    const assets::Image out = recolour(image, colour, mode);
     EXPECT_EQ(out.width, 1);
     EXPECT_EQ(out.height, 1);
     return {out.pixels.at(0), out.pixels.at(1), out.pixels.at(2), out.pixels.at(3)};
@@ -59,13 +59,13 @@ TEST(Recolour, RampEnds) {
 
 TEST(Recolour, KeepsTheImageShapeAndEveryPixel) {
     // Rows of the same pixels, so each output pixel must equal the single-pixel result.
-    Image image{3, 2, {}};
+    assets::Image image{3, 2, {}};
     const Rgba pixels[] = {{0, 0, 0, 255}, {255, 128, 0, 255}, {90, 40, 10, 0}};
     for (int row = 0; row < 2; ++row)
         for (const auto& p : pixels)
             for (int v : p) image.pixels.push_back(static_cast<std::uint8_t>(v));
     for (std::uint8_t mode : {0, 1, 2, 3}) {
-        const Image out = recolour(image, kRust, mode);
+        const assets::Image out = recolour(image, kRust, mode);
         ASSERT_EQ(out.pixels.size(), image.pixels.size());
         EXPECT_EQ(out.width, 3);
         EXPECT_EQ(out.height, 2);
@@ -75,11 +75,11 @@ TEST(Recolour, KeepsTheImageShapeAndEveryPixel) {
             EXPECT_EQ(got, expect) << "mode " << int(mode) << " pixel " << i;
         }
     }
-    const Image empty = recolour(Image{}, kRust, 1);
+    const assets::Image empty = recolour(assets::Image{}, kRust, 1);
     EXPECT_EQ(empty.width, 0);
     EXPECT_TRUE(empty.pixels.empty());
     // A record whose buffer is shorter than its size is treated as empty, not read past its end.
-    EXPECT_TRUE(recolour(Image{4, 4, std::vector<std::uint8_t>(8)}, kRust, 1).pixels.empty());
+    EXPECT_TRUE(recolour(assets::Image{4, 4, std::vector<std::uint8_t>(8)}, kRust, 1).pixels.empty());
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include "render/DrawList.h"
@@ -58,10 +59,10 @@ protected:
         r().submit(list);
     }
 
-    Image read() {
+    assets::Image read() {
         auto image = r().readPixels(0, 0, TestWindow::kWidth, TestWindow::kHeight);
         EXPECT_TRUE(image) << image.error();
-        return image ? *image : Image{};
+        return image ? *image : assets::Image{};
     }
 
     TestWindow w;
@@ -100,7 +101,7 @@ TEST_F(RendererWindow, TextureIdsAreNeverReusedAndSizesAreChecked) {
 TEST_F(RendererWindow, DrawsAFilledRectangle) {
     r().clear(0xff000000);
     drawQuad(20, 30, 40, 0xff2050e0);  // r 0xe0, g 0x50, b 0x20
-    const Image image = read();
+    const assets::Image image = read();
     ASSERT_EQ(image.pixels.size(), static_cast<std::size_t>(TestWindow::kWidth * TestWindow::kHeight * 4));
     EXPECT_TRUE(near(pixelAt(image, 21, 31), 0xe0, 0x50, 0x20));
     EXPECT_TRUE(near(pixelAt(image, 58, 68), 0xe0, 0x50, 0x20));
@@ -128,7 +129,7 @@ TEST_F(RendererWindow, DrawsATexturedQuadTintedByItsColour) {
     r().clear(0xff000000);
     drawQuad(10, 10, 40, 0xffffffff, texture);
     drawQuad(60, 10, 40, 0xff808080, texture);  // grey tint halves every channel
-    const Image image = read();
+    const assets::Image image = read();
     EXPECT_TRUE(near(pixelAt(image, 15, 15), 255, 0, 0));
     EXPECT_TRUE(near(pixelAt(image, 45, 15), 0, 255, 0));
     EXPECT_TRUE(near(pixelAt(image, 15, 45), 0, 0, 255));
@@ -172,7 +173,7 @@ TEST_F(RendererWindow, BlendModes) {
     drawQuad(0, 40, 16, 0x80ffffff);
     drawQuad(20, 40, 16, 0x80ffffff, texture);
 
-    const Image image = read();
+    const assets::Image image = read();
     x = 0;
     for (const auto& c : cases) {
         const auto p = pixelAt(image, x + 8, 8);
@@ -202,7 +203,7 @@ TEST_F(RendererWindow, RendersIntoATargetTexture) {
     ASSERT_TRUE(r().setTarget(0));
     r().clear(0xff000000);
     drawQuad(100, 50, 32, 0xffffffff, target);
-    const Image image = read();
+    const assets::Image image = read();
     EXPECT_TRUE(near(pixelAt(image, 104, 54), 0, 0, 255));
     EXPECT_TRUE(near(pixelAt(image, 128, 54), 0, 255, 0));
 
@@ -232,6 +233,65 @@ TEST_F(RendererWindow, ReadPixelsGivesTightlyPackedRows) {
     EXPECT_FALSE(r().readPixels(0, 0, 5, -1));
 }
 
+// The whole logical area read back covers the whole drawn frame, whatever the window's scale
+// and letterboxing: blue top-left, green bottom-right, red between, nothing of the bars.
+TEST(RendererReadPixels, ReadsTheLogicalAreaThroughScaleAndLetterbox) {
+    struct Case {
+        int windowW, windowH;  // the real window
+        int sizedW, sizedH;    // the window size the logical size is computed from
+        int imageW, imageH;    // output pixels covering the logical area
+    } cases[] = {
+        {400, 1600, 400, 1600, 400, 1600},  // logical 360 x 1440, scaled up by 10/9
+        {160, 120, 160, 60, 160, 60},       // logical 160 x 60, bars above and below
+        {200, 120, 100, 120, 100, 120},     // logical 100 x 120, bars left and right
+        {400, 1600, 800, 1600, 400, 800},   // logical 720 x 1440, scaled down and letterboxed
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.windowW) + "x" + std::to_string(c.windowH) + " sized as " +
+                     std::to_string(c.sizedW) + "x" + std::to_string(c.sizedH));
+        TestWindow window(c.windowW, c.windowH);
+        ASSERT_TRUE(window.ok()) << SDL_GetError();
+        Renderer& r = *window.renderer;
+        r.setLogicalSize(c.sizedW, c.sizedH);
+        const PixelSize logical = r.logicalSize();
+        const float w = static_cast<float>(logical.w), h = static_cast<float>(logical.h);
+        r.clear(0xff000000);
+        DrawList list;
+        const auto fill = [&](float x, float y, float qw, float qh, std::uint32_t colour) {
+            Quad q;
+            q.x = x;
+            q.y = y;
+            q.w = qw;
+            q.h = qh;
+            q.colour = colour;
+            list.add(q);
+        };
+        fill(0, 0, w, h, 0xff0000ff);
+        fill(0, 0, w / 8, h / 8, 0xffff0000);
+        fill(w - w / 8, h - h / 8, w / 8, h / 8, 0xff00ff00);
+        list.build(w, h);
+        r.submit(list);
+
+        auto image = r.readPixels(0, 0, logical.w, logical.h);
+        ASSERT_TRUE(image) << image.error();
+        EXPECT_EQ(image->width, c.imageW);
+        EXPECT_EQ(image->height, c.imageH);
+        if (image->width != c.imageW || image->height != c.imageH) continue;
+        const int right = image->width - 3, bottom = image->height - 3;
+        EXPECT_TRUE(near(pixelAt(*image, 2, 2), 0, 0, 255));
+        EXPECT_TRUE(near(pixelAt(*image, right, bottom), 0, 255, 0));
+        EXPECT_TRUE(near(pixelAt(*image, image->width / 2, image->height / 2), 255, 0, 0));
+        EXPECT_TRUE(near(pixelAt(*image, right, 2), 255, 0, 0));
+        EXPECT_TRUE(near(pixelAt(*image, 2, bottom), 255, 0, 0));
+
+        // A part of the area maps the same way: the green square alone.
+        auto corner = r.readPixels(logical.w - logical.w / 8, logical.h - logical.h / 8, logical.w / 8, logical.h / 8);
+        ASSERT_TRUE(corner) << corner.error();
+        EXPECT_TRUE(near(pixelAt(*corner, 1, 1), 0, 255, 0));
+        EXPECT_TRUE(near(pixelAt(*corner, corner->width - 2, corner->height - 2), 0, 255, 0));
+    }
+}
+
 TEST_F(RendererWindow, SubmitDrawsEachBatchFromItsOwnRanges) {
     const std::uint8_t red[] = {255, 0, 0, 255};
     const int texture = r().createTexture(1, 1, 0);
@@ -252,7 +312,7 @@ TEST_F(RendererWindow, SubmitDrawsEachBatchFromItsOwnRanges) {
     const DrawStats stats = r().submit(list);
     EXPECT_EQ(stats.batches, 6);
     EXPECT_EQ(stats.quadsDrawn, 6);
-    const Image image = read();
+    const assets::Image image = read();
     for (int i = 0; i < 6; ++i) {
         const bool redOne = i % 2 == 0;
         EXPECT_TRUE(near(pixelAt(image, i * 20 + 5, 5), redOne ? 255 : 0, 0, redOne ? 0 : 255)) << i;

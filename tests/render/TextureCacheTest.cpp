@@ -55,7 +55,7 @@ protected:
     // Copies the region's texels 1:1 to (dx, dy) on black and reads the window back. A plain
     // copy, because SDL's software renderer (the sanitized build's) samples geometry drawn from
     // part of a texture up to a texel off.
-    render::Image drawn(const TextureRegion& region, int dx, int dy) {
+    assets::Image drawn(const TextureRegion& region, int dx, int dy) {
         r().setTarget(0);
         r().clear(0xff000000);
         const SDL_Rect from{region.x, region.y, region.w, region.h};
@@ -63,7 +63,7 @@ protected:
         EXPECT_EQ(SDL_RenderCopy(SDL_GetRenderer(w.window), r().findTexture(region.texture), &from, &to), 0);
         auto image = r().readPixels(0, 0, TestWindow::kWidth, TestWindow::kHeight);
         EXPECT_TRUE(image) << image.error();
-        return image ? *image : render::Image{};
+        return image ? *image : assets::Image{};
     }
 
     // Frames (beginFrame plus a few gets each) until the image is drawable; 0 if never within 50.

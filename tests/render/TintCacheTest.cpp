@@ -47,7 +47,7 @@ protected:
     // Copies the region's texels 1:1 to (dx, dy) on black and reads the window back. A plain
     // copy, because SDL's software renderer (the sanitized build's) samples geometry drawn from
     // part of a texture up to a texel off.
-    render::Image drawn(const TextureRegion& region, int dx, int dy) {
+    assets::Image drawn(const TextureRegion& region, int dx, int dy) {
         r().setTarget(0);
         r().clear(0xff000000);
         const SDL_Rect from{region.x, region.y, region.w, region.h};
@@ -55,7 +55,7 @@ protected:
         EXPECT_EQ(SDL_RenderCopy(SDL_GetRenderer(w.window), r().findTexture(region.texture), &from, &to), 0);
         auto image = r().readPixels(0, 0, TestWindow::kWidth, TestWindow::kHeight);
         EXPECT_TRUE(image) << image.error();
-        return image ? *image : render::Image{};
+        return image ? *image : assets::Image{};
     }
 
     TestWindow w;
@@ -260,7 +260,7 @@ TEST_F(TintCacheWindow, BothCachesTakeAssetStoreHandles) {
     EXPECT_EQ(tints.recolourPending(), 0);
 
     entry->image = {4, 4, std::vector<std::uint8_t>(4 * 4 * 4, 0x40)};
-    entry->state.store(assets::kAssetReady, std::memory_order_release);
+    entry->state.store(assets::AssetState::Ready, std::memory_order_release);
     EXPECT_NE(textures.get(handle), nullptr);
     EXPECT_EQ(tints.get(handle, kOrange, 3), nullptr);
     EXPECT_EQ(tints.recolourPending(), 1);

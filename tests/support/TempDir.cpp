@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <stdexcept>
 
 namespace talmire::testsupport {
 
@@ -10,6 +11,13 @@ std::expected<TempDir, std::string> TempDir::create() {
     std::string pattern = (std::filesystem::temp_directory_path() / "talmire-test-XXXXXX").string();
     if (!mkdtemp(pattern.data())) return std::unexpected(std::string("mkdtemp failed: ") + std::strerror(errno));
     return TempDir(pattern);
+}
+
+TempDir::TempDir() {
+    auto made = create();
+    if (!made) throw std::runtime_error("cannot make a temporary folder: " + made.error());
+    root = std::move(made->root);
+    made->root.clear();
 }
 
 TempDir::TempDir(TempDir&& other) noexcept : root(std::move(other.root)) { other.root.clear(); }

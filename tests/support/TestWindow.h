@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <memory>
 
-#include "render/Image.h"
+#include "assets/Image.h"
 #include "render/Renderer.h"
 
 // Present only in the sanitized build.
@@ -54,7 +54,7 @@ struct Rgba {
     int r, g, b, a;
 };
 
-inline Rgba pixelAt(const render::Image& image, int x, int y) {
+inline Rgba pixelAt(const assets::Image& image, int x, int y) {
     const std::size_t at = (static_cast<std::size_t>(y) * image.width + x) * 4;
     return {image.pixels[at], image.pixels[at + 1], image.pixels[at + 2], image.pixels[at + 3]};
 }

@@ -84,8 +84,7 @@ TEST(PanelWidget, DrawsFillAndBorderWithoutArtAndNineSliceWithArt) {
 
     // With art: a 10 by 40 rect squeezes the 8-pixel corners to 5 and its centre column to
     // nothing, which is not drawn.
-    root.theme.panelArt = 7;
-    root.theme.panelArtWidth = root.theme.panelArtHeight = 24;
+    root.theme.panelArt = {7, 0, 0, 24, 24, 24, 24};
     root.theme.sliceBorder = 8;
     quads = drawnQuads(root);
     ASSERT_EQ(quads.size(), 6u);
@@ -270,7 +269,7 @@ TEST_F(FieldFixture, ReturnSubmitsOnceAndEscapeOrUnhandledReturnDropTheFocus) {
     });
     root.handleEvent(downEvent(20, 20));
     root.handleEvent(upEvent(20, 20));
-    ASSERT_EQ(root.focus, field);
+    ASSERT_EQ(root.focus(), field);
     EXPECT_TRUE(root.textInputActive);
 
     root.handleEvent(textEvent("hi"));
@@ -279,16 +278,16 @@ TEST_F(FieldFixture, ReturnSubmitsOnceAndEscapeOrUnhandledReturnDropTheFocus) {
     root.handleEvent(textEvent("yo"));
     root.handleEvent(keyEvent(kKeypadEnter));
     EXPECT_EQ(submitted, (std::vector<std::string>{"hi", "yo"}));
-    EXPECT_EQ(root.focus, field);
+    EXPECT_EQ(root.focus(), field);
 
     EXPECT_TRUE(root.handleEvent(keyEvent(SDLK_ESCAPE)));
-    EXPECT_EQ(root.focus, nullptr);
+    EXPECT_EQ(root.focus(), nullptr);
     EXPECT_FALSE(root.textInputActive);
 
     field->setOnSubmit(nullptr);
     root.setFocus(field);
     root.handleEvent(keyEvent(SDLK_RETURN));
-    EXPECT_EQ(root.focus, nullptr);
+    EXPECT_EQ(root.focus(), nullptr);
     EXPECT_FALSE(root.textInputActive);
 }
 

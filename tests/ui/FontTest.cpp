@@ -7,6 +7,7 @@
 
 #include "core/Files.h"
 #include "render/DrawList.h"
+#include "support/TempDir.h"
 #include "support/TestWindow.h"
 
 namespace talmire::ui {
@@ -23,14 +24,13 @@ std::unique_ptr<Font> uiFont(float pixels = 18) {
 }
 
 TEST(Font, RejectsWhatIsNotAFont) {
-    const auto folder = std::filesystem::temp_directory_path() / ("talmire-font-" + std::to_string(::getpid()));
-    std::filesystem::create_directories(folder);
+    const testsupport::TempDir temp;
+    const auto& folder = temp.path();
     const auto tiny = folder / "tiny.ttf";
     std::ofstream(tiny) << "0123456789";
 
     EXPECT_EQ(Font::open(folder / "missing.ttf", 18).error(), "cannot open font " + (folder / "missing.ttf").string());
     EXPECT_EQ(Font::open(tiny, 18).error(), "not a TrueType font: " + tiny.string());
-    std::filesystem::remove_all(folder);
 
     // Garbage, a collection header cut short, and real fonts whose table directory points past
     // the end of the bytes.
@@ -129,7 +129,7 @@ TEST(Font, AFullAtlasStopsDrawingButKeepsAdvancing) {
     EXPECT_GT(huge->glyph('.').w, 0);  // and smaller ones still fit
 }
 
-TEST(Font, AttachUploadsTheAtlasAndDrawsTextAtItsPlace) {
+TEST(Font, AttachUploadsTheAtlasAndNewGlyphsDrawInTheSameFrame) {
     testing::TestWindow window;
     ASSERT_TRUE(window.ok());
     render::Renderer& renderer = *window.renderer;
@@ -142,9 +142,8 @@ TEST(Font, AttachUploadsTheAtlasAndDrawsTextAtItsPlace) {
     EXPECT_EQ(font->texture(), texture);
 
     std::vector<render::Quad> quads;
-    font->layout("I", 30, 20, 0xffffffff, quads);  // rasterised after the first upload
+    font->layout("I", 30, 20, 0xffffffff, quads);  // rasterised after the atlas went up, drawn at once
     ASSERT_EQ(quads.size(), 1u);
-    font->flushAtlas();
 
     render::DrawList list;
     for (const auto& q : quads) list.add(q);

@@ -78,7 +78,7 @@ TEST(Painter, CirclesHaveWholePixelRowsAndDiscsFractionalOnes) {
 }
 
 TEST(NineSlice, CornersKeepTheWholeArtCornerWhenSqueezed) {
-    const auto quads = nineSlice(4, {100, 200, 10, 40}, 24, 48, 8);
+    const auto quads = nineSlice({4, 0, 0, 24, 48, 24, 48}, {100, 200, 10, 40}, 8);
     const float bu = 8.0f / 24, bv = 8.0f / 48;
     // Top-left corner: 5 by 5 on screen, the whole 8-pixel corner of the art.
     EXPECT_EQ(rectOf(quads[0]), (Rect{100, 200, 5, 5}));
@@ -96,6 +96,13 @@ TEST(NineSlice, CornersKeepTheWholeArtCornerWhenSqueezed) {
         EXPECT_EQ(q.texture, 4);
         EXPECT_EQ(q.colour, 0xffffffffu);
     }
+    // Art inside a larger atlas: the texture coordinates stay within its region.
+    const auto inAtlas = nineSlice({4, 100, 50, 24, 48, 512, 512}, {0, 0, 60, 60}, 8);
+    EXPECT_FLOAT_EQ(inAtlas[0].u0, 100.0f / 512);
+    EXPECT_FLOAT_EQ(inAtlas[0].u1, 108.0f / 512);
+    EXPECT_FLOAT_EQ(inAtlas[4].v0, 58.0f / 512);
+    EXPECT_FLOAT_EQ(inAtlas[8].u1, 124.0f / 512);
+    EXPECT_FLOAT_EQ(inAtlas[8].v1, 98.0f / 512);
     // Row by row, left to right.
     EXPECT_EQ(quads[3].x, 100);
     EXPECT_EQ(quads[3].y, 205);
@@ -145,18 +152,35 @@ TEST_F(PainterText, TextNeedsAnAttachedFontAndOpacity) {
     EXPECT_EQ(list.quads()[0].texture, font->texture());
 }
 
-TEST_F(PainterText, OutlineDrawsEightShiftedCopiesUnderTheText) {
+TEST_F(PainterText, OutlineDrawsOneGrownGlyphUnderEachGlyph) {
     painter.drawTextOutlined(*font, 10, 10, "ab", 0xffffffff, 0xff000000);
-    ASSERT_EQ(list.quads().size(), 18u);
-    const auto& top0 = list.quads()[16];
-    EXPECT_EQ(top0.colour, 0xffffffffu);
-    const float offsets[8][2] = {{-1, -1}, {0, -1}, {1, -1}, {-1, 0}, {1, 0}, {-1, 1}, {0, 1}, {1, 1}};
-    for (int k = 0; k < 8; ++k) {
-        const auto& q = list.quads()[k * 2];
-        EXPECT_EQ(q.colour, 0xff000000u);
-        EXPECT_EQ(q.x, top0.x + offsets[k][0]);
-        EXPECT_EQ(q.y, top0.y + offsets[k][1]);
+    ASSERT_EQ(list.quads().size(), 4u);
+    for (int k = 0; k < 2; ++k) {
+        const auto& outline = list.quads()[k];
+        const auto& glyph = list.quads()[k + 2];
+        EXPECT_EQ(glyph.colour, 0xffffffffu);
+        EXPECT_EQ(outline.colour, 0xff000000u);
+        EXPECT_EQ(outline.texture, glyph.texture);
+        EXPECT_EQ(rectOf(outline), (Rect{glyph.x - 1, glyph.y - 1, glyph.w + 2, glyph.h + 2}));
     }
+    // Every pixel next to a covered one is covered at least as much in the grown glyph.
+    const Glyph& g = font->glyph('a');
+    const Glyph& o = font->outlineGlyph('a');
+    EXPECT_EQ(o.w, g.w + 2);
+    const auto alpha = [&](int x, int y) { return font->atlasPixels()[(y * Font::kAtlasSize + x) * 4 + 3]; };
+    int checked = 0;
+    for (int y = 0; y < g.h; ++y)
+        for (int x = 0; x < g.w; ++x) {
+            const int a = alpha(g.x + x, g.y + y);
+            if (a == 0) continue;
+            for (int dy = 0; dy <= 2; ++dy)
+                for (int dx = 0; dx <= 2; ++dx)
+                    if (dx != 1 || dy != 1) {
+                        EXPECT_GE(alpha(o.x + x + dx, o.y + y + dy), a) << x << "," << y;
+                    }
+            ++checked;
+        }
+    EXPECT_GT(checked, 5);
 }
 
 TEST_F(PainterText, TextInRectCentresVerticallyAndOptionallyHorizontally) {

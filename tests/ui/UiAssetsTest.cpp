@@ -1,12 +1,12 @@
 #include "ui/UiAssets.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 
 #include "render/Renderer.h"
+#include "support/TempDir.h"
 #include "support/TestWindow.h"
 
 namespace talmire::ui {
@@ -25,24 +25,25 @@ TEST(UiAssets, LoadsTheShippedFolder) {
     EXPECT_EQ(theme.font, &(*assets)->font());
     EXPECT_NE(theme.font->texture(), 0);
     EXPECT_EQ(theme.font->pixelHeight(), 18);
-    EXPECT_NE(window.renderer->findTexture(theme.panelArt), nullptr);
-    EXPECT_EQ(theme.panelArtWidth, 48);
-    EXPECT_EQ(theme.panelArtHeight, 48);
+    // The panel art lies in the glyph atlas.
+    EXPECT_EQ(theme.panelArt.texture, theme.font->texture());
+    EXPECT_EQ(theme.panelArt.w, 48);
+    EXPECT_EQ(theme.panelArt.h, 48);
+    EXPECT_EQ(theme.panelArt.textureW, Font::kAtlasSize);
     EXPECT_EQ(theme.sliceBorder, 16);
     EXPECT_EQ(theme.textColor, 0xffdce6ebu);
     EXPECT_EQ(theme.closeRingColor, 0xff0e123cu);
 
-    const int art = theme.panelArt, atlas = theme.font->texture();
+    const int atlas = theme.font->texture();
     assets->reset();
-    EXPECT_EQ(window.renderer->findTexture(art), nullptr);
     EXPECT_EQ(window.renderer->findTexture(atlas), nullptr);
 }
 
 TEST(UiAssets, FailuresNameWhatIsMissingOrBroken) {
     testing::TestWindow window;
     ASSERT_TRUE(window.ok());
-    const fs::path folder = fs::temp_directory_path() / ("talmire-ui-assets-" + std::to_string(::getpid()));
-    fs::remove_all(folder);
+    const testsupport::TempDir temp;
+    const fs::path& folder = temp.path();
     fs::create_directories(folder / "fonts");
     const fs::path font = folder / "fonts" / "Barlow-Regular.ttf";
     const fs::path panel = folder / "panel.png";
@@ -62,7 +63,6 @@ TEST(UiAssets, FailuresNameWhatIsMissingOrBroken) {
 
     fs::copy_file(kAssets / "panel.png", panel, fs::copy_options::overwrite_existing);
     EXPECT_TRUE(UiAssets::load(*window.renderer, folder));
-    fs::remove_all(folder);
 }
 
 }  // namespace

@@ -62,20 +62,20 @@ TEST_F(RootFixture, ClickFocusesFocusableWidgetsAndElsewhereDropsTheFocus) {
     Probe* plain = addProbe(root.rootWidget, {0, 100, 100, 30});
 
     EXPECT_TRUE(root.handleEvent(downEvent(10, 10)));
-    EXPECT_EQ(root.focus, field);
+    EXPECT_EQ(root.focus(), field);
     EXPECT_TRUE(root.textInputActive);
     EXPECT_TRUE(root.capturesKeyboard());
     root.handleEvent(upEvent(10, 10));
 
     EXPECT_TRUE(root.handleEvent(downEvent(10, 110)));  // hit-testable but not focusable
-    EXPECT_EQ(root.focus, nullptr);
+    EXPECT_EQ(root.focus(), nullptr);
     EXPECT_FALSE(root.textInputActive);
     EXPECT_EQ(plain->calls, (Calls{"down1"}));
     root.handleEvent(upEvent(10, 110));
 
     root.setFocus(field);
     EXPECT_FALSE(root.handleEvent(downEvent(500, 500)));  // nothing there
-    EXPECT_EQ(root.focus, nullptr);
+    EXPECT_EQ(root.focus(), nullptr);
     EXPECT_EQ(field->calls, (Calls{"focus", "down1", "up", "click", "blur", "focus", "blur"}));
 }
 
@@ -92,21 +92,21 @@ TEST_F(RootFixture, TabWalksFocusablesInTreeOrderAndWraps) {
     const SDL_Event tab = keyEvent(SDLK_TAB);
     const SDL_Event shiftTab = keyEvent(SDLK_TAB, KMOD_RSHIFT);
     EXPECT_TRUE(root.handleEvent(shiftTab));  // no focus: Shift+Tab takes the last one
-    EXPECT_EQ(root.focus, c);
+    EXPECT_EQ(root.focus(), c);
     EXPECT_TRUE(root.handleEvent(tab));
-    EXPECT_EQ(root.focus, a);
+    EXPECT_EQ(root.focus(), a);
     EXPECT_TRUE(root.handleEvent(keyEvent(SDLK_TAB, 0, true)));  // repeats traverse as well
-    EXPECT_EQ(root.focus, b);
+    EXPECT_EQ(root.focus(), b);
     root.handleEvent(shiftTab);
-    EXPECT_EQ(root.focus, a);
+    EXPECT_EQ(root.focus(), a);
     root.handleEvent(shiftTab);
-    EXPECT_EQ(root.focus, c);
+    EXPECT_EQ(root.focus(), c);
     EXPECT_TRUE(c->calls.empty() || c->calls.back() != "key");  // Tab never reaches onKeyDown
 
     // A focus outside the list (here not focusable at all) moves to the first one.
     root.setFocus(panel);
     root.handleEvent(tab);
-    EXPECT_EQ(root.focus, a);
+    EXPECT_EQ(root.focus(), a);
 }
 
 TEST_F(RootFixture, TabWithoutFocusablesIsAnOrdinaryKey) {
@@ -146,11 +146,11 @@ TEST_F(RootFixture, PressCapturesThePointerUntilTheRelease) {
     Probe* b = addProbe(root.rootWidget, {200, 0, 100, 100});
 
     EXPECT_TRUE(root.handleEvent(downEvent(50, 50, SDL_BUTTON_LEFT, 2)));
-    EXPECT_EQ(root.pressed, a);
+    EXPECT_EQ(root.pressed(), a);
     EXPECT_TRUE(root.handleEvent(motionEvent(700, 500)));  // captured even over nothing
-    EXPECT_EQ(root.hover, nullptr);
+    EXPECT_EQ(root.hover(), nullptr);
     EXPECT_TRUE(root.handleEvent(upEvent(250, 50)));  // released over b
-    EXPECT_EQ(root.pressed, nullptr);
+    EXPECT_EQ(root.pressed(), nullptr);
     EXPECT_EQ(a->calls, (Calls{"down2", "move", "up"}));
     EXPECT_TRUE(b->calls.empty());
 
@@ -163,7 +163,7 @@ TEST_F(RootFixture, PressCapturesThePointerUntilTheRelease) {
     a->calls.clear();
     root.handleEvent(downEvent(10, 10));
     EXPECT_FALSE(root.handleEvent(focusLostEvent()));
-    EXPECT_EQ(root.pressed, nullptr);
+    EXPECT_EQ(root.pressed(), nullptr);
     root.handleEvent(upEvent(10, 10));
     EXPECT_EQ(a->calls, (Calls{"down1", "up"}));
 
@@ -171,7 +171,7 @@ TEST_F(RootFixture, PressCapturesThePointerUntilTheRelease) {
     a->calls.clear();
     EXPECT_TRUE(root.handleEvent(downEvent(10, 10, SDL_BUTTON_RIGHT)));
     EXPECT_FALSE(root.handleEvent(downEvent(500, 500, SDL_BUTTON_RIGHT)));
-    EXPECT_EQ(root.pressed, nullptr);
+    EXPECT_EQ(root.pressed(), nullptr);
     EXPECT_TRUE(a->calls.empty());
 }
 
@@ -183,7 +183,7 @@ TEST_F(RootFixture, HoverAndHitTestsPickTheTopmostVisibleHitTestableWidget) {
     Probe* child = addProbe(*back, {0, 0, 80, 80});
 
     EXPECT_TRUE(root.handleEvent(motionEvent(60, 60)));
-    EXPECT_EQ(root.hover, front);
+    EXPECT_EQ(root.hover(), front);
     EXPECT_EQ(root.widgetAt(10, 10), child);
     EXPECT_EQ(root.widgetAt(150, 150), back);  // right and bottom edges are outside
     EXPECT_TRUE(root.capturesPointer(199, 199));
@@ -195,15 +195,15 @@ TEST_F(RootFixture, HoverAndHitTestsPickTheTopmostVisibleHitTestableWidget) {
     front->visible = true;
     front->offset.x = 400;
     root.updateHover();
-    EXPECT_EQ(root.hover, child);
+    EXPECT_EQ(root.hover(), child);
 }
 
 TEST_F(RootFixture, ModalWidgetTakesEveryPointerAndTheFocus) {
     Probe* outside = addProbe(root.rootWidget, {0, 0, 100, 100});
     outside->canFocus = outside->wantsText = true;
     root.handleEvent(downEvent(10, 10));  // press and focus outside
-    EXPECT_EQ(root.pressed, outside);
-    EXPECT_EQ(root.focus, outside);
+    EXPECT_EQ(root.pressed(), outside);
+    EXPECT_EQ(root.focus(), outside);
 
     // Opening a modal: the next event drops the outside focus and cancels the press.
     auto* modal = root.rootWidget.add<ModalPanel>();
@@ -214,19 +214,19 @@ TEST_F(RootFixture, ModalWidgetTakesEveryPointerAndTheFocus) {
     EXPECT_EQ(root.activeModal(), modal);
 
     EXPECT_TRUE(root.handleEvent(motionEvent(10, 10)));
-    EXPECT_EQ(root.focus, nullptr);
+    EXPECT_EQ(root.focus(), nullptr);
     EXPECT_FALSE(root.textInputActive);
-    EXPECT_EQ(root.pressed, nullptr);
+    EXPECT_EQ(root.pressed(), nullptr);
     EXPECT_EQ(outside->calls, (Calls{"focus", "down1", "blur", "up"}));
-    EXPECT_EQ(root.hover, nullptr);
+    EXPECT_EQ(root.hover(), nullptr);
 
     root.handleEvent(downEvent(310, 310));
     root.handleEvent(upEvent(310, 310));
-    EXPECT_EQ(root.focus, ok);
+    EXPECT_EQ(root.focus(), ok);
     // A click outside hits nothing, keeps the focus and is still consumed.
     EXPECT_TRUE(root.handleEvent(downEvent(10, 10)));
     EXPECT_TRUE(root.handleEvent(upEvent(10, 10)));
-    EXPECT_EQ(root.focus, ok);
+    EXPECT_EQ(root.focus(), ok);
     EXPECT_EQ(outside->calls.size(), 4u);
     EXPECT_TRUE(root.handleEvent(wheelEvent(10, 10, 1)));
     EXPECT_TRUE(root.handleEvent(keyEvent(SDLK_a)));
@@ -236,9 +236,9 @@ TEST_F(RootFixture, ModalWidgetTakesEveryPointerAndTheFocus) {
 
     // Tab cycles inside the modal only.
     root.handleEvent(keyEvent(SDLK_TAB));
-    EXPECT_EQ(root.focus, cancel);
+    EXPECT_EQ(root.focus(), cancel);
     root.handleEvent(keyEvent(SDLK_TAB));
-    EXPECT_EQ(root.focus, ok);
+    EXPECT_EQ(root.focus(), ok);
 
     modal->visible = false;
     EXPECT_EQ(root.activeModal(), nullptr);
@@ -252,9 +252,9 @@ TEST_F(RootFixture, HidingAPanelDropsItsFocusAtTheNextEvent) {
     root.setFocus(field);
     panel->visible = false;
     EXPECT_FALSE(root.capturesKeyboard());
-    EXPECT_EQ(root.focus, field);
+    EXPECT_EQ(root.focus(), field);
     root.handleEvent(motionEvent(1, 1));
-    EXPECT_EQ(root.focus, nullptr);
+    EXPECT_EQ(root.focus(), nullptr);
     EXPECT_FALSE(root.textInputActive);
     EXPECT_EQ(field->calls, (Calls{"focus", "blur"}));
 }
@@ -336,14 +336,14 @@ TEST_F(RootFixture, DestroyingAWidgetClearsItFromTheRoot) {
     root.handleEvent(downEvent(10, 10));  // deep is pressed; field has no say: deep isn't focusable
     root.setFocus(field);
     root.handleEvent(motionEvent(20, 20));
-    ASSERT_EQ(root.pressed, deep);
-    ASSERT_EQ(root.hover, deep);
+    ASSERT_EQ(root.pressed(), deep);
+    ASSERT_EQ(root.hover(), deep);
     ASSERT_TRUE(root.textInputActive);
 
     root.rootWidget.children.erase(root.rootWidget.children.begin());  // the panel and its subtree
-    EXPECT_EQ(root.focus, nullptr);
-    EXPECT_EQ(root.hover, nullptr);
-    EXPECT_EQ(root.pressed, nullptr);
+    EXPECT_EQ(root.focus(), nullptr);
+    EXPECT_EQ(root.hover(), nullptr);
+    EXPECT_EQ(root.pressed(), nullptr);
     EXPECT_FALSE(root.textInputActive);
 
     // Events after the destruction touch nothing that is gone.
@@ -356,7 +356,7 @@ TEST_F(RootFixture, DestroyingAWidgetClearsItFromTheRoot) {
     Probe* spare = addProbe(root.rootWidget, {0, 0, 1, 1});
     root.rootWidget.children.pop_back();
     (void)spare;
-    EXPECT_EQ(root.focus, other);
+    EXPECT_EQ(root.focus(), other);
 }
 
 TEST_F(RootFixture, AdoptedSubtreeJoinsTheRootAndIsForgottenWithIt) {
@@ -367,14 +367,14 @@ TEST_F(RootFixture, AdoptedSubtreeJoinsTheRootAndIsForgottenWithIt) {
     EXPECT_EQ(leaf->root, nullptr);
     Widget* adopted = root.rootWidget.addChild(std::move(panel));
     EXPECT_EQ(leaf->root, &root);
-    EXPECT_EQ(adopted->parent, &root.rootWidget);
+    EXPECT_EQ(adopted->parent(), &root.rootWidget);
     EXPECT_TRUE(leaf->isShown());
 
     root.handleEvent(downEvent(5, 5));
-    ASSERT_EQ(root.focus, leaf);
+    ASSERT_EQ(root.focus(), leaf);
     root.rootWidget.children.clear();
-    EXPECT_EQ(root.focus, nullptr);
-    EXPECT_EQ(root.pressed, nullptr);
+    EXPECT_EQ(root.focus(), nullptr);
+    EXPECT_EQ(root.pressed(), nullptr);
     EXPECT_FALSE(root.textInputActive);
 }
 

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -42,25 +44,25 @@ struct WidgetPixels : ::testing::Test {
         theme.font = font.get();
     }
 
-    talmire::render::Image frame(UiRoot& root) {
+    talmire::assets::Image frame(UiRoot& root) {
         window.renderer->clear(0xff000000);
         root.render(*window.renderer);
         auto image = window.renderer->readPixels(0, 0, TestWindow::kWidth, TestWindow::kHeight);
         EXPECT_TRUE(image.has_value()) << image.error();
-        return image ? std::move(*image) : talmire::render::Image{};
+        return image ? std::move(*image) : talmire::assets::Image{};
     }
 
     // Opaque theme colours, as (r, g, b).
     static Rgba rgb(std::uint32_t c) {
         return {int(c & 0xff), int((c >> 8) & 0xff), int((c >> 16) & 0xff), int(c >> 24)};
     }
-    static bool is(const talmire::render::Image& image, int x, int y, std::uint32_t colour, int tolerance = 3) {
+    static bool is(const talmire::assets::Image& image, int x, int y, std::uint32_t colour, int tolerance = 3) {
         const Rgba want = rgb(colour);
         return near(pixelAt(image, x, y), want.r, want.g, want.b, tolerance);
     }
     // True when some pixel of the rectangle is close to the colour: text was drawn there.
     // Thin anti-aliased stems rarely reach full coverage, hence the wider tolerance.
-    static bool anyPixel(const talmire::render::Image& image, Rect r, std::uint32_t colour) {
+    static bool anyPixel(const talmire::assets::Image& image, Rect r, std::uint32_t colour) {
         for (int y = int(r.y); y < int(r.y + r.h); ++y)
             for (int x = int(r.x); x < int(r.x + r.w); ++x)
                 if (is(image, x, y, colour, 40)) return true;
@@ -126,8 +128,7 @@ TEST_F(WidgetPixels, PanelArtIsNineSliced) {
         pixels[i + 3] = 255;
     }
     ASSERT_TRUE(window.renderer->updateTexture(art, 0, 0, 24, 24, pixels.data(), 24 * 4));
-    theme.panelArt = art;
-    theme.panelArtWidth = theme.panelArtHeight = 24;
+    theme.panelArt = {art, 0, 0, 24, 24, 24, 24};
     theme.sliceBorder = 8;
     UiRoot root{theme};
     root.setSize(TestWindow::kWidth, TestWindow::kHeight);
@@ -178,6 +179,89 @@ TEST_F(WidgetPixels, TextBlockScrollBarAndLists) {
     EXPECT_TRUE(near(pixelAt(image, 85, 20), 0, 0, 255));
     EXPECT_TRUE(is(image, 140, 40, theme.buttonColor));
     EXPECT_TRUE(is(image, 75, 40, theme.accentColor));
+}
+
+// Fills, panel art and text come from one atlas: a screen of widgets is one batch, and fills
+// drawn through the atlas's white texel keep their exact colour.
+TEST_F(WidgetPixels, WidgetsDrawFromOneAtlasInOneBatch) {
+    std::vector<std::uint8_t> art(24 * 24 * 4, 0);
+    for (std::size_t i = 0; i < art.size(); i += 4) {
+        art[i + 1] = 200;  // green frame art
+        art[i + 3] = 255;
+    }
+    const auto region = font->addImage(24, 24, art.data());
+    ASSERT_TRUE(region);
+    EXPECT_EQ(region->texture, font->texture());
+    EXPECT_FALSE(font->addImage(Font::kAtlasSize, 4, art.data()));  // wider than the atlas
+    theme.panelArt = *region;
+    theme.sliceBorder = 8;
+    UiRoot root{theme};
+    root.setSize(TestWindow::kWidth, TestWindow::kHeight);
+    auto* panel = root.rootWidget.add<Panel>();
+    panel->offset = {4, 4, 150, 110};
+    for (int i = 0; i < 3; ++i) {
+        panel->add<Label>("Label " + std::to_string(i), 0)->offset = {10, 10.0f + 30 * i, 60, 20};
+        panel->add<Button>("B")->offset = {80, 10.0f + 30 * i, 30, 20};
+        panel->add<TextField>()->offset = {115, 10.0f + 30 * i, 30, 20};
+    }
+    talmire::render::DrawList list;
+    root.drawInto(list);
+    list.build(TestWindow::kWidth, TestWindow::kHeight);
+    EXPECT_EQ(list.stats().batches, 1);
+    EXPECT_EQ(list.stats().textureSwitches, 0);
+
+    const auto image = frame(root);
+    EXPECT_TRUE(is(image, 30, 100, 0xff00c800));  // the panel art
+    EXPECT_TRUE(is(image, 88, 50, theme.buttonColor, 0));  // a button face, exact
+    EXPECT_TRUE(is(image, 130, 50, theme.fieldColor, 0));  // a field, exact
+}
+
+// One grown glyph under each glyph looks like the eight shifted copies it replaces.
+TEST_F(WidgetPixels, OutlinedTextMatchesEightShiftedCopies) {
+    const auto draw = [&](bool shifted) {
+        talmire::render::DrawList list;
+        Painter painter(list);
+        if (shifted) {
+            talmire::render::DrawList glyphList;
+            Painter(glyphList).drawText(*font, 20, 40, "Wolf &g", 0xffeeeeee);
+            const auto glyphs = glyphList.quads();
+            static constexpr int kShifts[8][2] = {{-1, -1}, {0, -1}, {1, -1}, {-1, 0},
+                                                 {1, 0},   {-1, 1}, {0, 1},  {1, 1}};
+            for (const auto& shift : kShifts)
+                for (auto q : glyphs) {
+                    q.x += static_cast<float>(shift[0]);
+                    q.y += static_cast<float>(shift[1]);
+                    q.colour = 0xff000000;
+                    list.add(q);
+                }
+            for (const auto& q : glyphs) list.add(q);
+        } else {
+            painter.drawTextOutlined(*font, 20, 40, "Wolf &g", 0xffeeeeee, 0xff000000);
+            EXPECT_EQ(list.quads().size(), 12u);  // six glyphs, each with one outline quad
+        }
+        window.renderer->clear(0xff608060);
+        list.build(TestWindow::kWidth, TestWindow::kHeight);
+        window.renderer->submit(list);
+        auto image = window.renderer->readPixels(0, 0, TestWindow::kWidth, TestWindow::kHeight);
+        EXPECT_TRUE(image.has_value());
+        return image ? std::move(*image) : talmire::assets::Image{};
+    };
+    const auto grown = draw(false);
+    const auto copies = draw(true);
+    ASSERT_EQ(grown.pixels.size(), copies.pixels.size());
+    int worst = 0, dark = 0;
+    for (int y = 30; y < 70; ++y)
+        for (int x = 10; x < 100; ++x) {
+            const Rgba a = pixelAt(grown, x, y), b = pixelAt(copies, x, y);
+            worst = std::max({worst, std::abs(a.r - b.r), std::abs(a.g - b.g), std::abs(a.b - b.b)});
+            dark += a.r < 20 && a.g < 20;
+        }
+    // SDL's software renderer (the sanitized build's) maps texels onto triangles only roughly,
+    // so the two forms match texel for texel on the GL renderer alone.
+    if (window.renderer->name() != "software") {
+        EXPECT_LE(worst, 2);
+    }
+    EXPECT_GT(dark, 40);  // the outline is there
 }
 
 }  // namespace

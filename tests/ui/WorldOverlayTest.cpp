@@ -177,7 +177,8 @@ TEST_F(OverlayFixture, EffectIconsWithCountdownRings) {
     OverlayItems items;
     items.effects.push_back({"slow_ice", 200, 150, 0.25f, true});
     const auto quads = built(items);
-    ASSERT_EQ(quads.size(), 1u + 48u + 12u + 12u);
+    // The icon, the track as one quad of ring art, then a quarter of each progress ring.
+    ASSERT_EQ(quads.size(), 4u);
     EXPECT_EQ(quads[0].texture, 5);
     EXPECT_EQ(rectOf(quads[0]), (Rect{184, 134, 32, 32}));
     EXPECT_FLOAT_EQ(quads[0].u0, 0.25f);
@@ -185,21 +186,63 @@ TEST_F(OverlayFixture, EffectIconsWithCountdownRings) {
     EXPECT_FLOAT_EQ(quads[0].u1, 0.375f);
     EXPECT_FLOAT_EQ(quads[0].v1, 0.125f);
     EXPECT_EQ(quads[0].colour, 0xffffffffu);
+    const Quad& track = quads[1];
+    EXPECT_EQ(track.texture, font->texture());
+    EXPECT_EQ(track.colour, 0x99000000u);
+    EXPECT_EQ(track.x + track.w / 2, 200);  // centred on the icon
+    EXPECT_EQ(track.y + track.h / 2, 150);
+    EXPECT_GE(track.w, 2 * 18 + 4);
+    // The quarters lie up and to the right of the centre.
+    for (const Quad& q : {quads[2], quads[3]}) {
+        EXPECT_EQ(rectOf(q), (Rect{200, 150 - track.h / 2, track.w / 2, track.h / 2}));
+        EXPECT_EQ(q.texture, font->texture());
+    }
+    EXPECT_EQ(quads[2].colour, 0xe6000000u);
+    EXPECT_EQ(quads[3].colour, 0xf2ffffffu);
 
-    const auto track = arcQuads(200, 150, 18, 0, 2 * kPi, 4, 0x99000000);
-    const auto shadow = arcQuads(200, 150, 18, -kPi / 2, 0.25f * 2 * kPi, 3.5f, 0xe6000000);
-    const auto light = arcQuads(200, 150, 18, -kPi / 2, 0.25f * 2 * kPi, 1.5f, 0xf2ffffff);
-    const std::vector<Quad> icon{quads[0]};
-    EXPECT_TRUE(sameQuads(quads, concat({&icon, &track, &shadow, &light})));
-    // The quarter runs clockwise from the top: its last segment lies up and to the right.
-    EXPECT_GT(light.back().pivotX, 200 + 17);
-    EXPECT_LT(light.back().pivotY, 150);
+    // A part of a quarter is drawn as segments, through the atlas too.
+    items.effects = {{"slow_ice", 200, 150, 0.3f, true}};
+    const auto part = built(items);
+    ASSERT_EQ(part.size(), 1u + 1u + 2 * (1u + 3u));
+    const auto segments = arcQuads(200, 150, 18, 0, 0.05f * 2 * kPi, 1.5f, 0xf2ffffff);
+    ASSERT_EQ(segments.size(), 3u);
+    for (std::size_t i = 7; i < 10; ++i) {
+        EXPECT_EQ(part[i].texture, font->texture());
+        EXPECT_EQ(part[i].u0, part[i].u1);
+        EXPECT_NEAR(part[i].w, segments[i - 7].w, 1e-4);
+        EXPECT_NEAR(part[i].rotation, segments[i - 7].rotation, 1e-3);
+    }
 
     items.effects = {{"slow_ice", 200, 150, 0, true}, {"slow_ice", 260, 150, 0.5f, false}};
-    EXPECT_EQ(built(items).size(), 1u + 48u + 1u);  // no progress: the track only; no ring: the icon only
+    EXPECT_EQ(built(items).size(), 1u + 1u + 1u);  // no progress: the track only; no ring: the icon only
 
     items.effects = {{"slow_ice", 200, 150, 7, true}};  // beyond a full turn: one full turn
-    EXPECT_EQ(built(items).size(), 1u + 48u + 48u + 48u);
+    EXPECT_EQ(built(items).size(), 1u + 1u + 1u + 1u);
+}
+
+TEST_F(OverlayFixture, CountdownRingsCoverTheirSweepOnScreen) {
+    // A transparent icon, so that only the rings show.
+    const std::vector<std::uint8_t> clear(64 * 64 * 4, 0);
+    iceIcon.texture = window.renderer->createTexture(64, 64, 0);
+    ASSERT_TRUE(window.renderer->updateTexture(iceIcon.texture, 0, 0, 64, 64, clear.data(), 64 * 4));
+    OverlayItems items;
+    items.effects.push_back({"slow_ice", 80, 60, 0.6f, true});  // to 126 degrees past the top
+    window.renderer->clear(0xff808080);
+    overlay->render(*window.renderer, items, 160, 120, WorldOverlay::kBarsAndIcons);
+    auto image = window.renderer->readPixels(0, 0, 160, 120);
+    ASSERT_TRUE(image.has_value()) << image.error();
+    // The brightest pixel near the ring's middle line at an angle (0 right, clockwise).
+    const auto brightest = [&](float degrees) {
+        const float a = degrees * kPi / 180;
+        const int x = static_cast<int>(80 + 18 * std::cos(a)), y = static_cast<int>(60 + 18 * std::sin(a));
+        int best = 0;
+        for (int dy = -1; dy <= 1; ++dy)
+            for (int dx = -1; dx <= 1; ++dx) best = std::max(best, talmire::testing::pixelAt(*image, x + dx, y + dy).r);
+        return best;
+    };
+    for (float lit : {-80.0f, 10.0f, 80.0f, 100.0f, 120.0f}) EXPECT_GT(brightest(lit), 200) << lit;
+    for (float unlit : {140.0f, 170.0f, 200.0f, -100.0f}) EXPECT_LT(brightest(unlit), 140) << unlit;
+    EXPECT_LT(talmire::testing::pixelAt(*image, 80 - 18, 60).r, 90);  // the track alone darkens the grey
 }
 
 TEST_F(OverlayFixture, EffectsWithoutAUsableIconFallBackToDiscs) {
@@ -280,7 +323,7 @@ TEST_F(OverlayFixture, ChecksAndFadingTexts) {
     OverlayItems items;
     items.checks.push_back({90, 60});
     const auto check = outlinedQuads(90 - width("\u221a") / 2, 60 - half(), "\u221a", 0xff44dd44, 0xff000000);
-    ASSERT_EQ(check.size(), 9u);  // the glyph, eight outline copies
+    ASSERT_EQ(check.size(), 2u);  // the outline, then the glyph
     EXPECT_TRUE(sameQuads(built(items), check));
 
     struct Case {

@@ -2,7 +2,7 @@
 // Development server: plays the Talmire web service on 127.0.0.1 for tests and local runs.
 //
 //   node server.js --port 8080 [--cert server.pem --key server.key] [--test-controls] [--watch-stdin]
-//                  [--assets <dir> [--asset-version <text>]] [--music <dir>]
+//                  [--assets <dir> [--asset-version <text>]] [--music <dir>] [--updates <dir>]
 //
 // --port 0 takes any free port. Once listening it prints one line to stdout:
 //   listening on http://127.0.0.1:<port>      (https:// with --cert and --key)
@@ -20,6 +20,7 @@ const { charactersRouter } = require('./characters');
 const { TestControls, kPrefix } = require('./testControls');
 const { assetsRouter } = require('./assets');
 const { musicRouter } = require('./music');
+const { updatesRouter } = require('./updates');
 const { GameServer } = require('./game');
 
 function parseArgs(argv) {
@@ -38,6 +39,7 @@ function parseArgs(argv) {
     else if (arg === '--assets') options.assets = value();
     else if (arg === '--asset-version') options.assetVersion = value();
     else if (arg === '--music') options.music = value();
+    else if (arg === '--updates') options.updates = value();
     else throw new Error(`unknown option ${arg}`);
   }
   if (!Number.isInteger(options.port) || options.port < 0 || options.port > 65535) {
@@ -78,6 +80,7 @@ function main() {
   app.use('/api/characters', charactersRouter(store, origin));
   if (options.music) app.use(musicRouter(options.music, options.assets, options.assetVersion));
   if (options.assets) app.use(assetsRouter(options.assets, options.assetVersion));
+  if (options.updates) app.use(updatesRouter(options.updates));
 
   server = secure
     ? https.createServer({ cert: fs.readFileSync(options.cert), key: fs.readFileSync(options.key) }, app)

@@ -1,0 +1,182 @@
+// The world model's two hot paths: applying the big bootstrap results (beside a plain parse of the
+// same bytes in the same run) and the per-frame tick with walking characters among colliders.
+#include <benchmark/benchmark.h>
+
+#include "core/Clock.h"
+#include "game/World.h"
+
+namespace {
+
+using talmire::game::json;
+using talmire::game::World;
+
+class FixedClock final : public talmire::core::Clock {
+public:
+    std::int64_t now() const override { return 1000; }
+};
+
+std::string named(const char* prefix, int i) {
+    std::string name = prefix;
+    name += std::to_string(i);
+    return name;
+}
+
+json character(int i) {
+    json c = {{"id", named("c", i)}, {"name", named("Character ", i)}, {"type", i % 2 == 0 ? "player" : "npc_monster"},
+              {"zone_id", "meadow"}, {"zone_channel", 1}, {"x", (i % 70) * 40.0}, {"y", (i / 70) * 40.0},
+              {"vital_hp", 80}, {"vital_hp_max", 100}, {"vital_mp", 20}, {"vital_mp_max", 40},
+              {"spritesheet", {{"id", "human"}, {"selected", "idle_down"}, {"animation_step", 1}}},
+              {"is_layered", true},
+              {"layered_appearance", {{"body", "body_a"}, {"race", "human"}, {"skin", "skin_2"},
+                                      {"hair", "short"}, {"hairColor", "brown"},
+                                      {"layers", {{{"slot", "chest"}, {"key", "tunic"}, {"tint", "#aa8844"}},
+                                                  {{"slot", "legs"}, {"key", "trousers"}}}}}},
+              {"equipment_bonuses", {{"stat_str", 2}, {"armor", 5}, {"weapon_power", 3}}},
+              {"equipment", {{"main_hand", {{"hit_sound_playlist_id", "swords"}}}}},
+              {"guild_tag", "TM"}, {"character_speed", 7}};
+    for (const char* stat : talmire::game::kStatKeys) {
+        c[stat] = 10 + i % 5;
+        c[std::string("effective_") + stat] = 12 + i % 5;
+    }
+    for (const char* skill : talmire::game::kSkillKeys) c[skill] = i % 100;
+    return c;
+}
+
+json inlineSheet(int i) {
+    json animations = json::array();
+    for (int a = 0; a < 8; ++a) {
+        json steps = json::array();
+        for (int s = 0; s < 8; ++s)
+            steps.push_back({{"step", s + 1}, {"x", s * 32}, {"y", a * 32}, {"width", 32}, {"height", 32}});
+        animations.push_back({{"title", named("anim_", a)}, {"image_path", "sheets/o.png"}, {"steps", steps}});
+    }
+    json colliders = {{{"type", "rect"}, {"x", -8}, {"y", -4}, {"width", 16}, {"height", 8}}};
+    return {{"id", named("sheet_", i)}, {"title", "Object"}, {"image_path", "sheets/o.png"},
+            {"colliders", colliders}, {"animations", animations}, {"frame_ms", 120}};
+}
+
+std::string characterList(int count) {
+    json list = json::array();
+    for (int i = 0; i < count; ++i) list.push_back(character(i));
+    return list.dump();
+}
+
+const std::string& characterListText(int count) {
+    static std::map<int, std::string> texts;
+    auto& text = texts[count];
+    if (text.empty()) text = characterList(count);
+    return text;
+}
+
+void PlainParseCharacterList(benchmark::State& state) {
+    const std::string& text = characterListText(static_cast<int>(state.range(0)));
+    for (auto _ : state) benchmark::DoNotOptimize(json::parse(text));
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
+}
+
+void ApplyCharacterListText(benchmark::State& state) {
+    const json payload = characterListText(static_cast<int>(state.range(0)));
+    FixedClock clock;
+    World world(&clock);
+    for (auto _ : state) benchmark::DoNotOptimize(world.apply("resultWorldState_Characters", payload));
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * payload.get_ref<const std::string&>().size()));
+}
+
+// The payload as a value: the reading alone, without the parse.
+void ApplyCharacterListValue(benchmark::State& state) {
+    const json payload = json::parse(characterListText(static_cast<int>(state.range(0))));
+    FixedClock clock;
+    World world(&clock);
+    for (auto _ : state) benchmark::DoNotOptimize(world.apply("resultWorldState_Characters", payload));
+}
+
+BENCHMARK(PlainParseCharacterList)->Arg(100)->Arg(1000)->Arg(5000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(ApplyCharacterListText)->Arg(100)->Arg(1000)->Arg(5000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(ApplyCharacterListValue)->Arg(100)->Arg(1000)->Arg(5000)->Unit(benchmark::kMicrosecond);
+
+const std::string& zoneChangeText() {
+    static const std::string text = [] {
+        json characters = json::array();
+        for (int i = 0; i < 500; ++i) characters.push_back(character(i));
+        json objects = json::array();
+        for (int i = 0; i < 2000; ++i)
+            objects.push_back({{"id", named("o", i)}, {"type", "object"}, {"name", "Rock"}, {"x", i * 3.0},
+                               {"y", i * 2.0}, {"spritesheet_id", named("sheet_", i)}, {"spritesheet", inlineSheet(i)}});
+        json items = json::array();
+        for (int i = 0; i < 500; ++i)
+            items.push_back({{"id", named("zi", i)}, {"item_id", "ore"}, {"x", i * 1.0}, {"y", i * 1.0},
+                             {"mining_node_id", i % 3 == 0 ? "node" : ""}});
+        json anvils = json::array();
+        json plots = json::array();
+        for (int i = 0; i < 50; ++i) {
+            anvils.push_back({{"id", named("anvil", i)}, {"zone_id", "meadow"}, {"x", i * 10.0}, {"y", 5.0}});
+            plots.push_back({{"id", named("plot", i)}, {"zone_id", "meadow"}, {"x", i * 10.0}, {"y", 50.0},
+                             {"growth_stage", 1}});
+        }
+        json change = {{"zone_id", "meadow"}, {"x", 10}, {"y", 10}, {"Characters", characters},
+                       {"ZoneObjects", objects}, {"ZoneItems", items}, {"SmithingStations", anvils},
+                       {"FarmPlots", plots}};
+        return change.dump();
+    }();
+    return text;
+}
+
+void PlainParseZoneChange(benchmark::State& state) {
+    const std::string& text = zoneChangeText();
+    for (auto _ : state) benchmark::DoNotOptimize(json::parse(text));
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
+}
+
+void ApplyZoneChangeText(benchmark::State& state) {
+    const json payload = zoneChangeText();
+    FixedClock clock;
+    World world(&clock);
+    for (auto _ : state) benchmark::DoNotOptimize(world.apply("resultZoneChange", payload));
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * zoneChangeText().size()));
+}
+
+BENCHMARK(PlainParseZoneChange)->Unit(benchmark::kMillisecond);
+BENCHMARK(ApplyZoneChangeText)->Unit(benchmark::kMillisecond);
+
+// Characters on a 40-unit grid with a 16 x 8 collider each, zone objects with one 12 x 12 collider
+// each scattered over the same ground; the first walkers (in id order) walk far to the right.
+void Tick(benchmark::State& state) {
+    const int characters = static_cast<int>(state.range(0));
+    const int walkingPercent = static_cast<int>(state.range(1));
+    const int colliders = static_cast<int>(state.range(2));
+    FixedClock clock;
+    World world(&clock);
+    world.apply("resultSpritesheetRegistry",
+                json::parse(R"([{"id":"human","colliders":[{"type":"rect","x":-8,"y":-4,"width":16,"height":8}]},
+                                {"id":"rock","colliders":[{"type":"rect","x":0,"y":0,"width":12,"height":12}]}])"));
+    world.apply("resultWorldState_Characters", json::parse(characterList(characters)));
+    json objects = json::array();
+    for (int i = 0; i < colliders; ++i)
+        objects.push_back({{"id", named("o", i)}, {"spritesheet_id", "rock"}, {"x", (i * 7919) % 2800 + 20.0},
+                           {"y", (i * 104729) % 2800 + 20.0}});
+    world.apply("resultWorldState_ZoneObjects", objects);
+
+    const int walkers = characters * walkingPercent / 100;
+    std::vector<talmire::game::Character*> walking;
+    for (auto& [id, c] : world.characters) {
+        if (static_cast<int>(walking.size()) == walkers) break;
+        walking.push_back(&c);
+    }
+    for (auto _ : state) {
+        // A walk the step ended (blocked or arrived) starts again, so every tick moves the same number.
+        for (talmire::game::Character* c : walking) {
+            if (!c->walk) c->walk = talmire::game::CharacterWalk{"u", {c->x + 100000, c->y}, 7, ""};
+        }
+        world.tick();
+    }
+    state.counters["walking"] = walkers;
+}
+
+BENCHMARK(Tick)
+    ->ArgsProduct({{200, 500}, {25, 50, 100}, {1000, 5000}})
+    ->ArgNames({"characters", "walking%", "colliders"})
+    ->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

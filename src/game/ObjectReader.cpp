@@ -1,0 +1,112 @@
+#include "game/ObjectReader.h"
+
+#include <limits>
+
+namespace talmire::game {
+
+ObjectReader::ObjectReader(const json& value, std::string_view context) : m_value(&value) {
+    if (!value.is_object()) fail(std::string(context) + " is not an object");
+}
+
+const json* ObjectReader::find(const char* key) const {
+    if (!m_value->is_object()) return nullptr;
+    const auto it = m_value->find(key);
+    if (it == m_value->end() || it->is_null()) return nullptr;
+    return &*it;
+}
+
+void ObjectReader::fail(std::string error) {
+    if (!m_error) m_error = std::move(error);
+}
+
+void ObjectReader::take(std::string& destination, ReadResult<std::string> result, std::string fallback) {
+    if (result) {
+        destination = std::move(*result);
+    } else {
+        fail(std::move(result.error()));
+        destination = std::move(fallback);
+    }
+}
+
+// The field readers below treat a null member as present; the object reader never hands them one.
+bool ObjectReader::optionalBool(const char* key) {
+    if (find(key) == nullptr) return false;
+    auto result = core::readBoolField(*m_value, key, false);
+    if (!result) {
+        fail(std::move(result.error()));
+        return false;
+    }
+    return *result;
+}
+
+std::int64_t ObjectReader::optionalInt(const char* key, std::int64_t fallback) {
+    if (find(key) == nullptr) return fallback;
+    auto result = core::readIntField(*m_value, key, fallback);
+    if (!result) {
+        fail(std::move(result.error()));
+        return fallback;
+    }
+    return *result;
+}
+
+std::int32_t ObjectReader::optionalInt32(const char* key, std::int32_t fallback) {
+    return saturateInt32(optionalInt(key, fallback));
+}
+
+double ObjectReader::optionalNumber(const char* key, double fallback) {
+    if (find(key) == nullptr) return fallback;
+    auto result = core::readDoubleField(*m_value, key, fallback);
+    if (!result) {
+        fail(std::move(result.error()));
+        return fallback;
+    }
+    return *result;
+}
+
+std::string ObjectReader::optionalString(const char* key) {
+    std::string text;
+    if (find(key) == nullptr) return text;
+    take(text, core::readStringField(*m_value, key, std::string()), std::string());
+    return text;
+}
+
+std::string ObjectReader::requireString(const char* key) {
+    std::string text = optionalString(key);
+    if (text.empty()) fail(std::string("missing '") + key + "'");
+    return text;
+}
+
+double PrefixedNumberReader::read(std::string_view key) {
+    std::string name;
+    name.reserve(m_prefix.size() + key.size());
+    name.append(m_prefix).append(key);
+    return m_reader.optionalNumber(name.c_str(), 0.0);
+}
+
+ReadResult<json> readPayloadJson(const json& payload) {
+    if (payload.is_string()) return core::parseJson(payload.get_ref<const std::string&>());
+    return payload;
+}
+
+std::optional<std::string> readOptionalMessage(const json& payload) {
+    auto value = readPayloadJson(payload);
+    if (!value || !value->is_object()) return std::nullopt;
+    const auto it = value->find("message");
+    if (it == value->end() || it->is_null()) return std::nullopt;
+    auto text = core::readStringField(*value, "message", std::string());
+    if (!text || text->empty()) return std::nullopt;
+    return std::move(*text);
+}
+
+std::int32_t saturateInt32(std::int64_t value) {
+    if (value > std::numeric_limits<std::int32_t>::max()) return std::numeric_limits<std::int32_t>::max();
+    if (value < std::numeric_limits<std::int32_t>::min()) return std::numeric_limits<std::int32_t>::min();
+    return static_cast<std::int32_t>(value);
+}
+
+ReadResult<json> singlePayloadObject(const json& payload, const std::string& context) {
+    if (!payload.is_array() || payload.empty()) return std::unexpected(context + " is not a non-empty array");
+    return payload.front();
+}
+
+}  // namespace talmire::game

@@ -1,0 +1,21 @@
+#include "game/WarZoneState.h"
+
+#include "game/SaturatingMath.h"
+
+namespace talmire::game {
+
+ReadResult<std::optional<WarZoneState>> readWarZoneState(const json& payload, std::int64_t now) {
+    if (!payload.is_object()) return std::optional<WarZoneState>();
+    ObjectReader reader(payload, "war zone state");
+    WarZoneState state;
+    state.owner = reader.optionalString("owner");
+    state.meter = reader.optionalNumber("meter", 0);
+    state.filling_side = reader.optionalString("filling_side");
+    state.contested = reader.optionalBool("contested");
+    const std::int64_t lockRemaining = reader.optionalInt("lock_remaining_ms", 0);
+    state.lock_until = lockRemaining < 1 ? 0 : addSaturated(now, lockRemaining);
+    if (reader.hasError()) return std::unexpected(reader.error());
+    return std::optional<WarZoneState>(std::move(state));
+}
+
+}  // namespace talmire::game

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <expected>
+#include <filesystem>
+#include <string>
+
+namespace talmire::windows {
+
+// An installed copy has this file beside its executable; packages carry it, builds do not.
+inline constexpr const char* kInstallMarkerName = "talmire.installed";
+
+// Where an installed copy lives and where an update is put together beside it (siblings, so
+// the swap is two renames on one file system).
+struct InstallLayout {
+    std::filesystem::path executable;  // the program, absolute
+    std::filesystem::path installDir;  // its folder
+    std::filesystem::path stagingDir;  // "<install>.update": the unpacked new version
+    std::filesystem::path backupDir;   // "<install>.previous": the version replaced last
+};
+
+// "<install>.update" and "<install>.previous" for an install folder.
+std::filesystem::path stagingDirOf(const std::filesystem::path& installDir);
+std::filesystem::path backupDirOf(const std::filesystem::path& installDir);
+
+// The layout of the copy that `executable` belongs to; an error containing "not properly
+// installed" when there is no install marker beside it.
+std::expected<InstallLayout, std::string> findInstall(const std::filesystem::path& executable);
+
+// The running program's own file.
+std::filesystem::path runningExecutable();
+
+}  // namespace talmire::windows

@@ -1,0 +1,182 @@
+#include "windows/PackageArchive.h"
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <cstdint>
+#include <cstring>
+#include <fcntl.h>
+#include <memory>
+#include <string_view>
+#include <unistd.h>
+#include <vector>
+
+#include <zlib.h>
+
+namespace talmire::windows {
+
+namespace {
+
+constexpr std::size_t kBlock = 512;
+
+struct GzCloser {
+    void operator()(gzFile file) const { gzclose(file); }
+};
+using GzReader = std::unique_ptr<gzFile_s, GzCloser>;
+
+class FileDescriptor {
+public:
+    explicit FileDescriptor(int fd) : fd(fd) {}
+    ~FileDescriptor() {
+        if (fd >= 0) ::close(fd);
+    }
+    FileDescriptor(const FileDescriptor&) = delete;
+    FileDescriptor& operator=(const FileDescriptor&) = delete;
+    int get() const { return fd; }
+    bool close() {
+        const int result = ::close(fd);
+        fd = -1;
+        return result == 0;
+    }
+
+private:
+    int fd;
+};
+
+std::unexpected<std::string> failure(std::string_view what) {
+    return std::unexpected("cannot unpack the update package: " + std::string(what));
+}
+
+// Reads exactly size bytes; false at the end of the data or on a decompression error.
+bool readFully(gzFile file, char* data, std::size_t size) {
+    while (size > 0) {
+        const int got = gzread(file, data, static_cast<unsigned>(size));
+        if (got <= 0) return false;
+        data += got;
+        size -= static_cast<std::size_t>(got);
+    }
+    return true;
+}
+
+std::string field(const char* header, std::size_t offset, std::size_t length) {
+    const char* start = header + offset;
+    return std::string(start, strnlen(start, length));
+}
+
+std::expected<std::uint64_t, std::string> octal(const char* header, std::size_t offset, std::size_t length) {
+    std::uint64_t value = 0;
+    bool digits = false;
+    for (std::size_t i = 0; i < length; ++i) {
+        const char c = header[offset + i];
+        if (c == '\0' || c == ' ') {
+            if (digits) break;
+            continue;
+        }
+        if (c < '0' || c > '7' || value > (UINT64_MAX >> 3)) return failure("a header number is not octal");
+        value = value * 8 + static_cast<std::uint64_t>(c - '0');
+        digits = true;
+    }
+    return value;
+}
+
+bool checksumMatches(const char* header) {
+    auto stored = octal(header, 148, 8);
+    if (!stored) return false;
+    std::uint64_t sum = 0;
+    for (std::size_t i = 0; i < kBlock; ++i)
+        sum += (i >= 148 && i < 156) ? ' ' : static_cast<unsigned char>(header[i]);
+    return sum == *stored;
+}
+
+// The entry's path below the destination, without "./" steps; empty for the root itself.
+std::expected<std::filesystem::path, std::string> entryPath(const std::string& name) {
+    if (name.starts_with('/')) return failure("an entry has an absolute path: " + name);
+    std::filesystem::path relative;
+    std::size_t start = 0;
+    while (start <= name.size()) {
+        const auto slash = name.find('/', start);
+        const std::string part = name.substr(start, slash == std::string::npos ? std::string::npos : slash - start);
+        if (part == "..") return failure("an entry leaves the package folder: " + name);
+        if (!part.empty() && part != ".") relative /= part;
+        if (slash == std::string::npos) break;
+        start = slash + 1;
+    }
+    return relative;
+}
+
+std::expected<void, std::string> writeEntry(gzFile file, const std::filesystem::path& target, std::uint64_t size,
+                                            bool executable) {
+    FileDescriptor out(::open(target.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                              executable ? 0755 : 0644));
+    if (out.get() < 0) return failure("cannot create " + target.string() + ": " + std::strerror(errno));
+    std::vector<char> buffer(64 * 1024);
+    std::uint64_t left = size;
+    while (left > 0) {
+        const std::size_t part = static_cast<std::size_t>(std::min<std::uint64_t>(left, buffer.size()));
+        if (!readFully(file, buffer.data(), part)) return failure("the archive ends inside " + target.string());
+        for (std::size_t written = 0; written < part;) {
+            const ssize_t n = ::write(out.get(), buffer.data() + written, part - written);
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) return failure("cannot write " + target.string() + ": " + std::strerror(errno));
+            written += static_cast<std::size_t>(n);
+        }
+        left -= part;
+    }
+    if (::fsync(out.get()) != 0 || !out.close()) return failure("cannot write " + target.string());
+    const std::uint64_t padding = (kBlock - size % kBlock) % kBlock;
+    std::array<char, kBlock> skip{};
+    if (padding > 0 && !readFully(file, skip.data(), static_cast<std::size_t>(padding)))
+        return failure("the archive ends inside " + target.string());
+    return {};
+}
+
+}  // namespace
+
+std::expected<void, std::string> unpackPackage(const std::filesystem::path& archive,
+                                               const std::filesystem::path& destination) {
+    std::error_code error;
+    if (!std::filesystem::create_directory(destination, error) || error)
+        return failure("cannot create " + destination.string());
+
+    GzReader file(gzopen(archive.c_str(), "rb"));
+    if (!file) return failure("cannot open " + archive.string());
+    gzbuffer(file.get(), 128 * 1024);
+
+    std::array<char, kBlock> header{};
+    bool sawFile = false;
+    while (true) {
+        if (!readFully(file.get(), header.data(), kBlock)) return failure("the archive ends without its end marker");
+        if (std::all_of(header.begin(), header.end(), [](char c) { return c == 0; })) break;
+        if (std::memcmp(header.data() + 257, "ustar", 5) != 0 || !checksumMatches(header.data()))
+            return failure("an entry header is damaged");
+
+        std::string name = field(header.data(), 0, 100);
+        const std::string prefix = field(header.data(), 345, 155);
+        if (!prefix.empty()) name = prefix + "/" + name;
+        auto relative = entryPath(name);
+        if (!relative) return std::unexpected(relative.error());
+        auto size = octal(header.data(), 124, 12);
+        auto mode = octal(header.data(), 100, 8);
+        if (!size || !mode) return failure("an entry header is damaged");
+
+        const char type = header[156];
+        const std::filesystem::path target = destination / *relative;
+        if (type == '5') {
+            if (!relative->empty()) std::filesystem::create_directories(target, error);
+            if (error) return failure("cannot create " + target.string());
+            if (*size != 0) return failure("a folder entry has contents: " + name);
+        } else if (type == '0' || type == '\0') {
+            if (relative->empty()) return failure("a file entry has no name");
+            std::filesystem::create_directories(target.parent_path(), error);
+            if (error) return failure("cannot create " + target.parent_path().string());
+            if (auto written = writeEntry(file.get(), target, *size, (*mode & 0100) != 0); !written) return written;
+            sawFile = true;
+        } else {
+            return failure("an entry is neither a file nor a folder: " + name);
+        }
+    }
+    if (!sawFile) return failure("the archive holds no files");
+    return {};
+}
+
+}  // namespace talmire::windows

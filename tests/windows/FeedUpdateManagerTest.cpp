@@ -1,0 +1,318 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <mutex>
+#include <random>
+#include <thread>
+
+#include "UpdateTestFiles.h"
+#include "assets/Sha256.h"
+#include "net/BeastHttpClient.h"
+#include "support/DevServer.h"
+#include "support/TempDir.h"
+#include "support/TestCa.h"
+#include "windows/FeedUpdateManager.h"
+#include "windows/FrameworkUpdater.h"
+#include "windows/PackageDownload.h"
+
+namespace talmire::windows {
+namespace {
+
+using namespace testing;
+using app::UpdateState;
+
+std::string randomBytes(std::size_t size) {
+    std::mt19937 generator(7);
+    std::string bytes(size, '\0');
+    for (char& c : bytes) c = static_cast<char>(generator());
+    return bytes;
+}
+
+// An installed copy (just its marker; nothing is started) and the development server serving
+// a feed folder.
+class FeedUpdateManagerTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        feedDir = temp.path() / "feed";
+        std::filesystem::create_directories(feedDir);
+        writeText(temp.path() / "install" / kInstallMarkerName, "0.8.2\n");
+        auto started = testsupport::DevServer::start({.extraArgs = {"--updates", feedDir.string()}});
+        ASSERT_TRUE(started) << started.error();
+        server = std::move(*started);
+    }
+
+    FeedUpdateConfig config() const {
+        return {server->baseUrl() + "/downloads/linux/", "0.8.2", temp.path() / "install" / "talmire",
+                downloads(), net::systemCaFile()};
+    }
+    std::filesystem::path downloads() const { return temp.path() / "data" / "updates"; }
+
+    // Publishes `bytes` as the package and a feed naming it with these size and digest.
+    void publish(const std::string& version, const std::string& bytes, std::optional<std::uint64_t> size = {},
+                 std::optional<std::string> sha256 = {}) {
+        writeText(feedDir / "talmire.tar.gz", bytes);
+        writeText(feedDir / "feed.json", nlohmann::json{{"version", version},
+                                                        {"file", "talmire.tar.gz"},
+                                                        {"size", size.value_or(bytes.size())},
+                                                        {"sha256", sha256.value_or(assets::fileSha256(bytes))}}
+                                             .dump());
+    }
+
+    std::unique_ptr<UpdateManager> manager() {
+        auto made = FeedUpdateManager::create(config());
+        EXPECT_TRUE(made) << made.error();
+        return made ? std::move(*made) : nullptr;
+    }
+
+    std::vector<std::filesystem::path> downloadedFiles() const {
+        std::vector<std::filesystem::path> files;
+        if (std::filesystem::exists(downloads()))
+            for (const auto& entry : std::filesystem::directory_iterator(downloads())) files.push_back(entry.path());
+        return files;
+    }
+
+    testsupport::TempDir temp;
+    std::filesystem::path feedDir;
+    std::unique_ptr<testsupport::DevServer> server;
+};
+
+TEST_F(FeedUpdateManagerTest, NoNewerReleaseOrAnEmptyFeed) {
+    auto layer = manager();
+    ASSERT_TRUE(layer);
+    struct Case {
+        const char* version;
+        CheckOutcome outcome;
+    } cases[] = {{"0.8.2", CheckOutcome::NoUpdate}, {"0.8.1", CheckOutcome::NoUpdate}, {"0.8", CheckOutcome::NoUpdate},
+                 {"0.8.2.0", CheckOutcome::NoUpdate}, {"0.8.10", CheckOutcome::UpdateAvailable},
+                 {"1", CheckOutcome::UpdateAvailable}};
+    for (const auto& c : cases) {
+        publish(c.version, "bytes");
+        auto checked = layer->checkForUpdates();
+        ASSERT_TRUE(checked) << checked.error();
+        EXPECT_EQ(checked->outcome, c.outcome) << c.version;
+    }
+    writeText(feedDir / "feed.json", "{}");
+    auto empty = layer->checkForUpdates();
+    ASSERT_TRUE(empty) << empty.error();
+    EXPECT_EQ(empty->outcome, CheckOutcome::FeedEmpty);
+}
+
+TEST_F(FeedUpdateManagerTest, NewerReleaseIsDownloadedInRangesAndVerified) {
+    const std::string bytes = randomBytes(9 * 1024 * 1024 + 123);
+    publish("0.9.0", bytes);
+    auto layer = manager();
+    ASSERT_TRUE(layer);
+    auto checked = layer->checkForUpdates();
+    ASSERT_TRUE(checked) << checked.error();
+    ASSERT_EQ(checked->outcome, CheckOutcome::UpdateAvailable);
+    EXPECT_EQ(checked->info.installedVersion, "0.8.2");
+    EXPECT_EQ(checked->info.release.version, "0.9.0");
+    EXPECT_EQ(checked->info.release.url, server->baseUrl() + "/downloads/linux/talmire.tar.gz");
+
+    // What earlier downloads left: an older package, a stopped download, and one that may
+    // still be running in another client.
+    writeText(downloads() / "talmire-0.8.1.tar.gz", "old package");
+    writeText(downloads() / "talmire.tar.gz.77-0.part", "stopped");
+    std::filesystem::last_write_time(downloads() / "talmire.tar.gz.77-0.part",
+                                     std::filesystem::file_time_type::clock::now() - std::chrono::hours(25));
+    writeText(downloads() / "talmire.tar.gz.78-0.part", "running");
+
+    std::vector<unsigned> progress;
+    ASSERT_TRUE(server->reset());
+    auto downloaded = layer->downloadUpdate(checked->info, [&](unsigned p) { progress.push_back(p); });
+    ASSERT_TRUE(downloaded) << downloaded.error();
+    auto files = downloadedFiles();
+    std::sort(files.begin(), files.end());
+    EXPECT_EQ(files, (std::vector<std::filesystem::path>{downloads() / "talmire.tar.gz",
+                                                         downloads() / "talmire.tar.gz.78-0.part"}));
+    EXPECT_TRUE(readText(downloads() / "talmire.tar.gz") == bytes);
+    EXPECT_EQ(progress, (std::vector<unsigned>{0, 44, 88, 100}));
+
+    auto requests = server->requests();
+    ASSERT_TRUE(requests);
+    ASSERT_EQ(requests->size(), 3u);
+    EXPECT_EQ(testsupport::DevServer::headerValues((*requests)[0], "Range"),
+              std::vector<std::string>{"bytes=0-4194303"});
+    EXPECT_EQ(testsupport::DevServer::headerValues((*requests)[2], "Range"),
+              std::vector<std::string>{"bytes=8388608-9437306"});
+}
+
+TEST_F(FeedUpdateManagerTest, PackagesThatDoNotMatchTheFeedAreRefused) {
+    const std::string bytes = randomBytes(300000);
+    struct Case {
+        const char* why;
+        std::string served;
+        std::uint64_t size;
+        std::string sha256;
+        const char* errorText;
+    } cases[] = {
+        {"wrong SHA-256", bytes, bytes.size(), assets::fileSha256("other"), "SHA-256 does not match"},
+        {"truncated on the server", bytes.substr(0, 200000), bytes.size(), assets::fileSha256(bytes),
+         "the package on the server has 200000 bytes"},
+        {"longer on the server", bytes + "tail", bytes.size(), assets::fileSha256(bytes),
+         "the package on the server has 300004 bytes"},
+    };
+    auto layer = manager();
+    ASSERT_TRUE(layer);
+    for (const auto& c : cases) {
+        publish("0.9.0", c.served, c.size, c.sha256);
+        auto checked = layer->checkForUpdates();
+        ASSERT_TRUE(checked && checked->outcome == CheckOutcome::UpdateAvailable) << c.why;
+        auto downloaded = layer->downloadUpdate(checked->info, {});
+        ASSERT_FALSE(downloaded) << c.why;
+        EXPECT_NE(downloaded.error().find(c.errorText), std::string::npos) << c.why << ": " << downloaded.error();
+        EXPECT_TRUE(downloadedFiles().empty()) << c.why;
+        // Nothing unverified is ever applied.
+        auto applied = layer->applyAfterExit(checked->info.release, {});
+        EXPECT_FALSE(applied) << c.why;
+        EXPECT_FALSE(std::filesystem::exists(temp.path() / "install.update")) << c.why;
+    }
+}
+
+TEST_F(FeedUpdateManagerTest, DroppedTransferAndSmallRangesFailCleanly) {
+    const std::string bytes = randomBytes(50000);
+    publish("0.9.0", bytes);
+    auto layer = manager();
+    ASSERT_TRUE(layer);
+    auto checked = layer->checkForUpdates();
+    ASSERT_TRUE(checked);
+
+    ASSERT_TRUE(server->respond({{"method", "GET"}, {"path", "/downloads/linux/talmire.tar.gz"}, {"action", "close"}}));
+    auto dropped = layer->downloadUpdate(checked->info, {});
+    EXPECT_FALSE(dropped);
+    EXPECT_TRUE(downloadedFiles().empty());
+
+    // A second range that goes wrong, after the first one was written.
+    net::BeastHttpClient http(net::systemCaFile());
+    ASSERT_TRUE(server->respond({{"method", "GET"}, {"path", "/downloads/linux/talmire.tar.gz"}, {"times", 1},
+                                 {"status", 206}, {"headers", {{"Content-Range", "bytes 0-9999/50000"}}},
+                                 {"bodyBytes", 10000}}));
+    ASSERT_TRUE(server->respond({{"method", "GET"}, {"path", "/downloads/linux/talmire.tar.gz"}, {"status", 500}}));
+    auto failed = downloadPackage(http, checked->info.release, downloads(), {}, 10000);
+    ASSERT_FALSE(failed);
+    EXPECT_NE(failed.error().find("HTTP 500"), std::string::npos) << failed.error();
+    EXPECT_TRUE(downloadedFiles().empty());
+
+    // The same in small ranges, all served.
+    std::vector<unsigned> progress;
+    auto whole = downloadPackage(http, checked->info.release, downloads(), [&](unsigned p) { progress.push_back(p); },
+                                 10000);
+    ASSERT_TRUE(whole) << whole.error();
+    EXPECT_EQ(progress, (std::vector<unsigned>{0, 20, 40, 60, 80, 100}));
+}
+
+TEST_F(FeedUpdateManagerTest, FeedFailures) {
+    auto layer = manager();
+    ASSERT_TRUE(layer);
+    auto missing = layer->checkForUpdates();
+    ASSERT_FALSE(missing);
+    EXPECT_NE(missing.error().find("HTTP 404"), std::string::npos) << missing.error();
+
+    writeText(feedDir / "feed.json", "{\"version\": ");
+    auto malformed = layer->checkForUpdates();
+    ASSERT_FALSE(malformed);
+    EXPECT_NE(malformed.error().find("malformed"), std::string::npos) << malformed.error();
+
+    // The feed may point elsewhere, but never to plain http off this machine; nothing is fetched.
+    writeText(feedDir / "feed.json", nlohmann::json{{"version", "9.0"},
+                                                    {"file", "http://downloads.talmire.example/talmire.tar.gz"},
+                                                    {"size", 10},
+                                                    {"sha256", assets::fileSha256("0123456789")}}
+                                         .dump());
+    ASSERT_TRUE(server->reset());
+    auto elsewhere = layer->checkForUpdates();
+    ASSERT_FALSE(elsewhere);
+    EXPECT_NE(elsewhere.error().find("plain http"), std::string::npos) << elsewhere.error();
+    auto requests = server->requests();
+    ASSERT_TRUE(requests);
+    EXPECT_EQ(requests->size(), 1u);
+}
+
+TEST_F(FeedUpdateManagerTest, OnlyInstalledCopiesOnSafeFeedsGetAManager) {
+    auto notInstalled = config();
+    notInstalled.executable = temp.path() / "build" / "talmire";
+    auto made = FeedUpdateManager::create(notInstalled);
+    ASSERT_FALSE(made);
+    EXPECT_NE(made.error().find("not properly installed"), std::string::npos) << made.error();
+
+    auto plainFeed = config();
+    plainFeed.feedUrl = "http://play.talmire.example/downloads/linux/";
+    EXPECT_FALSE(FeedUpdateManager::create(plainFeed));
+}
+
+TEST_F(FeedUpdateManagerTest, FrameworkUpdaterRunsTheWholeCheckAndDownload) {
+    const std::string bytes = randomBytes(5 * 1024 * 1024);
+    publish("0.9.0", bytes);
+    const auto factory = [this](const std::string&) { return FeedUpdateManager::create(config()); };
+    FrameworkUpdater updater("unused", factory);
+    const auto waitWhile = [&](int state) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (updater.status().state == state && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        return updater.status();
+    };
+    updater.check();
+    ASSERT_EQ(waitWhile(UpdateState::Checking).state, UpdateState::Available) << updater.status().message;
+    updater.download();
+    const auto done = waitWhile(UpdateState::Downloading);
+    EXPECT_EQ(done.state, UpdateState::ReadyToApply) << done.message;
+    EXPECT_EQ(done.progress, 100);
+    EXPECT_TRUE(readText(downloads() / "talmire.tar.gz") == bytes);
+
+    const auto notInstalled = [this](const std::string&) {
+        auto other = config();
+        other.executable = temp.path() / "talmire";
+        return FeedUpdateManager::create(other);
+    };
+    FrameworkUpdater skipped("unused", notInstalled);
+    EXPECT_EQ(skipped.status().state, UpdateState::NotInstalled);
+    skipped.check();
+    EXPECT_EQ(skipped.status().state, UpdateState::NotInstalled);
+}
+
+// Over https the feed and the package come only from a server the CA file vouches for.
+TEST(FeedUpdateManagerTls, VerifiedFeedAndPackageOverHttps) {
+    auto made = testsupport::TempDir::create();
+    ASSERT_TRUE(made) << made.error();
+    const std::filesystem::path root = made->path();
+    std::filesystem::create_directories(root / "ca");
+    std::filesystem::create_directories(root / "stranger");
+    auto ca = testsupport::TestCa::create(root / "ca");
+    ASSERT_TRUE(ca) << ca.error();
+    auto stranger = testsupport::TestCa::create(root / "stranger", "Stranger CA");
+    ASSERT_TRUE(stranger) << stranger.error();
+    auto certificate = ca->issue("server", "IP:127.0.0.1");
+    ASSERT_TRUE(certificate) << certificate.error();
+    const std::string bytes = randomBytes(100000);
+    writeText(root / "feed" / "talmire.tar.gz", bytes);
+    writeText(root / "feed" / "feed.json", nlohmann::json{{"version", "0.9.0"},
+                                                          {"file", "talmire.tar.gz"},
+                                                          {"size", bytes.size()},
+                                                          {"sha256", assets::fileSha256(bytes)}}
+                                               .dump());
+    writeText(root / "install" / kInstallMarkerName, "0.8.2\n");
+    auto server = testsupport::DevServer::start({certificate->certFile, certificate->keyFile,
+                                                 {"--updates", (root / "feed").string()}});
+    ASSERT_TRUE(server) << server.error();
+    const auto config = [&](const std::filesystem::path& caFile) {
+        return FeedUpdateConfig{(*server)->baseUrl() + "/downloads/linux/", "0.8.2", root / "install" / "talmire",
+                                root / "data", caFile.string()};
+    };
+
+    auto untrusted = FeedUpdateManager::create(config(stranger->caFile()));
+    ASSERT_TRUE(untrusted) << untrusted.error();
+    EXPECT_FALSE((*untrusted)->checkForUpdates());
+
+    auto trusted = FeedUpdateManager::create(config(ca->caFile()));
+    ASSERT_TRUE(trusted) << trusted.error();
+    auto checked = (*trusted)->checkForUpdates();
+    ASSERT_TRUE(checked) << checked.error();
+    ASSERT_EQ(checked->outcome, CheckOutcome::UpdateAvailable);
+    EXPECT_FALSE((*untrusted)->downloadUpdate(checked->info, {}));
+    auto downloaded = (*trusted)->downloadUpdate(checked->info, {});
+    ASSERT_TRUE(downloaded) << downloaded.error();
+    EXPECT_TRUE(readText(root / "data" / "talmire.tar.gz") == bytes);
+}
+
+}  // namespace
+}  // namespace talmire::windows

@@ -1,0 +1,98 @@
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include "UpdateTestFiles.h"
+#include "support/TempDir.h"
+#include "windows/PackageArchive.h"
+
+namespace talmire::windows {
+namespace {
+
+using namespace testing;
+
+class PackageArchiveTest : public ::testing::Test {
+protected:
+    std::filesystem::path path(const char* name) const { return temp.path() / name; }
+
+    testsupport::TempDir temp;
+};
+
+TEST_F(PackageArchiveTest, UnpacksWhatTarPacked) {
+    writeText(path("src/talmire"), "#!/bin/sh\n");
+    std::filesystem::permissions(path("src/talmire"), std::filesystem::perms(0755));
+    writeText(path("src/assets_ui/fonts/a.ttf"), std::string(70000, 'f'));
+    writeText(path("src/assets_ui/empty.txt"), "");
+    std::filesystem::create_directories(path("src/cache/empty-folder"));
+    packFolder(path("src"), path("p.tar.gz"));
+
+    auto unpacked = unpackPackage(path("p.tar.gz"), path("out"));
+    ASSERT_TRUE(unpacked) << unpacked.error();
+    EXPECT_EQ(readText(path("out/talmire")), "#!/bin/sh\n");
+    EXPECT_EQ(readText(path("out/assets_ui/fonts/a.ttf")), std::string(70000, 'f'));
+    EXPECT_TRUE(std::filesystem::is_regular_file(path("out/assets_ui/empty.txt")));
+    EXPECT_TRUE(std::filesystem::is_directory(path("out/cache/empty-folder")));
+    struct stat info {};
+    ASSERT_EQ(::stat(path("out/talmire").c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0755u);
+    ASSERT_EQ(::stat(path("out/assets_ui/empty.txt").c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0644u);
+}
+
+TEST_F(PackageArchiveTest, LongNamesUseThePrefixField) {
+    const std::string folder(120, 'd');
+    writeTarGz(path("p.tar.gz"), {{"file.txt", '0', "deep", 0644, folder}});
+    ASSERT_TRUE(unpackPackage(path("p.tar.gz"), path("out")));
+    EXPECT_EQ(readText(path("out") / folder / "file.txt"), "deep");
+}
+
+TEST_F(PackageArchiveTest, RefusesUnsafeOrDamagedArchives) {
+    struct Case {
+        const char* why;
+        std::vector<TarEntry> entries;
+        bool endMarker = true;
+    } cases[] = {
+        {"parent step", {{"../evil", '0', "x"}}},
+        {"parent step inside", {{"a/../../evil", '0', "x"}}},
+        {"absolute path", {{"/tmp/evil", '0', "x"}}},
+        {"symbolic link", {{"link", '2'}}},
+        {"hard link", {{"link", '1'}}},
+        {"device", {{"dev", '3'}}},
+        {"pax header", {{"pax", 'x', "30 path=something/long/enough\n"}}},
+        {"no end marker", {{"a.txt", '0', "x"}}, false},
+        {"nothing in it", {}},
+        {"a file twice", {{"a.txt", '0', "x"}, {"a.txt", '0', "y"}}},
+    };
+    int index = 0;
+    for (const auto& c : cases) {
+        const auto archive = path("bad.tar.gz");
+        const auto out = temp.path() / ("out" + std::to_string(index++));
+        writeTarGz(archive, c.entries, c.endMarker);
+        auto unpacked = unpackPackage(archive, out);
+        EXPECT_FALSE(unpacked) << c.why;
+        EXPECT_FALSE(std::filesystem::exists(temp.path().parent_path() / "evil")) << c.why;
+    }
+
+    writeText(path("notgzip.tar.gz"), "this is not an archive at all");
+    EXPECT_FALSE(unpackPackage(path("notgzip.tar.gz"), path("out-text")));
+
+    // A header whose checksum does not match.
+    writeTarGz(path("ok.tar.gz"), {{"a.txt", '0', "x"}});
+    gzFile in = gzopen(path("ok.tar.gz").c_str(), "rb");
+    std::string bytes(2048, '\0');
+    bytes.resize(static_cast<std::size_t>(gzread(in, bytes.data(), 2048)));
+    gzclose(in);
+    bytes[0] = 'b';
+    gzFile out = gzopen(path("damaged.tar.gz").c_str(), "wb");
+    gzwrite(out, bytes.data(), static_cast<unsigned>(bytes.size()));
+    gzclose(out);
+    EXPECT_FALSE(unpackPackage(path("damaged.tar.gz"), path("out-damaged")));
+
+    // An existing destination is never unpacked into.
+    std::filesystem::create_directories(path("existing"));
+    EXPECT_FALSE(unpackPackage(path("ok.tar.gz"), path("existing")));
+    EXPECT_FALSE(std::filesystem::exists(path("existing/a.txt")));
+}
+
+}  // namespace
+}  // namespace talmire::windows
