@@ -89,7 +89,7 @@ void BM_Request(benchmark::State& state) {
     const auto size = static_cast<std::size_t>(state.range(0));
     LocalServer server(size, false);
     const auto client = talmire::net::makeHttpClient(talmire::net::systemCaFile());
-    const talmire::net::HttpRequest request{.url = server.url()};
+    const talmire::net::HttpRequest request{.url = server.url(), .maxBodyBytes = talmire::net::kAssetBodyLimit};
     for (auto _ : state) {
         const auto response = client->request(request);
         if (response.status != 200 || response.body.size() != size) state.SkipWithError("request failed");

@@ -43,6 +43,8 @@ function(talmire_tests module)
     TALMIRE_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
   target_link_libraries(${target} PRIVATE talmire::${module} ${ARG_DEPS} talmire::testsupport
     GTest::gmock GTest::gtest_main)
+  talmire_test_pch(${target})
+  talmire_light_debug_info(${target})
   gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300)
 endfunction()
 
@@ -52,4 +54,38 @@ function(talmire_bench name source)
   add_executable(${name} ${source})
   target_compile_options(${name} PRIVATE -Wall -Wextra)
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} benchmark::benchmark)
+endfunction()
+
+# talmire_light_debug_info(<target> [SOURCES <files>...])
+# Line tables only (-g1) for a target, or for some of its sources, in the configurations that
+# carry debug information: enough for backtraces and sanitizer reports, and a fraction of
+# the compile time and object size of full debug information for template-heavy code.
+function(talmire_light_debug_info target)
+  cmake_parse_arguments(ARG "" "" "SOURCES" ${ARGN})
+  if(NOT TALMIRE_LIGHT_DEBUG_INFO)
+    return()
+  endif()
+  set(option "$<$<CONFIG:Debug,RelWithDebInfo>:-g1>")
+  if(ARG_SOURCES)
+    set_property(SOURCE ${ARG_SOURCES} TARGET_DIRECTORY ${target} APPEND PROPERTY COMPILE_OPTIONS ${option})
+  else()
+    target_compile_options(${target} PRIVATE ${option})
+  endif()
+endfunction()
+
+# talmire_test_pch(<target>)
+# A test program's precompiled header of GoogleTest, GoogleMock and nlohmann-json. Each program
+# builds its own: their compile flags differ (SDL's, for one), and a header built with other
+# flags would be silently ignored.
+function(talmire_test_pch target)
+  if(TALMIRE_PCH)
+    target_precompile_headers(${target} PRIVATE
+      <gmock/gmock.h> <gtest/gtest.h> <nlohmann/json.hpp>
+      <expected> <filesystem> <functional> <map> <memory> <optional> <string> <string_view> <vector>)
+    # Through a precompiled header GCC 12 no longer hides its known false positives on
+    # std::string concatenation inside the standard headers (its bugs 105329 and 105651).
+    if(CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+      target_compile_options(${target} PRIVATE -Wno-array-bounds -Wno-stringop-overflow -Wno-restrict)
+    endif()
+  endif()
 endfunction()

@@ -41,6 +41,7 @@ ManifestFetch::ManifestFetch(std::shared_ptr<net::HttpClient> http, const std::s
     request.method = "GET";
     request.url = webBaseUrl + "/client-manifest.json";
     request.cancel = cancel;
+    request.maxBodyBytes = net::kManifestBodyLimit;
     job = std::async(std::launch::async, [http = std::move(http), request = std::move(request),
                                           manifest = std::move(manifest), cancel = cancel]() {
         try {

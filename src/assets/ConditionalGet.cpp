@@ -9,6 +9,7 @@ std::expected<ConditionalReply, std::string> conditionalGet(net::HttpClient& htt
     request.method = "GET";
     request.url = url;
     request.cancel = std::move(cancel);
+    request.maxBodyBytes = net::kAssetBodyLimit;
     if (validators) {
         if (!validators->etag.empty()) request.headers.emplace_back("If-None-Match", validators->etag);
         if (!validators->lastModified.empty())

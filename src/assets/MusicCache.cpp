@@ -193,6 +193,7 @@ void MusicCache::fetchManifest() {
     request.method = "GET";
     request.url = config.baseUrl + "/client-manifest.json";
     request.cancel = cancel;
+    request.maxBodyBytes = net::kManifestBodyLimit;
     {
         std::lock_guard lock(mutex);
         if (manifestState == ManifestState::Loaded && !etag.empty()) request.headers.emplace_back("If-None-Match", etag);
@@ -304,6 +305,7 @@ void MusicCache::ensureTrack(const std::string& name) {
             request.method = "GET";
             request.url = config.baseUrl + address;
             request.cancel = cancel;
+            request.maxBodyBytes = net::kMusicBodyLimit;
             const net::HttpResponse response = http->request(request);
             if (cancel->load()) return;
             if (response.status == 200) {

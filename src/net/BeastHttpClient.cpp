@@ -1,20 +1,8 @@
 #include "net/BeastHttpClient.h"
 
-#include <algorithm>
-#include <expected>
-#include <optional>
-#include <type_traits>
-#include <vector>
+#include <exception>
 
-#include <boost/asio/ip/tcp.hpp>
-#include <boost/asio/ssl/error.hpp>
-#include <boost/asio/steady_timer.hpp>
-#include <boost/beast/core/flat_buffer.hpp>
-#include <boost/beast/http.hpp>
-#include <openssl/crypto.h>
-
-#include "core/ServerSelection.h"
-#include "net/CancelWatcher.h"
+#include "net/HttpExchange.h"
 #include "net/TlsContext.h"
 #include "net/Url.h"
 
@@ -22,228 +10,9 @@ namespace talmire::net {
 
 namespace {
 
-namespace asio = boost::asio;
-namespace beast = boost::beast;
-namespace http = beast::http;
-using tcp = asio::ip::tcp;
-using Clock = std::chrono::steady_clock;
-using Message = http::request<http::string_body>;
-
-constexpr std::uint32_t kHeaderLimit = 64 * 1024;
-
 HttpResponse failure(std::string text) {
     HttpResponse response;
     response.error = text.empty() ? "request failed" : std::move(text);
-    return response;
-}
-
-std::expected<Message, std::string> buildMessage(const HttpRequest& request, const Url& url) {
-    if (!isHttpToken(request.method)) return std::unexpected(std::string("invalid request method"));
-    Message message;
-    const http::verb verb = http::string_to_verb(request.method);
-    if (verb == http::verb::unknown)
-        message.method_string(request.method);
-    else
-        message.method(verb);
-    message.target(url.target);
-    message.version(11);
-    message.set(http::field::host, url.hostHeader());
-    message.set(http::field::user_agent, "Talmire/" + core::clientVersion());
-    message.set(http::field::connection, "close");
-    for (const auto& [name, value] : mergeHeaders(request.headers)) {
-        if (!isHttpToken(name) || !isHeaderValue(value)) return std::unexpected(std::string("invalid request header"));
-        message.set(name, value);
-    }
-    message.body() = request.body;
-    message.prepare_payload();
-    return message;
-}
-
-bool lessIgnoringCase(const std::string& a, const std::string& b) {
-    return std::ranges::lexicographical_compare(a, b, [](char x, char y) {
-        const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-        return lower(x) < lower(y);
-    });
-}
-
-// One request's exchange on its own io_context, run on the calling thread.
-class Exchange {
-public:
-    Exchange(const HttpClientOptions& options, const Url& url, Message& message,
-             std::shared_ptr<std::atomic<bool>> cancel)
-        : options(options), url(url), message(message), cancel(std::move(cancel)) {}
-
-    template <class Stream>
-    HttpResponse run(Stream& stream);
-
-    asio::io_context io;
-
-private:
-    tcp::resolver resolver{io};
-
-    struct Step {
-        bool done = false;
-        boost::system::error_code error;
-    };
-
-    void wait(const Step& step) {
-        while (!step.done && io.run_one() > 0) {
-        }
-    }
-
-    template <class Stream>
-    std::expected<void, std::string> connect(Stream& stream, Clock::time_point deadline, const CancelWatcher& watcher);
-
-    static std::optional<HttpResponse> readFailure(boost::system::error_code error,
-                                                   const http::response_parser<http::string_body>& parser,
-                                                   const CancelWatcher& watcher);
-
-    const HttpClientOptions& options;
-    const Url& url;
-    Message& message;
-    std::shared_ptr<std::atomic<bool>> cancel;
-};
-
-template <class Stream>
-std::expected<void, std::string> Exchange::connect(Stream& stream, Clock::time_point deadline,
-                                                   const CancelWatcher& watcher) {
-    auto& lowest = beast::get_lowest_layer(stream);
-    std::vector<tcp::endpoint> endpoints;
-    if (url.hostIsAddress()) {
-        endpoints.emplace_back(asio::ip::make_address(url.host), url.port);
-    } else {
-        asio::steady_timer limit(io, deadline);
-        bool timedOut = false;
-        limit.async_wait([&](const boost::system::error_code& error) {
-            if (error) return;
-            timedOut = true;
-            resolver.cancel();
-        });
-        Step step;
-        resolver.async_resolve(url.host, std::to_string(url.port),
-                               [&](const boost::system::error_code& error, const tcp::resolver::results_type& results) {
-                                   step.error = error;
-                                   for (const auto& entry : results) endpoints.push_back(entry.endpoint());
-                                   step.done = true;
-                               });
-        wait(step);
-        limit.cancel();
-        resolver.cancel();
-        if (watcher.cancelled()) return std::unexpected(std::string("request cancelled"));
-        if (timedOut) return std::unexpected(std::string("connect timed out"));
-        if (step.error || endpoints.empty())
-            return std::unexpected("cannot resolve " + url.host + ": " + step.error.message());
-    }
-
-    Step step;
-    lowest.expires_at(deadline);
-    lowest.async_connect(endpoints, [&](const boost::system::error_code& error, const tcp::endpoint&) {
-        step.error = error;
-        step.done = true;
-    });
-    wait(step);
-    if (watcher.cancelled()) return std::unexpected(std::string("request cancelled"));
-    if (step.error == beast::error::timeout) return std::unexpected(std::string("connect timed out"));
-    if (step.error)
-        return std::unexpected("cannot connect to " + url.hostHeader() + ": " + step.error.message());
-
-    if constexpr (std::is_same_v<Stream, TlsStream>) {
-        auto hostMismatch = std::make_shared<bool>(false);
-        if (auto prepared = prepareTlsStream(stream, url.host, hostMismatch); !prepared)
-            return std::unexpected(prepared.error());
-        Step handshake;
-        lowest.expires_at(deadline);
-        stream.async_handshake(asio::ssl::stream_base::client, [&](const boost::system::error_code& error) {
-            handshake.error = error;
-            handshake.done = true;
-        });
-        wait(handshake);
-        if (watcher.cancelled()) return std::unexpected(std::string("request cancelled"));
-        if (handshake.error == beast::error::timeout) return std::unexpected(std::string("connect timed out"));
-        if (handshake.error) return std::unexpected(tlsFailureText(stream, handshake.error, *hostMismatch));
-    }
-    return {};
-}
-
-std::optional<HttpResponse> Exchange::readFailure(boost::system::error_code error,
-                                                  const http::response_parser<http::string_body>& parser,
-                                                  const CancelWatcher& watcher) {
-    if (watcher.cancelled()) return failure("request cancelled");
-    // A TLS peer that closes without a close_notify after a complete reply has lost nothing.
-    if (error == asio::ssl::error::stream_truncated && parser.is_done()) return std::nullopt;
-    if (!error) return std::nullopt;
-    if (error == http::error::body_limit) return failure("response body too large");
-    if (error == beast::error::timeout) return failure("request timed out");
-    if (error == http::error::end_of_stream || error == http::error::partial_message ||
-        error == asio::ssl::error::stream_truncated || error == asio::error::eof ||
-        error == asio::error::connection_reset)
-        return failure("connection closed before a complete reply");
-    if (error.category() == http::make_error_code(http::error::need_more).category())
-        return failure("malformed reply: " + error.message());
-    return failure("cannot read the reply: " + error.message());
-}
-
-template <class Stream>
-HttpResponse Exchange::run(Stream& stream) {
-    auto& lowest = beast::get_lowest_layer(stream);
-    CancelWatcher watcher(io, cancel, [&] {
-        resolver.cancel();
-        lowest.close();
-    });
-    if (watcher.cancelled()) return failure("request cancelled");
-
-    if (auto connected = connect(stream, Clock::now() + options.connectTimeout, watcher); !connected)
-        return failure(connected.error());
-
-    const auto deadline = Clock::now() + options.transferTimeout;
-    Step sent;
-    lowest.expires_at(deadline);
-    http::async_write(stream, message, [&](const boost::system::error_code& error, std::size_t) {
-        sent.error = error;
-        sent.done = true;
-    });
-    wait(sent);
-    // The body may hold a password; leave no copy of it behind.
-    OPENSSL_cleanse(message.body().data(), message.body().size());
-    if (watcher.cancelled()) return failure("request cancelled");
-    if (sent.error == beast::error::timeout) return failure("request timed out");
-    if (sent.error) return failure("cannot send the request: " + sent.error.message());
-
-    beast::flat_buffer buffer;
-    http::response_parser<http::string_body> parser;
-    parser.body_limit(options.maxBodyBytes);
-    parser.header_limit(kHeaderLimit);
-    if (message.method() == http::verb::head) parser.skip(true);
-    Step head;
-    lowest.expires_at(deadline);
-    http::async_read_header(stream, buffer, parser, [&](const boost::system::error_code& error, std::size_t) {
-        head.error = error;
-        head.done = true;
-    });
-    wait(head);
-    if (auto failed = readFailure(head.error, parser, watcher)) return *failed;
-    // Beast 1.74 drops its own body-limit error when the head and the start of the body come
-    // in one read, so the announced length is checked here.
-    if (!parser.is_done()) {
-        if (const auto length = parser.content_length(); length && *length > options.maxBodyBytes)
-            return failure("response body too large");
-        Step body;
-        http::async_read(stream, buffer, parser, [&](const boost::system::error_code& error, std::size_t) {
-            body.error = error;
-            body.done = true;
-        });
-        wait(body);
-        if (auto failed = readFailure(body.error, parser, watcher)) return *failed;
-    }
-    lowest.close();
-
-    auto& reply = parser.get();
-    if (reply.result_int() < 100) return failure("malformed reply: bad status");
-    HttpResponse response;
-    response.status = static_cast<int>(reply.result_int());
-    for (const auto& field : reply) response.headers.emplace_back(field.name_string(), field.value());
-    std::ranges::stable_sort(response.headers, lessIgnoringCase, &HttpHeaders::value_type::first);
-    response.body = std::move(reply.body());
     return response;
 }
 
@@ -267,21 +36,9 @@ HttpResponse BeastHttpClient::request(const HttpRequest& request) {
         const auto url = parseUrl(request.url);
         if (!url) return failure(url.error());
         if (url->scheme != "http" && url->scheme != "https") return failure("unsupported URL scheme");
-        auto message = buildMessage(request, *url);
-        if (!message) return failure(message.error());
-
-        Exchange exchange(options, *url, *message, request.cancel);
-        HttpResponse response;
-        if (url->secure()) {
-            if (!tls) return failure(tlsError);
-            TlsStream stream(exchange.io, *tls);
-            response = exchange.run(stream);
-        } else {
-            beast::tcp_stream stream(exchange.io);
-            response = exchange.run(stream);
-        }
-        OPENSSL_cleanse(message->body().data(), message->body().size());
-        return response;
+        if (!url->secure()) return plainExchange(options, *url, request);
+        if (!tls) return failure(tlsError);
+        return tlsExchange(options, *url, request, *tls);
     } catch (const std::exception& e) {
         return failure(e.what());
     } catch (...) {

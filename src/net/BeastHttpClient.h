@@ -1,7 +1,6 @@
 #pragma once
 
 #include <chrono>
-#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -16,7 +15,6 @@ namespace talmire::net {
 struct HttpClientOptions {
     std::chrono::milliseconds connectTimeout{10'000};   // name lookup, connect and TLS handshake
     std::chrono::milliseconds transferTimeout{60'000};  // sending the request and reading the whole reply
-    std::uint64_t maxBodyBytes = 512ull << 20;          // music tracks run well past 8 MiB
 };
 
 // HTTP/1.1 over Boost.Beast, with OpenSSL for https. Every request opens its own connection

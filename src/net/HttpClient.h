@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -11,6 +12,13 @@ namespace talmire::net {
 
 using HttpHeaders = std::vector<std::pair<std::string, std::string>>;
 
+// The largest reply body a request accepts, by what it fetches. A longer reply fails with
+// "response body too large" before its body is read.
+inline constexpr std::uint64_t kPageBodyLimit = 4ull << 20;       // forms and JSON answers
+inline constexpr std::uint64_t kManifestBodyLimit = 16ull << 20;  // manifests
+inline constexpr std::uint64_t kAssetBodyLimit = 64ull << 20;     // images, maps, sounds
+inline constexpr std::uint64_t kMusicBodyLimit = 256ull << 20;    // music tracks and packages
+
 struct HttpRequest {
     std::string method = "GET";
     std::string url{};  // absolute, scheme and host included
@@ -18,6 +26,7 @@ struct HttpRequest {
     std::string body{};
     // Set by another thread to abandon the request; may be null.
     std::shared_ptr<std::atomic<bool>> cancel{};
+    std::uint64_t maxBodyBytes = kPageBodyLimit;
 };
 
 struct HttpResponse {

@@ -1,6 +1,6 @@
 #include "net/SocketIoClient.h"
 
-#include <limits>
+#include <algorithm>
 
 #include "core/JsonFields.h"
 #include "core/Log.h"
@@ -11,12 +11,8 @@ namespace talmire::net {
 namespace {
 
 constexpr std::string_view kSocketPath = "/socket.io/?EIO=4&transport=websocket";
-
-std::int64_t saturatingAdd(std::int64_t a, std::int64_t b) {
-    std::int64_t sum = 0;
-    if (!__builtin_add_overflow(a, b, &sum)) return sum;
-    return a > 0 ? std::numeric_limits<std::int64_t>::max() : std::numeric_limits<std::int64_t>::min();
-}
+constexpr const char* kNoOpenPacket = "no engine.io open packet within 20 seconds";
+constexpr const char* kSecondOpenPacket = "engine.io open packet on an open session";
 
 }  // namespace
 
@@ -61,6 +57,10 @@ bool SocketIoClient::emit(const std::string& name, const json& payload) {
     return true;
 }
 
+std::int64_t SocketIoClient::boundedPingSpan(std::int64_t interval, std::int64_t timeout) {
+    return std::clamp(interval, kMinPingMs, kMaxPingMs) + std::clamp(timeout, kMinPingMs, kMaxPingMs);
+}
+
 void SocketIoClient::fail(const std::string& reason, std::vector<SocketIoEvent>& out) {
     closeIfOpen();
     out.push_back({SocketIoEventKind::Lost, reason, nullptr, nullptr});
@@ -86,7 +86,9 @@ std::vector<SocketIoEvent> SocketIoClient::poll() {
         }
         handleFrame(std::move(*frame), out);
     }
-    if (state_ != State::Idle && pingSpan_ > 0 && clock->now() - lastPingMs >= pingSpan_)
+    if (state_ == State::Connecting && clock->now() - lastPingMs >= kOpenPacketWaitMs)
+        fail(kNoOpenPacket, out);
+    else if (state_ != State::Idle && pingSpan_ > 0 && clock->now() - lastPingMs >= pingSpan_)
         fail("no ping within pingInterval + pingTimeout", out);
     return out;
 }
@@ -94,8 +96,10 @@ std::vector<SocketIoEvent> SocketIoClient::poll() {
 void SocketIoClient::handleFrame(DecodedFrame&& frame, std::vector<SocketIoEvent>& out) {
     switch (frame.kind) {
         case FrameKind::EngineOpen:  // engine.io open
+            // A session opens once; a second open packet leaves both ends unsure of its state.
+            if (state_ != State::Connecting) return fail(kSecondOpenPacket, out);
             ++frameCount_;
-            pingSpan_ = saturatingAdd(frame.pingInterval, frame.pingTimeout);
+            pingSpan_ = boundedPingSpan(frame.pingInterval, frame.pingTimeout);
             lastPingMs = clock->now();
             state_ = State::EngineOpen;
             transport->send(socketIoConnectPacket(core::clientVersion()));

@@ -30,6 +30,13 @@ class SocketIoClient {
 public:
     enum class State : int { Idle = 0, Connecting = 1, EngineOpen = 2, Connected = 3 };
 
+    // How long the transport may take to deliver the engine.io open packet after connect.
+    static constexpr std::int64_t kOpenPacketWaitMs = 20000;
+    // The range each of the server's pingInterval and pingTimeout is held to, so that no
+    // value turns the liveness check off.
+    static constexpr std::int64_t kMinPingMs = 10;
+    static constexpr std::int64_t kMaxPingMs = 120000;
+
     SocketIoClient(SocketTransport& transport, const core::Clock& clock);
 
     // Opens the socket for the session, closing an open transport first.
@@ -46,8 +53,10 @@ public:
     State state() const { return state_; }
     // Frames that prove the server is answering (open, ping, connect, event); never reset.
     std::int64_t frameCount() const { return frameCount_; }
-    // pingInterval + pingTimeout of the open packet in ms; 0 disables the timeout.
+    // pingInterval + pingTimeout of the open packet in ms, each bounded to [kMinPingMs,
+    // kMaxPingMs]; 0 until an open packet has arrived.
     std::int64_t pingSpan() const { return pingSpan_; }
+    static std::int64_t boundedPingSpan(std::int64_t interval, std::int64_t timeout);
 
     static std::string socketUrl(const std::string& serverUrl);
     static std::expected<DecodedFrame, std::string> handleEnginePacket(const std::string& text);

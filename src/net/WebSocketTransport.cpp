@@ -1,42 +1,27 @@
 #include "net/WebSocketTransport.h"
 
-#include <algorithm>
 #include <chrono>
-#include <type_traits>
 
 #include <boost/asio/executor_work_guard.hpp>
 #include <boost/asio/io_context.hpp>
-#include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/post.hpp>
-#include <boost/asio/ssl/context.hpp>
 #include <boost/asio/steady_timer.hpp>
-#include <boost/beast/core/buffers_to_string.hpp>
-#include <boost/beast/core/flat_buffer.hpp>
-#include <boost/beast/core/tcp_stream.hpp>
-#include <boost/beast/websocket.hpp>
-#include <boost/beast/websocket/ssl.hpp>
 
 #include "core/Log.h"
-#include "core/ServerSelection.h"
-#include "net/BeastHttpClient.h"
 #include "net/HttpClient.h"
 #include "net/TlsContext.h"
 #include "net/Url.h"
+#include "net/WebSocketConnection.h"
 
 namespace talmire::net {
 
 namespace asio = boost::asio;
-namespace beast = boost::beast;
-namespace websocket = beast::websocket;
-using tcp = asio::ip::tcp;
 using Headers = std::vector<std::pair<std::string, std::string>>;
 
 namespace {
 
-constexpr auto kConnectTimeout = std::chrono::seconds(10);
 constexpr auto kShutdownLimit = std::chrono::seconds(2);
 constexpr auto kShutdownCheck = std::chrono::milliseconds(10);
-constexpr const char* kNormalClosure = "Normal closure";
 
 // Caller headers merged as for HTTP requests; a name that is not a token or a value that
 // could end the header line refuses the whole handshake.
@@ -53,194 +38,15 @@ void WebSocketTransport::Inbox::push(std::uint64_t from, TransportEvent event) {
     if (from == generation) events.push_back(std::move(event));
 }
 
-// One connection attempt and its life; all of it runs on the network thread.
-class WebSocketTransport::Connection : public std::enable_shared_from_this<Connection> {
-public:
-    virtual ~Connection() = default;
-    virtual void start(const Url& url, Headers headers) = 0;
-    virtual void send(std::string text) = 0;
-    virtual void close() = 0;
-    bool finished() const { return ended; }
-
-protected:
-    Connection(std::shared_ptr<Inbox> inbox, std::uint64_t generation)
-        : inbox(std::move(inbox)), generation(generation) {}
-
-    // The one closed event of this connection.
-    void end(std::string reason) {
-        if (ended) return;
-        ended = true;
-        inbox->push(generation, {TransportEventKind::Closed, reason.empty() ? std::string("closed") : std::move(reason)});
-    }
-    void deliver(TransportEventKind kind, std::string payload) { inbox->push(generation, {kind, std::move(payload)}); }
-
-    std::shared_ptr<Inbox> inbox;
-    std::uint64_t generation;
-    bool ended = false;
-};
-
-namespace {
-
-template <class Next>
-class StreamConnection final : public WebSocketTransport::Connection {
-public:
-    static constexpr bool kSecure = std::is_same_v<Next, TlsStream>;
-
-    template <class... Args>
-    StreamConnection(std::shared_ptr<WebSocketTransport::Inbox> inbox, std::uint64_t generation, asio::io_context& io,
-                     Args&... args)
-        : Connection(std::move(inbox), generation), resolver(io), ws(io, args...) {}
-
-    void start(const Url& target, Headers headers) override {
-        url = target;
-        extraHeaders = std::move(headers);
-        auto self = shared();
-        if (url.hostIsAddress()) {
-            connectTo({tcp::endpoint(asio::ip::make_address(url.host), url.port)});
-            return;
-        }
-        resolver.async_resolve(url.host, std::to_string(url.port),
-                               [self](const boost::system::error_code& error, const tcp::resolver::results_type& results) {
-                                   if (self->stopping || self->ended) return self->end({});
-                                   if (error) return self->end("cannot resolve " + self->url.host + ": " + error.message());
-                                   std::vector<tcp::endpoint> endpoints;
-                                   for (const auto& entry : results) endpoints.push_back(entry.endpoint());
-                                   self->connectTo(std::move(endpoints));
-                               });
-    }
-
-    // Frames sent while the connection is still opening go out once it is open.
-    void send(std::string text) override {
-        if (stopping || ended) return;
-        writes.push_back(std::move(text));
-        if (open && writes.size() == 1) writeNext();
-    }
-
-    void close() override {
-        if (stopping || ended) return;
-        stopping = true;
-        writes.clear();
-        if (!open) {
-            // Still connecting: abort whatever is pending; its handler reports the end.
-            resolver.cancel();
-            boost::system::error_code ignored;
-            beast::get_lowest_layer(ws).socket().close(ignored);
-            return;
-        }
-        auto self = shared();
-        ws.async_close(websocket::close_reason(websocket::close_code::normal, kNormalClosure),
-                       [self](const boost::system::error_code& error) {
-                           // The pending read reports the end once the peer has answered.
-                           if (error) self->end(error.message());
-                       });
-    }
-
-private:
-    std::shared_ptr<StreamConnection> shared() {
-        return std::static_pointer_cast<StreamConnection>(shared_from_this());
-    }
-
-    void connectTo(std::vector<tcp::endpoint> endpoints) {
-        auto self = shared();
-        auto& lowest = beast::get_lowest_layer(ws);
-        lowest.expires_after(kConnectTimeout);
-        lowest.async_connect(endpoints, [self](const boost::system::error_code& error, const tcp::endpoint&) {
-            if (self->stopping) return self->end({});
-            if (error == beast::error::timeout) return self->end("connect timed out");
-            if (error) return self->end("cannot connect to " + self->url.hostHeader() + ": " + error.message());
-            self->secureChannel();
-        });
-    }
-
-    void secureChannel() {
-        if constexpr (kSecure) {
-            auto self = shared();
-            auto mismatch = std::make_shared<bool>(false);
-            if (auto prepared = prepareTlsStream(ws.next_layer(), url.host, mismatch); !prepared)
-                return end(prepared.error());
-            beast::get_lowest_layer(ws).expires_after(kConnectTimeout);
-            ws.next_layer().async_handshake(asio::ssl::stream_base::client,
-                                            [self, mismatch](const boost::system::error_code& error) {
-                                                if (self->stopping) return self->end({});
-                                                if (error == beast::error::timeout) return self->end("connect timed out");
-                                                if (error) return self->end(tlsFailureText(self->ws.next_layer(), error, *mismatch));
-                                                self->upgrade();
-                                            });
-        } else {
-            upgrade();
-        }
-    }
-
-    void upgrade() {
-        auto self = shared();
-        beast::get_lowest_layer(ws).expires_never();
-        websocket::stream_base::timeout timeouts{};
-        timeouts.handshake_timeout = kConnectTimeout;
-        timeouts.idle_timeout = websocket::stream_base::none();
-        timeouts.keep_alive_pings = false;
-        ws.set_option(timeouts);
-        ws.read_message_max(WebSocketTransport::kMaxMessageBytes);
-        ws.set_option(websocket::stream_base::decorator([headers = extraHeaders](websocket::request_type& request) {
-            request.set(beast::http::field::user_agent, "Talmire/" + core::clientVersion());
-            for (const auto& [name, value] : headers) request.set(name, value);
-        }));
-        ws.async_handshake(url.hostHeader(), url.target, [self](const boost::system::error_code& error) {
-            if (self->stopping) return self->end({});
-            if (error) return self->end("WebSocket handshake failed: " + error.message());
-            self->open = true;
-            self->readNext();
-            if (!self->writes.empty()) self->writeNext();
-        });
-    }
-
-    void readNext() {
-        auto self = shared();
-        ws.async_read(buffer, [self](const boost::system::error_code& error, std::size_t) {
-            if (error) {
-                self->open = false;
-                self->writes.clear();
-                // After our own close the read ends with the peer's answer or is cancelled.
-                if (error == websocket::error::closed || self->stopping) {
-                    const auto& reason = self->ws.reason().reason;
-                    return self->end(std::string(reason.data(), reason.size()));
-                }
-                return self->end(error.message());
-            }
-            self->deliver(self->ws.got_text() ? TransportEventKind::Text : TransportEventKind::Binary, beast::buffers_to_string(self->buffer.data()));
-            self->buffer.consume(self->buffer.size());
-            self->readNext();
-        });
-    }
-
-    void writeNext() {
-        auto self = shared();
-        ws.text(true);
-        ws.async_write(asio::buffer(writes.front()), [self](const boost::system::error_code& error, std::size_t) {
-            if (error) {
-                // The read side reports the end of the connection.
-                self->writes.clear();
-                return;
-            }
-            if (!self->writes.empty()) self->writes.pop_front();
-            if (!self->writes.empty() && self->open && !self->stopping) self->writeNext();
-        });
-    }
-
-    tcp::resolver resolver;
-    websocket::stream<Next> ws;
-    beast::flat_buffer buffer;
-    std::deque<std::string> writes;
-    Url url;
-    Headers extraHeaders;
-    bool open = false;
-    bool stopping = false;
-};
-
-}  // namespace
-
 struct WebSocketTransport::WorkGuard {
     asio::executor_work_guard<asio::io_context::executor_type> guard;
 };
+
+// An exception out of a handler ends the attempt it belonged to; the network loop goes on.
+void WebSocketTransport::failCurrent(const std::string& what) {
+    core::log(core::kError, "socket transport: " + what);
+    if (current && !current->finished()) current->abandon("connection failed: " + what);
+}
 
 WebSocketTransport::WebSocketTransport(const TlsSettings& settings) : io(std::make_unique<asio::io_context>(1)) {
     auto context = makeTlsContext(settings.caFile);
@@ -255,7 +61,9 @@ WebSocketTransport::WebSocketTransport(const TlsSettings& settings) : io(std::ma
                 io->run();
                 return;
             } catch (const std::exception& e) {
-                core::log(core::kError, std::string("socket transport: ") + e.what());
+                failCurrent(e.what());
+            } catch (...) {
+                failCurrent("unknown error");
             }
         }
     });
@@ -309,9 +117,9 @@ void WebSocketTransport::connect(const std::string& url, const Headers& headers)
             if (!merged) return fail(merged.error());
             if (parsed->secure()) {
                 if (!tls) return fail(tlsError);
-                current = std::make_shared<StreamConnection<TlsStream>>(inbox, generation, *io, *tls);
+                current = makeTlsConnection(inbox, generation, *io, *tls);
             } else {
-                current = std::make_shared<StreamConnection<beast::tcp_stream>>(inbox, generation, *io);
+                current = makePlainConnection(inbox, generation, *io);
             }
             current->start(*parsed, std::move(*merged));
         } catch (const std::exception& e) {

@@ -63,6 +63,8 @@ public:
     class Connection;
 
 private:
+    void failCurrent(const std::string& what);
+
     std::unique_ptr<boost::asio::io_context> io;
     std::shared_ptr<boost::asio::ssl::context> tls;  // null when the CA setting could not be used
     std::string tlsError;

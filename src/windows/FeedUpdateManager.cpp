@@ -37,9 +37,7 @@ std::expected<std::unique_ptr<UpdateManager>, std::string> FeedUpdateManager::cr
 
 FeedUpdateManager::FeedUpdateManager(FeedUpdateConfig config, InstallLayout layout)
     : config(std::move(config)), layout(std::move(layout)) {
-    net::HttpClientOptions feedOptions;
-    feedOptions.maxBodyBytes = kFeedBodyBytes;
-    feedHttp = net::makeHttpClient(this->config.caFile, feedOptions);
+    feedHttp = net::makeHttpClient(this->config.caFile);
     packageHttp = net::makeHttpClient(this->config.caFile);
 }
 
@@ -47,6 +45,7 @@ std::expected<CheckResult, std::string> FeedUpdateManager::checkForUpdates() {
     net::HttpRequest request;
     request.url = feedDocumentUrl(config.feedUrl);
     request.headers = {{"Accept", "application/json"}, {"Cache-Control", "no-cache"}};
+    request.maxBodyBytes = kFeedBodyBytes;
     const net::HttpResponse response = feedHttp->request(request);
     if (response.status == 0) return std::unexpected("update feed: " + response.error);
     if (response.status != 200)

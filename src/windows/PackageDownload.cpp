@@ -152,6 +152,8 @@ std::expected<std::filesystem::path, std::string> downloadPackage(net::HttpClien
         net::HttpRequest request;
         request.url = release.url;
         request.headers = {{"Range", "bytes=" + std::to_string(done) + "-" + std::to_string(last)}};
+        // A server that ignores ranges sends the whole package: no longer reply can be right.
+        request.maxBodyBytes = release.size;
         const net::HttpResponse response = http.request(request);
         if (response.status == 0) return failure(response.error);
         if (response.status == 416) return failure("the package on the server is smaller than the feed says");

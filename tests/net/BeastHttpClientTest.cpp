@@ -82,17 +82,26 @@ TEST_F(BeastHttpClientTest, SendsCallerHeadersMergedAndBody) {
 TEST_F(BeastHttpClientTest, BodiesLargerThanBeastsDefaultLimitArrive) {
     constexpr int kSize = 9 << 20;
     script({{"method", "GET"}, {"path", "/big"}, {"status", 200}, {"bodyBytes", kSize}});
-    const auto response = client()->request({.url = url("/big")});
+    const auto response = client()->request({.url = url("/big"), .maxBodyBytes = kAssetBodyLimit});
     ASSERT_EQ(response.status, 200) << response.error;
     EXPECT_EQ(response.body.size(), static_cast<std::size_t>(kSize));
 }
 
 TEST_F(BeastHttpClientTest, BodyOverTheLimitFails) {
-    script({{"method", "GET"}, {"path", "/huge"}, {"status", 200}, {"bodyBytes", 2 << 20}});
-    const auto response = client({.maxBodyBytes = 1 << 20})->request({.url = url("/huge")});
-    EXPECT_EQ(response.status, 0);
-    EXPECT_EQ(response.error, "response body too large");
-    EXPECT_TRUE(response.body.empty());
+    script({{"method", "GET"}, {"path", "/huge"}, {"status", 200}, {"bodyBytes", 2 << 20}, {"times", 2}});
+    // The limit is the request's own: one client serves small and large fetches.
+    const auto http = client();
+    for (const std::uint64_t limit : {std::uint64_t{1} << 20, kPageBodyLimit}) {
+        const auto response = http->request({.url = url("/huge"), .maxBodyBytes = limit});
+        if (limit < (2 << 20)) {
+            EXPECT_EQ(response.status, 0);
+            EXPECT_EQ(response.error, "response body too large");
+            EXPECT_TRUE(response.body.empty());
+        } else {
+            EXPECT_EQ(response.status, 200) << response.error;
+            EXPECT_EQ(response.body.size(), std::size_t{2} << 20);
+        }
+    }
 }
 
 TEST_F(BeastHttpClientTest, BrokenExchangesGiveStatusZeroWithAnError) {

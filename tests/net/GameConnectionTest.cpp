@@ -186,6 +186,30 @@ TEST_F(GameConnectionTest, LossReasons) {
     }
 }
 
+TEST_F(GameConnectionTest, PeerThatNeverOpensOrOpensTwiceIsRetriedWithBackOff) {
+    // Never an open packet: the wait ends as a loss and the usual back-off follows.
+    connection.start(session);
+    clock.advance(SocketIoClient::kOpenPacketWaitMs);
+    EXPECT_EQ(pumpLogging(), "[info] connection lost (no engine.io open packet within 20 seconds); reconnecting\n");
+    EXPECT_EQ(connection.state(), GameConnection::State::WaitingToReconnect);
+    clock.advance(500);
+    const int connects = transport.connects;
+    pumpQuiet();
+    EXPECT_EQ(transport.connects, connects + 1);
+
+    // A second open packet in the world ends the session on both levels at once.
+    handshake();
+    connection.enterWorld();
+    transport.text(kOpen);
+    EXPECT_EQ(pumpLogging(), "[info] connection lost (engine.io open packet on an open session); reconnecting\n");
+    EXPECT_EQ(connection.state(), GameConnection::State::WaitingToReconnect);
+    EXPECT_EQ(connection.socketIo().state(), SocketIoClient::State::Idle);
+    EXPECT_FALSE(connection.send("requestEmote", "wave"));
+    clock.advance(500);
+    pumpQuiet();
+    EXPECT_EQ(transport.connects, connects + 2);
+}
+
 TEST_F(GameConnectionTest, RefusedHandshakeEndsWithoutRetry) {
     connection.start(session);
     transport.text(kOpen);

@@ -122,21 +122,79 @@ TEST_F(SocketIoClientTest, PingTimeoutEdge) {
     EXPECT_EQ(transport.closes, 1);
 }
 
-TEST_F(SocketIoClientTest, NoTimeLimitBeforeTheOpenPacket) {
+TEST_F(SocketIoClientTest, WaitForTheOpenPacketIsBounded) {
     client.connect(session);
-    clock.advance(10'000'000);
+    clock.advance(SocketIoClient::kOpenPacketWaitMs - 1);
     EXPECT_TRUE(client.poll().empty());
-    EXPECT_EQ(client.state(), SocketIoClient::State::Connecting);
-}
+    transport.text(R"(0{"pingInterval":"x"})");  // a malformed open packet does not count
+    clock.advance(1);
+    std::vector<SocketIoEvent> events;
+    pollLogging(&events);
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(events[0].kind, SocketIoEventKind::Lost);
+    EXPECT_EQ(events[0].name, "no engine.io open packet within 20 seconds");
+    EXPECT_EQ(client.state(), SocketIoClient::State::Idle);
+    EXPECT_EQ(transport.closes, 1);
 
-TEST_F(SocketIoClientTest, HugePingValuesDoNotOverflow) {
+    // Once the open packet has come, the ping span alone applies.
     client.connect(session);
-    transport.text(R"(0{"pingInterval":9223372036854775807,"pingTimeout":9223372036854775807})");
+    clock.advance(SocketIoClient::kOpenPacketWaitMs - 1);
+    transport.text(kOpen);
     client.poll();
-    EXPECT_EQ(client.pingSpan(), INT64_MAX);
-    clock.advance(1'000'000'000);
+    clock.advance(44999);
     EXPECT_TRUE(client.poll().empty());
     EXPECT_EQ(client.state(), SocketIoClient::State::EngineOpen);
+}
+
+TEST_F(SocketIoClientTest, PingValuesAreBoundedSoLivenessStaysOn) {
+    struct Case {
+        const char* open;
+        std::int64_t span;
+    } cases[] = {
+        {R"(0{"pingInterval":0,"pingTimeout":0})", 2 * SocketIoClient::kMinPingMs},
+        {R"(0{"pingInterval":-5000,"pingTimeout":20000})", SocketIoClient::kMinPingMs + 20000},
+        {R"(0{"pingInterval":9223372036854775807,"pingTimeout":9223372036854775807})", 2 * SocketIoClient::kMaxPingMs},
+        {R"(0{"pingInterval":25000,"pingTimeout":-9223372036854775807})", 25000 + SocketIoClient::kMinPingMs},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.open);
+        client.connect(session);
+        transport.text(c.open);
+        EXPECT_TRUE(client.poll().empty());
+        EXPECT_EQ(client.pingSpan(), c.span);
+        clock.advance(c.span - 1);
+        EXPECT_TRUE(client.poll().empty());
+        clock.advance(1);
+        const auto events = client.poll();
+        ASSERT_EQ(events.size(), 1u);
+        EXPECT_EQ(events[0].name, "no ping within pingInterval + pingTimeout");
+    }
+}
+
+TEST_F(SocketIoClientTest, SecondOpenPacketEndsTheSession) {
+    for (const bool fully : {false, true}) {
+        SCOPED_TRACE(fully ? "connected" : "engine.io open");
+        if (fully) {
+            connectFully();
+        } else {
+            client.connect(session);
+            transport.text(kOpen);
+            client.poll();
+            transport.takeSent();
+        }
+        const auto frames = client.frameCount();
+        const int closes = transport.closes;
+        transport.text(kOpen);
+        transport.text(R"(42["after","x"])");
+        const auto events = client.poll();
+        ASSERT_EQ(events.size(), 1u);
+        EXPECT_EQ(events[0].kind, SocketIoEventKind::Lost);
+        EXPECT_EQ(events[0].name, "engine.io open packet on an open session");
+        EXPECT_EQ(client.state(), SocketIoClient::State::Idle);
+        EXPECT_EQ(transport.closes, closes + 1);
+        EXPECT_EQ(client.frameCount(), frames);
+        EXPECT_TRUE(transport.takeSent().empty());  // no second connect packet
+    }
 }
 
 TEST_F(SocketIoClientTest, CloseInABatchEndsItAndDropsTheRest) {

@@ -1,4 +1,5 @@
 #include <cstdlib>
+#include <fstream>
 
 #include <gtest/gtest.h>
 
@@ -105,9 +106,26 @@ TEST_F(TlsTest, UntrustworthyCertificatesFailTheRequest) {
 
 TEST_F(TlsTest, UnreadableCaFileFailsOnlyHttpsRequests) {
     serve(issue("server", "IP:127.0.0.1"));
-    const auto response = get((folder->path() / "missing.pem").string());
-    EXPECT_EQ(response.status, 0);
-    EXPECT_TRUE(response.error.starts_with("cannot load the CA file")) << response.error;
+    const auto notPem = folder->path() / "not-a-ca.pem";
+    {
+        std::ofstream out(notPem);
+        out << "plain text, no certificate\n";
+    }
+    const auto missing = (folder->path() / "missing.pem").string();
+    struct Case {
+        std::string file;
+        std::string error;
+    } cases[] = {
+        {missing, "cannot load the CA file " + missing + ": No such file or directory"},
+        {notPem.string(), "cannot load the CA file " + notPem.string() + ": no certificate or crl found"},
+    };
+    for (const auto& c : cases) {
+        const auto response = get(c.file);
+        EXPECT_EQ(response.status, 0);
+        EXPECT_EQ(response.error, c.error);
+    }
+    const auto plain = makeHttpClient(missing)->request({.url = "http://127.0.0.1:" + std::to_string(server->port()) + "/"});
+    EXPECT_NE(plain.error.find("cannot load the CA file"), 0u);
 }
 
 }  // namespace

@@ -11,6 +11,11 @@
 //   huge          opens, then sends a text frame of 17 MiB
 //   close-empty   opens, then closes with code 1000 and no reason
 //   close-reason  opens, then closes with code 4000 "going away for tests"
+//   no-open       completes the WebSocket handshake and never sends the engine.io open packet
+//   bad-open      sends a malformed open packet and nothing after it
+//   zero-ping     opens with a 0 + 0 ms ping span, connects socket.io and never pings
+//   second-open   opens, connects socket.io, then sends a second open packet
+//   huge-length   answers the upgrade with a reply announcing a 2^62-byte body (no WebSocket)
 const { WebSocketServer } = require('ws');
 
 const kPrefix = '/raw/';
@@ -66,6 +71,26 @@ const scripts = {
     ws.send(openPacket(60000, 60000));
     ws.once('message', () => ws.close(4000, 'going away for tests'));
   },
+  'no-open'() {},
+  'bad-open'(ws) {
+    ws.send('0{"sid":"raw","pingInterval":"soon"}');
+  },
+  'zero-ping'(ws) {
+    ws.send(openPacket(0, 0));
+    ws.once('message', () => ws.send('40'));
+  },
+  'second-open'(ws) {
+    ws.send(openPacket(60000, 60000));
+    ws.once('message', () => {
+      ws.send('40');
+      setTimeout(() => ws.send(openPacket(60000, 60000)), 50);
+    });
+  },
+};
+
+// Scripts that answer the upgrade request with a plain HTTP reply of their own.
+const replies = {
+  'huge-length': 'HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nContent-Length: 4611686018427387904\r\n\r\nxyz',
 };
 
 function attachRawPeer(server) {
@@ -73,6 +98,11 @@ function attachRawPeer(server) {
   server.on('upgrade', (req, socket, head) => {
     if (!req.url.startsWith(kPrefix)) return;
     const name = req.url.slice(kPrefix.length).split(/[/?]/)[0];
+    if (replies[name]) {
+      socket.on('error', () => {});
+      socket.write(replies[name]);
+      return;
+    }
     const script = scripts[name];
     if (!script) {
       socket.end('HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\n\r\n');

@@ -1,0 +1,121 @@
+// The game connection over the real transport against peers that break the protocol on purpose.
+#include <gtest/gtest.h>
+
+#include "LiveGameServer.h"
+#include "net/GameConnection.h"
+#include "net/WebSocketTransport.h"
+#include "support/FakeClock.h"
+
+namespace talmire::net {
+namespace {
+
+using testing::LiveGameServer;
+using testing::waitFor;
+
+class HostilePeerTest : public ::testing::TestWithParam<bool> {
+protected:
+    void SetUp() override {
+        auto started = LiveGameServer::start(GetParam());
+        ASSERT_TRUE(started) << started.error();
+        live = std::move(*started);
+        transport = std::make_unique<WebSocketTransport>(TlsSettings{live->caFile()});
+        connection = std::make_unique<GameConnection>(*transport, clock);
+    }
+
+    void TearDown() override {
+        if (connection) connection->stop();
+        connection.reset();
+        transport.reset();
+    }
+
+    void start(const std::string& script) {
+        ::testing::internal::CaptureStderr();
+        connection->start({"", live->baseUrl() + "/raw/" + script, ""});
+    }
+    // Pumps until `done` holds or ten seconds have passed.
+    bool pumpUntil(const std::function<bool()>& done) {
+        return waitFor(done, [this] { connection->pump(); });
+    }
+    // Pumps for a while in real time, for what the peer sends unasked.
+    void pumpFor(std::chrono::milliseconds span) {
+        waitFor([] { return false; }, [this] { connection->pump(); }, span);
+    }
+    std::string log() { return ::testing::internal::GetCapturedStderr(); }
+
+    testsupport::FakeClock clock;
+    std::unique_ptr<LiveGameServer> live;
+    std::unique_ptr<WebSocketTransport> transport;
+    std::unique_ptr<GameConnection> connection;
+};
+
+TEST_P(HostilePeerTest, HugeUpgradeReplyLengthEndsTheAttempt) {
+    transport->connect(live->rawUrl("huge-length"), {});
+    std::vector<TransportEvent> events;
+    ASSERT_TRUE(waitFor([&] { return !events.empty(); }, [&] { events = transport->poll(); }));
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(events[0].kind, TransportEventKind::Closed);
+    EXPECT_TRUE(events[0].text.starts_with("WebSocket handshake failed")) << events[0].text;
+
+    // The network thread is still serving.
+    transport->connect(live->rawUrl("echo"), {});
+    transport->send("still here");
+    events.clear();
+    ASSERT_TRUE(waitFor([&] { return !events.empty(); }, [&] { events = transport->poll(); }));
+    EXPECT_EQ(events[0].text, "still here");
+}
+
+TEST_P(HostilePeerTest, HugeUpgradeReplyLengthIsRetriedLikeAnyLoss) {
+    start("huge-length");
+    ASSERT_TRUE(pumpUntil([&] { return connection->state() == GameConnection::State::WaitingToReconnect; }));
+    EXPECT_NE(log().find("connection lost (WebSocket handshake failed"), std::string::npos);
+}
+
+TEST_P(HostilePeerTest, MissingOrMalformedOpenPacketEndsTheWaitAfter20Seconds) {
+    for (const char* script : {"no-open", "bad-open"}) {
+        SCOPED_TRACE(script);
+        start(script);
+        // Time for the peer to open the WebSocket (and send its packet); the wait is counted
+        // from connect either way.
+        pumpFor(std::chrono::milliseconds(300));
+        clock.advance(SocketIoClient::kOpenPacketWaitMs - 1);
+        connection->pump();
+        EXPECT_EQ(connection->state(), GameConnection::State::Starting);
+        clock.advance(1);
+        connection->pump();
+        EXPECT_EQ(connection->state(), GameConnection::State::WaitingToReconnect);
+        EXPECT_NE(log().find("connection lost (no engine.io open packet within 20 seconds); reconnecting"),
+                  std::string::npos);
+        connection->stop();
+    }
+}
+
+TEST_P(HostilePeerTest, ZeroPingSpanStillDetectsASilentServer) {
+    start("zero-ping");
+    ASSERT_TRUE(pumpUntil([&] { return connection->state() == GameConnection::State::Bootstrapping; }));
+    EXPECT_EQ(connection->socketIo().pingSpan(), 2 * SocketIoClient::kMinPingMs);
+    clock.advance(connection->socketIo().pingSpan());
+    connection->pump();
+    EXPECT_EQ(connection->state(), GameConnection::State::WaitingToReconnect);
+    EXPECT_NE(log().find("connection lost (no ping within pingInterval + pingTimeout)"), std::string::npos);
+}
+
+TEST_P(HostilePeerTest, SecondOpenPacketIsALossOnBothLevels) {
+    start("second-open");
+    ASSERT_TRUE(pumpUntil([&] { return connection->state() == GameConnection::State::Bootstrapping; }));
+    connection->enterWorld();
+    ASSERT_TRUE(pumpUntil([&] { return connection->state() != GameConnection::State::InWorld; }));
+    EXPECT_EQ(connection->state(), GameConnection::State::WaitingToReconnect);
+    EXPECT_EQ(connection->socketIo().state(), SocketIoClient::State::Idle);
+    EXPECT_NE(log().find("connection lost (engine.io open packet on an open session)"), std::string::npos);
+
+    // The back-off brings it back, and the same peer is met in the same way.
+    clock.advance(GameConnection::reconnectDelay(0));
+    ASSERT_TRUE(pumpUntil([&] { return connection->state() == GameConnection::State::Bootstrapping; }));
+    EXPECT_EQ(connection->socketIo().state(), SocketIoClient::State::Connected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Schemes, HostilePeerTest, ::testing::Values(false, true),
+                         [](const auto& info) { return info.param ? "Wss" : "Ws"; });
+
+}  // namespace
+}  // namespace talmire::net
