@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <functional>
 #include <thread>
@@ -44,12 +45,18 @@ protected:
     }
 
     // Steps frames (with a little real time for the background work) until `done` holds.
+    // The fake clock never runs ahead of real time here: the server's pings come in real time,
+    // and a clock racing ahead would declare the connection lost on a busy machine.
     bool stepUntil(const std::function<bool()>& done) {
         const auto deadline = std::chrono::steady_clock::now() + kLimit;
+        auto last = std::chrono::steady_clock::now();
         while (!done()) {
             if (std::chrono::steady_clock::now() > deadline) return false;
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
-            step(*app);
+            const auto now = std::chrono::steady_clock::now();
+            const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(now - last).count();
+            last = now;
+            step(*app, std::clamp<std::int64_t>(elapsed, 1, 40));
         }
         return true;
     }
