@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include <openssl/types.h>
+struct evp_md_ctx_st;  // OpenSSL's EVP_MD_CTX
 
 namespace talmire::assets {
 
@@ -32,7 +32,7 @@ public:
     std::string hex();
 
 private:
-    EVP_MD_CTX* context;
+    evp_md_ctx_st* context;
     bool valid = false;
 };
 
