@@ -55,9 +55,11 @@ std::int64_t AssetStore::fetch(detail::AssetEntry& entry) {
     std::string cachedSha;
     std::optional<Validators> validators;
     if (cacheRoot.used()) {
-        cachedBytes = cacheRoot.readRegularFile(entry.path);
+        // Hashed block by block as it is read, while each block is still in the CPU's cache.
+        Sha256 digest;
+        cachedBytes = cacheRoot.readRegularFile(entry.path, [&digest](std::string_view block) { digest.update(block); });
         if (cachedBytes) {
-            cachedSha = fileSha256(*cachedBytes);
+            cachedSha = digest.hex();
             std::optional<std::string> error;
             if (index.vouchesFor(entry.path, cachedSha, entry.token)) {
                 // The usual hit, checked without copying the index entry.

@@ -5,6 +5,8 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <array>
 #include <cerrno>
 
 #include "assets/CacheFiles.h"
@@ -18,11 +20,17 @@ namespace {
 
 // Plain names only: no ".", "..", empty or absolute parts. Other paths take the full
 // resolution, whose rules for them (".." applied after links) the kernel's lookup does not share.
-bool isPlainRelative(const fs::path& relative) {
-    if (relative.empty() || !relative.is_relative() || relative.has_root_name()) return false;
-    for (const fs::path& part : relative)
+// Checked on the text itself, as a hit reads many files and a path object costs allocations.
+bool isPlainRelative(std::string_view relative) {
+    if (relative.empty() || relative.find('\0') != std::string_view::npos) return false;
+    std::size_t start = 0;
+    while (true) {
+        const std::size_t end = relative.find('/', start);
+        const std::string_view part = relative.substr(start, end - start);
         if (part.empty() || part == "." || part == "..") return false;
-    return true;
+        if (end == std::string_view::npos) return true;
+        start = end + 1;
+    }
 }
 
 }  // namespace
@@ -51,16 +59,20 @@ std::expected<fs::path, std::string> RootFolder::resolve(std::string_view relati
     return resolveUnderResolvedRoot(*resolved, relativePath);
 }
 
-std::optional<std::string> RootFolder::readRegularFile(std::string_view relativePath) const {
+std::optional<std::string> RootFolder::readRegularFile(std::string_view relativePath,
+                                                       const core::BlockSink& eachBlock) const {
     if (!isUsed) return std::nullopt;
-    const fs::path relative(std::u8string(relativePath.begin(), relativePath.end()));
-    if (const int folder = isPlainRelative(relative) ? descriptor() : -1; folder >= 0) {
+    // A longer path than this is refused by the kernel's lookup anyway: it goes the full way.
+    std::array<char, 1024> name;
+    if (const int folder = relativePath.size() < name.size() && isPlainRelative(relativePath) ? descriptor() : -1;
+        folder >= 0) {
+        *std::copy(relativePath.begin(), relativePath.end(), name.begin()) = '\0';
         open_how how{};
         how.flags = O_RDONLY | O_CLOEXEC | O_NONBLOCK;  // never held up by a pipe
         how.resolve = RESOLVE_BENEATH | RESOLVE_NO_MAGICLINKS;
-        const long file = ::syscall(SYS_openat2, folder, relative.c_str(), &how, sizeof how);
+        const long file = ::syscall(SYS_openat2, folder, name.data(), &how, sizeof how);
         if (file >= 0) {
-            auto bytes = core::readRegularDescriptor(static_cast<int>(file));
+            auto bytes = core::readRegularDescriptor(static_cast<int>(file), eachBlock);
             ::close(static_cast<int>(file));
             return bytes;
         }
@@ -69,7 +81,11 @@ std::optional<std::string> RootFolder::readRegularFile(std::string_view relative
     }
     const auto file = resolve(relativePath);
     if (!file) return std::nullopt;
-    return core::readRegularFile(*file);
+    const int opened = ::open(file->c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (opened < 0) return std::nullopt;
+    auto bytes = core::readRegularDescriptor(opened, eachBlock);
+    ::close(opened);
+    return bytes;
 }
 
 }  // namespace talmire::assets

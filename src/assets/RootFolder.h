@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "core/Files.h"
+
 namespace talmire::assets {
 
 // A folder that relative paths from outside are read under (the asset cache, the override
@@ -32,7 +34,9 @@ public:
 
     // The bytes of the regular file at `relativePath`; empty when there is none, when it is
     // not a regular file, when it lies outside the folder or cannot be read.
-    std::optional<std::string> readRegularFile(std::string_view relativePath) const;
+    // `eachBlock`, when set, sees the bytes block by block as they are read.
+    std::optional<std::string> readRegularFile(std::string_view relativePath,
+                                               const core::BlockSink& eachBlock = {}) const;
 
 private:
     int descriptor() const;

@@ -1,6 +1,5 @@
 #include "assets/Sha256.h"
 
-#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <memory>
@@ -13,46 +12,19 @@ namespace {
 
 constexpr std::size_t kBlockSize = 64 * 1024;
 
-// One running digest through OpenSSL's EVP interface, which uses the CPU's SHA instructions
-// where there are any. The fetched algorithm is shared by every digest and thread.
-class Sha256Digest {
-public:
-    Sha256Digest() : context(EVP_MD_CTX_new()) {
-        valid = context != nullptr && EVP_DigestInit_ex(context, algorithm(), nullptr) == 1;
-    }
-    ~Sha256Digest() { EVP_MD_CTX_free(context); }
-    Sha256Digest(const Sha256Digest&) = delete;
-    Sha256Digest& operator=(const Sha256Digest&) = delete;
+// OpenSSL's EVP SHA-256, which uses the CPU's SHA instructions where there are any. Fetched
+// once: an implicit fetch per digest costs a provider look-up each time.
+const EVP_MD* algorithm() {
+    static EVP_MD* const fetched = EVP_MD_fetch(nullptr, "SHA256", nullptr);
+    return fetched != nullptr ? fetched : EVP_sha256();
+}
 
-    void update(const void* data, std::size_t size) {
-        valid = valid && EVP_DigestUpdate(context, data, size) == 1;
-    }
-
-    // Empty when OpenSSL failed anywhere on the way (it only does when out of memory).
-    std::string hex() {
-        std::array<unsigned char, EVP_MAX_MD_SIZE> digest{};
-        unsigned int size = 0;
-        if (!valid || EVP_DigestFinal_ex(context, digest.data(), &size) != 1 || size != 32) return {};
-        static constexpr char kDigits[] = "0123456789abcdef";
-        std::string text;
-        text.reserve(64);
-        for (unsigned int i = 0; i < size; ++i) {
-            text.push_back(kDigits[digest[i] >> 4]);
-            text.push_back(kDigits[digest[i] & 0x0F]);
-        }
-        return text;
-    }
-
-private:
-    static const EVP_MD* algorithm() {
-        // Fetched once: an implicit fetch per digest costs a provider look-up each time.
-        static EVP_MD* const fetched = EVP_MD_fetch(nullptr, "SHA256", nullptr);
-        return fetched != nullptr ? fetched : EVP_sha256();
-    }
-
-    EVP_MD_CTX* context;
-    bool valid = false;
+// The thread's spare context: taken by a digest while it runs, given back when it ends.
+struct SpareContext {
+    EVP_MD_CTX* context = nullptr;
+    ~SpareContext() { EVP_MD_CTX_free(context); }
 };
+thread_local SpareContext spare;
 
 struct FileCloser {
     void operator()(std::FILE* file) const { std::fclose(file); }
@@ -60,20 +32,52 @@ struct FileCloser {
 
 }  // namespace
 
+Sha256::Sha256() : context(spare.context != nullptr ? spare.context : EVP_MD_CTX_new()) {
+    if (context == spare.context) spare.context = nullptr;
+    valid = context != nullptr && EVP_DigestInit_ex(context, algorithm(), nullptr) == 1;
+}
+
+Sha256::~Sha256() {
+    if (spare.context == nullptr) {
+        spare.context = context;
+    } else {
+        EVP_MD_CTX_free(context);
+    }
+}
+
+void Sha256::update(std::string_view bytes) {
+    valid = valid && EVP_DigestUpdate(context, bytes.data(), bytes.size()) == 1;
+}
+
+std::string Sha256::hex() {
+    std::array<unsigned char, EVP_MAX_MD_SIZE> digest{};
+    unsigned int size = 0;
+    const bool done = valid && EVP_DigestFinal_ex(context, digest.data(), &size) == 1 && size == 32;
+    valid = false;
+    if (!done) return {};
+    static constexpr char kDigits[] = "0123456789abcdef";
+    std::string text(64, '\0');
+    for (unsigned int i = 0; i < size; ++i) {
+        text[2 * i] = kDigits[digest[i] >> 4];
+        text[2 * i + 1] = kDigits[digest[i] & 0x0F];
+    }
+    return text;
+}
+
 std::string fileSha256(std::string_view bytes) {
-    Sha256Digest digest;
-    digest.update(bytes.data(), bytes.size());
+    Sha256 digest;
+    digest.update(bytes);
     return digest.hex();
 }
 
 std::optional<std::string> sha256OfFile(const std::filesystem::path& file) {
     std::unique_ptr<std::FILE, FileCloser> in(std::fopen(file.c_str(), "rb"));
     if (!in) return std::nullopt;
-    Sha256Digest digest;
+    Sha256 digest;
     auto buffer = std::make_unique<char[]>(kBlockSize);
     while (true) {
         const std::size_t got = std::fread(buffer.get(), 1, kBlockSize, in.get());
-        if (got > 0) digest.update(buffer.get(), got);
+        if (got > 0) digest.update(std::string_view(buffer.get(), got));
         if (got < kBlockSize) break;
     }
     // A directory opens but cannot be read, which shows up here as an error.

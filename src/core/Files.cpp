@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstdlib>
@@ -15,6 +16,9 @@ namespace talmire::core {
 namespace {
 
 constexpr std::size_t kReadBlock = 16 * 1024;
+// Reads into the whole file's string go in blocks this size when a sink looks at each: small
+// enough that the sink finds the block still in the CPU's cache.
+constexpr std::size_t kHashedBlock = 128 * 1024;
 constexpr std::string_view kPartSuffix = ".part";
 constexpr std::size_t kPartRandomDigits = 16;
 
@@ -70,16 +74,27 @@ std::optional<std::size_t> readUpTo(int descriptor, char* data, std::size_t size
 }
 
 // The rest of an open file. Its size is a hint: some files report 0, and a file may change
-// while it is read. The announced size goes straight into the string, unzeroed; a regular file
-// that gave exactly that many bytes is taken as whole, anything else is read to its end.
-std::optional<std::string> readOpenFile(int descriptor, const struct stat& info) {
+// while it is read. The announced size goes straight into the string, unzeroed, filled block by
+// block; a regular file that gave exactly that many bytes is taken as whole, anything else is
+// read to its end. Each block goes to `eachBlock` (when set) as soon as it is in.
+std::optional<std::string> readOpenFile(int descriptor, const struct stat& info, const BlockSink& eachBlock) {
     std::string bytes;
     const std::size_t announced = info.st_size > 0 ? static_cast<std::size_t>(info.st_size) : 0;
     bool failed = false;
     bytes.resize_and_overwrite(announced, [&](char* data, std::size_t size) {
-        const auto got = readUpTo(descriptor, data, size);
-        failed = !got.has_value();
-        return got.value_or(0);
+        std::size_t done = 0;
+        while (done < size) {
+            const std::size_t wanted = eachBlock ? std::min(kHashedBlock, size - done) : size - done;
+            const auto got = readUpTo(descriptor, data + done, wanted);
+            if (!got) {
+                failed = true;
+                return std::size_t{0};
+            }
+            if (eachBlock && *got > 0) eachBlock(std::string_view(data + done, *got));
+            done += *got;
+            if (*got < wanted) break;  // the file ended early
+        }
+        return done;
     });
     if (failed) return std::nullopt;
     if (bytes.size() < announced || (S_ISREG(info.st_mode) && announced > 0)) return bytes;
@@ -87,6 +102,7 @@ std::optional<std::string> readOpenFile(int descriptor, const struct stat& info)
     while (true) {
         const auto got = readUpTo(descriptor, block.data(), block.size());
         if (!got) return std::nullopt;
+        if (eachBlock && *got > 0) eachBlock(std::string_view(block.data(), *got));
         bytes.append(block.data(), *got);
         if (*got < block.size()) return bytes;
     }
@@ -163,7 +179,7 @@ std::optional<std::string> readFileBytes(const std::filesystem::path& path) {
     if (!in.valid()) return std::nullopt;
     struct stat info {};
     if (::fstat(in.get(), &info) != 0) return std::nullopt;
-    return readOpenFile(in.get(), info);
+    return readOpenFile(in.get(), info, {});
 }
 
 std::optional<std::string> readRegularFile(const std::filesystem::path& path) {
@@ -173,10 +189,10 @@ std::optional<std::string> readRegularFile(const std::filesystem::path& path) {
     return readRegularDescriptor(in.get());
 }
 
-std::optional<std::string> readRegularDescriptor(int descriptor) {
+std::optional<std::string> readRegularDescriptor(int descriptor, const BlockSink& eachBlock) {
     struct stat info {};
     if (::fstat(descriptor, &info) != 0 || !S_ISREG(info.st_mode)) return std::nullopt;
-    return readOpenFile(descriptor, info);
+    return readOpenFile(descriptor, info, eachBlock);
 }
 
 bool writeFileAtomically(const std::filesystem::path& target, std::string_view bytes) {

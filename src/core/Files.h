@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -13,8 +14,14 @@ std::optional<std::string> readFileBytes(const std::filesystem::path& path);
 // The same for a regular file only: empty for a folder, a device or a pipe, without blocking
 // on any of them. For callers that must not be held up by what lies in a folder from outside.
 std::optional<std::string> readRegularFile(const std::filesystem::path& path);
+// Sees each block of a file as it is read, in order; the view lasts only for the call.
+using BlockSink = std::function<void(std::string_view block)>;
+
 // The same for a file already open (read from where it stands); the descriptor stays open.
-std::optional<std::string> readRegularDescriptor(int descriptor);
+// `eachBlock`, when set, sees the bytes block by block as they come in (to hash them while
+// they are still in the CPU's cache); it is called only for bytes that end up in the result,
+// unless the read then fails.
+std::optional<std::string> readRegularDescriptor(int descriptor, const BlockSink& eachBlock = {});
 
 // Writes through a part file beside the target and a rename, so the target is either the old
 // file or the whole new one. Each write makes its own part file ("<target>.<random>.part",

@@ -40,7 +40,8 @@ std::string effectDescription(const AbilityDef& ability) {
         phrases.push_back("Burns for " + formatNumber(ability.effect_value) + " dmg/" +
                           formatSeconds(ability.effect_interval_ms) + "s for " + duration);
     else if (ability.effect_type == "buff")
-        phrases.push_back("+" + formatNumber(ability.effect_value) + " " + ability.effect_stat + " for " + duration);
+        phrases.push_back(std::string("+").append(formatNumber(ability.effect_value)).append(" ")
+                              .append(ability.effect_stat).append(" for ").append(duration));
     else if (ability.effect_type == "stagger")
         phrases.push_back("Staggers target for " + duration);
     if (ability.lifesteal_percent != 0)

@@ -134,7 +134,7 @@ void ChatLog::matchWhisperEcho(ChatMessage& line) {
             line.name = std::move(it->target);
             pending.erase(it);
         } else {
-            line.name = "?";
+            line.name.assign(1, '?');
         }
     } else if (line.direction == WhisperDirection::Sent) {
         const std::string name = lowerCase(line.name);

@@ -26,7 +26,11 @@ std::string formatHundredths(double hundredths) {
 }
 
 std::string formatSignedNumber(double value) {
-    if (value > 0) return "+" + formatNumber(value);
+    if (value > 0) {
+        std::string text = "+";
+        text += formatNumber(value);
+        return text;
+    }
     if (value < 0) return formatNumber(value);
     return "";
 }

@@ -80,8 +80,9 @@ TEST_F(AssetStoreServer, DownloadsThenRevalidatesWithTheServersValidators) {
     }
     const auto second = requestsFor("/client-assets/t2/data/a.json");
     ASSERT_EQ(second.size(), 1u);
-    EXPECT_EQ(DevServer::headerValues(second[0], "If-None-Match"),
-              std::vector<std::string>{"\"" + fileSha256(std::string_view("{\"a\":1}")) + "\""});
+    std::string etag = "\"";
+    etag.append(fileSha256(std::string_view("{\"a\":1}"))).push_back('"');
+    EXPECT_EQ(DevServer::headerValues(second[0], "If-None-Match"), std::vector<std::string>{etag});
     EXPECT_EQ(DevServer::headerValues(second[0], "If-Modified-Since").size(), 1u);
 
     // The published file changed: the conditional request gets the new bytes.

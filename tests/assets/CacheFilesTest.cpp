@@ -1,4 +1,5 @@
 #include "assets/CacheFiles.h"
+#include "assets/RootFolder.h"
 #include "assets/Sha256.h"
 #include "assets/UrlEncoding.h"
 
@@ -39,6 +40,47 @@ TEST(Sha256, KnownDigestsFromBytesAndFromFile) {
     }
     EXPECT_FALSE(sha256OfFile(dir / "missing.bin").has_value());
     EXPECT_FALSE(sha256OfFile(dir.path()).has_value());
+}
+
+// Digests fed piece by piece agree with the whole-bytes digest, also while two run side by side
+// on one thread (they then cannot share the thread's OpenSSL context) and for the next one made.
+TEST(Sha256, PieceByPieceAndSideBySide) {
+    const std::string bytes(300 * 1024 + 3, 'q');
+    const std::string whole = fileSha256(bytes);
+    {
+        Sha256 outer;
+        Sha256 inner;
+        for (std::size_t at = 0; at < bytes.size(); at += 4096) {
+            outer.update(std::string_view(bytes).substr(at, 4096));
+            inner.update(std::string_view(bytes).substr(at, 4096));
+        }
+        EXPECT_EQ(fileSha256("abc"), "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
+        EXPECT_EQ(inner.hex(), whole);
+        EXPECT_EQ(outer.hex(), whole);
+    }
+    EXPECT_EQ(fileSha256(bytes), whole);
+}
+
+// A file read under a folder is seen block by block, in order, and the blocks are its bytes.
+TEST(Sha256, FileHashedWhileReadUnderAFolder) {
+    TempDir dir;
+    std::string large(300 * 1024 + 5, '\0');
+    for (std::size_t i = 0; i < large.size(); ++i) large[i] = static_cast<char>(i * 13);
+    writeFile(dir / "cache/img/large.bin", large);
+    writeFile(dir / "cache/img/empty.bin", "");
+    const RootFolder folder(dir / "cache");
+    for (const char* name : {"img/large.bin", "img/empty.bin", "img/../img/large.bin"}) {
+        Sha256 digest;
+        std::string seen;
+        const auto bytes = folder.readRegularFile(name, [&](std::string_view block) {
+            digest.update(block);
+            seen.append(block);
+        });
+        ASSERT_TRUE(bytes.has_value()) << name;
+        EXPECT_EQ(seen, *bytes) << name;
+        EXPECT_EQ(digest.hex(), fileSha256(*bytes)) << name;
+    }
+    EXPECT_EQ(folder.readRegularFile("img/missing.bin", [](std::string_view) { ADD_FAILURE(); }), std::nullopt);
 }
 
 // The names in `folder` (not below it) that end in ".part".
