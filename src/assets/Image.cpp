@@ -80,12 +80,51 @@ std::optional<PnmLayout> pnmLayout(std::string_view bytes) {
     return PnmLayout{width, height, maxValue, pos, width * height * channels * sampleBytes};
 }
 
+// stb_image builds each JPEG Huffman table into fixed arrays of 257 sizes and 256 values
+// without checking that the table's sixteen code counts add up to at most 256, so a crafted
+// table writes past them. Walks the file's markers as stb_image reads them and answers whether
+// every table fits; anything that is not a JPEG fits.
+bool jpegHuffmanTablesFit(std::string_view bytes) {
+    const auto byteAt = [&](std::size_t at) -> unsigned {
+        return at < bytes.size() ? static_cast<unsigned char>(bytes[at]) : 0u;  // stb reads 0 past the end
+    };
+    // The start-of-image marker, after any number of fill bytes, as stb_image finds it.
+    std::size_t at = 0;
+    if (byteAt(at) != 0xFF) return true;
+    while (at < bytes.size() && byteAt(at) == 0xFF) ++at;
+    if (byteAt(at) != 0xD8) return true;
+    ++at;
+    while (at + 1 < bytes.size()) {
+        // Outside a segment: entropy-coded data, fill bytes, stuffed zeros and restart markers.
+        if (byteAt(at) != 0xFF) { ++at; continue; }
+        const unsigned marker = byteAt(at + 1);
+        if (marker == 0xFF) { ++at; continue; }
+        if (marker == 0x00 || marker == 0x01 || (marker >= 0xD0 && marker <= 0xD7)) { at += 2; continue; }
+        if (marker == 0xD9) return true;
+        const std::size_t length = byteAt(at + 2) << 8 | byteAt(at + 3);
+        if (marker == 0xC4) {
+            std::size_t table = at + 4;
+            std::int64_t left = static_cast<std::int64_t>(length) - 2;
+            while (left > 0) {
+                std::size_t codes = 0;
+                for (std::size_t i = 0; i < 16; ++i) codes += byteAt(table + 1 + i);
+                if (codes > 256) return false;
+                table += 17 + codes;
+                left -= static_cast<std::int64_t>(17 + codes);
+            }
+        }
+        at += 2 + length;
+    }
+    return true;
+}
+
 std::expected<Image, std::string> decodeWithStb(std::string_view bytes) {
     const int length = static_cast<int>(bytes.size());
     // stb_image's PNM header reader overflows on long numbers: refuse those first.
     const auto pnm = pnmLayout(bytes);
     if (pnm && (pnm->width > kMaxImageSide || pnm->height > kMaxImageSide)) return decodeFailed("image too large");
     if (pnm && pnm->maxValue > 65535) return decodeFailed("max value > 65535");
+    if (!jpegHuffmanTablesFit(bytes)) return decodeFailed("bad huffman table");
 
     // Check the declared size before stb_image allocates anything for it.
     int width = 0;

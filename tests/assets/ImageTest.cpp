@@ -7,6 +7,7 @@
 #include <thread>
 
 #include <gtest/gtest.h>
+#include <stb/stb_image_write.h>
 #include <webp/encode.h>
 #include <webp/mux.h>
 
@@ -305,6 +306,33 @@ TEST(Image, MalformedInput) {
         }
     }
     EXPECT_EQ(errorOf(webpAnimation(4, 4).substr(0, 60)), "image decode failed: webp decode error");
+}
+
+// A Huffman table whose code counts add up to more than 256 would overrun stb_image's tables;
+// real encoders' tables still decode.
+TEST(Image, JpegHuffmanTablesMustFit) {
+    Bytes jpeg;
+    const std::array<std::uint8_t, 12> grey{0, 40, 80, 120, 160, 200, 240, 255, 10, 20, 30, 40};
+    ASSERT_NE(stbi_write_jpg_to_func(
+                  [](void* out, void* data, int size) { static_cast<Bytes*>(out)->append(static_cast<char*>(data), size); },
+                  &jpeg, 4, 3, 1, grey.data(), 90),
+              0);
+    const auto decoded = decodeImage(jpeg);
+    ASSERT_TRUE(decoded.has_value()) << decoded.error();
+    EXPECT_EQ(decoded->width, 4);
+    EXPECT_EQ(decoded->pixels[3], 255);  // grey gains an opaque alpha
+
+    // Start of image, then one DC table claiming 255 + 2 codes and the values that follow.
+    Bytes hostile = "\xFF\xD8\xFF\xC4";
+    const std::size_t tableBytes = 17 + 257;
+    hostile += static_cast<char>((tableBytes + 2) >> 8);
+    hostile += static_cast<char>((tableBytes + 2) & 0xFF);
+    hostile += '\0';
+    hostile += Bytes(1, '\0') + Bytes(1, '\x02') + Bytes(1, '\xFF') + Bytes(13, '\0');
+    hostile += Bytes(257, '\x41');
+    hostile += "\xFF\xD9";
+    EXPECT_EQ(errorOf(hostile), "image decode failed: bad huffman table");
+    EXPECT_EQ(errorOf("\xFF" + hostile), "image decode failed: bad huffman table") << "fill bytes before the start";
 }
 
 TEST(Image, WebpStatusNames) {
