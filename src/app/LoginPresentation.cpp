@@ -1,7 +1,5 @@
 #include "app/LoginPresentation.h"
 
-#include <SDL.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -30,9 +28,7 @@ constexpr std::uint32_t rgba(int r, int g, int b, int a) {
            static_cast<std::uint32_t>(a) << 24;
 }
 
-void setLinear(render::Renderer& renderer, int texture) {
-    if (SDL_Texture* sdl = renderer.findTexture(texture)) SDL_SetTextureScaleMode(sdl, SDL_ScaleModeLinear);
-}
+void setLinear(render::Renderer& renderer, int texture) { renderer.setTextureLinear(texture); }
 
 // The soft, slightly uneven blob the mist bands are drawn from.
 assets::Image mistImage() {
@@ -151,11 +147,8 @@ void LoginPresentation::draw(const ui::Rect& card, bool showCard, std::string_vi
     const float bw = static_cast<float>(imageW) * scale, bh = static_cast<float>(imageH) * scale;
     const float bx = (W - bw) * 0.35f, by = (H - bh) * 0.5f;
     if (background != 0) {
-        SDL_Texture* texture = renderer->findTexture(background);
-        const SDL_FRect box{bx, by, bw, bh};
-        SDL_Renderer* sdl = app->window != nullptr ? SDL_GetRenderer(app->window) : nullptr;
-        if (texture == nullptr || sdl == nullptr || SDL_RenderCopyF(sdl, texture, nullptr, &box) != 0)
-            core::log(core::kWarn, std::string("Login background render: ") + SDL_GetError());
+        if (const auto drawn = renderer->copyTexture(background, bx, by, bw, bh); !drawn)
+            core::log(core::kWarn, "Login background render: " + drawn.error());
     }
 
     render::DrawList list;

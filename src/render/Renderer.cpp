@@ -125,6 +125,19 @@ SDL_Texture* Renderer::findTexture(int id) const {
     return it == textures.end() ? nullptr : it->second;
 }
 
+bool Renderer::setTextureLinear(int id) {
+    SDL_Texture* texture = findTexture(id);
+    return texture != nullptr && SDL_SetTextureScaleMode(texture, SDL_ScaleModeLinear) == 0;
+}
+
+std::expected<void, std::string> Renderer::copyTexture(int id, float x, float y, float w, float h) {
+    SDL_Texture* texture = findTexture(id);
+    if (texture == nullptr) return std::unexpected("no texture " + std::to_string(id));
+    const SDL_FRect box{x, y, w, h};
+    if (SDL_RenderCopyF(renderer, texture, nullptr, &box) != 0) return std::unexpected(std::string(SDL_GetError()));
+    return {};
+}
+
 bool Renderer::updateTexture(int id, int x, int y, int w, int h, const void* pixels, int pitch) {
     SDL_Texture* texture = findTexture(id);
     if (!texture) return false;

@@ -54,6 +54,10 @@ public:
     SDL_Texture* findTexture(int id) const;
     // Pixels are RGBA rows; pitch is the source row length in bytes.
     bool updateTexture(int id, int x, int y, int w, int h, const void* pixels, int pitch);
+    // Samples the texture with linear filtering when it is scaled; false when the id is not held.
+    bool setTextureLinear(int id);
+    // Draws the whole texture into a logical rectangle, outside any draw list; the error is SDL's.
+    std::expected<void, std::string> copyTexture(int id, float x, float y, float w, float h);
 
     // blend 0 draws under the current blend mode; 1 additive, 2 modulate, anything else normal,
     // restored to normal right after the call. An id not held draws untextured.
