@@ -1,38 +1,15 @@
-// Every item and loot result the game server can send goes through these readers, and the bag
-// follows what they read.
+// Every item and loot result into the readers and the bag (see GameItemsInput.h); a broken bag
+// rule stops the run like a crash.
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
 
-#include "core/JsonFields.h"
-#include "game/ItemMessages.h"
-#include "game/LootState.h"
-
-using namespace talmire::game;
+#include "GameItemsInput.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    const auto parsed = talmire::core::parseJson(std::string_view(reinterpret_cast<const char*>(data), size));
-    if (!parsed) return 0;
-    const json& payload = *parsed;
-
-    Inventory inventory;
-    if (auto read = readCharacterInventory(payload)) inventory = std::move(*read);
-    if (auto set = readSetCharacterInventoryItems(payload)) inventory.setItems(std::move(set->inventory_items));
-    if (auto created = readCreateCharacterInventoryItem(payload)) {
-        inventory.addItem(*created);
-        inventory.addItem(std::move(*created));
-    }
-    if (auto destroyed = readDestroyInventoryItem(payload))
-        inventory.removeQuantity(destroyed->inventory_item_id, destroyed->quantity);
-    if (auto move = readMoveInventoryItem(payload)) inventory.applySlotMoves(move->success ? move->moves : move->slots);
-    if (auto update = readEquipmentSlotUpdate(payload); update && *update) inventory.setEquipmentSlot("main_hand", **update);
-    if (auto tools = readToolUses(payload)) inventory.setToolUses(tools->slot, tools->uses_remaining, tools->max_uses);
-    (void)readEquipmentAction(payload);
-    (void)readStudyItem(payload);
-    (void)readResultsV1(payload);
-
-    LootState loot;
-    if (auto corpse = readLootCorpse(payload)) loot.show(std::move(*corpse));
-    if (auto taken = readLootCorpseItemTaken(payload)) loot.removeTaken(*taken);
+    talmire::game::feedItemsInput(std::string_view(reinterpret_cast<const char*>(data), size),
+                                  [](bool holds, std::string_view) {
+                                      if (!holds) __builtin_trap();
+                                  });
     return 0;
 }

@@ -1,79 +1,15 @@
-// Quest, collection, chat, faction and guild results go through these readers; the bytes are
-// also typed into the chat input, and what was read is added to a chat log.
+// Quest, collection, chat, faction and guild results and typed chat lines (see GameSocialInput.h);
+// a broken chat rule stops the run like a crash.
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
 
-#include "core/JsonFields.h"
-#include "game/ChatCommand.h"
-#include "game/ChatLog.h"
-#include "game/CollectionJournal.h"
-#include "game/Faction.h"
-#include "game/Guild.h"
-#include "game/PayloadText.h"
-#include "game/QuestDialogue.h"
-#include "game/QuestRecords.h"
-
-using namespace talmire::game;
+#include "GameSocialInput.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    const std::string_view text(reinterpret_cast<const char*>(data), size);
-    ChatLog log;
-    for (std::int32_t tab = -1; tab <= 7; ++tab) {
-        const ChatCommand command = parseChatCommand(text, tab, text.substr(0, 8));
-        if (command.kind == ChatCommandKind::Whisper) {
-            (void)payloadText(whisperPayload(command.target, command.text));
-            log.queueWhisper(command.target, command.text);
-        }
-        log.addSystemLineToTab(command.text, tab);
-    }
-    (void)validateGuildCreate(text, text);
-    (void)lastOnlineText(text, 0);
-
-    const auto parsed = talmire::core::parseJson(text);
-    if (!parsed) return 0;
-    const json& payload = *parsed;
-    for (const char* result : {"resultWorldChat", "resultWhisper"}) {
-        if (auto lines = readChatPayload(result, payload, "Me"))
-            for (ChatMessage& line : *lines) log.add(std::move(line));
-    }
-    if (auto party = readPartyChat(payload))
-        for (ChatMessage& line : *party) log.addPartyLine(std::move(line));
-    for (std::int32_t tab = 0; tab < kChatTabCount; ++tab)
-        for (const ChatMessage& line : log.tab(tab)) (void)chatLineText(line, tab);
-
-    if (auto state = readWorldStateQuests(payload)) {
-        for (const QuestDef& def : state->quest_definitions)
-            for (const QuestObjective& objective : def.objectives)
-                for (const PlayerQuest& quest : state->player_quests)
-                    (void)objectiveLine(objective, findObjectiveProgress(quest.progress, objective.id));
-    }
-    (void)readQuestProgress(payload);
-    (void)readAcceptQuest(payload);
-    (void)readTurnInQuest(payload);
-    (void)readQuestLog(payload);
-    (void)readQuestMarkerUpdate(payload);
-    if (auto dialogue = readQuestDialogue(payload))
-        for (const QuestObjective& objective : dialogue->objectives)
-            (void)objectiveLine(objective, findObjectiveProgress(dialogue->progress, objective.id));
-    if (auto journal = readCollectionJournal(payload))
-        for (const CollectionEntry& entry : *journal) (void)collectionUnlockText(entry);
-    if (auto entry = readCollectionNewEntry(payload)) (void)collectionUnlockText(entry->entry);
-
-    if (auto standing = readFactionStanding(payload))
-        for (const Faction& faction : standing->factions)
-            (void)attitudeName(attitudeFor(standing->scale, static_cast<double>(faction.standing)));
-    (void)readFactionStandingUpdate(payload);
-
-    if (auto info = readGuildInfo(payload)) (void)guildOwnPermissions(info->rank_id);
-    if (auto roster = readGuildRoster(payload)) {
-        for (const GuildMember& member : *roster) {
-            (void)lastOnlineText(member.last_online, 0);
-            (void)guildMemberPermissions(0, member.rank_id, false);
-        }
-    }
-    if (auto invite = readGuildInvite(payload)) (void)guildInviteText(*invite);
-    (void)readGuildError(payload);
-    if (auto update = readGuildUpdate(payload)) (void)guildUpdateChangesRoster(*update);
+    talmire::game::feedSocialInput(std::string_view(reinterpret_cast<const char*>(data), size),
+                                   [](bool holds, std::string_view) {
+                                       if (!holds) __builtin_trap();
+                                   });
     return 0;
 }

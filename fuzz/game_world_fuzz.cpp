@@ -1,10 +1,11 @@
-// Every model result goes through World::apply: the input is a result name, a newline, and the
-// payload bytes (JSON text). It is applied as a value when it parses and always as a string, to a
-// world that already holds characters, abilities, stations and quests, which then ticks.
+// Every model result goes through World::apply (see GameWorldInput.h), to a world that already
+// holds characters, abilities, stations and quests; a miscounted malformed result stops the run
+// like a crash.
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
 
+#include "GameWorldInput.h"
 #include "core/Clock.h"
 #include "core/JsonFields.h"
 #include "game/World.h"
@@ -40,17 +41,13 @@ void bootstrap(World& world) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    const std::string_view input(reinterpret_cast<const char*>(data), size);
-    const std::size_t newline = input.find('\n');
-    if (newline == std::string_view::npos) return 0;
-    const std::string_view name = input.substr(0, newline);
-    const std::string text(input.substr(newline + 1));
-
+    const auto input = splitWorldInput(std::string_view(reinterpret_cast<const char*>(data), size));
+    if (!input) return 0;
     FixedClock clock;
     World world(&clock);
     bootstrap(world);
-    if (auto parsed = talmire::core::parseJson(text)) world.apply(name, *parsed);
-    world.apply(name, json(text));
-    world.tick();
+    feedWorldInput(world, *input, [](bool holds, std::string_view) {
+        if (!holds) __builtin_trap();
+    });
     return 0;
 }

@@ -4,33 +4,16 @@
 
 #include <gtest/gtest.h>
 
+#include "FuzzReplay.h"
 #include "core/Files.h"
-#include "game/Character.h"
-#include "game/Spritesheet.h"
-#include "game/WorldState.h"
-#include "game/ZoneChange.h"
+#include "fuzz/GameReadersInput.h"
 
 namespace talmire::game {
 namespace {
 
 TEST(FuzzInputs, GameReaders) {
-    const auto dir = std::filesystem::path(TALMIRE_TEST_DATA) / "fuzz" / "game_readers_fuzz";
-    int replayed = 0;
-    for (const auto& entry : std::filesystem::directory_iterator(dir)) {
-        if (!entry.is_regular_file()) continue;
-        const auto bytes = core::readFileBytes(entry.path());
-        ASSERT_TRUE(bytes.has_value()) << entry.path();
-        const json parsed = json::parse(*bytes, nullptr, /*allow_exceptions=*/false);
-        for (const json& payload : {parsed, json(*bytes)}) {
-            const auto value = readPayloadJson(payload);
-            if (!value) continue;
-            (void)readWorldStateArray(*value);
-            (void)readCharacterList(*value);
-            (void)readSpritesheetList(*value);
-            (void)readZoneChange(*value);
-        }
-        ++replayed;
-    }
+    const int replayed = testing::replayKeptInputs(
+        "game_readers_fuzz", [](std::string_view bytes, const std::filesystem::path&) { feedReadersInput(bytes); });
     EXPECT_GT(replayed, 0);
 }
 

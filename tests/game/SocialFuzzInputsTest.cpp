@@ -4,94 +4,17 @@
 
 #include <gtest/gtest.h>
 
-#include "core/Files.h"
-#include "core/JsonFields.h"
-#include "game/ChatCommand.h"
-#include "game/ChatLog.h"
-#include "game/CollectionJournal.h"
-#include "game/Faction.h"
-#include "game/Guild.h"
-#include "game/PayloadText.h"
-#include "game/QuestDialogue.h"
-#include "game/QuestRecords.h"
-#include "game/TextRules.h"
+#include "FuzzReplay.h"
+#include "fuzz/GameSocialInput.h"
 
 namespace talmire::game {
 namespace {
 
-void replay(std::string_view text, const std::filesystem::path& file) {
-    ChatLog log;
-    for (std::int32_t tab = -1; tab <= 7; ++tab) {
-        const ChatCommand command = parseChatCommand(text, tab, text.substr(0, 8));
-        EXPECT_LE(utf16Length(command.text), kChatMessageLimit) << file;
-        if (command.kind == ChatCommandKind::Whisper) {
-            EXPECT_FALSE(payloadText(whisperPayload(command.target, command.text)).empty()) << file;
-            log.queueWhisper(command.target, command.text);
-        }
-        log.addSystemLineToTab(command.text, tab);
-    }
-    (void)validateGuildCreate(text, text);
-    (void)lastOnlineText(text, 0);
-
-    const auto parsed = core::parseJson(text);
-    if (!parsed) return;
-    const json& payload = *parsed;
-    for (const char* result : {"resultWorldChat", "resultWhisper"}) {
-        if (auto lines = readChatPayload(result, payload, "Me"))
-            for (ChatMessage& line : *lines) log.add(std::move(line));
-    }
-    if (auto party = readPartyChat(payload))
-        for (ChatMessage& line : *party) log.addPartyLine(std::move(line));
-    for (std::int32_t tab = 0; tab < kChatTabCount; ++tab) {
-        EXPECT_LE(log.tab(tab).size(), kChatTabLineLimit) << file;
-        for (const ChatMessage& line : log.tab(tab)) (void)chatLineText(line, tab);
-    }
-
-    if (auto state = readWorldStateQuests(payload)) {
-        for (const QuestDef& def : state->quest_definitions)
-            for (const QuestObjective& objective : def.objectives)
-                for (const PlayerQuest& quest : state->player_quests)
-                    (void)objectiveLine(objective, findObjectiveProgress(quest.progress, objective.id));
-    }
-    (void)readQuestProgress(payload);
-    (void)readAcceptQuest(payload);
-    (void)readTurnInQuest(payload);
-    (void)readQuestLog(payload);
-    (void)readQuestMarkerUpdate(payload);
-    if (auto dialogue = readQuestDialogue(payload))
-        for (const QuestObjective& objective : dialogue->objectives)
-            (void)objectiveLine(objective, findObjectiveProgress(dialogue->progress, objective.id));
-    if (auto journal = readCollectionJournal(payload))
-        for (const CollectionEntry& entry : *journal) (void)collectionUnlockText(entry);
-    if (auto entry = readCollectionNewEntry(payload)) (void)collectionUnlockText(entry->entry);
-
-    if (auto standing = readFactionStanding(payload))
-        for (const Faction& faction : standing->factions)
-            (void)attitudeName(attitudeFor(standing->scale, static_cast<double>(faction.standing)));
-    (void)readFactionStandingUpdate(payload);
-
-    if (auto info = readGuildInfo(payload)) (void)guildOwnPermissions(info->rank_id);
-    if (auto roster = readGuildRoster(payload)) {
-        for (const GuildMember& member : *roster) {
-            (void)lastOnlineText(member.last_online, 0);
-            (void)guildMemberPermissions(0, member.rank_id, false);
-        }
-    }
-    if (auto invite = readGuildInvite(payload)) (void)guildInviteText(*invite);
-    (void)readGuildError(payload);
-    if (auto update = readGuildUpdate(payload)) (void)guildUpdateChangesRoster(*update);
-}
-
 TEST(FuzzInputs, SocialResultsAndTypedLines) {
-    const auto dir = std::filesystem::path(TALMIRE_TEST_DATA) / "fuzz" / "game_social_fuzz";
-    int replayed = 0;
-    for (const auto& file : std::filesystem::directory_iterator(dir)) {
-        if (!file.is_regular_file()) continue;
-        const auto bytes = core::readFileBytes(file.path());
-        ASSERT_TRUE(bytes.has_value()) << file.path();
-        ++replayed;
-        replay(std::string_view(bytes->data(), bytes->size()), file.path());
-    }
+    const int replayed = testing::replayKeptInputs(
+        "game_social_fuzz", [](std::string_view bytes, const std::filesystem::path& file) {
+            feedSocialInput(bytes, testing::expectHolds(file));
+        });
     EXPECT_GT(replayed, 0);
 }
 

@@ -4,36 +4,25 @@
 
 #include <gtest/gtest.h>
 
+#include "FuzzReplay.h"
 #include "WorldTestSupport.h"
-#include "core/Files.h"
+#include "fuzz/GameWorldInput.h"
 
 namespace talmire::game {
 namespace {
 
 TEST(WorldFuzzInputs, ReplayKeptInputs) {
-    const std::filesystem::path folder = std::filesystem::path(TALMIRE_TEST_DATA) / "fuzz" / "game_world_fuzz";
-    int replayed = 0;
+    int applied = 0;
     ::testing::internal::CaptureStderr();
-    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
-        const auto bytes = core::readFileBytes(entry.path());
-        ASSERT_TRUE(bytes) << entry.path();
-        const std::size_t newline = bytes->find('\n');
-        if (newline == std::string::npos) continue;
-        const std::string name = bytes->substr(0, newline);
-        const std::string text = bytes->substr(newline + 1);
+    testing::replayKeptInputs("game_world_fuzz", [&](std::string_view bytes, const std::filesystem::path& file) {
+        const auto input = splitWorldInput(bytes);
+        if (!input) return;
         testing::BootstrappedWorld fixture;
-        std::vector<json> payloads{json(text)};
-        if (auto parsed = core::parseJson(text)) payloads.push_back(*parsed);
-        for (const json& payload : payloads) {
-            const std::int32_t malformed = fixture.world.malformedCount;
-            const ApplyCode code = fixture.world.apply(name, payload);
-            EXPECT_EQ(code == ApplyCode::Malformed, fixture.world.malformedCount == malformed + 1) << entry.path();
-        }
-        fixture.world.tick();
-        ++replayed;
-    }
+        feedWorldInput(fixture.world, *input, testing::expectHolds(file));
+        ++applied;
+    });
     ::testing::internal::GetCapturedStderr();
-    EXPECT_GE(replayed, 93);
+    EXPECT_GE(applied, 93);
 }
 
 }  // namespace
