@@ -6,6 +6,7 @@
 #include "app/App.h"
 #include "app/CharacterSelectScene.h"
 #include "app/LoginScene.h"
+#include "app/LoginWidgets.h"
 #include "core/Log.h"
 #include "render/Renderer.h"
 
@@ -15,18 +16,6 @@ namespace {
 constexpr std::uint32_t kErrorColour = 0xff243496;
 constexpr std::array<const char*, 4> kFacings{"down", "left", "up", "right"};
 constexpr std::array<const char*, 5> kPickerTitles{"Body", "Race", "Skin", "Hair", "Hair colour"};
-
-template <class T>
-T* placed(T* widget, int anchor, ui::Rect offset) {
-    widget->anchor = anchor;
-    widget->offset = offset;
-    return widget;
-}
-
-void wipe(std::string& text) {
-    std::fill(text.begin(), text.end(), '\0');
-    text.clear();
-}
 
 }  // namespace
 
@@ -43,7 +32,7 @@ CharacterCreateScene::CharacterCreateScene(Services& s, std::string user, net::A
       assetVersion(std::move(version)),
       accounts(s.makeAccountService(s.config, session)),
       uiRoot(std::make_unique<ui::UiRoot>(ui::Theme{})) {
-    wipe(session.cookie);
+    wipeSecret(session.cookie);
     card = placed(uiRoot->rootWidget.add<LoginCard>(), 0, {0, 0, 860, 640});
     formPanel = placed(card->add<LoginCard>(), 0, {0, 0, 860, 640});
     formPanel->visible = false;
@@ -61,7 +50,7 @@ CharacterCreateScene::CharacterCreateScene(Services& s, std::string user, net::A
 }
 
 CharacterCreateScene::~CharacterCreateScene() {
-    if (nameField != nullptr) wipe(nameField->text);
+    if (nameField != nullptr) wipeSecret(nameField->text);
 }
 
 void CharacterCreateScene::onEnter(App& owner) {
@@ -92,7 +81,7 @@ void CharacterCreateScene::update(App& owner, double stepMs) {
     if (preview) preview->update();
     std::optional<AccountDone> done = accounts->poll();
     if (!done) return;
-    wipe(done->cookie);
+    wipeSecret(done->cookie);
     net::ApiReply& reply = done->reply;
     if (reply.error == "not_authenticated") {
         owner.replace(std::make_unique<LoginScene>(services, userName, game::accountErrorText("not_authenticated")));
@@ -279,12 +268,7 @@ void CharacterCreateScene::render(App&, render::Renderer& renderer) {
     const render::PixelSize size = renderer.logicalSize();
     uiRoot->setSize(static_cast<float>(size.w), static_cast<float>(size.h));
     layout();
-    if (presentation) {
-        presentation->draw(card->rect, false, "", presentationTime);
-        presentation->drawCard(card->rect, "A NEW STORY", "Create a character");
-    } else {
-        renderer.clear(0xff181012);
-    }
+    drawCardScreen(presentation.get(), renderer, card->rect, presentationTime, "A NEW STORY", "Create a character");
     uiRoot->render(renderer);
     if (preview && appearance) {
         preview->draw(&*appearance, kFacings[static_cast<std::size_t>(facing)],

@@ -8,6 +8,7 @@
 #include "app/GameSession.h"
 #include "app/LoadingScene.h"
 #include "app/LoginScene.h"
+#include "app/LoginWidgets.h"
 #include "core/Log.h"
 #include "render/Renderer.h"
 #include "ui/Painter.h"
@@ -17,18 +18,6 @@ namespace {
 
 constexpr int kTopLeft = 0, kTopCentre = 1, kBottomLeft = 6, kBottomCentre = 7, kBottomRight = 8;
 constexpr float kGap = 16;
-
-template <class T>
-T* placed(T* widget, int anchor, ui::Rect offset) {
-    widget->anchor = anchor;
-    widget->offset = offset;
-    return widget;
-}
-
-void wipe(std::string& text) {
-    std::fill(text.begin(), text.end(), '\0');
-    text.clear();
-}
 
 bool isKeyDown(const SDL_Event& event) { return event.type == SDL_KEYDOWN; }
 
@@ -81,7 +70,7 @@ DeleteCharacterPrompt::DeleteCharacterPrompt() {
     cancel = placed(add<NoRepeat<ui::Button>>("Cancel"), kBottomRight, {-60, -14, 190, 36});
 }
 
-void DeleteCharacterPrompt::clearPassword() { wipe(password->text); }
+void DeleteCharacterPrompt::clearPassword() { wipeSecret(password->text); }
 
 void DeleteCharacterPrompt::open(const std::string& name, const std::string& where) {
     title->setText("Delete " + name + "?");
@@ -101,7 +90,7 @@ void DeleteCharacterPrompt::submit() {
         return;
     }
     if (onConfirm) onConfirm(typed);
-    wipe(typed);
+    wipeSecret(typed);
 }
 
 void DeleteCharacterPrompt::setStatus(const std::string& text) {
@@ -120,7 +109,7 @@ CharacterSelectScene::CharacterSelectScene(Services& s, std::string user, net::A
       options(std::move(selectOptions)),
       accounts(s.makeAccountService(s.config, account)),
       uiRoot(std::make_unique<ui::UiRoot>(ui::Theme{})) {
-    wipe(account.cookie);
+    wipeSecret(account.cookie);
     card = uiRoot->rootWidget.add<LoginCard>();
     serverLabel = card->add<ui::Label>("Server: " + services.config.webBaseUrl, 1);
     statusLabel = card->add<ui::Label>(options.notice, 1);
@@ -227,12 +216,7 @@ void CharacterSelectScene::render(App&, render::Renderer& renderer) {
     const render::PixelSize size = renderer.logicalSize();
     uiRoot->setSize(static_cast<float>(size.w), static_cast<float>(size.h));
     layout();
-    if (presentation) {
-        presentation->draw(card->rect, false, "", presentationTime);
-        presentation->drawCard(card->rect, "CHOOSE YOUR PATH", "Your characters");
-    } else {
-        renderer.clear(0xff181012);
-    }
+    drawCardScreen(presentation.get(), renderer, card->rect, presentationTime, "CHOOSE YOUR PATH", "Your characters");
     uiRoot->render(renderer);
     if (!preview || deletePrompt->visible) return;
     for (std::size_t i = 0; i < slotCount; ++i) {
@@ -259,7 +243,7 @@ void CharacterSelectScene::update(App& owner, double stepMs) {
 }
 
 void CharacterSelectScene::onAccountDone(App& owner, AccountDone& done) {
-    wipe(done.cookie);
+    wipeSecret(done.cookie);
     net::ApiReply& reply = done.reply;
     if (reply.error == "not_authenticated") {
         backToLogin(owner, game::accountErrorText("not_authenticated"));
@@ -383,13 +367,13 @@ void CharacterSelectScene::onDeleteConfirmed(std::string& password) {
     if (currentState != State::Ready || accounts->busy()) return;
     wipeDeletePassword();
     deletePassword = password;
-    wipe(password);
+    wipeSecret(password);
     currentState = State::ReleasingForDelete;
     deletePrompt->setStatus("Deleting...");
     accounts->begin({AccountRequestKind::ReleaseCharacter, {}, nullptr});
 }
 
-void CharacterSelectScene::wipeDeletePassword() { wipe(deletePassword); }
+void CharacterSelectScene::wipeDeletePassword() { wipeSecret(deletePassword); }
 
 void CharacterSelectScene::continueDelete(net::ApiReply& reply) {
     if (reply.ok) {

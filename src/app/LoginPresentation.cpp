@@ -226,4 +226,14 @@ void LoginPresentation::drawCard(const ui::Rect& card, std::string_view title, s
     renderer->submit(list);
 }
 
+void drawCardScreen(LoginPresentation* presentation, render::Renderer& renderer, const ui::Rect& card,
+                    double seconds, std::string_view title, std::string_view subtitle) {
+    if (presentation == nullptr) {
+        renderer.clear(0xff181012);
+        return;
+    }
+    presentation->draw(card, false, {}, seconds);
+    presentation->drawCard(card, title, subtitle);
+}
+
 }  // namespace talmire::app

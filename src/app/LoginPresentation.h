@@ -62,4 +62,9 @@ private:
     const ui::Font* uiFont = nullptr;
 };
 
+// Paints a screen whose card holds only widgets: the presentation with a compact card showing the
+// title and subtitle, or the front end's plain dark fill when there is no presentation.
+void drawCardScreen(LoginPresentation* presentation, render::Renderer& renderer, const ui::Rect& card,
+                    double seconds, std::string_view title, std::string_view subtitle);
+
 }  // namespace talmire::app

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "app/App.h"
+#include "app/LoginWidgets.h"
 #include "core/Log.h"
 #include "render/Renderer.h"
 #include "ui/Panel.h"
@@ -15,19 +16,6 @@ constexpr std::array<const char*, 3> kPresetNames{"Public", "Local development",
 constexpr SDL_Keycode kTab = SDLK_TAB;
 
 bool inside(const ui::Rect& r, float x, float y) { return x >= r.x && y >= r.y && x < r.x + r.w && y < r.y + r.h; }
-
-// Empties a field that may hold a password, overwriting its bytes first.
-void wipe(ui::TextField& field) {
-    std::fill(field.text.begin(), field.text.end(), '\0');
-    field.text.clear();
-}
-
-template <class T>
-T* placed(T* widget, int anchor, ui::Rect offset) {
-    widget->anchor = anchor;
-    widget->offset = offset;
-    return widget;
-}
 
 constexpr int kTopLeft = 0, kTopCentre = 1, kBottomLeft = 6, kBottomRight = 8;
 
@@ -116,7 +104,7 @@ void LoginScene::choosePreset(int preset) {
     const int old = settings.preset;
     settings.preset = preset;
     serverListPanel->visible = false;
-    if (preset != old) wipe(*password);
+    if (preset != old) wipeSecret(password->text);
     setStatus("");
     showServerChoice();
     uiRoot->setFocus(preset == core::kPresetCustom ? static_cast<ui::Widget*>(serverUrl) : serverButtonWidget);
@@ -164,7 +152,7 @@ void LoginScene::submit() {
     if (!applyServerChoice()) return;
     serverListPanel->visible = false;
     std::string secret = password->text;
-    wipe(*password);
+    wipeSecret(password->text);
     const std::string user = userNameField->text;
     if (!user.empty() && !secret.empty()) {
         setStatus("Logging in...");
@@ -238,7 +226,7 @@ bool LoginScene::handleEvent(App&, const SDL_Event& event) {
     }
     const std::string urlBefore = serverUrl->text;
     const bool consumed = uiRoot->handleEvent(event);
-    if (serverUrl->text != urlBefore) wipe(*password);
+    if (serverUrl->text != urlBefore) wipeSecret(password->text);
     return consumed;
 }
 
@@ -249,7 +237,7 @@ void LoginScene::update(App& owner, double stepMs) {
 }
 
 void LoginScene::onLoginResult(App& owner, net::LoginResult& result) {
-    wipe(*password);
+    wipeSecret(password->text);
     if (result.code != net::LoginError::Ok || !result.cookie) {
         services.autoLoginActive = false;
         setStatus(!result.message.empty() ? result.message : net::loginErrorText(result.code));

@@ -1,5 +1,7 @@
 #include "app/LoginWidgets.h"
 
+#include <algorithm>
+
 #include "ui/Painter.h"
 #include "ui/Theme.h"
 
@@ -17,6 +19,11 @@ void LoginAction::draw(ui::Painter& painter, const ui::Theme& theme) const {
 void LoginLink::draw(ui::Painter& painter, const ui::Theme& theme) const {
     if (hasFocus()) painter.strokeRect(rect, theme.accentColor, 2);
     painter.drawTextInRect(theme, rect, label, 0xff444f2f, 1);
+}
+
+void wipeSecret(std::string& text) {
+    std::fill(text.begin(), text.end(), '\0');
+    text.clear();
 }
 
 }  // namespace talmire::app

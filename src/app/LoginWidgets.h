@@ -2,10 +2,23 @@
 
 #include <string>
 
+#include "ui/Geometry.h"
+
 #include "ui/Button.h"
 #include "ui/Panel.h"
 
 namespace talmire::app {
+
+// Gives a widget its anchor and its offset from that anchor, and hands it back.
+template <class T>
+T* placed(T* widget, int anchor, ui::Rect offset) {
+    widget->anchor = anchor;
+    widget->offset = offset;
+    return widget;
+}
+
+// Empties text that may hold a password, overwriting its bytes first.
+void wipeSecret(std::string& text);
 
 // The parent of a front-end screen's card widgets: lays them out inside the card and keeps
 // pointer input over the card from falling through. The presentation paints the card itself.

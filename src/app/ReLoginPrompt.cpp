@@ -1,26 +1,11 @@
 #include "app/ReLoginPrompt.h"
 
-#include <algorithm>
 #include <utility>
 
+#include "app/LoginWidgets.h"
 #include "ui/UiRoot.h"
 
 namespace talmire::app {
-namespace {
-
-template <class T>
-T* placed(T* widget, int anchor, ui::Rect offset) {
-    widget->anchor = anchor;
-    widget->offset = offset;
-    return widget;
-}
-
-void wipe(std::string& text) {
-    std::fill(text.begin(), text.end(), '\0');
-    text.clear();
-}
-
-}  // namespace
 
 ReLoginPrompt::ReLoginPrompt() {
     anchor = 4;
@@ -38,7 +23,7 @@ ReLoginPrompt::ReLoginPrompt() {
     cancelButton = placed(add<ui::Button>("Cancel"), 8, {-60, -18, 140, 36});
 }
 
-void ReLoginPrompt::clearPassword() { wipe(password->text); }
+void ReLoginPrompt::clearPassword() { wipeSecret(password->text); }
 
 void ReLoginPrompt::show(std::string userName) {
     userLabel->setText(std::move(userName));
@@ -64,7 +49,7 @@ void ReLoginPrompt::submit() {
     }
     statusLabel->setText("Logging in...");
     if (onSubmit) onSubmit(typed);
-    wipe(typed);
+    wipeSecret(typed);
 }
 
 void ReLoginPrompt::setStatus(std::string text) { statusLabel->setText(std::move(text)); }

@@ -63,12 +63,7 @@ void UpdateRequiredScene::render(App&, render::Renderer& renderer) {
     quitAction->anchor = 1;
     quitAction->offset = {83, 244, 150, 40};
     uiRoot->layout();
-    if (presentation) {
-        presentation->draw(card->rect, false, {}, seconds);
-        presentation->drawCard(card->rect, "TALMIRE", "Update required");
-    } else {
-        renderer.clear(0xff181012);
-    }
+    drawCardScreen(presentation.get(), renderer, card->rect, seconds, "TALMIRE", "Update required");
     uiRoot->render(renderer);
 }
 

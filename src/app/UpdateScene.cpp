@@ -128,12 +128,8 @@ void UpdateScene::render(App&, render::Renderer& renderer) {
     bar->anchor = 1;
     bar->offset = {0, 158, 364, 16};
     uiRoot->layout();
-    if (presentation) {
-        presentation->draw(card->rect, false, {}, seconds);
-        presentation->drawCard(card->rect, "TALMIRE", currentPhase == Checking ? "Checking for updates" : "Updating");
-    } else {
-        renderer.clear(0xff181012);
-    }
+    drawCardScreen(presentation.get(), renderer, card->rect, seconds, "TALMIRE",
+                   currentPhase == Checking ? "Checking for updates" : "Updating");
     uiRoot->render(renderer);
 }
 
