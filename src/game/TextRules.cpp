@@ -47,24 +47,19 @@ std::size_t utf16Length(std::string_view text) {
 }
 
 std::string_view cutToUtf16Units(std::string_view text, std::size_t limit) {
-    std::size_t position = 0;
+    // Counted exactly as utf16Length counts, so that the front kept never measures over the limit,
+    // whatever the bytes.
     std::size_t units = 0;
-    while (position < text.size()) {
-        const auto lead = static_cast<unsigned char>(text[position]);
-        std::size_t bytes = 4;
-        if (lead < 0x80) {
-            bytes = 1;
-        } else if (lead < 0xE0) {
-            bytes = 2;
-        } else if (lead < 0xF0) {
-            bytes = 3;
-        }
-        const std::size_t count = bytes == 4 ? 2 : 1;
-        if (units + count > limit || bytes > text.size() - position) break;
+    for (std::size_t position = 0; position < text.size(); ++position) {
+        const auto byte = static_cast<unsigned char>(text[position]);
+        if (byte >= 0x80 && byte <= 0xBF) continue;
+        const std::size_t count = byte >= 0xF0 ? 2 : 1;
+        // A character cut off by the end of the text is left out.
+        const std::size_t bytes = byte < 0xC0 ? 1 : byte < 0xE0 ? 2 : byte < 0xF0 ? 3 : 4;
+        if (units + count > limit || bytes > text.size() - position) return text.substr(0, position);
         units += count;
-        position += bytes;
     }
-    return text.substr(0, position);
+    return text;
 }
 
 }  // namespace talmire::game

@@ -26,10 +26,9 @@ std::string upperCaseAscii(std::string_view text);
 // nothing, lead bytes of four-byte characters count 2, every other byte 1.
 std::size_t utf16Length(std::string_view text);
 
-// The longest front of the text that holds at most `limit` UTF-16 code units and ends on a
-// character boundary. Characters are walked by their lead bytes; a stray continuation byte
-// counts as the lead of a two-byte character, and a character cut off by the end of the text
-// is left out.
+// The longest front of the text that holds at most `limit` UTF-16 code units, as utf16Length
+// counts them, and ends before a lead byte: a character is never split, and one cut off by the
+// end of the text is left out.
 std::string_view cutToUtf16Units(std::string_view text, std::size_t limit);
 
 }  // namespace talmire::game

@@ -67,8 +67,9 @@ TEST(TextRules, CutKeepsWholeCharactersWithinTheLimit) {
         {"é日" + dragon, 2, "é日"},
         {"ab\xe6\x97", 10, "ab"},               // a character cut off by the end is left out
         {"a\xf0\x9f", 10, "a"},
-        {"\x80x", 10, "\x80x"},                 // a stray continuation byte leads two bytes
-        {"\x80", 10, ""},
+        {"\x80x", 10, "\x80x"},                 // a stray continuation byte counts nothing
+        {"\x80", 10, "\x80"},
+        {std::string(600, '\xff'), 500, std::string(250, '\xff')},  // invalid leads count 2, as utf16Length does
         {"", 10, ""},
         {"abc", 0, ""},
     };
@@ -77,6 +78,11 @@ TEST(TextRules, CutKeepsWholeCharactersWithinTheLimit) {
     std::string dragons;
     for (int i = 0; i < 300; ++i) dragons += dragon;
     EXPECT_EQ(cutToUtf16Units(dragons, 500).size(), 250u * 4u);
+
+    // Whatever the bytes, the front kept measures within the limit.
+    for (const std::string& text : {dragons, std::string(700, '\xff'), std::string(700, '\x80') + "abc",
+                                    "\xe6\x97\xe6" + std::string(600, 'a') + "\xff\xf0"})
+        EXPECT_LE(utf16Length(cutToUtf16Units(text, 500)), 500u);
 }
 
 }  // namespace
