@@ -2,6 +2,7 @@
 // same bytes in the same run; and one movement step per pair of collider shapes.
 #include <benchmark/benchmark.h>
 
+#include "GameServerFixtures.h"
 #include "game/Character.h"
 #include "game/MoveStep.h"
 #include "game/ZoneChange.h"
@@ -9,50 +10,11 @@
 namespace {
 
 using talmire::game::json;
+using talmire::bench::inlineSheet;
+using talmire::bench::named;
 
-std::string named(const char* prefix, int i) {
-    std::string name = prefix;
-    name += std::to_string(i);
-    return name;
-}
+json character(int i) { return talmire::bench::characterRecord(i, "player", i * 1.5, i * 2.25); }
 
-json character(int i) {
-    json c = {{"id", named("c", i)}, {"name", named("Character ", i)}, {"type", "player"},
-              {"zone_id", "meadow"}, {"zone_channel", 1}, {"x", i * 1.5}, {"y", i * 2.25},
-              {"vital_hp", 80}, {"vital_hp_max", 100}, {"vital_mp", 20}, {"vital_mp_max", 40},
-              {"spritesheet", {{"id", "human"}, {"selected", "idle_down"}, {"animation_step", 1}}},
-              {"is_layered", true},
-              {"layered_appearance", {{"body", "body_a"}, {"race", "human"}, {"skin", "skin_2"},
-                                      {"hair", "short"}, {"hairColor", "brown"},
-                                      {"layers", {{{"slot", "chest"}, {"key", "tunic"}, {"tint", "#aa8844"}},
-                                                  {{"slot", "legs"}, {"key", "trousers"}}}},
-                                      {"hides", {{"hair", false}, {"ears", false}}}}},
-              {"equipment_bonuses", {{"stat_str", 2}, {"armor", 5}, {"weapon_power", 3}}},
-              {"equipment", {{"main_hand", {{"hit_sound_playlist_id", "swords"}}}}},
-              {"guild_tag", "TM"}, {"character_speed", 7}};
-    for (const char* stat : talmire::game::kStatKeys) {
-        c[stat] = 10 + i % 5;
-        c[std::string("effective_") + stat] = 12 + i % 5;
-    }
-    for (const char* skill : talmire::game::kSkillKeys) c[skill] = i % 100;
-    return c;
-}
-
-json inlineSheet(int i) {
-    json animations = json::array();
-    for (int a = 0; a < 8; ++a) {
-        json steps = json::array();
-        for (int s = 0; s < 8; ++s) steps.push_back({{"step", s + 1}, {"x", s * 32}, {"y", a * 32}, {"width", 32}, {"height", 32}});
-        animations.push_back({{"title", named("anim_", a)}, {"image_path", "sheets/o.png"}, {"steps", steps}});
-    }
-    json colliders = {{{"type", "rect"}, {"x", -8}, {"y", -4}, {"width", 16}, {"height", 8}},
-                      {{"type", "circle"}, {"x", 0}, {"y", 0}, {"radius", 6}},
-                      {{"type", "polygon"}, {"x", 0}, {"y", 0},
-                       {"vertices", {{{"x", 0}, {"y", 0}}, {{"x", 8}, {"y", 0}}, {{"x", 8}, {"y", 8}}}}},
-                      {{"type", "ellipse"}, {"x", 0}, {"y", 0}, {"rx", 10}, {"ry", 5}}};
-    return {{"id", named("sheet_", i)}, {"title", "Object"}, {"image_path", "sheets/o.png"},
-            {"colliders", colliders}, {"animations", animations}, {"frame_ms", 120}};
-}
 
 const std::string& characterList() {
     static const std::string text = [] {
@@ -68,7 +30,7 @@ const std::string& zoneChange() {
         json objects = json::array();
         for (int i = 0; i < 2000; ++i) {
             objects.push_back({{"id", named("o", i)}, {"type", "object"}, {"name", "Tree"},
-                               {"x", i * 3}, {"y", i * 2}, {"y_sort_offset", 4}, {"spritesheet", inlineSheet(i)}});
+                               {"x", i * 3}, {"y", i * 2}, {"y_sort_offset", 4}, {"spritesheet", inlineSheet(i, 4)}});
         }
         return json{{"zone_id", "meadow"}, {"x", 10}, {"y", 20}, {"ZoneObjects", objects}, {"music", nullptr},
                     {"transition_type", "door"}}

@@ -2,6 +2,7 @@
 // same bytes in the same run) and the per-frame tick with walking characters among colliders.
 #include <benchmark/benchmark.h>
 
+#include "GameServerFixtures.h"
 #include "core/Clock.h"
 #include "game/World.h"
 
@@ -9,51 +10,17 @@ namespace {
 
 using talmire::game::json;
 using talmire::game::World;
+using talmire::bench::inlineSheet;
+using talmire::bench::named;
+
+json character(int i) {
+    return talmire::bench::characterRecord(i, i % 2 == 0 ? "player" : "npc_monster", (i % 70) * 40.0, (i / 70) * 40.0);
+}
 
 class FixedClock final : public talmire::core::Clock {
 public:
     std::int64_t now() const override { return 1000; }
 };
-
-std::string named(const char* prefix, int i) {
-    std::string name = prefix;
-    name += std::to_string(i);
-    return name;
-}
-
-json character(int i) {
-    json c = {{"id", named("c", i)}, {"name", named("Character ", i)}, {"type", i % 2 == 0 ? "player" : "npc_monster"},
-              {"zone_id", "meadow"}, {"zone_channel", 1}, {"x", (i % 70) * 40.0}, {"y", (i / 70) * 40.0},
-              {"vital_hp", 80}, {"vital_hp_max", 100}, {"vital_mp", 20}, {"vital_mp_max", 40},
-              {"spritesheet", {{"id", "human"}, {"selected", "idle_down"}, {"animation_step", 1}}},
-              {"is_layered", true},
-              {"layered_appearance", {{"body", "body_a"}, {"race", "human"}, {"skin", "skin_2"},
-                                      {"hair", "short"}, {"hairColor", "brown"},
-                                      {"layers", {{{"slot", "chest"}, {"key", "tunic"}, {"tint", "#aa8844"}},
-                                                  {{"slot", "legs"}, {"key", "trousers"}}}}}},
-              {"equipment_bonuses", {{"stat_str", 2}, {"armor", 5}, {"weapon_power", 3}}},
-              {"equipment", {{"main_hand", {{"hit_sound_playlist_id", "swords"}}}}},
-              {"guild_tag", "TM"}, {"character_speed", 7}};
-    for (const char* stat : talmire::game::kStatKeys) {
-        c[stat] = 10 + i % 5;
-        c[std::string("effective_") + stat] = 12 + i % 5;
-    }
-    for (const char* skill : talmire::game::kSkillKeys) c[skill] = i % 100;
-    return c;
-}
-
-json inlineSheet(int i) {
-    json animations = json::array();
-    for (int a = 0; a < 8; ++a) {
-        json steps = json::array();
-        for (int s = 0; s < 8; ++s)
-            steps.push_back({{"step", s + 1}, {"x", s * 32}, {"y", a * 32}, {"width", 32}, {"height", 32}});
-        animations.push_back({{"title", named("anim_", a)}, {"image_path", "sheets/o.png"}, {"steps", steps}});
-    }
-    json colliders = {{{"type", "rect"}, {"x", -8}, {"y", -4}, {"width", 16}, {"height", 8}}};
-    return {{"id", named("sheet_", i)}, {"title", "Object"}, {"image_path", "sheets/o.png"},
-            {"colliders", colliders}, {"animations", animations}, {"frame_ms", 120}};
-}
 
 std::string characterList(int count) {
     json list = json::array();
@@ -101,7 +68,7 @@ const std::string& zoneChangeText() {
         json objects = json::array();
         for (int i = 0; i < 2000; ++i)
             objects.push_back({{"id", named("o", i)}, {"type", "object"}, {"name", "Rock"}, {"x", i * 3.0},
-                               {"y", i * 2.0}, {"spritesheet_id", named("sheet_", i)}, {"spritesheet", inlineSheet(i)}});
+                               {"y", i * 2.0}, {"spritesheet_id", named("sheet_", i)}, {"spritesheet", inlineSheet(i, 1)}});
         json items = json::array();
         for (int i = 0; i < 500; ++i)
             items.push_back({{"id", named("zi", i)}, {"item_id", "ore"}, {"x", i * 1.0}, {"y", i * 1.0},

@@ -11,9 +11,9 @@ namespace {
 
 constexpr double kStrikeLift = 14;
 
-const StationEffectSpec* specFor(game::StationKind kind) {
-    for (const auto& spec : kStationEffectSpecs)
-        if (spec.kind == kind) return &spec;
+const StationEffectStyle* styleFor(game::StationKind kind) {
+    for (const auto& style : kStationEffectStyles)
+        if (style.kind == kind) return &style;
     return nullptr;
 }
 
@@ -32,23 +32,23 @@ int StationEffects::tick(const game::StationStore& stations, const render::World
         const game::Station* station = stations.findStation(id);
         if (!station) continue;
 
-        if (const StationEffectSpec* spec = specFor(station->kind)) {
+        if (const StationEffectStyle* style = styleFor(station->kind)) {
             StationEffectState& state = m_states[id];
             const double x = station->x;
-            const double y = station->y - spec->lift;
-            if (!state.primaryStarted || now - state.lastPrimary >= spec->primaryEveryMs) {
+            const double y = station->y - style->lift;
+            if (!state.primaryStarted || now - state.lastPrimary >= style->primaryEveryMs) {
                 state.lastPrimary = now;
                 state.primaryStarted = true;
                 if (inSpawnArea(view, x, y)) {
-                    particles.spawn(spec->primaryPreset, x, y);
+                    particles.spawn(style->primaryPreset, x, y);
                     ++spawned;
                 }
             }
-            if (!state.secondaryStarted || now - state.lastSecondary >= spec->secondaryEveryMs) {
+            if (!state.secondaryStarted || now - state.lastSecondary >= style->secondaryEveryMs) {
                 state.lastSecondary = now;
                 state.secondaryStarted = true;
                 if (inSpawnArea(view, x, y)) {
-                    particles.spawn(spec->secondaryPreset, x, y);
+                    particles.spawn(style->secondaryPreset, x, y);
                     ++spawned;
                 }
             }

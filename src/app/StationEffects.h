@@ -25,7 +25,7 @@ struct StationEffectState {
 
 // The steady effects of a busy station kind: two presets on their own intervals, spawned
 // `lift` world units above the station.
-struct StationEffectSpec {
+struct StationEffectStyle {
     game::StationKind kind;
     std::string_view primaryPreset;
     std::int64_t primaryEveryMs;
@@ -34,7 +34,7 @@ struct StationEffectSpec {
     double lift;
 };
 
-inline constexpr StationEffectSpec kStationEffectSpecs[] = {
+inline constexpr StationEffectStyle kStationEffectStyles[] = {
     {game::StationKind::Smelting, "craft_furnace_smoke", 340, "craft_furnace_ember", 1100, 30},
     {game::StationKind::Cooking, "craft_cook_wisp", 500, "craft_cook_ember", 1500, 18},
 };
