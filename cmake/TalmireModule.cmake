@@ -3,8 +3,9 @@
 set(TALMIRE_MODULES core game net assets audio render ui windows app)
 
 # talmire_module(<name> [DEPS <targets>...])
-# One static library per module, built from every source file in src/<name>/.
-# Sources are globbed so that adding a component touches only its own folder.
+# One static library per module, built from every source file in src/<name>/ and its
+# sub-folders (app keeps its scenes, HUD and panels in folders by concern). Sources are globbed
+# so that adding a component touches only its own folder.
 # A dependency on a module that is not below <name> in TALMIRE_MODULES stops the configure.
 function(talmire_module name)
   cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
@@ -21,7 +22,7 @@ function(talmire_module name)
       endif()
     endif()
   endforeach()
-  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   add_library(talmire_${name} STATIC ${sources})
   add_library(talmire::${name} ALIAS talmire_${name})
   target_include_directories(talmire_${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
@@ -29,12 +30,16 @@ function(talmire_module name)
   target_link_libraries(talmire_${name} PUBLIC ${ARG_DEPS})
 endfunction()
 
-# talmire_tests(<module> [DEPS <targets>...])
-# One GoogleTest program per module, built from every source file in tests/<module>/, with
-# the shared fixtures of tests/support (fake clock, temporary folders, dev server).
+# talmire_tests(<module> [DEPS <targets>...] [EXCLUDE <folders>...])
+# One GoogleTest program per module, built from every source file in tests/<module>/ and its
+# sub-folders, with the shared fixtures of tests/support (fake clock, temporary folders, dev
+# server). EXCLUDE names sub-folders that build programs of their own.
 function(talmire_tests module)
-  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
-  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  cmake_parse_arguments(ARG "" "" "DEPS;EXCLUDE" ${ARGN})
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  foreach(folder ${ARG_EXCLUDE})
+    list(FILTER sources EXCLUDE REGEX "^${CMAKE_CURRENT_SOURCE_DIR}/${folder}/")
+  endforeach()
   set(target ${module}_tests)
   add_executable(${target} ${sources})
   target_compile_options(${target} PRIVATE -Wall -Wextra)

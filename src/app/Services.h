@@ -6,9 +6,9 @@
 #include <optional>
 #include <string>
 
-#include "app/AccountService.h"
-#include "app/LoginService.h"
-#include "app/ManifestFetch.h"
+#include "app/frontend/AccountService.h"
+#include "app/frontend/LoginService.h"
+#include "app/frontend/ManifestFetch.h"
 #include "app/Scene.h"
 #include "windows/Updater.h"
 #include "assets/AssetStoreConfig.h"

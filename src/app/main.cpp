@@ -5,11 +5,11 @@
 #include <memory>
 
 #include "app/App.h"
-#include "app/CharacterSelectScene.h"
+#include "app/frontend/CharacterSelectScene.h"
 #include "app/ScreenshotHook.h"
 #include "app/Services.h"
 #include "app/Startup.h"
-#include "app/UpdateScene.h"
+#include "app/frontend/UpdateScene.h"
 #include "core/Clock.h"
 #include "core/Files.h"
 #include "core/Log.h"

@@ -1,4 +1,4 @@
-#include "app/CharacterPreview.h"
+#include "app/frontend/CharacterPreview.h"
 
 #include <gtest/gtest.h>
 #include <stb_image_write.h>

@@ -6,15 +6,15 @@
 #include <thread>
 
 #include "FrontEndFixture.h"
-#include "app/AsyncAccountService.h"
-#include "app/AsyncLoginService.h"
-#include "app/CharacterCreateScene.h"
-#include "app/CharacterSelectScene.h"
-#include "app/GameSession.h"
-#include "app/LoadingScene.h"
-#include "app/LoginScene.h"
-#include "app/UpdateRequiredScene.h"
-#include "app/WorldScene.h"
+#include "app/frontend/AsyncAccountService.h"
+#include "app/frontend/AsyncLoginService.h"
+#include "app/frontend/CharacterCreateScene.h"
+#include "app/frontend/CharacterSelectScene.h"
+#include "app/world/GameSession.h"
+#include "app/frontend/LoadingScene.h"
+#include "app/frontend/LoginScene.h"
+#include "app/frontend/UpdateRequiredScene.h"
+#include "app/world/WorldScene.h"
 #include "support/DevServer.h"
 
 namespace talmire::app {

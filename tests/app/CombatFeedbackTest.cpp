@@ -1,4 +1,4 @@
-#include "app/CombatFeedback.h"
+#include "app/feedback/CombatFeedback.h"
 
 #include <gtest/gtest.h>
 

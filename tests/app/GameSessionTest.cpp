@@ -1,5 +1,5 @@
 // The game session over the real transport against the development server's scripted world.
-#include "app/GameSession.h"
+#include "app/world/GameSession.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
-#include "app/LoginPresentation.h"
+#include "app/frontend/LoginPresentation.h"
 
 #include <gtest/gtest.h>
 
 #include "FrontEndFixture.h"
-#include "app/LoginScene.h"
+#include "app/frontend/LoginScene.h"
 #include "app/ScreenshotHook.h"
 #include "audio/VorbisStream.h"
 #include "render/Renderer.h"

@@ -1,4 +1,4 @@
-#include "app/LoginScene.h"
+#include "app/frontend/LoginScene.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <thread>
 
 #include "FrontEndFixture.h"
-#include "app/AsyncLoginService.h"
+#include "app/frontend/AsyncLoginService.h"
 #include "app/ScreenshotHook.h"
 #include "core/ServerSelection.h"
 #include "support/DevServer.h"

@@ -4,10 +4,10 @@
 #include <string>
 #include <vector>
 
-#include "app/LoadingMotes.h"
-#include "app/ObjectEmitterTimers.h"
-#include "app/StationEffects.h"
-#include "app/WeatherSpawner.h"
+#include "app/feedback/LoadingMotes.h"
+#include "app/feedback/ObjectEmitterTimers.h"
+#include "app/feedback/StationEffects.h"
+#include "app/feedback/WeatherSpawner.h"
 #include "game/ParticleSystem.h"
 #include "support/FakeClock.h"
 

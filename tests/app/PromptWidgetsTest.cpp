@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "app/ConnectionOverlay.h"
-#include "app/ReLoginPrompt.h"
+#include "app/world/ConnectionOverlay.h"
+#include "app/world/ReLoginPrompt.h"
 
 namespace talmire::app {
 namespace {

@@ -1,10 +1,10 @@
-#include "app/SoundCues.h"
+#include "app/feedback/SoundCues.h"
 
 #include <gtest/gtest.h>
 
 #include <limits>
 
-#include "app/MountFootfalls.h"
+#include "app/feedback/MountFootfalls.h"
 #include "app/FeedbackWorld.h"
 
 namespace talmire::app {

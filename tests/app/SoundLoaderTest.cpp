@@ -1,4 +1,4 @@
-#include "app/SoundLoader.h"
+#include "app/feedback/SoundLoader.h"
 
 #include <gtest/gtest.h>
 

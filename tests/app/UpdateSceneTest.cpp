@@ -1,11 +1,11 @@
-#include "app/UpdateScene.h"
+#include "app/frontend/UpdateScene.h"
 
 #include <gtest/gtest.h>
 
 #include "FrontEndFixture.h"
-#include "app/LoginScene.h"
+#include "app/frontend/LoginScene.h"
 #include "app/ScreenshotHook.h"
-#include "app/UpdateRequiredScene.h"
+#include "app/frontend/UpdateRequiredScene.h"
 #include "core/ServerSelection.h"
 
 namespace talmire::app {

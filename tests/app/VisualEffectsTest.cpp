@@ -1,4 +1,4 @@
-#include "app/VisualEffects.h"
+#include "app/feedback/VisualEffects.h"
 
 #include <gtest/gtest.h>
 

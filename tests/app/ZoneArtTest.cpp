@@ -1,4 +1,4 @@
-#include "app/ZoneArt.h"
+#include "app/world/ZoneArt.h"
 
 #include <gtest/gtest.h>
 
