@@ -67,6 +67,7 @@ void ZoneArt::update(const game::World& world) {
         clearGround();
         m_tilemapPath.clear();
         m_tilemapHandle = {};
+        m_tilemapFailed = false;
     }
 
     const game::Zone* zone = lastZoneWithId(world, m_zoneId);
@@ -74,6 +75,7 @@ void ZoneArt::update(const game::World& world) {
     if (zone != nullptr && zone->ground_tilemap != m_tilemapPath) {
         m_tilemapPath = zone->ground_tilemap;
         clearGround();
+        m_tilemapFailed = false;  // a failure belongs to the path it happened on
         m_tilemapHandle = m_tilemapPath.empty() ? assets::AssetHandle() : m_assets->requestText(m_tilemapPath);
     }
 
