@@ -94,5 +94,28 @@ TEST_F(ZoneArtTest, ReadinessFollowsTheZonesGround) {
     EXPECT_EQ(zoneArt->generation(), 3);
 }
 
+// A tilemap that failed once must not leave later grounds undrawn: the failure belongs to the
+// path it happened on, whether the next path comes with another zone or with the same zone.
+TEST_F(ZoneArtTest, AFailedGroundDoesNotOutliveItsPath) {
+    world.zones.push_back(zone("bog", "data/ground/broken.json"));
+    world.currentZoneId = "bog";
+    ASSERT_TRUE(updateUntil([&] { return zoneArt->isReady(); }));  // failed counts as ready
+
+    world.zones.push_back(zone("mistvale", "data/ground/mistvale.json"));
+    world.currentZoneId = "mistvale";
+    zoneArt->update(world);
+    EXPECT_FALSE(zoneArt->isReady()) << "the new zone's ground is still on its way";
+    ASSERT_TRUE(updateUntil([&] { return zoneArt->isReady(); }));
+    EXPECT_NE(zoneArt->textures().get(std::string("img/ground/mistvale_atlas.png"), std::nullopt), nullptr);
+
+    // Back to the broken ground, then the same zone's record names a good one.
+    world.currentZoneId = "bog";
+    ASSERT_TRUE(updateUntil([&] { return zoneArt->isReady(); }));
+    world.zones.push_back(zone("bog", "data/ground/mistvale.json"));
+    zoneArt->update(world);
+    EXPECT_FALSE(zoneArt->isReady());
+    ASSERT_TRUE(updateUntil([&] { return zoneArt->isReady(); }));
+}
+
 }  // namespace
 }  // namespace talmire::app

@@ -386,7 +386,7 @@ void WorldScene::onEnter(App& owner) {
         worldOverlay = std::make_unique<ui::WorldOverlay>(*ui->theme.font);
         worldOverlay->iconFor = [this](std::string_view name) { return effectIcon(name); };
         worldOverlay->markerIcon = [this](game::QuestMarker marker) {
-            return zoneArt->imageRegion(ui::questMarkerIconPath(marker));
+            return zoneArt->imageRegion(std::string(ui::questMarkerIconPath(marker)));
         };
     }
     if (!darknessOverlay) darknessOverlay = std::make_unique<render::DarknessOverlay>(*owner.renderer);
@@ -477,7 +477,7 @@ std::pair<double, double> WorldScene::stationExtent(const game::Station& s) {
     if (!s.spritesheet_id.empty()) {
         if (const game::Spritesheet* sheet = session->world.spritesheets.find(s.spritesheet_id)) {
             if (!sheet->animations.empty()) {
-                const auto& frames = sheet->animations.front().frames;
+                const auto& frames = sheet->animations.front().steps;
                 if (frames.empty()) return {64, 64};
                 return {frames.front().width, frames.front().height};
             }

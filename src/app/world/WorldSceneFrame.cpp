@@ -9,6 +9,7 @@
 #include "app/App.h"
 #include "app/Services.h"
 #include "app/feedback/CombatFeedback.h"
+#include "app/feedback/FeedbackDirector.h"
 #include "app/feedback/LoadingMotes.h"
 #include "app/feedback/MountFootfalls.h"
 #include "app/feedback/ObjectEmitterTimers.h"
@@ -371,9 +372,9 @@ void WorldScene::advanceParticleBookkeeping(std::int64_t now) {
             const game::Spritesheet* sheet = world.spritesheets.find(character->spritesheet_id);
             if (!sheet) return std::nullopt;
             const game::SpriteAnimation* animation = game::findAnimation(*sheet, character->spritesheet_selected);
-            if (!animation || animation->frames.empty()) return std::nullopt;
+            if (!animation || animation->steps.empty()) return std::nullopt;
             return game::SwingProgress{worldRenderer.shownStep(*character),
-                                       static_cast<std::int32_t>(animation->frames.size())};
+                                       static_cast<std::int32_t>(animation->steps.size())};
         },
         *particles);
     loadingMotes->tick(worldRenderer.loadingMarkers(), view, now, *particles);
@@ -430,7 +431,7 @@ void WorldScene::resetCombatState() {}
 void WorldScene::resetFeedback() {}
 void WorldScene::updateFeedback() {}
 void WorldScene::renderUpdateFeedback() {}
-void WorldScene::stopFeedbackSounds() {}
+void WorldScene::stopFeedbackSounds() { feedback->stopSounds(app ? app->sound.get() : nullptr); }
 const std::vector<EffectSprite>& WorldScene::spellVisuals() const {
     static const std::vector<EffectSprite> kNone;
     return kNone;
