@@ -1,13 +1,6 @@
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <chrono>
-#include <functional>
-#include <thread>
-
-#include "FrontEndFixture.h"
-#include "app/frontend/AsyncAccountService.h"
-#include "app/frontend/AsyncLoginService.h"
+#include "WorldSceneFixture.h"
 #include "app/frontend/CharacterCreateScene.h"
 #include "app/frontend/CharacterSelectScene.h"
 #include "app/world/GameSession.h"
@@ -15,63 +8,16 @@
 #include "app/frontend/LoginScene.h"
 #include "app/frontend/UpdateRequiredScene.h"
 #include "app/world/WorldScene.h"
-#include "support/DevServer.h"
 
 namespace talmire::app {
 namespace {
 
 using State = CharacterSelectScene::State;
-constexpr auto kLimit = std::chrono::seconds(30);
 
 // The character and loading scenes against the development server, with the standard web
 // services and transport, driven by real SDL events.
-class CharacterScenesTest : public FrontEndTest {
+class CharacterScenesTest : public WorldSceneTest {
 protected:
-    void SetUp() override {
-        FrontEndTest::SetUp();
-        auto started = testsupport::DevServer::start();
-        ASSERT_TRUE(started) << started.error();
-        server = std::move(*started);
-        services.config = {"custom", server->baseUrl(), server->baseUrl()};
-        Services standard = Services::standard(services.config, clock, folder->path());
-        services.makeAccountService = standard.makeAccountService;
-        services.makeTransport = standard.makeTransport;
-        services.makeAssetStoreConfig = standard.makeAssetStoreConfig;
-        services.makeLoginService = [](const core::Config& config) -> std::unique_ptr<LoginService> {
-            return std::make_unique<AsyncLoginService>(config);
-        };
-        app = makeApp();
-        ASSERT_TRUE(app);
-    }
-
-    // Steps frames (with a little real time for the background work) until `done` holds.
-    // The fake clock never runs ahead of real time here: the server's pings come in real time,
-    // and a clock racing ahead would declare the connection lost on a busy machine.
-    bool stepUntil(const std::function<bool()>& done) {
-        const auto deadline = std::chrono::steady_clock::now() + kLimit;
-        auto last = std::chrono::steady_clock::now();
-        while (!done()) {
-            if (std::chrono::steady_clock::now() > deadline) return false;
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-            const auto now = std::chrono::steady_clock::now();
-            const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(now - last).count();
-            last = now;
-            step(*app, std::clamp<std::int64_t>(elapsed, 1, 40));
-        }
-        return true;
-    }
-
-    net::AccountSession signIn(const std::string& user, std::string password) {
-        AsyncLoginService login(services.config);
-        login.begin(user, password);
-        std::optional<net::LoginResult> result;
-        const auto deadline = std::chrono::steady_clock::now() + kLimit;
-        while (!(result = login.poll()) && std::chrono::steady_clock::now() < deadline)
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        EXPECT_TRUE(result && result->cookie) << (result ? result->message : "no answer");
-        return {result && result->cookie ? *result->cookie : std::string()};
-    }
-
     CharacterSelectScene* openSelect(SelectOptions options = {}) {
         auto scene = std::make_unique<CharacterSelectScene>(services, "ayla", signIn("ayla", "correct horse"),
                                                             std::move(options));
@@ -82,55 +28,11 @@ protected:
         return raw;
     }
 
-    // A session selected on the server for Ayla's first character, connecting.
-    std::unique_ptr<GameSession> connectingSession(bool connect = true) {
-        AsyncAccountService accounts(services.config, signIn("ayla", "correct horse"));
-        accounts.begin({AccountRequestKind::SelectCharacter, "c-1001", nullptr});
-        std::optional<AccountDone> done;
-        const auto deadline = std::chrono::steady_clock::now() + kLimit;
-        while (!(done = accounts.poll()) && std::chrono::steady_clock::now() < deadline)
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        EXPECT_TRUE(done && done->reply.ok);
-        net::AccountSession account = accounts.session();
-        net::Session session = net::makeSession(account.cookie, server->baseUrl(), "dev", services.config);
-        auto game = std::make_unique<GameSession>(services.makeTransport(), clock, "ayla", "c-1001", account,
-                                                  std::move(session));
-        if (connect) game->connect();
-        return game;
-    }
-
-    LoadingScene* openLoading(std::unique_ptr<GameSession> session) {
-        auto scene = std::make_unique<LoadingScene>(services, std::move(session));
-        LoadingScene* raw = scene.get();
-        app->push(std::move(scene));
-        step(*app);
-        return raw;
-    }
-
-    template <class T>
-    T* top() {
-        return app->scenes.empty() ? nullptr : dynamic_cast<T*>(app->scenes.back().get());
-    }
-
     void doubleClick(const ui::Widget& widget) {
-        SDL_Event event{};
-        event.type = SDL_MOUSEBUTTONDOWN;
-        event.button.windowID = SDL_GetWindowID(app->window);
-        event.button.button = SDL_BUTTON_LEFT;
-        event.button.state = SDL_PRESSED;
-        event.button.clicks = 2;
-        event.button.x = static_cast<int>(widget.rect.x + widget.rect.w / 2);
-        event.button.y = static_cast<int>(widget.rect.y + widget.rect.h / 2);
-        SDL_PushEvent(&event);
-        step(*app);
-        event.type = SDL_MOUSEBUTTONUP;
-        event.button.state = SDL_RELEASED;
-        SDL_PushEvent(&event);
-        step(*app);
+        const float x = widget.rect.x + widget.rect.w / 2, y = widget.rect.y + widget.rect.h / 2;
+        mouseDown(x, y, SDL_BUTTON_LEFT, 2);
+        mouseUp(x, y);
     }
-
-    std::unique_ptr<testsupport::DevServer> server;
-    std::unique_ptr<App> app;
 };
 
 TEST_F(CharacterScenesTest, TheListIsShownAndADoubleClickEntersTheWorld) {
@@ -305,9 +207,7 @@ TEST_F(CharacterScenesTest, LoadingFollowsTheServersRedirectAndReplacement) {
         return loading != nullptr && loading->gameSession() != nullptr &&
                loading->gameSession()->connection.state() == net::GameConnection::State::Bootstrapping;
     }));
-    auto sent = server->call("POST", "/__test/game/replace", R"({"reason": "elsewhere", "message": "Signed in elsewhere."})",
-                             "application/json");
-    ASSERT_TRUE(sent && sent->status == 200);
+    control("POST", "replace", {{"reason", "elsewhere"}, {"message", "Signed in elsewhere."}});
     ASSERT_TRUE(stepUntil([&] { return top<CharacterSelectScene>() != nullptr; }));
     CharacterSelectScene* select = top<CharacterSelectScene>();
     EXPECT_EQ(select->selectOptions().notice, "Signed in elsewhere.");
@@ -322,10 +222,8 @@ TEST_F(CharacterScenesTest, LoadingFollowsTheServersRedirectAndReplacement) {
         return loading != nullptr && loading->gameSession() != nullptr &&
                loading->gameSession()->connection.state() == net::GameConnection::State::Bootstrapping;
     }));
-    sent = server->call("POST", "/__test/game/redirect",
-                        R"({"url": "", "reason": "update_required", "message": "Update now.", "min_version": "9.9.9"})",
-                        "application/json");
-    ASSERT_TRUE(sent && sent->status == 200);
+    control("POST", "redirect",
+            {{"url", ""}, {"reason", "update_required"}, {"message", "Update now."}, {"min_version", "9.9.9"}});
     EXPECT_TRUE(stepUntil([&] { return top<UpdateRequiredScene>() != nullptr; }));
 }
 
@@ -334,7 +232,7 @@ TEST_F(CharacterScenesTest, TheSlotCountIsCapped) {
     const nlohmann::json body = {{"ok", true}, {"max", 2000000000}, {"count", 1},
                                  {"connect", {{"socket_url", ""}, {"asset_version", "dev-1"}}},
                                  {"characters", {{{"id", "c-1"}, {"name", "One"}}}}};
-    auto scripted = server->respond({{"method", "GET"}, {"path", "/api/characters"}, {"status", 200},
+    auto scripted = server->devServer().respond({{"method", "GET"}, {"path", "/api/characters"}, {"status", 200},
                                      {"headers", {{"Content-Type", "application/json"}}}, {"body", body.dump()}});
     ASSERT_TRUE(scripted) << scripted.error();
     CharacterSelectScene* scene = openSelect();
@@ -351,10 +249,7 @@ TEST_F(CharacterScenesTest, LoadingReturnsToTheLoginScreenWhenKicked) {
         return loading != nullptr && loading->gameSession() != nullptr &&
                loading->gameSession()->connection.state() == net::GameConnection::State::Bootstrapping;
     }));
-    auto sent = server->call("POST", "/__test/game/redirect",
-                             R"({"url": "", "reason": "kicked", "message": "Kicked by a moderator."})",
-                             "application/json");
-    ASSERT_TRUE(sent && sent->status == 200);
+    control("POST", "redirect", {{"url", ""}, {"reason", "kicked"}, {"message", "Kicked by a moderator."}});
     ASSERT_TRUE(stepUntil([&] { return top<LoginScene>() != nullptr; }));
     EXPECT_EQ(top<LoginScene>()->status().text, "Kicked by a moderator.");
     EXPECT_EQ(top<LoginScene>()->userField().text, "ayla");

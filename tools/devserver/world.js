@@ -33,7 +33,11 @@ function worldState(name, who) {
         { id: 'npc-wolf-1', name: 'Grey Wolf', type: 'npc_monster', zone_id: kZone, x: 560, y: 320, vital_hp: 30 },
       ];
     case 'Zones':
-      return [{ id: kZone, name: 'Mistvale', width: 2048, height: 2048 }];
+      // Lit by the hour of the world's day ("static" would keep lighting_default_darkness), no weather.
+      return [{
+        id: kZone, name: 'Mistvale', width: 2048, height: 2048,
+        lighting_mode: 'dynamic', lighting_default_darkness: 0, weather_status: 'clear',
+      }];
     case 'WorldTime':
       return { hour: 8, year: 1, month: 3, day: 12 };
     case 'Music':
