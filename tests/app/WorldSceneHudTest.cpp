@@ -7,6 +7,10 @@
 #include "FrontEndFixture.h"
 #include "app/frontend/LoginScene.h"
 #include "app/hud/EscMenu.h"
+#include "app/hud/SprintButton.h"
+#include "app/hud/WarZoneHud.h"
+#include "app/panels/CharacterSheetPanel.h"
+#include "app/panels/EquipmentPanel.h"
 #include "app/hud/MainMenu.h"
 #include "app/hud/RadarHud.h"
 #include "app/panels/AbilitiesPanel.h"
@@ -23,6 +27,9 @@
 #include "ui/Button.h"
 #include "ui/DragDrop.h"
 #include "ui/Panel.h"
+#include "ui/Label.h"
+#include "ui/Tooltip.h"
+#include "app/hud/BrassButton.h"
 #include "ui/UiRoot.h"
 
 namespace talmire::app {

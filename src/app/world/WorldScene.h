@@ -270,6 +270,7 @@ private:
     bool abilityArmed() const;
     void dropArmedAbility();
     void submitChat(const std::string& line);
+    void wakeChat();
 
     // Results (WorldSceneResults.cpp).
     void onResult(std::string_view name, const core::json& payload);

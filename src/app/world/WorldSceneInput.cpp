@@ -93,7 +93,7 @@ bool WorldScene::handleEvent(App&, const SDL_Event& event) {
     if (keyDown && (key == SDLK_RETURN || key == SDLK_KP_ENTER) && (event.key.keysym.mod & KMOD_ALT) == 0 &&
         !ui->capturesKeyboard()) {
         if (event.key.repeat != 0) return true;
-        chatPanel->updateFade();
+        wakeChat();
         ui->setFocus(chatPanel->input);
         trackTextFocus();
         return true;
@@ -277,5 +277,7 @@ void WorldScene::useAbilitySlot(int) {}
 bool WorldScene::abilityArmed() const { return false; }
 void WorldScene::dropArmedAbility() {}
 void WorldScene::submitChat(const std::string&) {}
+// The chat window's fade comes with the chat feature.
+void WorldScene::wakeChat() {}
 
 }  // namespace talmire::app
