@@ -25,13 +25,13 @@ public:
     void stopSounds(audio::SoundSystem* sounds);
 
 private:
-    const core::Clock* clock;
+    [[maybe_unused]] const core::Clock* clock;
     SoundCues soundCues;
     // Voice ids by the cues' loop id.
     std::map<std::int64_t, int> loopVoices;
     VisualEffects visualEffects;
     // The World's ability-definition change count when the particle presets were last built.
-    std::int32_t lastAbilityCount = 0;
+    [[maybe_unused]] std::int32_t lastAbilityCount = 0;
 };
 
 }  // namespace talmire::app

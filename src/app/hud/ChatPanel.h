@@ -36,7 +36,7 @@ public:
     std::function<void(const std::string& line)> onSubmit;
 
 private:
-    const core::Clock& clock;
+    [[maybe_unused]] const core::Clock& clock;
 };
 
 }  // namespace talmire::app

@@ -20,7 +20,7 @@ public:
     HudFrameArt art;
 
 private:
-    const core::Clock& clock;
+    [[maybe_unused]] const core::Clock& clock;
 };
 
 }  // namespace talmire::app

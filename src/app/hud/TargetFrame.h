@@ -26,7 +26,7 @@ public:
     std::function<void()> onInvite;
 
 private:
-    const core::Clock& clock;
+    [[maybe_unused]] const core::Clock& clock;
 };
 
 }  // namespace talmire::app

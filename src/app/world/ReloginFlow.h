@@ -20,7 +20,7 @@ public:
     ReloginFlow& operator=(const ReloginFlow&) = delete;
 
 private:
-    Services& services;
+    [[maybe_unused]] Services& services;
     std::unique_ptr<LoginService> login;
     // Made for the login's cookie once a login succeeds; dropped after its answer.
     std::unique_ptr<AccountService> account;
