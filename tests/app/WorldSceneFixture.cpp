@@ -235,11 +235,12 @@ bool WorldSceneTest::stepUntilReceived(const std::string& name, std::size_t coun
     return stepUntil([&] { return receivedNamed(name).size() >= count; });
 }
 
-assets::Image WorldSceneTest::drawnFrame() {
+assets::Image WorldSceneTest::drawnFrame(const std::function<void(render::Renderer&)>& over) {
     render::Renderer& renderer = *app->renderer;
     renderer.setTarget(0);
     renderer.clear(0xff000000);
     for (auto& scene : app->scenes) scene->render(*app, renderer);
+    if (over) over(renderer);
     const auto size = renderer.logicalSize();
     auto image = renderer.readPixels(0, 0, size.w, size.h);
     EXPECT_TRUE(image) << (image ? "" : image.error());

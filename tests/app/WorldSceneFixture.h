@@ -16,6 +16,7 @@
 #include "assets/Image.h"
 #include "net/Session.h"
 #include "net/LiveGameServer.h"
+#include "render/Renderer.h"
 
 namespace talmire::app {
 
@@ -88,8 +89,9 @@ protected:
     // Runs frames until the server has received `count` events of that name.
     bool stepUntilReceived(const std::string& name, std::size_t count = 1);
 
-    // The scene stack drawn again into the window (not presented) and read back: logical size.
-    assets::Image drawnFrame();
+    // The scene stack drawn again into the window (not presented), then `over` when given, and
+    // read back: logical size.
+    assets::Image drawnFrame(const std::function<void(render::Renderer&)>& over = {});
     static Rgb pixel(const assets::Image& image, int x, int y);
     // Writes the image as a PNG to TALMIRE_TEST_ARTEFACTS, where it is kept for people to look at.
     static void keepPicture(const assets::Image& image, const std::string& fileName);

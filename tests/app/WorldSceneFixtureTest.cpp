@@ -4,7 +4,12 @@
 
 #include "WorldSceneFixture.h"
 #include "app/world/GameSession.h"
+#include "app/hud/ConfirmPrompt.h"
+#include "app/hud/EscMenu.h"
+#include "app/hud/MainMenu.h"
+#include "app/hud/NoticeBanner.h"
 #include "app/world/WorldScene.h"
+#include "ui/UiRoot.h"
 
 namespace talmire::app {
 namespace {
@@ -79,6 +84,65 @@ TEST_F(WorldSceneTest, PushedEventsReachTheTopSceneInLogicalUnits) {
     EXPECT_EQ(seen[6].wheel.preciseY, -1.5f);
     EXPECT_EQ(seen[6].wheel.mouseX, 640);
     EXPECT_EQ(seen[6].wheel.mouseY, 360);
+}
+
+// The HUD widgets drawn with the application's theme over the world; the main menu's rows take
+// their pictures from the zone art once they have loaded.
+TEST_F(WorldSceneTest, HudWidgetsDrawOverTheWorld) {
+    WorldScene* scene = enterWorld();
+    ASSERT_NE(scene, nullptr);
+    ui::UiRoot root(app->uiAssets->theme());
+    root.setSize(1280, 720);
+    auto* banner = root.rootWidget.add<NoticeBanner>(clock);
+    auto* menu = root.rootWidget.add<MainMenu>(38.0f);
+    auto* prompt = root.rootWidget.add<ConfirmPrompt>();
+    bool inventoryOpen = true;
+    menu->setEntries({
+        {"Character", "P", "img/ui/ui_character_mockup.png", nullptr, nullptr},
+        {"Inventory", "I", "img/ui/ui_inventory_mockup.png", [&] { return inventoryOpen; }, nullptr},
+        {"Equipment", "C", "", nullptr, nullptr},
+        {"Abilities", "K", "img/ui/ui_abilities_mockup.png", nullptr, nullptr},
+        {"Journal", "J", "img/ui/ui_questlog_mockup.png", nullptr, nullptr},
+        {"Radar", "M", "", [] { return false; }, nullptr},
+    });
+    menu->refresh(scene->art());  // hidden: nothing
+    EXPECT_FALSE(menu->rows[1]->selected);
+    menu->visible = true;
+    ASSERT_TRUE(stepUntil([&] {
+        menu->refresh(scene->art());
+        return menu->rows[0]->icon.texture != 0 && menu->rows[4]->icon.texture != 0;
+    }));
+    EXPECT_TRUE(menu->rows[1]->selected);
+    EXPECT_FALSE(menu->rows[5]->selected);
+    EXPECT_EQ(menu->rows[2]->icon.texture, 0);
+    inventoryOpen = false;
+    menu->refresh(scene->art());
+    EXPECT_FALSE(menu->rows[1]->selected);
+    inventoryOpen = true;
+    menu->refresh(scene->art());
+
+    banner->show("Too far away.");
+    prompt->show(1, "Study Map of the Marsh? The scroll will be used up.", "Study", "inv-1", nullptr);
+    const auto frame = drawnFrame([&](render::Renderer& renderer) { root.render(renderer); });
+    keepPicture(frame, "hud-widgets.png");
+
+    // The banner's panel colour over the world; the selected row's fill; a row picture's skin tone.
+    const Rgb bannerFill = pixel(frame, 390, 20);
+    EXPECT_FALSE(isGround(bannerFill));
+    const Rgb selected = pixel(frame, menu->rows[1]->rect.x + 100, menu->rows[1]->rect.y + 3);
+    EXPECT_NEAR(selected.r, 0x60, 12);
+    EXPECT_NEAR(selected.g, 0x4e, 12);
+    EXPECT_NEAR(selected.b, 0x36, 12);
+
+    banner->visible = false;
+    prompt->dismiss();
+    menu->visible = false;
+    auto* escMenu = root.rootWidget.add<EscMenu>();
+    escMenu->setAudioSettings({0.8f, false, 0.4f, true, false});
+    escMenu->setGuildTagsShown(false);
+    escMenu->open();
+    keepPicture(drawnFrame([&](render::Renderer& renderer) { root.render(renderer); }), "escape-menu.png");
+    EXPECT_EQ(root.focus(), escMenu->fullscreenButton);
 }
 
 }  // namespace

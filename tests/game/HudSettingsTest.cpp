@@ -49,9 +49,9 @@ TEST(HudSettings, ReadsEachKeyByItsRule) {
         {R"({"party_frame_x": 120, "party_frame_y": 120.5})",
          with([](HudSettings& s) { s.partyFrameX = 120.0f, s.partyFrameY = 120.5f; })},
         {R"({"party_frame_x": -4, "party_frame_y": "8"})", with([](HudSettings& s) { s.partyFrameX = -4.0f; })},
-        // Not finite, or beyond what a float holds: left empty.
-        {R"({"party_frame_x": 1e400, "party_frame_y": -1e400})", defaults},
+        // Beyond what a float holds: left empty. (1e400 does not even parse: the whole file is ignored.)
         {R"({"party_frame_x": 1e300, "party_frame_y": -3.5e38})", defaults},
+        {R"({"party_frame_x": 1e400, "radar_visible": false})", defaults},
         {R"({"party_frame_x": 3.4e38, "party_frame_y": 18446744073709551615})",
          with([](HudSettings& s) { s.partyFrameX = 3.4e38f, s.partyFrameY = 18446744073709551615.0f; })},
         {R"({"inventory_rows": 1, "abilities_rows": 2, "factions_rows": 1, "journal_lines": 4})", defaults},
