@@ -28,12 +28,13 @@ TEST_F(WorldSceneTest, EnteringTheWorldDrawsTheGroundAndAppliesEmittedResults) {
     ASSERT_NE(scene, nullptr);
     EXPECT_EQ(scene->gameSession().connection.state(), net::GameConnection::State::InWorld);
 
-    // The ground arrives a few frames after the hand-over; around the player it covers the view.
+    // The ground arrives a few frames after the hand-over; around the player it covers the view
+    // (away from the chat window at the bottom left).
     assets::Image frame;
     ASSERT_TRUE(stepUntil([&] {
         frame = drawnFrame();
-        return isGround(pixel(frame, 320, 560)) && isGround(pixel(frame, 960, 160));
-    })) << "pixel " << pixel(frame, 320, 560).r << "," << pixel(frame, 320, 560).g << "," << pixel(frame, 320, 560).b;
+        return isGround(pixel(frame, 560, 300)) && isGround(pixel(frame, 960, 160));
+    })) << "pixel " << pixel(frame, 560, 300).r << "," << pixel(frame, 560, 300).g << "," << pixel(frame, 560, 300).b;
     keepPicture(frame, "world-entry.png");
 
     // What the client asked for on the way in is in the server's log.

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <typeinfo>
 
 #include "FrontEndFixture.h"
 #include "app/frontend/LoginScene.h"
@@ -105,15 +106,19 @@ TEST_F(WorldSceneHudTest, RowCountsAndRadarFollowTheHudSettingsFile) {
 }
 
 TEST_F(WorldSceneHudTest, WidgetsStartAsPlacedAndTheDragLayerStaysOnTop) {
-    WorldScene* scene = enterScene();
+    // As built, before any frame: the first update raises the loading panel while the art loads.
+    auto built = makeScene();
+    WorldScene* scene = built.get();
     const WorldScene::Widgets w = scene->widgets();
     for (const ui::Widget* hidden : {static_cast<const ui::Widget*>(w.loadingPanel),
                                      static_cast<const ui::Widget*>(w.waitLabel),
                                      static_cast<const ui::Widget*>(w.dismountButton),
                                      static_cast<const ui::Widget*>(w.sprintButton),
                                      static_cast<const ui::Widget*>(w.tooltip)}) {
-        EXPECT_FALSE(hidden->visible);
+        EXPECT_FALSE(hidden->visible) << typeid(*hidden).name();
     }
+    app->push(std::move(built));
+    step(*app);
     EXPECT_EQ(w.menuButton->anchor, 8);
     EXPECT_EQ(w.menuButton->offset.x, -8);
     EXPECT_EQ(w.menuButton->offset.w, 96);

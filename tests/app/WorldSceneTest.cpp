@@ -21,7 +21,10 @@ TEST_F(WorldSceneTest, HeldMovementKeysWalkAndReleasingThemStops) {
     keyDown(SDLK_w);
     EXPECT_EQ(scene->movementDirections(), (std::array<bool, 4>{true, false, false, false}));
     ASSERT_TRUE(stepUntilReceived("requestCharacterWalkTo"));
-    const nlohmann::json walk = nlohmann::json::parse(receivedNamed("requestCharacterWalkTo").back()[0].get<std::string>());
+    // The walk goes out as JSON text holding a one-element array.
+    const nlohmann::json sent = nlohmann::json::parse(receivedNamed("requestCharacterWalkTo").back()[0].get<std::string>());
+    ASSERT_TRUE(sent.is_array() && sent.size() == 1) << sent.dump();
+    const nlohmann::json& walk = sent[0];
     EXPECT_EQ(walk["notes"], "keyboard_movement");
     EXPECT_LT(walk["y"].get<double>(), 320);
 

@@ -24,6 +24,7 @@ protected:
             {"node", std::string(TALMIRE_SOURCE_DIR) + "/tools/make-zone-art.js", art.string()});
         ASSERT_TRUE(made) << made.error();
         std::ofstream(art / "data/ground/broken.json") << "{\"version\": ";
+        std::filesystem::copy_file(art / "data/ground/mistvale.json", art / "data/ground/mistvale_copy.json");
         auto started = testsupport::DevServer::start({.extraArgs = {"--assets", art.string()}});
         ASSERT_TRUE(started) << started.error();
         server = std::move(*started);
@@ -111,9 +112,9 @@ TEST_F(ZoneArtTest, AFailedGroundDoesNotOutliveItsPath) {
     // Back to the broken ground, then the same zone's record names a good one.
     world.currentZoneId = "bog";
     ASSERT_TRUE(updateUntil([&] { return zoneArt->isReady(); }));
-    world.zones.push_back(zone("bog", "data/ground/mistvale.json"));
+    world.zones.push_back(zone("bog", "data/ground/mistvale_copy.json"));
     zoneArt->update(world);
-    EXPECT_FALSE(zoneArt->isReady());
+    EXPECT_FALSE(zoneArt->isReady()) << "the new path's ground is still on its way";
     ASSERT_TRUE(updateUntil([&] { return zoneArt->isReady(); }));
 }
 
