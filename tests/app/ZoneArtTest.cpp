@@ -118,5 +118,18 @@ TEST_F(ZoneArtTest, AFailedGroundDoesNotOutliveItsPath) {
     ASSERT_TRUE(updateUntil([&] { return zoneArt->isReady(); }));
 }
 
+TEST_F(ZoneArtTest, ALayerManifestThatDoesNotReadIsWarnedOnceAndFailsForGood) {
+    std::filesystem::create_directories(art / "img/characters/layers");
+    std::ofstream(art / "img/characters/layers/manifest.json") << "[]";
+    zoneArt = std::make_unique<ZoneArt>(*app->renderer, services.assetStoreConfig(net::Session{"", "", "dev"}));
+    world.currentZoneId = "mistvale";
+    ::testing::internal::CaptureStderr();
+    const bool ready = updateUntil([&] { return zoneArt->isReady(); });
+    const std::string logged = ::testing::internal::GetCapturedStderr();
+    ASSERT_TRUE(ready);
+    EXPECT_NE(logged.find("[warn] layer manifest: bad root\n"), std::string::npos) << logged;
+    EXPECT_EQ(logged.find("layer manifest: layer manifest"), std::string::npos) << logged;
+}
+
 }  // namespace
 }  // namespace talmire::app

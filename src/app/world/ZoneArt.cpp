@@ -54,7 +54,7 @@ void ZoneArt::update(const game::World& world) {
                 m_layerManifest = std::move(*manifest);
                 m_drawer.manifest = &*m_layerManifest;
             } else {
-                core::log(core::kWarn, "layer manifest: " + manifest.error());
+                core::log(core::kWarn, manifest.error());  // the reader's text names the manifest
             }
         }
         if (!m_layerManifest) m_drawer.manifestFailed = true;
