@@ -421,11 +421,12 @@ TEST_F(WorldRendererTest, MountArtTheResidencyRefusesIsNeitherRequestedNorKept) 
     EXPECT_EQ(frame(now += 500), 1);
     frame(now += 500);
     EXPECT_EQ(failedMarker("far"), std::nullopt);
-    ASSERT_NE(textures->get("img/horse.png", std::nullopt), nullptr);
     world->characters["far"].x = 5000;
     for (const std::int64_t from = now; now <= from + 65000; now += 500) ASSERT_EQ(frame(now), 0) << now - from;
-    EXPECT_EQ(textures->get("img/horse.png", std::nullopt), nullptr);
     EXPECT_EQ(failedMarker("far"), false);
+    // It was evicted, not kept: near again, it is fetched again.
+    world->characters["far"].x = 100;
+    EXPECT_EQ(frame(now += 500), 1);
 }
 
 TEST_F(WorldRendererTest, LightsOfObjectsFixedStationsAndSpellsNearTheView) {
