@@ -86,7 +86,7 @@ public:
     const DrawStats& stats() const { return statistics; }
 
 private:
-    // Where build writes the next vertex and index, and the last rotation's cosine and sine.
+    // Where build writes the next vertex, and the last rotation's cosine and sine.
     struct Emitter {
         SDL_Vertex* vertex;
         int vertices;
