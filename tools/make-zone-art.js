@@ -1,11 +1,13 @@
 #!/usr/bin/env node
-// Draws the development server's sample zone art: the ground tile atlas and its tilemap, and
-// plain figures for the player, an NPC and a zone object. Deterministic: running it again
+// Draws the development server's sample zone art: the ground tile atlas and its tilemap, plain
+// figures for the player, an NPC and a zone object, and the character layers with their
+// manifest and a saddled horse (tools/character-art.js). Deterministic: running it again
 // writes the same bytes. Usage: node tools/make-zone-art.js <output folder>
 'use strict';
 const fs = require('fs');
 const path = require('path');
 const png = require('./png');
+const characterArt = require('./character-art');
 
 const out = process.argv[2];
 if (!out) {
@@ -98,3 +100,6 @@ writePng('img/sample/board.png', 48, 64, image(48, 64, (x, y) => {
   if (y >= 36 && ((x >= 8 && x < 13) || (x >= 35 && x < 40))) return [96, 64, 34];
   return null;
 }));
+
+characterArt.drawPeople(out, writePng);
+characterArt.drawHorses(out, writePng);
