@@ -1,12 +1,14 @@
 #!/usr/bin/env node
 // Draws the development server's sample zone art: the ground tile atlas and its tilemap, plain
-// figures for the player, an NPC and a zone object, the main menu's row pictures and the two
-// weather particles (PNG bytes at the .webp paths the client asks for: its decoder sniffs). Deterministic: running it again
+// figures for the player, an NPC and a zone object, the character layers with their manifest and
+// a saddled horse (tools/character-art.js), the main menu's row pictures and the two weather
+// particles (PNG bytes at the .webp paths the client asks for: its decoder sniffs). Deterministic: running it again
 // writes the same bytes. Usage: node tools/make-zone-art.js <output folder>
 'use strict';
 const fs = require('fs');
 const path = require('path');
 const png = require('./png');
+const characterArt = require('./character-art');
 
 const out = process.argv[2];
 if (!out) {
@@ -146,3 +148,6 @@ writePng('img/particles/snow_flake.webp', 12, 12, image(12, 12, (x, y) => {
   const arm = Math.abs(Math.sin(a * 3)) * r < 0.9 || r < 1.6;
   return arm ? [255, 255, 255, 255] : null;
 }));
+
+characterArt.drawPeople(out, writePng);
+characterArt.drawHorses(out, writePng);

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "WorldSceneFixture.h"
 #include "app/frontend/CharacterCreateScene.h"
 #include "app/frontend/CharacterSelectScene.h"
@@ -7,7 +9,10 @@
 #include "app/frontend/LoadingScene.h"
 #include "app/frontend/LoginScene.h"
 #include "app/frontend/UpdateRequiredScene.h"
+#include "app/ScreenshotHook.h"
 #include "app/world/WorldScene.h"
+#include "assets/Image.h"
+#include "render/Renderer.h"
 
 namespace talmire::app {
 namespace {
@@ -33,6 +38,60 @@ protected:
         mouseDown(x, y, SDL_BUTTON_LEFT, 2);
         mouseUp(x, y);
     }
+
+    // The window as the scenes draw it, read back before present shows it.
+    assets::Image drawnScreen() {
+        app->renderer->setTarget(0);
+        app->renderer->clear(0xff000000);
+        for (auto& scene : app->scenes) scene->render(*app, *app->renderer);
+        const render::PixelSize size = app->renderer->logicalSize();
+        auto image = app->renderer->readPixels(0, 0, size.w, size.h);
+        EXPECT_TRUE(image) << image.error();
+        return image ? std::move(*image) : assets::Image{};
+    }
+
+    // Pixels of a rect of the screen, row by row, as 0xBBGGRR.
+    static std::vector<std::uint32_t> pixelsIn(const assets::Image& screen, const ui::Rect& rect) {
+        std::vector<std::uint32_t> out;
+        for (int y = static_cast<int>(rect.y); y < static_cast<int>(rect.y + rect.h); ++y) {
+            for (int x = static_cast<int>(rect.x); x < static_cast<int>(rect.x + rect.w); ++x) {
+                if (x < 0 || y < 0 || x >= screen.width || y >= screen.height) {
+                    out.push_back(0);
+                    continue;
+                }
+                const std::uint8_t* p = &screen.pixels[(static_cast<std::size_t>(y) * screen.width + x) * 4];
+                out.push_back(p[0] | p[1] << 8 | p[2] << 16);
+            }
+        }
+        return out;
+    }
+
+    // Pixels of the starter clothing, dyed violet by the sample options: only a drawn paperdoll
+    // has them; the stand-in silhouette and the card do not.
+    static int clothingPixels(const std::vector<std::uint32_t>& pixels) {
+        return static_cast<int>(std::ranges::count_if(pixels, [](std::uint32_t p) {
+            const int r = p & 0xff, g = p >> 8 & 0xff, b = p >> 16 & 0xff;
+            return b > g + 40 && r > g + 15;
+        }));
+    }
+
+    // Steps frames until the preview in `rect` shows a paperdoll whose pixels differ from
+    // `before` (any paperdoll when `before` is empty); its pixels, or none after the bound.
+    std::vector<std::uint32_t> paperdollIn(const std::function<ui::Rect()>& rect,
+                                           const std::vector<std::uint32_t>& before = {}) {
+        std::vector<std::uint32_t> shown;
+        const bool drawn = stepUntil([&] {
+            shown = pixelsIn(drawnScreen(), rect());
+            return clothingPixels(shown) > 200 && shown != before;
+        });
+        return drawn ? shown : std::vector<std::uint32_t>{};
+    }
+
+    // The screen as last drawn by drawnScreen, kept for people to look at.
+    void keepScreen(const std::string& name) {
+        auto written = writeScreenshotPng(*app->renderer, std::filesystem::path(TALMIRE_TEST_ARTEFACTS) / name);
+        EXPECT_TRUE(written) << written.error();
+    }
 };
 
 TEST_F(CharacterScenesTest, TheListIsShownAndADoubleClickEntersTheWorld) {
@@ -47,6 +106,21 @@ TEST_F(CharacterScenesTest, TheListIsShownAndADoubleClickEntersTheWorld) {
     EXPECT_EQ(scene->slot(characters.size()).character, nullptr);
     EXPECT_TRUE(scene->slot(0).selected);
     EXPECT_TRUE(scene->deleteButtonWidget().visible);
+
+    // The characters' slots show their own paperdolls: Ayla's auburn-haired elf and Brisk's
+    // black-haired man are not one figure.
+    const auto slotPreview = [&](std::size_t i) {
+        return [&, i] {
+            const ui::Rect r = scene->slot(i).rect;
+            return ui::Rect{r.x + 12, r.y + 12, r.w - 24, r.h - 100};
+        };
+    };
+    const auto ayla = paperdollIn(slotPreview(0));
+    ASSERT_FALSE(ayla.empty()) << "the first slot never showed a paperdoll";
+    const auto brisk = paperdollIn(slotPreview(1));
+    ASSERT_FALSE(brisk.empty()) << "the second slot never showed a paperdoll";
+    EXPECT_NE(ayla, brisk);
+    keepScreen("character-select.png");
 
     // Arrow keys wrap over the slots.
     key(*app, SDLK_LEFT);
@@ -119,6 +193,28 @@ TEST_F(CharacterScenesTest, CreatingChecksTheFormShowsTheServersFieldErrorsAndSe
     ASSERT_EQ(create->state(), CharacterCreateScene::State::Editing) << create->status().text;
     EXPECT_EQ(create->valueLabel(0)->text, "Male");
     EXPECT_EQ(create->statsLeft()->text, "27 left");
+
+    // The preview follows the hair colour: the next colour changes the hair, and only the hair.
+    const auto previewRect = [&] { return create->previewRect(); };
+    const auto black = paperdollIn(previewRect);
+    ASSERT_FALSE(black.empty()) << "the preview never showed a paperdoll";
+    click(*app, *create->nextButton(4));
+    const auto brown = paperdollIn(previewRect, black);
+    ASSERT_FALSE(brown.empty()) << "the preview did not change with the hair colour";
+    keepScreen("character-create.png");
+    const int width = static_cast<int>(previewRect().w);
+    const auto rowOf = [&](std::size_t i) { return static_cast<int>(i) / width; };
+    int changed = 0, lowestChange = -1, clothesTop = -1;
+    for (std::size_t i = 0; i < black.size(); ++i) {
+        if (clothesTop < 0 && clothingPixels({black[i]}) == 1) clothesTop = rowOf(i);
+        if (black[i] == brown[i]) continue;
+        ++changed;
+        lowestChange = std::max(lowestChange, rowOf(i));
+    }
+    EXPECT_GT(changed, 500);
+    EXPECT_EQ(clothingPixels(black), clothingPixels(brown)) << "the clothing kept its colour";
+    EXPECT_LT(lowestChange, clothesTop) << "only the hair, above the clothes, changed";
+    click(*app, *create->name());
 
     // The checks before sending: nothing goes out.
     type(*app, "9lives");

@@ -118,7 +118,7 @@ TEST(ClientSmoke, OpensOnTheLoginScreenLogsItsServersAndExitsCleanlyWhenClosed) 
 
 // "--auto-login" plays the whole road by itself with the test account of the environment:
 // login, the character list, select, the game socket and its bootstrap, the world entry, and
-// "--screenshot=" writes the drawn world and ends the program.
+// "--screenshot=" writes the drawn world, with the sample art, and ends the program.
 TEST(ClientSmoke, AutoLoginReachesTheDrawnWorld) {
     auto data = testsupport::TempDir::create();
     ASSERT_TRUE(data) << data.error();
@@ -201,6 +201,15 @@ TEST(ClientSmoke, AutoLoginReachesTheDrawnWorld) {
         colours.insert(picture->pixels[i] | picture->pixels[i + 1] << 8 | picture->pixels[i + 2] << 16);
     }
     EXPECT_GT(colours.size(), 20u);
+
+    // The own character is its paperdoll, in the violet clothes the sample characters start in;
+    // nothing else in the sample world is that colour.
+    int clothing = 0;
+    for (std::size_t i = 0; i + 3 < picture->pixels.size(); i += 4) {
+        const int r = picture->pixels[i], g = picture->pixels[i + 1], b = picture->pixels[i + 2];
+        clothing += b > g + 40 && r > g + 15;
+    }
+    EXPECT_GT(clothing, 40) << "no paperdoll in the world";
 
     // The HUD is over the world: the "Menu" button at the bottom right (anchor 8, offset -8, -8,
     // 96 x 34) in the button colour, and the chat's dark frame at the bottom left.

@@ -73,6 +73,11 @@ function soundPlaylists(version) {
   return kSoundPlaylists;
 }
 
-const { withSampleArt } = require('./sampleZone');
+const { withSampleArt, sampleSpritesheets } = require('./sampleZone');
 
-module.exports = { worldState: (name, who) => withSampleArt(name, worldState(name, who)), soundPlaylists, kFactionStanding };
+module.exports = {
+  worldState: (name, who) => withSampleArt(name, worldState(name, who), who),
+  spritesheetRegistry: sampleSpritesheets,
+  soundPlaylists,
+  kFactionStanding,
+};
