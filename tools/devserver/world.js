@@ -63,6 +63,11 @@ function worldState(name, who) {
   }
 }
 
+// The result that answers "requestWorldState" for `name`: the war zone has a result of its own.
+function worldStateResultName(name) {
+  return name === 'WarZone' ? 'resultWarZoneState' : `resultWorldState_${name}`;
+}
+
 // The sound playlists for a client that holds `version`: the whole set, or "unchanged".
 function soundPlaylists(version) {
   if (version === kSoundPlaylists.version) return { unchanged: true, version };
@@ -71,4 +76,9 @@ function soundPlaylists(version) {
 
 const { withSampleArt } = require('./sampleZone');
 
-module.exports = { worldState: (name, who) => withSampleArt(name, worldState(name, who)), soundPlaylists, kFactionStanding };
+module.exports = {
+  worldState: (name, who) => withSampleArt(name, worldState(name, who)),
+  worldStateResultName,
+  soundPlaylists,
+  kFactionStanding,
+};
