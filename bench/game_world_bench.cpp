@@ -1,5 +1,6 @@
-// The world model's two hot paths: applying the big bootstrap results (beside a plain parse of the
-// same bytes in the same run) and the per-frame tick with walking characters among colliders.
+// The world model's hot paths: applying the big bootstrap results (beside a plain parse of the
+// same bytes in the same run), a flood of zone-item drops and destroys, and the per-frame tick with
+// walking characters among colliders.
 #include <benchmark/benchmark.h>
 
 #include <memory>
