@@ -323,18 +323,33 @@ TEST_F(CharacterScenesTest, LoadingFollowsTheServersRedirectAndReplacement) {
     EXPECT_TRUE(stepUntil([&] { return top<UpdateRequiredScene>() != nullptr; }));
 }
 
-// A hostile maximum cannot make millions of slots; the list itself is always shown whole.
+// Neither a hostile maximum nor a hostile list can make more slots than the cap.
 TEST_F(CharacterScenesTest, TheSlotCountIsCapped) {
-    const nlohmann::json body = {{"ok", true}, {"max", 2000000000}, {"count", 1},
-                                 {"connect", {{"socket_url", ""}, {"asset_version", "dev-1"}}},
-                                 {"characters", {{{"id", "c-1"}, {"name", "One"}}}}};
-    auto scripted = server->devServer().respond({{"method", "GET"}, {"path", "/api/characters"}, {"status", 200},
-                                     {"headers", {{"Content-Type", "application/json"}}}, {"body", body.dump()}});
-    ASSERT_TRUE(scripted) << scripted.error();
-    CharacterSelectScene* scene = openSelect();
-    ASSERT_EQ(scene->state(), State::Ready) << scene->status().text;
-    EXPECT_EQ(scene->slotsInUse(), static_cast<std::size_t>(CharacterSelectScene::kSlotCap));
-    EXPECT_EQ(scene->slot(0).character->name, "One");
+    constexpr auto kCap = static_cast<std::size_t>(CharacterSelectScene::kSlotCap);
+    nlohmann::json many = nlohmann::json::array();
+    for (std::size_t i = 0; i < kCap + 50; ++i)
+        many.push_back({{"id", "c-" + std::to_string(i)}, {"name", "N" + std::to_string(i)}});
+    const struct {
+        std::int64_t max;
+        nlohmann::json characters;
+    } cases[] = {
+        {2000000000, {{{"id", "c-1"}, {"name", "One"}}}},
+        {2, many},
+    };
+    for (const auto& c : cases) {
+        const nlohmann::json body = {{"ok", true}, {"max", c.max}, {"count", c.characters.size()},
+                                     {"connect", {{"socket_url", ""}, {"asset_version", "dev-1"}}},
+                                     {"characters", c.characters}};
+        auto scripted = server->devServer().respond({{"method", "GET"}, {"path", "/api/characters"}, {"status", 200},
+                                         {"headers", {{"Content-Type", "application/json"}}}, {"body", body.dump()}});
+        ASSERT_TRUE(scripted) << scripted.error();
+        CharacterSelectScene* scene = openSelect();
+        ASSERT_EQ(scene->state(), State::Ready) << scene->status().text;
+        EXPECT_EQ(scene->slotsInUse(), kCap) << c.max;
+        EXPECT_THROW(scene->slot(kCap), std::out_of_range) << "no slot widget past the cap";
+        EXPECT_EQ(scene->slot(0).character->name, c.characters[0]["name"].get<std::string>());
+        EXPECT_EQ(scene->selectedSlot(), 0);
+    }
 }
 
 // The server's kick during loading goes back to the login screen with its message.

@@ -73,7 +73,7 @@ protected:
         coin.x = 100;
         coin.y = 90;
         coin.image_filepath = "img/coin.png";  // 4 x 4
-        world->zoneItems.push_back(coin);
+        world->zoneItems.add(coin);
 
         // Two characters at one depth draw in id order; z 1 at y 10 covers z 0 far below.
         auto b = character("b", 50, 40, "img/hero.png");

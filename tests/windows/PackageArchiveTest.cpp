@@ -103,7 +103,8 @@ TEST_F(PackageArchiveTest, RefusesUnsafeOrDamagedArchives) {
         writeTarGz(archive, c.entries, c.endMarker);
         auto unpacked = unpackPackage(archive, out);
         EXPECT_FALSE(unpacked) << c.why;
-        EXPECT_FALSE(std::filesystem::exists(temp.path().parent_path() / "evil")) << c.why;
+        // "../evil" and "a/../../evil" would both land beside the output folder.
+        EXPECT_FALSE(std::filesystem::exists(out.parent_path() / "evil")) << c.why;
     }
 
     writeText(path("notgzip.tar.gz"), "this is not an archive at all");

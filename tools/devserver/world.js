@@ -67,6 +67,11 @@ function worldState(name, who) {
   }
 }
 
+// The result that answers "requestWorldState" for `name`: the war zone has a result of its own.
+function worldStateResultName(name) {
+  return name === 'WarZone' ? 'resultWarZoneState' : `resultWorldState_${name}`;
+}
+
 // The sound playlists for a client that holds `version`: the whole set, or "unchanged".
 function soundPlaylists(version) {
   if (version === kSoundPlaylists.version) return { unchanged: true, version };
@@ -77,6 +82,7 @@ const { withSampleArt, sampleSpritesheets } = require('./sampleZone');
 
 module.exports = {
   worldState: (name, who) => withSampleArt(name, worldState(name, who), who),
+  worldStateResultName,
   spritesheetRegistry: sampleSpritesheets,
   soundPlaylists,
   kFactionStanding,
