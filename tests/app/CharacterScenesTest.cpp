@@ -297,12 +297,16 @@ TEST_F(CharacterScenesTest, LoadingLeavesWhenTheConnectionEnds) {
 }
 
 TEST_F(CharacterScenesTest, LoadingFollowsTheServersRedirectAndReplacement) {
-    openLoading(connectingSession());
-    ASSERT_TRUE(stepUntil([&] {
+    // The session is on the server once it bootstraps; on a fast run the loading scene may
+    // already have handed it to the world, which ends the session the same way.
+    const auto connectedPastLoading = [&] {
+        if (top<WorldScene>() != nullptr) return true;
         auto* loading = top<LoadingScene>();
         return loading != nullptr && loading->gameSession() != nullptr &&
                loading->gameSession()->connection.state() == net::GameConnection::State::Bootstrapping;
-    }));
+    };
+    openLoading(connectingSession());
+    ASSERT_TRUE(stepUntil(connectedPastLoading));
     control("POST", "replace", {{"reason", "elsewhere"}, {"message", "Signed in elsewhere."}});
     ASSERT_TRUE(stepUntil([&] { return top<CharacterSelectScene>() != nullptr; }));
     CharacterSelectScene* select = top<CharacterSelectScene>();
@@ -313,11 +317,7 @@ TEST_F(CharacterScenesTest, LoadingFollowsTheServersRedirectAndReplacement) {
     // State 5 with "update_required": the update-required screen.
     app->replace(std::make_unique<LoadingScene>(services, connectingSession()));
     step(*app);
-    ASSERT_TRUE(stepUntil([&] {
-        auto* loading = top<LoadingScene>();
-        return loading != nullptr && loading->gameSession() != nullptr &&
-               loading->gameSession()->connection.state() == net::GameConnection::State::Bootstrapping;
-    }));
+    ASSERT_TRUE(stepUntil(connectedPastLoading));
     control("POST", "redirect",
             {{"url", ""}, {"reason", "update_required"}, {"message", "Update now."}, {"min_version", "9.9.9"}});
     EXPECT_TRUE(stepUntil([&] { return top<UpdateRequiredScene>() != nullptr; }));
