@@ -8,6 +8,7 @@
 
 #include "core/Files.h"
 #include "core/JsonFields.h"
+#include "core/SettingsFile.h"
 
 namespace talmire::game {
 namespace {
@@ -60,14 +61,8 @@ void readBool(const json& document, const char* key, bool& member) {
 
 HudSettings HudSettings::load(const std::filesystem::path& path) {
     const HudSettings defaults;
-    if (path.empty()) return defaults;
-    std::error_code error;
-    const auto size = std::filesystem::file_size(path, error);
-    if (error || size > kMaxFileSize) return defaults;
-    const auto bytes = core::readFileBytes(path);
-    if (!bytes || bytes->size() > kMaxFileSize) return defaults;
-    const auto document = core::parseJson(*bytes);
-    if (!document || !document->is_object()) return defaults;
+    const auto document = core::readSettingsObject(path, kMaxFileSize);
+    if (!document) return defaults;
 
     HudSettings settings;
     readBool(*document, "radar_visible", settings.radarVisible);
