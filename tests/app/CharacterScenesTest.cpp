@@ -263,7 +263,8 @@ TEST_F(CharacterScenesTest, LoadingHandsOverOnTheWorldTime) {
 }
 
 // A server that never sends the world time: the hand-over comes 5 s after the connection was
-// in the world with the art ready.
+// in the world with the art ready. The wait starts again when the zone's ground arrives after
+// the characters, so the count is taken once the zone is known and its art ready.
 TEST_F(CharacterScenesTest, LoadingHandsOverAfterFiveSecondsWithoutTheWorldTime) {
     LoadingScene* scene = openLoading(connectingSession());
     const auto forgetTime = [&] {
@@ -272,7 +273,8 @@ TEST_F(CharacterScenesTest, LoadingHandsOverAfterFiveSecondsWithoutTheWorldTime)
     };
     ASSERT_TRUE(stepUntil([&] {
         forgetTime();
-        return scene->readyTime().has_value();
+        return scene->gameSession() != nullptr && scene->gameSession()->world.currentZone() != nullptr &&
+               scene->readyTime().has_value();
     }));
     const std::int64_t readyAt = *scene->readyTime();
     EXPECT_EQ(scene->status().text, "Loading the world...");
