@@ -6,6 +6,7 @@
 #include <typeinfo>
 
 #include "FrontEndFixture.h"
+#include "app/frontend/CharacterSelectScene.h"
 #include "app/frontend/LoginScene.h"
 #include "app/hud/EscMenu.h"
 #include "app/hud/SprintButton.h"
@@ -186,6 +187,30 @@ TEST_F(WorldSceneHudTest, LogOutReturnsToTheLoginWithTheUserNameAndQuitSetsTheFl
     scene = enterScene();
     scene->widgets().connectionOverlay->quitButton->onClick();
     EXPECT_TRUE(app->quitRequested);
+}
+
+// "Character select" leaves the world for the character list, the character still chosen, and
+// "Fullscreen" switches the window each way.
+TEST_F(WorldSceneHudTest, CharacterSelectLeavesForTheListAndFullscreenSwitchesTheWindow) {
+    WorldScene* scene = enterScene();
+    EscMenu* menu = scene->widgets().escMenu;
+    const auto fullscreen = [&] { return (SDL_GetWindowFlags(app->window) & SDL_WINDOW_FULLSCREEN) != 0; };
+    ASSERT_FALSE(fullscreen());
+    menu->fullscreenButton->onClick();
+    EXPECT_TRUE(fullscreen());
+    menu->fullscreenButton->onClick();
+    EXPECT_FALSE(fullscreen());
+
+    services.makeAccountService = Services::standard(services.config, clock, folder->path()).makeAccountService;
+    menu->characterSelectButton->onClick();
+    EXPECT_EQ(scene->gameSession().connection.state(), net::GameConnection::State::Idle);
+    ASSERT_EQ(app->pendingOps.size(), 1u);
+    EXPECT_EQ(app->pendingOps[0].kind, SceneOpKind::Replace);
+    auto* select = dynamic_cast<CharacterSelectScene*>(app->pendingOps[0].scene.get());
+    ASSERT_NE(select, nullptr);
+    EXPECT_EQ(select->selectOptions().characterId, "c-1001");
+    EXPECT_TRUE(select->selectOptions().releaseFirst) << "the list asks the server to let the character go first";
+    EXPECT_TRUE(select->selectOptions().notice.empty());
 }
 
 // Each hotkey toggles its panel (the radar for M), whether or not a character is controllable;
