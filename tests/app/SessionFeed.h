@@ -35,6 +35,8 @@ public:
     void pushFrame(std::string text) { fake->text(std::move(text)); }
 
     GameSession& session() { return *game; }
+    // Hands the session to an owner of its own (a scene); the feed keeps pushing into its transport.
+    std::unique_ptr<GameSession> releaseSession() { return std::move(game); }
     net::testing::FakeTransport& transport() { return *fake; }
 
     testsupport::FakeClock clock;
