@@ -31,7 +31,9 @@ void FloatingTexts::addHpChange(Vec2 point, double oldHp, double newHp, std::int
     if (change < 0) {
         add(0, amountText(-change), point, nowMs);
     } else if (change > 0 && oldHp > 0) {
-        add(1, "+" + amountText(change), point, nowMs);
+        std::string text = "+";
+        text += amountText(change);
+        add(1, std::move(text), point, nowMs);
     }
 }
 

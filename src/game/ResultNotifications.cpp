@@ -13,6 +13,13 @@ namespace {
 
 using Lines = std::vector<NotificationLine>;
 
+// "+" amount tail, built by appending (g++ 12 warns falsely on "+" + std::string in release builds).
+std::string gain(std::string_view amount, std::string_view tail) {
+    std::string text = "+";
+    text.append(amount).append(tail);
+    return text;
+}
+
 constexpr std::int32_t kPickupKind = 6;
 constexpr std::int32_t kGoldOrQuestKind = 7;
 constexpr std::int32_t kCraftedKind = 8;
@@ -44,7 +51,7 @@ void questTurnedIn(const core::json& payload, std::string_view, Lines& lines) {
     if (!turnIn->quest_title.empty()) lines.push_back({kGoldOrQuestKind, "Quest complete: " + turnIn->quest_title});
     for (const QuestReward& reward : turnIn->rewards) {
         if (reward.kind == QuestRewardKind::Gold)
-            lines.push_back({kGoldOrQuestKind, "+" + std::to_string(reward.amount) + "g"});
+            lines.push_back({kGoldOrQuestKind, gain(std::to_string(reward.amount), "g")});
     }
 }
 
@@ -129,8 +136,8 @@ std::optional<CombatText> combatText(const core::json& payload) {
 
 NotificationLine pickupLine(std::int64_t quantity, std::string_view itemType, const std::string& itemName) {
     const std::string count = std::to_string(quantity > 0 ? quantity : 1);
-    if (itemType == "currency") return {kGoldOrQuestKind, "+" + count + "g"};
-    return {kPickupKind, "+" + count + " " + itemName};
+    if (itemType == "currency") return {kGoldOrQuestKind, gain(count, "g")};
+    return {kPickupKind, gain(count, " " + itemName)};
 }
 
 NotificationLine quantityLine(const core::json& payload, const char* nameKey, const char* defaultName) {
@@ -138,7 +145,7 @@ NotificationLine quantityLine(const core::json& payload, const char* nameKey, co
     const std::int64_t quantity = read && *read != 0 ? *read : 1;
     auto name = core::readStringField(payload, nameKey, {});
     const std::string shown = name && !name->empty() ? std::move(*name) : std::string(defaultName);
-    return {kCraftedKind, "+" + std::to_string(quantity) + " " + shown};
+    return {kCraftedKind, gain(std::to_string(quantity), " " + shown)};
 }
 
 }  // namespace talmire::game

@@ -221,7 +221,7 @@ TEST_F(GameSessionTest, RoutesModelEventsFirstToListenersAndUiEventsOnlyToThem) 
             emitted.push_back(s);
     ASSERT_EQ(emitted.size(), 2u);
     EXPECT_EQ(emitted[0].name, "resultWorldChat");
-    EXPECT_EQ(emitted[0].payload, json(R"({"message":"hello"})")) << "the payload as it arrived";
+    EXPECT_EQ(emitted[0].payload, json::parse(R"({"message":"hello"})")) << "JSON text arrives parsed, once for all";
     EXPECT_EQ(emitted[1].name, "resultAddCharacter");
     EXPECT_EQ(game->world.malformedCount, malformed);
     EXPECT_EQ(game->connection.unhandledCount("resultNotAnEvent"), 1);

@@ -37,6 +37,13 @@ struct ResultRow {
 
 constexpr int kReplaceEquippedPurpose = 0;
 
+// "+" amount tail, built by appending (g++ 12 warns falsely on "+" + std::string in release builds).
+std::string gain(std::int64_t amount, std::string_view tail) {
+    std::string text = "+";
+    text.append(std::to_string(amount)).append(tail);
+    return text;
+}
+
 }  // namespace
 
 void WorldScene::onResult(std::string_view name, const core::json& payload) {
@@ -232,7 +239,7 @@ void WorldScene::onQuestResult(std::string_view name, const core::json& payload)
         for (const game::QuestReward& reward : turnIn->rewards) {
             switch (reward.kind) {
             case game::QuestRewardKind::Gold:
-                chatLog->addSystemLine("+" + std::to_string(reward.amount) + " Gold");
+                chatLog->addSystemLine(gain(reward.amount, " Gold"));
                 break;
             case game::QuestRewardKind::Knowledge: {
                 const game::AbilityDef* ability = session->world.findAbility(reward.id);
@@ -240,8 +247,7 @@ void WorldScene::onQuestResult(std::string_view name, const core::json& payload)
                 break;
             }
             case game::QuestRewardKind::Item:
-                chatLog->addSystemLine("+" + std::to_string(reward.amount) + " " +
-                                       (reward.item_name.empty() ? reward.id : reward.item_name));
+                chatLog->addSystemLine(gain(reward.amount, " " + (reward.item_name.empty() ? reward.id : reward.item_name)));
                 break;
             }
         }
