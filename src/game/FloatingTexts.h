@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "game/Vec2.h"
@@ -31,6 +32,11 @@ public:
 
     // Texts that arrive together over one head stack upwards and wobble sideways a little.
     void add(std::int32_t kind, std::string text, Vec2 point, std::int64_t nowMs);
+    // A kind-2 text (a refusal the player should not miss), shortened to 60 characters; the same
+    // text again within 800 ms is not shown twice. True when added.
+    bool say(std::string_view text, Vec2 point, std::int64_t nowMs);
+    // A loss in kind 0, a gain in kind 1 ("+" first); nothing for no change or a gain from 0 or less.
+    void addHpChange(Vec2 point, double oldHp, double newHp, std::int64_t nowMs);
     // Removes the texts 1500 ms old or older; how many went.
     std::size_t prune(std::int64_t nowMs);
     void clear() { m_entries.clear(); }
@@ -43,6 +49,20 @@ public:
 private:
     std::vector<Entry> m_entries;
     std::uint32_t m_randomState;
+    std::string m_lastSaidText;
+    std::int64_t m_lastSaidAt = 0;
+    bool m_hasLastSaid = false;
 };
+
+// A number as a floating text shows it: whole values without a fraction ("10"), others with up
+// to 15 significant digits ("0.5").
+std::string amountText(double value);
+// More than 60 characters (UTF-8 sequences) become the first 57 and "...".
+std::string shortenSaidText(std::string_view text);
+// An effect starting on the own character: "<name>!" in kind 3 (beneficial) or 4 (harmful).
+void effectAppliedText(FloatingTexts& texts, std::string_view displayName, bool isBuff, Vec2 point,
+                       std::int64_t nowMs);
+// "<name> wore off" in kind 5.
+void effectWoreOffText(FloatingTexts& texts, std::string_view displayName, Vec2 point, std::int64_t nowMs);
 
 }  // namespace talmire::game

@@ -116,6 +116,19 @@ ReadResult<StudyItemResult> readStudyItem(const json& payload) {
     return reader.finish(std::move(result));
 }
 
+ReadResult<UseConsumableResult> readUseConsumable(const json& payload) {
+    if (!payload.is_object()) return std::unexpected(std::string("resultUseConsumable is not an object"));
+    ObjectReader reader(payload, "resultUseConsumable");
+    UseConsumableResult result;
+    result.success = reader.optionalBool("success");
+    result.message = reader.optionalString("message");
+    if (reader.find("potion_cooldown_until") != nullptr)
+        result.potion_cooldown_until = reader.optionalInt("potion_cooldown_until", 0);
+    if (reader.find("food_cooldown_until") != nullptr)
+        result.food_cooldown_until = reader.optionalInt("food_cooldown_until", 0);
+    return reader.finish(std::move(result));
+}
+
 ReadResult<ToolUsesResult> readToolUses(const json& payload) {
     ObjectReader reader(payload, "ToolUses");
     ToolUsesResult result;

@@ -54,6 +54,14 @@ struct StudyItemResult {
     std::string message;
 };
 
+// resultUseConsumable: the cooldown ends are milliseconds since 1970 on the server's clock.
+struct UseConsumableResult {
+    bool success = false;
+    std::string message;
+    std::optional<std::int64_t> potion_cooldown_until;
+    std::optional<std::int64_t> food_cooldown_until;
+};
+
 // resultToolUses: the uses left on the tool equipped under `slot`.
 struct ToolUsesResult {
     std::string slot;
@@ -80,6 +88,7 @@ ReadResult<MoveInventoryItemResult> readMoveInventoryItem(const json& payload);
 // The moves of the member; the first bad element is recorded as "<member>: <error>" and ends the list.
 std::vector<SlotMove> readSlotMoves(ObjectReader& reader, const char* member);
 ReadResult<StudyItemResult> readStudyItem(const json& payload);
+ReadResult<UseConsumableResult> readUseConsumable(const json& payload);
 ReadResult<ToolUsesResult> readToolUses(const json& payload);
 ReadResult<ResultsV1Entry> readResultsV1Entry(const json& value);
 ReadResult<std::vector<ResultsV1Entry>> readResultsV1(const json& payload);

@@ -211,7 +211,7 @@ TEST_F(GameSessionTest, RoutesModelEventsFirstToListenersAndUiEventsOnlyToThem) 
     const auto malformed = game->world.malformedCount;
     emit("resultNotAnEvent", {{"x", 1}}, false);
     emit("resultWorldChat", {{"message", "hello"}}, true);
-    emit("resultAddCharacter", {{"id", "npc-deer-1"}, {"type", "npc_monster"}, {"x", 10}, {"y", 20}}, false);
+    emit("resultAddCharacter", {{"id", "npc-deer-1"}, {"type", "npc_monster"}, {"x", 10}, {"y", 20}}, true);
     ASSERT_TRUE(pumpUntil([&] { return game->world.findCharacter("npc-deer-1") != nullptr; }));
     EXPECT_FALSE(addedWasKnown);
     // Late answers to the entry requests may arrive meanwhile; look at the emitted three only.
@@ -223,6 +223,7 @@ TEST_F(GameSessionTest, RoutesModelEventsFirstToListenersAndUiEventsOnlyToThem) 
     EXPECT_EQ(emitted[0].name, "resultWorldChat");
     EXPECT_EQ(emitted[0].payload, json(R"({"message":"hello"})")) << "the payload as it arrived";
     EXPECT_EQ(emitted[1].name, "resultAddCharacter");
+    EXPECT_EQ(emitted[1].payload["id"], "npc-deer-1") << "a model event's JSON text arrives parsed, once for all";
     EXPECT_EQ(game->world.malformedCount, malformed);
     EXPECT_EQ(game->connection.unhandledCount("resultNotAnEvent"), 1);
 }

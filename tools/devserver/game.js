@@ -12,7 +12,8 @@
 // "Characters" after the spritesheet registry its characters use, "resultSpritesheetRegistry");
 // "requestSoundPlaylists" (JSON text
 // {"version": ...}) with "resultSoundPlaylists" (the set, or "unchanged" for the version held);
-// "requestFactionStanding" with "resultFactionStanding"; "requestEcho" with "resultEcho" and
+// "requestFactionStanding" with "resultFactionStanding"; "requestUseConsumable" with
+// "resultUseConsumable" and its cooldown times (consumables.js); "requestEcho" with "resultEcho" and
 // the same arguments (round-trip measurements). Answers go out as JSON text, as the game server
 // sends them. Everything received is logged for tests.
 //
@@ -23,17 +24,21 @@
 //                     [{"id", "user", "character_id", "client_version", "connected", "received": [[name, ...args]]}]
 //   POST /emit        {"name", "args": [...]}: sent to every connected client; or {"name",
 //                     "payload", "asText"}: the one payload as a JSON value, or (asText true)
-//                     as a string holding its JSON text
+//                     as a string holding its JSON text. With "repeatMs" (an integer, at least
+//                     20) it is sent again every repeatMs ms to the clients connected then
+//   POST /emit/stop   ends every repeating emit
 //   POST /disconnect  the server disconnects every client
 //   POST /redirect    {"url", "reason", "message", "min_version"}: "resultRedirect" to every client
 //   POST /replace     {"reason", "message"}: "resultSessionReplaced" (as JSON text), then disconnect
-//   POST /reset       forget the log; default ping settings; answer every request
+//   POST /reset       forget the log; default ping settings; answer every request; end repeats
 const express = require('express');
 const { Server } = require('socket.io');
 const { worldState, worldStateResultName, spritesheetRegistry, soundPlaylists, kFactionStanding } = require('./world');
 const { attachRawPeer } = require('./rawPeer');
+const { useConsumableResult } = require('./consumables');
 
 const kDefaultPing = { pingInterval: 25000, pingTimeout: 20000 };
+const kShortestRepeatMs = 20;
 
 class GameServer {
   constructor(store) {
@@ -41,6 +46,12 @@ class GameServer {
     this.io = null;
     this.clients = [];
     this.silent = new Set();
+    this.repeats = [];
+  }
+
+  stopRepeats() {
+    for (const timer of this.repeats) clearInterval(timer);
+    this.repeats = [];
   }
 
   attach(server, sessionMiddleware, { testControls = false } = {}) {
@@ -118,6 +129,8 @@ class GameServer {
         socket.emit('resultSoundPlaylists', JSON.stringify(soundPlaylists(version)));
       } else if (name === 'requestFactionStanding') {
         socket.emit('resultFactionStanding', JSON.stringify(kFactionStanding));
+      } else if (name === 'requestUseConsumable') {
+        socket.emit('resultUseConsumable', JSON.stringify(useConsumableResult()));
       }
     });
     socket.on('disconnect', () => {
@@ -153,8 +166,21 @@ class GameServer {
       if (typeof b.name !== 'string') return res.status(400).json({ ok: false, error: 'name is required' });
       let args = Array.isArray(b.args) ? b.args : [];
       if ('payload' in b) args = [b.asText === true ? JSON.stringify(b.payload) : b.payload];
-      for (const c of this.connected()) c.socket.emit(b.name, ...args);
+      const send = () => {
+        for (const c of this.connected()) c.socket.emit(b.name, ...args);
+      };
+      if ('repeatMs' in b && !(Number.isInteger(b.repeatMs) && b.repeatMs >= kShortestRepeatMs)) {
+        return res.status(400).json({ ok: false, error: `repeatMs must be an integer of at least ${kShortestRepeatMs}` });
+      }
+      send();
+      if (b.repeatMs) this.repeats.push(setInterval(send, b.repeatMs));
       res.json({ ok: true, clients: this.connected().length });
+    });
+
+    router.post('/emit/stop', (req, res) => {
+      const stopped = this.repeats.length;
+      this.stopRepeats();
+      res.json({ ok: true, stopped });
     });
 
     router.post('/disconnect', (req, res) => {
@@ -185,6 +211,7 @@ class GameServer {
       for (const c of this.clients) c.received = [];
       Object.assign(this.io.engine.opts, kDefaultPing);
       this.silent = new Set();
+      this.stopRepeats();
       res.json({ ok: true });
     });
 

@@ -84,6 +84,8 @@ public:
     void clear();
 
     bool empty() const { return m_staggers.empty(); }
+    // Whether a stun hit is remembered (it may be too old to start a stagger).
+    bool hasMarks() const { return !m_marks.empty(); }
     const std::unordered_map<std::string, Stagger>& staggers() const { return m_staggers; }
 
 private:
@@ -108,6 +110,8 @@ public:
     std::unordered_map<std::string, double> intensities(std::int64_t now) const;
     // Forgets every glow, fading ones included.
     void clear() { m_glows.clear(); }
+    // Forgets one character's glow, so its next enrage shows anew.
+    void forget(const std::string& characterId) { m_glows.erase(characterId); }
 
     bool empty() const { return m_glows.empty(); }
 

@@ -64,8 +64,15 @@ void SoundCues::onResult(const game::World& world, std::string_view name, const 
         return;
     }
     if ((name == "resultAddCharacter" || name == "resultRemoveCharacter") && m_npcPlaylists.empty()) return;
-    auto value = game::readPayloadJson(payload);
-    if (!value) return;
+    // A payload that is already a value is read in place, not copied.
+    core::json parsed;
+    const core::json* value = &payload;
+    if (payload.is_string()) {
+        auto text = game::readPayloadJson(payload);
+        if (!text) return;
+        parsed = std::move(*text);
+        value = &parsed;
+    }
     if (name == "resultUseAbility") {
         if (auto use = game::readUseAbility(*value)) onUseAbility(world, *use);
     } else if (name == "resultAbilityCancelled") {

@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "core/Log.h"
+#include "game/ObjectReader.h"
 #include "game/SoundPlaylists.h"
 
 namespace talmire::app {
@@ -153,7 +154,18 @@ void GameSession::notifyListeners(std::string_view name, const json& payload) {
         if (listener) listener(name, payload);
 }
 
-void GameSession::onModelResult(std::string_view name, const json& payload) {
+// JSON text is parsed once here, and the listeners and the World all read that value. Text that
+// does not parse, or holds a bare string, goes on as it came, so each reports or ignores it as before.
+void GameSession::onModelResult(std::string_view name, const json& arrived) {
+    json parsed;
+    const json* value = &arrived;
+    if (arrived.is_string()) {
+        if (auto read = game::readPayloadJson(arrived); read && !read->is_string()) {
+            parsed = std::move(*read);
+            value = &parsed;
+        }
+    }
+    const json& payload = *value;
     notifyListeners(name, payload);
     world.apply(name, payload);
     if (name == "resultSoundPlaylists" && world.soundPlaylists.changeCounter != savedPlaylistsChange) {

@@ -22,8 +22,8 @@ namespace talmire::app {
 
 using json = core::json;
 
-// Sees every handled server event, with the payload exactly as it arrived (often a JSON string
-// holding JSON text).
+// Sees every handled server event. A model event's JSON text comes parsed (once, for the listeners
+// and the World alike); any other payload comes exactly as it arrived.
 using ResultListener = std::function<void(std::string_view name, const json& payload)>;
 
 // The 93 events the World applies, and the 23 only the listeners see; no name is in both.

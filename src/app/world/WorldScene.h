@@ -55,6 +55,7 @@ struct PartyPanelModel;
 struct MusicPlaylist;
 struct Character;
 struct InventoryItem;
+struct EquipmentActionResult;
 }  // namespace talmire::game
 namespace talmire::render {
 class DarknessOverlay;
@@ -157,6 +158,12 @@ public:
     std::int32_t zoom() const { return zoomLevel; }
     ui::UiRoot& uiRoot() const { return *ui; }
     game::ChatLog& chat() const { return *chatLog; }
+    const game::FloatingTexts& floatingTextStore() const { return *floatingTexts; }
+    const NoticeBanner& notice() const { return *noticeBanner; }
+    const game::ConsumableCooldowns& consumableCooldowns() const { return consumables; }
+    const std::optional<game::PendingInventoryMove>& pendingMove() const { return pendingInventoryMove; }
+    const game::ParticleSystem& particleSystem() const { return *particles; }
+    const FeedbackDirector& feedbackDirector() const { return *feedback; }
     const game::HudSettings& hud() const { return hudSettings; }
     const game::DarknessByHour& nightDarkness() const { return darkness; }
     double renderedDarkness() const { return lastDarkness; }
@@ -272,10 +279,33 @@ private:
     void submitChat(const std::string& line);
     void wakeChat();
 
-    // Results (WorldSceneResults.cpp).
+    // Results (WorldSceneResults.cpp, the combat rows in WorldSceneCombatResults.cpp). Handlers
+    // get the payload as a JSON value, JSON text already parsed (null when it did not parse).
     void onResult(std::string_view name, const core::json& payload);
+    void showResultNotifications(std::string_view name, const core::json& payload);
+    void forgetEnrage(std::string_view name, const core::json& payload);
     void onCharacterWalkTo(const core::json& payload);
     void onMoveCharacter(const core::json& payload);
+    void onSaveAbilityBar(const core::json& payload);
+    void onMountFailed(const core::json& payload);
+    void onStudyItem(const core::json& payload);
+    void onUseConsumable(const core::json& payload);
+    void onMoveInventoryItem(const core::json& payload);
+    void onResultsV1(const core::json& entries);
+    void onEquipmentAction(const game::EquipmentActionResult& action);
+    void onChatResult(std::string_view name, const core::json& payload);
+    void onWarZoneAnnounce(const core::json& payload);
+    void onVitals(const core::json& payload);
+    void onCombatText(const core::json& payload);
+    void onNpcEnrage(const core::json& payload);
+    void onApplyEffect(const core::json& payload);
+    void onSkillGain(const core::json& payload);
+    void onQuestResult(std::string_view name, const core::json& payload);
+    void onCollectionNewEntry(const core::json& payload);
+    void onCraftComplete(std::string_view name, const core::json& payload);
+    void onGatherStart(std::string_view name, const core::json& payload);
+    void onCraftCancelled(const core::json& payload);
+    void sayOverOwnCharacter(std::string_view text);
 
     // Panel management (WorldScenePanels.cpp).
     void playUiSound(const std::string& name);

@@ -427,15 +427,18 @@ void WorldScene::drawZoneTransition(std::int64_t) {}
 void WorldScene::updateDeathScreen(int) {}
 void WorldScene::resetCombatState() {}
 
-// The feedback director fills these in.
-void WorldScene::resetFeedback() {}
-void WorldScene::updateFeedback() {}
-void WorldScene::renderUpdateFeedback() {}
-void WorldScene::stopFeedbackSounds() { feedback->stopSounds(app ? app->sound.get() : nullptr); }
-const std::vector<EffectSprite>& WorldScene::spellVisuals() const {
-    static const std::vector<EffectSprite> kNone;
-    return kNone;
+// The feedback director: sounds only when the application has a sound system and the scene a
+// sound loader.
+void WorldScene::resetFeedback() { feedback->reset(); }
+void WorldScene::updateFeedback() {
+    feedback->update(session->world, *particles, *floatingTexts, *chatLog, app ? app->sound.get() : nullptr,
+                     soundLoader.get());
 }
+void WorldScene::renderUpdateFeedback() {
+    feedback->renderUpdate(session->world, *particles, app ? app->sound.get() : nullptr, soundLoader.get());
+}
+void WorldScene::stopFeedbackSounds() { feedback->stopSounds(app ? app->sound.get() : nullptr); }
+const std::vector<EffectSprite>& WorldScene::spellVisuals() const { return feedback->spellVisuals(); }
 
 // The ability, targeting, interaction, quest dialog and station features fill these in.
 void WorldScene::noteAbilityRelease() {}

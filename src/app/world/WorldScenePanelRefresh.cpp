@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "app/Services.h"
 #include "app/hud/MainMenu.h"
 #include "app/panels/LootPanel.h"
 #include "app/panels/MarketPanel.h"
@@ -12,12 +13,14 @@
 #include "game/LootState.h"
 #include "game/MarketModel.h"
 #include "game/MerchantModel.h"
+#include "game/PendingInventoryMove.h"
 #include "ui/Tooltip.h"
 #include "ui/UiRoot.h"
 
 namespace talmire::app {
 
 void WorldScene::updatePanels() {
+    game::expireInventoryMove(pendingInventoryMove, services.clock->now());
     ui->updateHover();
     mainMenu->refresh(*zoneArt);
     // Panels whose model has closed leave the opening order.
