@@ -13,7 +13,8 @@
 // "requestSoundPlaylists" (JSON text
 // {"version": ...}) with "resultSoundPlaylists" (the set, or "unchanged" for the version held);
 // "requestFactionStanding" with "resultFactionStanding"; "requestEcho" with "resultEcho" and
-// the same arguments (round-trip measurements). Answers go out as JSON text, as the game server
+// the same arguments (round-trip measurements); the item requests from the bag, the merchant and
+// the corpse of items.js. Answers go out as JSON text, as the game server
 // sends them. Everything received is logged for tests.
 //
 // Test controls (with --test-controls) under /__test/game:
@@ -32,6 +33,7 @@ const express = require('express');
 const { Server } = require('socket.io');
 const { worldState, worldStateResultName, spritesheetRegistry, soundPlaylists, kFactionStanding } = require('./world');
 const { attachRawPeer } = require('./rawPeer');
+const { ItemWorld } = require('./items');
 
 const kDefaultPing = { pingInterval: 25000, pingTimeout: 20000 };
 
@@ -41,6 +43,7 @@ class GameServer {
     this.io = null;
     this.clients = [];
     this.silent = new Set();
+    this.items = new ItemWorld();
   }
 
   attach(server, sessionMiddleware, { testControls = false } = {}) {
@@ -102,7 +105,7 @@ class GameServer {
       if (this.silent.has(name)) return;
       if (name === 'requestWorldState' && typeof args[0] === 'string') {
         if (args[0] === 'Characters') socket.emit('resultSpritesheetRegistry', spritesheetRegistry());
-        const state = worldState(args[0], who);
+        const state = this.items.withItems(args[0], worldState(args[0], who), who);
         if (state !== undefined) socket.emit(worldStateResultName(args[0]), state);
       } else if (name === 'requestEcho') {
         socket.emit('resultEcho', ...args);
@@ -118,6 +121,8 @@ class GameServer {
         socket.emit('resultSoundPlaylists', JSON.stringify(soundPlaylists(version)));
       } else if (name === 'requestFactionStanding') {
         socket.emit('resultFactionStanding', JSON.stringify(kFactionStanding));
+      } else if (this.items.handles(name)) {
+        this.items.answer(socket, who, name, args);
       }
     });
     socket.on('disconnect', () => {

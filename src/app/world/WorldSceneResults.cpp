@@ -23,6 +23,9 @@ void WorldScene::onResult(std::string_view name, const core::json& payload) {
     static const ResultRow kRows[] = {
         {"resultCharacterWalkTo", &WorldScene::onCharacterWalkTo},
         {"resultMoveCharacter", &WorldScene::onMoveCharacter},
+        {"resultLootCorpse", &WorldScene::onLootCorpse},
+        {"resultLootCorpseItemTaken", &WorldScene::onLootCorpseItemTaken},
+        {"resultRemoveCharacter", &WorldScene::onRemoveCharacter},
     };
     for (const ResultRow& row : kRows) {
         if (row.name == name) {
