@@ -22,6 +22,8 @@
 
 const kMerchantId = 'npc-merchant-1';
 const kCorpseId = 'npc-wolf-2';
+// The currency's item id, which the client counts gold by.
+const kGoldId = '379d4175-cfcd-11ef-942b-0242ac110002';
 const kPotionCooldownMs = 12000;
 const kFoodCooldownMs = 8000;
 
@@ -60,11 +62,11 @@ const kItems = {
     image_filepath: 'img/items/scroll_of_strike.png',
   },
   wolf_pelt: { id: 'wolf_pelt', name: 'Wolf Pelt', type: 'material', value: 12, is_stackable: true, image_filepath: 'img/items/wolf_pelt.png' },
-  gold: { id: 'gold', name: 'Gold', type: 'currency', value: 1, is_stackable: true, image_filepath: 'img/items/gold_coin.png' },
+  gold: { id: kGoldId, name: 'Gold', type: 'currency', value: 1, is_stackable: true, image_filepath: 'img/items/gold_coin.png' },
 };
 
-function entry(id, itemId, quantity, slot) {
-  const e = { id, item_id: itemId, quantity, item: kItems[itemId] };
+function entry(id, key, quantity, slot) {
+  const e = { id, item_id: kItems[key].id, quantity, item: kItems[key] };
   if (slot !== undefined) e.slot_index = slot;
   return e;
 }
@@ -283,7 +285,7 @@ class ItemWorld {
   }
 
   gold() {
-    return this.bag.find((e) => e.item_id === 'gold');
+    return this.bag.find((e) => e.item_id === kGoldId);
   }
 
   requestCharacterBuyMerchantInventoryItem(socket, who, body) {
@@ -308,7 +310,7 @@ class ItemWorld {
     this.take(e.id, quantity);
     const gold = this.gold();
     if (gold) gold.quantity += e.item.value * quantity;
-    else this.give('gold', kItems.gold, e.item.value * quantity);
+    else this.give(kGoldId, kItems.gold, e.item.value * quantity);
     this.sendBag(socket, who);
   }
 }
