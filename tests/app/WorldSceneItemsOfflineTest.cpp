@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "FrontEndFixture.h"
+#include "app/hud/NoticeBanner.h"
 #include "app/panels/InventoryPanel.h"
+#include "ui/Button.h"
 #include "app/world/GameSession.h"
 #include "app/world/ZoneArt.h"
 #include "ui/DragDrop.h"
@@ -100,6 +102,31 @@ TEST_F(WorldSceneItemsOfflineTest, AMoveThatCannotBeSentShowsTheItemBackAtOnce) 
     pointer(SDL_MOUSEMOTION, from.x + 30, from.y + 30);
     EXPECT_FALSE(w.dragDrop->currentZone()) << "its own slot is no target";
     pointer(SDL_MOUSEBUTTONUP, from.x + 30, from.y + 30);
+}
+
+TEST_F(WorldSceneItemsOfflineTest, PlacingIsRefusedWhileRiding) {
+    game::World& world = scene->gameSession().world;
+    game::Character me;
+    me.id = "c-1001";
+    me.type = "player";
+    me.mounted = true;
+    world.myCharacterId = me.id;
+    world.characters.emplace(me.id, me);
+    game::InventoryItem anvil;
+    anvil.id = "inv-1";
+    anvil.item.name = "Anvil";
+    anvil.item.type = "anvil";
+    world.inventory.replace({anvil}, {});
+    const WorldScene::Widgets w = scene->widgets();
+    key(*app, SDLK_i);
+    w.inventoryPanel->offset.y = 240;
+    scene->uiRoot().layout();
+    step(*app);
+    w.inventoryPanel->grid->setSelectedId("inv-1");
+    step(*app);
+    ASSERT_TRUE(w.inventoryPanel->placeButton->visible);
+    click(*app, *w.inventoryPanel->placeButton);
+    EXPECT_EQ(w.noticeBanner->text, "You can't do that while riding.");
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include "WorldSceneFixture.h"
 #include "app/hud/ChatTabButton.h"
+#include "app/hud/ConfirmPrompt.h"
 #include "app/hud/MerchantActionButton.h"
 #include "app/hud/NoticeBanner.h"
 #include "app/panels/EquipmentPanel.h"
@@ -16,6 +17,7 @@
 #include "core/Files.h"
 #include "game/LootState.h"
 #include "game/MerchantModel.h"
+#include "ui/Button.h"
 #include "ui/DragDrop.h"
 #include "ui/Label.h"
 #include "ui/ResizeHandle.h"
@@ -142,6 +144,12 @@ TEST_F(WorldSceneItemsTest, DropOntoAnEquipmentSlotEquipsAndDoubleClicksUseOrEqu
     ASSERT_TRUE(stepUntilReceived("requestUnequipItem"));
     EXPECT_EQ(lastPayload("requestUnequipItem"), R"({"slot_name":"head"})");
     ASSERT_TRUE(stepUntil([&] { return worn->slots.at(0).label == "Head"; }));
+
+    // The switch asks for the opposite of what the character shows.
+    const ui::Rect helm = w.equipmentPanel->hideHelmButton->rect;
+    mouseClick(cx(helm), cy(helm));
+    ASSERT_TRUE(stepUntilReceived("requestSetHideHelm"));
+    EXPECT_EQ(lastPayload("requestSetHideHelm"), R"({"hide":true})");
 }
 
 TEST_F(WorldSceneItemsTest, TooltipsShowItemsAndSlotsButNotWhileDragging) {
@@ -178,6 +186,39 @@ TEST_F(WorldSceneItemsTest, TooltipsShowItemsAndSlotsButNotWhileDragging) {
     EXPECT_TRUE(w.dragDrop->isDragging());
     EXPECT_FALSE(w.tooltip->visible);
     mouseUp(cx(slotRect(grid, 1)), cy(slotRect(grid, 1)));
+}
+
+TEST_F(WorldSceneItemsTest, StudyingAsksFirstAndTheQuestionGoesWithItsItem) {
+    enter();
+    openAt(SDLK_i, w.inventoryPanel, -200, 240);
+    ui::SlotGrid* grid = w.inventoryPanel->grid;
+    ASSERT_TRUE(stepUntil([&] { return slotId(grid, 6) == "inv-6"; }));
+    mouseClick(cx(slotRect(grid, 6)), cy(slotRect(grid, 6)));
+    ASSERT_EQ(w.inventoryPanel->placeButton->label, "Study");
+    mouseClick(cx(w.inventoryPanel->placeButton->rect), cy(w.inventoryPanel->placeButton->rect));
+    ASSERT_TRUE(w.confirmPrompt->visible);
+    EXPECT_EQ(w.confirmPrompt->purpose, 1);
+    EXPECT_EQ(w.confirmPrompt->message, "Study Scroll of Strike? The scroll will be used up.");
+    EXPECT_EQ(w.confirmPrompt->confirmButton->label, "Study");
+    EXPECT_TRUE(receivedNamed("requestStudyItem").empty());
+    mouseClick(cx(w.confirmPrompt->confirmButton->rect), cy(w.confirmPrompt->confirmButton->rect));
+    ASSERT_TRUE(stepUntilReceived("requestStudyItem"));
+    EXPECT_EQ(lastPayload("requestStudyItem"), R"({"inventory_item_id":"inv-6"})");
+    ASSERT_TRUE(stepUntil([&] { return slotId(grid, 6).empty(); })) << "the scroll is used up";
+
+    // A question about an item that leaves the bag goes unanswered.
+    emit("setCharacterInventoryItems",
+         {{"character_id", "c-1001"},
+          {"inventory_items", {{{"id", "inv-9"}, {"slot_index", 5}, {"item", {{"name", ""}, {"type", "knowledge"}}}}}}},
+         true);
+    ASSERT_TRUE(stepUntil([&] { return slotId(grid, 5) == "inv-9"; }));
+    mouseClick(cx(slotRect(grid, 5)), cy(slotRect(grid, 5)));
+    mouseClick(cx(w.inventoryPanel->placeButton->rect), cy(w.inventoryPanel->placeButton->rect));
+    ASSERT_TRUE(w.confirmPrompt->visible);
+    EXPECT_EQ(w.confirmPrompt->message, "Study this scroll? The scroll will be used up.");
+    emit("setCharacterInventoryItems", {{"character_id", "c-1001"}, {"inventory_items", nlohmann::json::array()}}, true);
+    ASSERT_TRUE(stepUntil([&] { return !w.confirmPrompt->visible; }));
+    EXPECT_EQ(receivedNamed("requestStudyItem").size(), 1u);
 }
 
 TEST_F(WorldSceneItemsTest, ResizingTheInventorySavesItsRows) {
