@@ -286,6 +286,9 @@ TEST_F(WorldSceneItemsTest, MerchantTradesSendTheirRequests) {
     ASSERT_TRUE(w.tooltip->visible) << "the merchant's rows have tooltips";
     EXPECT_EQ(w.tooltip->lines.back().rfind("Stock: ", 0), 0u) << w.tooltip->lines.back();
     mouseClick(cx(w.merchantPanel->plusButton->rect), cy(w.merchantPanel->plusButton->rect));
+    EXPECT_EQ(w.merchantPanel->quantityLabel->text, "2");
+    ASSERT_TRUE(stepUntil([&] { return w.merchantPanel->grid->slots.at(0).texture != 0; }));
+    keepPicture(drawnFrame(), "merchant.png");
     mouseClick(cx(w.merchantPanel->tradeButton->rect), cy(w.merchantPanel->tradeButton->rect));
     ASSERT_TRUE(stepUntilReceived("requestCharacterBuyMerchantInventoryItem"));
     EXPECT_EQ(lastPayload("requestCharacterBuyMerchantInventoryItem"),
