@@ -1,7 +1,7 @@
 #!/usr/bin/env node
 // Draws the development server's sample zone art: the ground tile atlas and its tilemap, plain
 // figures for the player, an NPC and a zone object, the character layers with their manifest and
-// a saddled horse (tools/character-art.js), the main menu's row pictures and the two weather
+// a saddled horse (tools/character-art.js), the main menu's row pictures, the sample items' icons (tools/item-art.js) and the two weather
 // particles (PNG bytes at the .webp paths the client asks for: its decoder sniffs). Deterministic: running it again
 // writes the same bytes. Usage: node tools/make-zone-art.js <output folder>
 'use strict';
@@ -9,6 +9,7 @@ const fs = require('fs');
 const path = require('path');
 const png = require('./png');
 const characterArt = require('./character-art');
+const itemArt = require('./item-art');
 
 const out = process.argv[2];
 if (!out) {
@@ -151,3 +152,4 @@ writePng('img/particles/snow_flake.webp', 12, 12, image(12, 12, (x, y) => {
 
 characterArt.drawPeople(out, writePng);
 characterArt.drawHorses(out, writePng);
+itemArt.drawItemIcons(writePng);

@@ -305,11 +305,11 @@ TEST_F(WorldSceneResultsTest, ReplacePromptAndConsumableCooldowns) {
     EXPECT_EQ(prompt.subjectId, "inv-2");
     prompt.dismiss();
 
-    // The sample world answers a consumable use with a 30 s potion cooldown.
-    ASSERT_TRUE(scene->gameSession().requestUseConsumable("inv-1"));
-    ASSERT_TRUE(stepUntil([&] { return chatCount("You drink the potion.") == 1; }));
+    // The sample world answers drinking its health potion with a 12 s potion cooldown.
+    ASSERT_TRUE(scene->gameSession().requestUseConsumable("inv-2"));
+    ASSERT_TRUE(stepUntil([&] { return chatCount("You use the Health Potion.") == 1; }));
     const std::int64_t left = scene->consumableCooldowns().secondsLeft(game::ConsumableKind::Potion, clock.now());
-    EXPECT_TRUE(left == 29 || left == 30) << left;
+    EXPECT_TRUE(left == 11 || left == 12) << left;
     EXPECT_EQ(scene->consumableCooldowns().secondsLeft(game::ConsumableKind::Food, clock.now()), 0);
 }
 

@@ -12,9 +12,9 @@
 // "Characters" after the spritesheet registry its characters use, "resultSpritesheetRegistry");
 // "requestSoundPlaylists" (JSON text
 // {"version": ...}) with "resultSoundPlaylists" (the set, or "unchanged" for the version held);
-// "requestFactionStanding" with "resultFactionStanding"; "requestUseConsumable" with
-// "resultUseConsumable" and its cooldown times (consumables.js); "requestEcho" with "resultEcho" and
-// the same arguments (round-trip measurements). Answers go out as JSON text, as the game server
+// "requestFactionStanding" with "resultFactionStanding"; "requestEcho" with "resultEcho" and
+// the same arguments (round-trip measurements); the item requests from the bag, the merchant and
+// the corpse of items.js. Answers go out as JSON text, as the game server
 // sends them. Everything received is logged for tests.
 //
 // Test controls (with --test-controls) under /__test/game:
@@ -35,7 +35,7 @@ const express = require('express');
 const { Server } = require('socket.io');
 const { worldState, worldStateResultName, spritesheetRegistry, soundPlaylists, kFactionStanding } = require('./world');
 const { attachRawPeer } = require('./rawPeer');
-const { useConsumableResult } = require('./consumables');
+const { ItemWorld } = require('./items');
 
 const kDefaultPing = { pingInterval: 25000, pingTimeout: 20000 };
 const kShortestRepeatMs = 20;
@@ -47,6 +47,7 @@ class GameServer {
     this.clients = [];
     this.silent = new Set();
     this.repeats = [];
+    this.items = new ItemWorld();
   }
 
   stopRepeats() {
@@ -113,7 +114,7 @@ class GameServer {
       if (this.silent.has(name)) return;
       if (name === 'requestWorldState' && typeof args[0] === 'string') {
         if (args[0] === 'Characters') socket.emit('resultSpritesheetRegistry', spritesheetRegistry());
-        const state = worldState(args[0], who);
+        const state = this.items.withItems(args[0], worldState(args[0], who), who);
         if (state !== undefined) socket.emit(worldStateResultName(args[0]), state);
       } else if (name === 'requestEcho') {
         socket.emit('resultEcho', ...args);
@@ -129,8 +130,8 @@ class GameServer {
         socket.emit('resultSoundPlaylists', JSON.stringify(soundPlaylists(version)));
       } else if (name === 'requestFactionStanding') {
         socket.emit('resultFactionStanding', JSON.stringify(kFactionStanding));
-      } else if (name === 'requestUseConsumable') {
-        socket.emit('resultUseConsumable', JSON.stringify(useConsumableResult()));
+      } else if (this.items.handles(name)) {
+        this.items.answer(socket, who, name, args);
       }
     });
     socket.on('disconnect', () => {

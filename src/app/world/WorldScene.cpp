@@ -260,16 +260,14 @@ void WorldScene::wireMenuButton() {
     });
 }
 
-// The guild, item, market and station panels' requests come with their features.
+// The guild, market and station panels' requests come with their features.
 void WorldScene::wireGuildPanel() {}
-void WorldScene::wireItemPanels() {}
 void WorldScene::wireMarket() {}
 void WorldScene::wireStations() {}
 void WorldScene::wireAbilityBar() {}
 void WorldScene::wireMountButtons() {}
 void WorldScene::wireDeathScreen() {}
 void WorldScene::wireParty() {}
-void WorldScene::wireDragAndDrop() {}
 
 void WorldScene::applyHudSettings() {
     hudSettings = game::HudSettings::load(services.hudSettingsPath);

@@ -30,6 +30,7 @@
 #include "game/TabTargetCycle.h"
 #include "game/Vec2.h"
 #include "render/Camera.h"
+#include "ui/DragDrop.h"
 
 // The world scene is the hub every world feature touches, so this header names what it holds
 // by declaration only: a change to one feature recompiles that feature's sources.
@@ -179,6 +180,10 @@ public:
     bool isControllable() const { return controllableCharacter(); }
     // The widget a panel id names (null for the radar); the radar itself.
     ui::Panel* panel(PanelId id) const { return panelById(id); }
+    // The item panels' models and pending state; tests open the merchant through its model.
+    game::LootState& lootState() const { return *loot; }
+    game::MerchantModel& merchantModel() const { return *merchant; }
+    const std::optional<game::PendingInventoryMove>& pendingMove() const { return pendingInventoryMove; }
 
     struct Widgets;
     // Every widget the scene adopted, by member name, for tests that drive the HUD.
@@ -212,6 +217,17 @@ private:
     const render::TextureRegion* effectIcon(std::string_view name);
     std::pair<double, double> stationExtent(const game::Station& station);
     void confirmStudy(const game::InventoryItem& item);
+
+    // Item panels (WorldSceneItems.cpp).
+    std::optional<ui::DragDrop::Payload> inventoryDragPayload(const std::string& id);
+    const game::InventoryItem* draggedInventoryItem(const ui::DragDrop::Payload& payload) const;
+    void refreshInventoryPanels();
+    void refreshMerchant();
+    void dismissGoneItemPrompt();
+    bool showItemTooltip();
+    void onLootCorpse(const core::json& payload);
+    void onLootCorpseItemTaken(const core::json& payload);
+    void onRemoveCharacter(const core::json& payload);
 
     // Frame (WorldSceneFrame.cpp).
     void updateCamera(render::Renderer& renderer);

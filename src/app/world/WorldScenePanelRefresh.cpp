@@ -21,6 +21,9 @@ namespace talmire::app {
 
 void WorldScene::updatePanels() {
     game::expireInventoryMove(pendingInventoryMove, services.clock->now());
+    refreshInventoryPanels();
+    lootPanel->refresh(*loot);
+    refreshMerchant();
     ui->updateHover();
     mainMenu->refresh(*zoneArt);
     // Panels whose model has closed leave the opening order.
@@ -30,10 +33,14 @@ void WorldScene::updatePanels() {
     dropWhenClosed(lootPanel, loot->isOpen());
     dropWhenClosed(merchantPanel, merchant->isOpen());
     dropWhenClosed(marketPanel, market->isOpen());
+    dismissGoneItemPrompt();
     updateHoverTooltip();
 }
 
-// The item, ability, clock and station tooltips come with their panels.
-void WorldScene::updateHoverTooltip() { tooltip->visible = false; }
+// The ability, clock and station tooltips come with their panels.
+void WorldScene::updateHoverTooltip() {
+    if (showItemTooltip()) return;
+    tooltip->visible = false;
+}
 
 }  // namespace talmire::app

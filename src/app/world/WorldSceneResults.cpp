@@ -76,6 +76,9 @@ void WorldScene::onResult(std::string_view name, const core::json& payload) {
         {"resultMineStart", nullptr, &WorldScene::onGatherStart},
         {"resultHarvestStart", nullptr, &WorldScene::onGatherStart},
         {"resultCraftCancelled", &WorldScene::onCraftCancelled},
+        {"resultLootCorpse", &WorldScene::onLootCorpse},
+        {"resultLootCorpseItemTaken", &WorldScene::onLootCorpseItemTaken},
+        {"resultRemoveCharacter", &WorldScene::onRemoveCharacter},
     };
 
     // JSON text is parsed here once, for every step.

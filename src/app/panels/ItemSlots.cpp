@@ -1,0 +1,66 @@
+#include "app/panels/ItemSlots.h"
+
+#include <utility>
+
+#include "app/world/ZoneArt.h"
+#include "game/InventoryItem.h"
+#include "game/ItemDef.h"
+#include "render/TextureRegion.h"
+
+namespace talmire::app {
+
+ui::SlotGrid::Slot makeSlot(std::string id, const std::string& imagePath, ZoneArt& art) {
+    ui::SlotGrid::Slot slot;
+    slot.id = std::move(id);
+    const render::TextureRegion* region = art.imageRegion(imagePath);
+    if (region != nullptr && region->texture != 0 && region->textureW > 0 && region->textureH > 0) {
+        const render::Quad q = region->quad(0, 0, region->w, region->h, 0, 0);
+        slot.texture = q.texture;
+        slot.u0 = q.u0;
+        slot.v0 = q.v0;
+        slot.u1 = q.u1;
+        slot.v1 = q.v1;
+    }
+    return slot;
+}
+
+ui::SlotGrid::Slot makeItemSlot(std::string id, const game::ItemDef& def, ZoneArt& art) {
+    return makeSlot(std::move(id), def.image_filepath, art);
+}
+
+std::vector<std::string> itemTooltipLines(const game::ItemDef& def, std::optional<std::int64_t> usesRemaining) {
+    std::vector<std::string> lines;
+    lines.push_back(def.name.empty() ? "Unknown item" : def.name);
+    std::string kind;
+    if (!def.type.empty()) kind = equipmentSlotLabel(def.type);
+    if (!def.equipment_slot.empty()) {
+        if (!kind.empty()) kind += ", ";
+        kind += equipmentSlotLabel(def.equipment_slot);
+    }
+    if (!kind.empty()) lines.push_back(std::move(kind));
+    for (const std::string& bonus : def.bonus_lines) lines.push_back(bonus);
+    const std::pair<std::int64_t, const char*> restores[] = {
+        {def.restore_hp, " HP"}, {def.restore_mp, " MP"}, {def.restore_sp, " SP"}};
+    for (const auto& [amount, unit] : restores) {
+        if (amount > 0) lines.push_back("Restores " + std::to_string(amount) + unit);
+    }
+    if (def.max_uses) {
+        const std::int64_t left = usesRemaining.value_or(*def.max_uses);
+        lines.push_back("Uses " + std::to_string(left) + "/" + std::to_string(*def.max_uses));
+    }
+    return lines;
+}
+
+std::string equipmentSlotLabel(std::string_view key) {
+    std::string label(key);
+    for (char& c : label) {
+        if (c == '_') c = ' ';
+    }
+    if (label == "legs feet") label = "legs and feet";
+    if (!label.empty() && label[0] >= 'a' && label[0] <= 'z') label[0] = static_cast<char>(label[0] - 'a' + 'A');
+    return label;
+}
+
+bool isMountDeed(const game::InventoryItem& item) { return item.item.type == "mount_deed"; }
+
+}  // namespace talmire::app

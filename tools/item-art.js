@@ -1,0 +1,75 @@
+'use strict';
+// The sample items' icons, 32 x 32 each, drawn from simple shapes so that every kind reads apart
+// in a slot: ore, a red potion, bread, a sword, a helmet, a shield, a ring, a scroll, a wolf pelt
+// and a gold coin. Deterministic. Used by tools/make-zone-art.js.
+
+const kIcons = {
+  'img/items/copper_ore.png': (dx, dy) => {
+    const r = Math.hypot(dx * 1.1, dy * 1.3);
+    if (r < 11) return (Math.floor(dx + 20) * 7 + Math.floor(dy + 20) * 3) % 5 === 0 ? [226, 150, 84] : [150, 96, 62];
+    return null;
+  },
+  'img/items/health_potion.png': (dx, dy) => {
+    if (dy < -7 && Math.abs(dx) < 3) return dy < -11 ? [140, 100, 60] : [200, 220, 230];
+    if (Math.hypot(dx, dy + 1) < 10) return dy < -4 ? [240, 200, 210] : [210, 30, 40];
+    return null;
+  },
+  'img/items/bread.png': (dx, dy) => {
+    if (Math.hypot(dx / 1.5, dy) < 9) return Math.abs(dx % 6) < 1 && dy < -2 ? [150, 96, 40] : [214, 160, 80];
+    return null;
+  },
+  'img/items/iron_sword.png': (dx, dy) => {
+    const along = (dx - dy) / Math.SQRT2;
+    const across = (dx + dy) / Math.SQRT2;
+    if (along > -4 && along < 14 && Math.abs(across) < 2.2) return [210, 216, 226];
+    if (Math.abs(along + 5) < 1.8 && Math.abs(across) < 7) return [180, 140, 60];
+    if (along <= -6 && along > -13 && Math.abs(across) < 1.8) return [110, 70, 40];
+    return null;
+  },
+  'img/items/leather_cap.png': (dx, dy) => {
+    if (dy > 6 && dy < 9 && Math.abs(dx) < 13) return [96, 62, 34];
+    if (dy <= 6 && Math.hypot(dx, dy - 6) < 12) return [150, 100, 56];
+    return null;
+  },
+  'img/items/wooden_shield.png': (dx, dy) => {
+    const r = Math.hypot(dx, dy);
+    if (r < 3) return [200, 200, 210];
+    if (r < 12) return r > 10.5 ? [90, 90, 96] : [150, 104, 58];
+    return null;
+  },
+  'img/items/silver_ring.png': (dx, dy) => {
+    const r = Math.hypot(dx, dy + 2);
+    if (Math.hypot(dx, dy + 11) < 3.5) return [80, 170, 230];
+    if (r > 6 && r < 9.5) return [214, 220, 232];
+    return null;
+  },
+  'img/items/scroll_of_strike.png': (dx, dy) => {
+    if (Math.abs(dx) < 11 && Math.abs(dy) < 9) return Math.abs(dy) % 4 < 1 && Math.abs(dx) < 7 ? [120, 90, 60] : [232, 216, 170];
+    if (Math.abs(dx) < 13 && Math.abs(dy) >= 9 && Math.abs(dy) < 12) return [170, 130, 80];
+    return null;
+  },
+  'img/items/wolf_pelt.png': (dx, dy) => {
+    if (Math.abs(dx) < 12 - Math.abs(dy) / 3 && Math.abs(dy) < 11) return [128, 128, 134];
+    return null;
+  },
+  'img/items/gold_coin.png': (dx, dy) => {
+    const r = Math.hypot(dx, dy);
+    if (r < 10) return r > 8 ? [190, 140, 30] : [246, 200, 60];
+    return null;
+  },
+};
+
+function drawItemIcons(writePng) {
+  for (const [rel, paint] of Object.entries(kIcons)) {
+    const rgba = new Uint8Array(32 * 32 * 4);
+    for (let y = 0; y < 32; y++) {
+      for (let x = 0; x < 32; x++) {
+        const c = paint(x - 15.5, y - 15.5);
+        if (c) rgba.set([...c, 255], (y * 32 + x) * 4);
+      }
+    }
+    writePng(rel, 32, 32, rgba);
+  }
+}
+
+module.exports = { drawItemIcons };
