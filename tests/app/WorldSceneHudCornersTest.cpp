@@ -13,6 +13,7 @@
 #include "app/hud/RadarHud.h"
 #include "app/hud/RadarStud.h"
 #include "app/hud/SprintButton.h"
+#include "app/hud/TargetFrame.h"
 #include "app/hud/WarZoneHud.h"
 #include "app/hud/BrassBar.h"
 #include "app/hud/VitalBar.h"
@@ -80,7 +81,8 @@ TEST_F(WorldSceneTest, HudCornersShowTheWorldAndTheRidingButtonsRide) {
     const Rgb middle = pixel(frame, static_cast<int>(discX + 74), static_cast<int>(discY + 74));
     EXPECT_GT(middle.r + middle.g + middle.b, 700) << "the own dot is white";
     const Rgb ground = pixel(frame, static_cast<int>(discX + 74), static_cast<int>(discY + 100));
-    EXPECT_GT(ground.g, ground.r) << "grass of the sample ground";
+    // The sample ground's path, far brighter than the bare disc (46, 74, 42).
+    EXPECT_GT(ground.r + ground.g + ground.b, 46 + 74 + 42 + 150) << ground.r << "," << ground.g << "," << ground.b;
 
     // The war zone: its holder and the locked countdown, from the server's result.
     emit("resultWarZoneState", {{"owner", "monsters"}, {"meter", 40}, {"filling_side", "players"},

@@ -158,7 +158,9 @@ TEST(VitalBarTrailTimeline, LossesGainsAndRestarts) {
     for (const auto& p : timeline) {
         const auto s = trail.sample(p.at);
         EXPECT_EQ(s.active, p.active) << p.at;
-        if (p.active) EXPECT_NEAR(s.trailFraction, p.value, 1e-9) << p.at;
+        if (p.active) {
+            EXPECT_NEAR(s.trailFraction, p.value, 1e-9) << p.at;
+        }
     }
 
     // Two losses 100 ms apart: the second trail starts from the first trail's value.

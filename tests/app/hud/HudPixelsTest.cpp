@@ -143,11 +143,11 @@ struct HudPixels : ::testing::Test {
 };
 
 TEST_F(HudPixels, BrassBarFillsAndLeavesAChipWhereHealthWasLost) {
-    auto* frame = root->rootWidget.add<PlayerFrame>(clock);
-    frame->art.track = upload(0xff404040u);
-    frame->art.fillHp = upload(0xff0000ccu);
-    frame->art.fillMp = upload(0xffcc0000u);
-    frame->art.chip = upload(0xff00ddddu);
+    auto* player = root->rootWidget.add<PlayerFrame>(clock);
+    player->art.track = upload(0xff404040u);
+    player->art.fillHp = upload(0xff0000ccu);
+    player->art.fillMp = upload(0xffcc0000u);
+    player->art.chip = upload(0xff00ddddu);
     game::Character me;
     me.id = "me";
     me.name = "Ayla";
@@ -155,10 +155,10 @@ TEST_F(HudPixels, BrassBarFillsAndLeavesAChipWhereHealthWasLost) {
     me.vital_hp_max = 100;
     me.vital_mp = 10;
     me.vital_mp_max = 40;
-    frame->setCharacter(&me);
+    player->setCharacter(&me);
     me.vital_hp = 50;
     clock.advance(10);
-    frame->setCharacter(&me);
+    player->setCharacter(&me);
 
     // The health bar's inner rectangle is (13, 35, 220, 20): half filled, the lost half a chip.
     auto image = frame();
@@ -279,6 +279,7 @@ TEST_F(HudPixels, RadarDiscBackdropDotsAndStuds) {
     // A 4 x 4 ground of 8-unit tiles: green in the top-left cells, one cell without a tile.
     writeTga(dir / "art/img/ground/test_atlas.png", 16, 8,
              [](int x, int) { return x < 8 ? 0xff00c800u : 0xff0000c8u; });
+    std::filesystem::create_directories(dir / "art/data/ground");
     std::ofstream(dir / "art/data/ground/test.json")
         << R"({"version":1,"width":4,"height":4,"tile_size":8,"frame_ms":0,"frames":1,
               "origin":{"x":0,"y":0,"z":0},"atlas":"img/ground/test_atlas.png","manifest_hash":"t",
@@ -367,7 +368,7 @@ TEST_F(HudPixels, SprintMeterStrip) {
     button->meter = 7;  // more than full stays inside the strip
     image = frame();
     EXPECT_TRUE(is(image, 100, 127, 0xff, 0xd6, 0x5c));
-    EXPECT_FALSE(is(image, 104, 127, 0xff, 0xd6, 0x5c, 10)) << rgbText(image, 104, 127);
+    EXPECT_FALSE(is(image, 102, 127, 0xff, 0xd6, 0x5c, 10)) << rgbText(image, 102, 127);
 }
 
 TEST_F(HudPixels, ClockIconsTooltipsLayoutsAndWheel) {
