@@ -6,11 +6,14 @@
 
 #include <SDL.h>
 
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/hud/AbilityBar.h"
@@ -21,6 +24,7 @@
 #include "app/hud/TargetFrame.h"
 #include "app/hud/WarZoneHud.h"
 #include "app/world/ZoneArt.h"
+#include "render/DrawList.h"
 #include "game/World.h"
 #include "support/FakeClock.h"
 #include "support/TempDir.h"
@@ -32,6 +36,19 @@
 namespace {
 
 using namespace talmire;
+
+// A 16 x 16 icon as an uncompressed TGA, which the image decoder reads whatever the file's name.
+void writeIcon(const std::filesystem::path& file) {
+    std::filesystem::create_directories(file.parent_path());
+    std::string bytes(18, '\0');
+    bytes[2] = 2;
+    bytes[12] = 16;
+    bytes[14] = 16;
+    bytes[16] = 32;
+    bytes[17] = 0x28;
+    bytes.append(16 * 16 * 4, '\x7f');
+    std::ofstream(file, std::ios::binary) << bytes;
+}
 
 constexpr int kWidth = 1280;
 constexpr int kHeight = 720;
@@ -71,6 +88,9 @@ struct Hud {
         config.shippedDir = dir / "shipped";
         config.clock = &clock;
         config.workers = 1;
+        for (int i = 0; i < 5; ++i) writeIcon(config.overrideDir / ("img/icons/a-" + std::to_string(i) + ".webp"));
+        writeIcon(config.overrideDir / "img/ui/icons/time-of-day_morning.webp");
+        writeIcon(config.overrideDir / "img/ui/icons/season_spring.webp");
         art = std::make_unique<app::ZoneArt>(*window.renderer, config);
         player = root->rootWidget.add<app::PlayerFrame>(clock);
         target = root->rootWidget.add<app::TargetFrame>(clock);
@@ -79,6 +99,11 @@ struct Hud {
         clockHud = root->rootWidget.add<app::ClockHud>();
         bar = root->rootWidget.add<app::AbilityBar>(clock);
         fillWorld();
+        // Until the icons are uploaded: the first uploads make the texture cache's pages.
+        for (int i = 0; i < 2000 && (bar->slot(5).icon == 0 || bar->slot(1).icon == 0); ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            refresh();
+        }
         return true;
     }
 
@@ -125,14 +150,19 @@ struct Hud {
     }
 
     void frame() {
+        refresh();
+        root->render(*window.renderer);
+    }
+
+    void refresh() {
         clock.advance(33);
+        art->textures().beginFrame();
         player->setCharacter(world.myCharacter());
         target->setCharacter(world.findCharacter(*targetId));
         warZone->refresh(world.warZone, clock.now());
         radar->refresh(world, targetId, 1, *art, *window.renderer);
         clockHud->refresh(world.worldTime, *art);
         bar->refresh(world, *art);
-        root->render(*window.renderer);
     }
 };
 
@@ -149,6 +179,40 @@ void BM_HudFrame(benchmark::State& state) {
     state.counters["radar dots"] = static_cast<double>(hud.radar->dots().size());
 }
 BENCHMARK(BM_HudFrame)->Unit(benchmark::kMicrosecond);
+
+// The refresh and the HUD's quads built into a draw list: the client's own share, without the
+// renderer's submission (which under Xvfb rasterises on the CPU).
+void BM_HudFrameQuads(benchmark::State& state) {
+    Hud hud;
+    if (!hud.open()) {
+        state.SkipWithError("no window or font");
+        return;
+    }
+    render::DrawList list;
+    for (auto _ : state) {
+        hud.refresh();
+        list.clear();
+        hud.root->drawInto(list);
+        list.build(kWidth, kHeight);
+        benchmark::DoNotOptimize(list.quads().data());
+    }
+    state.counters["quads"] = static_cast<double>(list.quads().size());
+}
+BENCHMARK(BM_HudFrameQuads)->Unit(benchmark::kMicrosecond);
+
+// The refresh alone: the frames, the radar's dot list, the clock, the bar and the war zone.
+void BM_HudRefresh(benchmark::State& state) {
+    Hud hud;
+    if (!hud.open()) {
+        state.SkipWithError("no window or font");
+        return;
+    }
+    for (auto _ : state) {
+        hud.refresh();
+        benchmark::DoNotOptimize(hud.radar->dots().data());
+    }
+}
+BENCHMARK(BM_HudRefresh)->Unit(benchmark::kMicrosecond);
 
 void BM_RadarBackdrop1024(benchmark::State& state) {
     assets::GroundTilemap map;
