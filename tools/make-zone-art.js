@@ -1,8 +1,9 @@
 #!/usr/bin/env node
 // Draws the development server's sample zone art: the ground tile atlas and its tilemap, plain
 // figures for the player, an NPC and a zone object, the character layers with their manifest and
-// a saddled horse (tools/character-art.js), the main menu's row pictures, the sample items' icons (tools/item-art.js) and the two weather
-// particles (PNG bytes at the .webp paths the client asks for: its decoder sniffs). Deterministic: running it again
+// a saddled horse (tools/character-art.js), the main menu's row pictures, the sample items' icons
+// (tools/item-art.js), the clock's season and time-of-day icons, the sample ability's icon and the
+// two weather particles (PNG bytes at the .webp paths the client asks for: its decoder sniffs). Deterministic: running it again
 // writes the same bytes. Usage: node tools/make-zone-art.js <output folder>
 'use strict';
 const fs = require('fs');
@@ -136,6 +137,53 @@ menuPicture('img/ui/ui_questlog_mockup.png', (dx, dy) => {
   }
   return null;
 });
+
+// The clock's icons, 32 x 32 on a round dark face: a sprout, a sun, a leaf and a flake for the
+// seasons; the sun's height and the sky's colour for the times of day, a moon at night.
+function roundIcon(rel, sky, inside) {
+  writePng(rel, 32, 32, image(32, 32, (x, y) => {
+    const dx = x - 15.5, dy = y - 15.5, r = Math.hypot(dx, dy);
+    if (r > 15.5) return null;
+    if (r > 14) return [60, 46, 30];
+    return inside(dx, dy, r) || sky;
+  }));
+}
+const kSeasonIcons = {
+  spring: (dx, dy) => (Math.abs(dx) < 1.5 && dy > -2 && dy < 10) || Math.hypot(dx + 5, dy + 3) < 5 ||
+    Math.hypot(dx - 5, dy + 6) < 5 ? [96, 200, 80] : null,
+  summer: (dx, dy, r) => (r < 7 || (r < 11 && Math.abs(Math.sin(Math.atan2(dy, dx) * 4)) < 0.3) ? [255, 210, 60] : null),
+  autumn: (dx, dy) => (Math.abs(dx + dy) < 2 && dx > -9 && dx < 7) ? [110, 70, 30]
+    : (dx * dx / 64 + (dy + dx * 0.6) ** 2 / 20 < 1 ? [220, 120, 40] : null),
+  winter: (dx, dy, r) => (r < 11 && Math.abs(Math.sin(Math.atan2(dy, dx) * 3)) * r < 1.2) || r < 2 ? [240, 248, 255] : null,
+};
+for (const [season, paint] of Object.entries(kSeasonIcons)) {
+  roundIcon(`img/ui/icons/season_${season}.webp`, [36, 44, 60], paint);
+}
+const kTimeIcons = {
+  dawn: { sky: [120, 90, 140], sun: [255, 170, 90], height: 6 },
+  morning: { sky: [110, 170, 220], sun: [255, 230, 120], height: -2 },
+  midday: { sky: [90, 160, 240], sun: [255, 250, 200], height: -6 },
+  afternoon: { sky: [120, 160, 200], sun: [255, 200, 90], height: -1 },
+  dusk: { sky: [90, 50, 90], sun: [240, 100, 60], height: 7 },
+};
+for (const [time, look] of Object.entries(kTimeIcons)) {
+  roundIcon(`img/ui/icons/time-of-day_${time}.webp`, look.sky, (dx, dy) => {
+    if (dy > 8) return [50, 80, 40];  // the ground
+    return Math.hypot(dx, dy - look.height) < 6 ? look.sun : null;
+  });
+}
+roundIcon('img/ui/icons/time-of-day_night.webp', [20, 24, 52], (dx, dy) =>
+  Math.hypot(dx, dy) < 8 && Math.hypot(dx - 4, dy - 3) >= 7 ? [236, 232, 200] : null);
+
+// The sample ability's icon, 32 x 32: a blade across a red ground.
+writePng('img/icons/abilities/strike.webp', 32, 32, image(32, 32, (x, y) => {
+  const edge = Math.min(x, y, 31 - x, 31 - y);
+  if (edge < 2) return [176, 140, 84];
+  const along = x + y, across = x - y;
+  if (Math.abs(across) < 2.5 && along > 14 && along < 54) return [220, 224, 232];
+  if (Math.abs(along - 14) < 2 && Math.abs(across) < 8) return [150, 110, 50];
+  return [120, 30, 30];
+}));
 
 // Weather particles: a pale blue streak of rain, 4 x 16, and a six-armed snow flake, 12 x 12.
 writePng('img/particles/rain_drop.webp', 4, 16, image(4, 16, (x, y) => {

@@ -4,6 +4,15 @@
 
 namespace talmire::game {
 
+std::int64_t WarZoneState::lockRemainingMs(std::int64_t now) const {
+    return now < lock_until ? subtractSaturated(lock_until, now) : 0;
+}
+
+double WarZoneState::meterPercent() const {
+    if (!(meter > 0)) return 0;
+    return meter > 100 ? 100 : meter;
+}
+
 ReadResult<std::optional<WarZoneState>> readWarZoneState(const json& payload, std::int64_t now) {
     if (!payload.is_object()) return std::optional<WarZoneState>();
     ObjectReader reader(payload, "war zone state");

@@ -15,6 +15,11 @@ struct WarZoneState {
     std::string filling_side;
     bool contested = false;
     std::int64_t lock_until = 0;  // clock ms at which the lock ends; 0 when not locked
+
+    // Milliseconds the lock still holds at now; 0 when it is not locked.
+    std::int64_t lockRemainingMs(std::int64_t now) const;
+    // The meter held to 0..100 (a value that is not a number counts as 0).
+    double meterPercent() const;
 };
 
 // None for a payload that is not an object (the zone is then no war zone); an error only for a

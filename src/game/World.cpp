@@ -96,6 +96,20 @@ const AbilityDef* World::findAbilityByName(std::string_view name) const {
     return id == nullptr ? nullptr : findAbility(*id);
 }
 
+const AbilityDef& World::effectiveAbility(const AbilityDef& ability) const {
+    if (ability.name != "melee1") return ability;
+    const AbilityDef* autoAttack = autoAttackAbility();
+    return autoAttack != nullptr ? *autoAttack : ability;
+}
+
+const AbilityDef* World::autoAttackAbility() const {
+    const EquipmentSlot* mainHand = inventory.findEquipped("main_hand");
+    if (mainHand != nullptr && !mainHand->item.auto_attack_ability_id.empty()) {
+        if (const AbilityDef* weapon = findAbility(mainHand->item.auto_attack_ability_id)) return weapon;
+    }
+    return findAbilityByName("melee1");
+}
+
 std::int64_t World::cooldownLeft(std::string_view abilityId) const {
     const std::int64_t* end = findMapped(cooldownEnds, abilityId);
     if (end == nullptr) return 0;

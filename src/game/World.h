@@ -123,6 +123,12 @@ public:
     std::int64_t cooldownLeft(std::string_view abilityId) const;
     // As cooldownLeft, for known abilities that have a cooldown only.
     std::int64_t abilityCooldownLeft(std::string_view abilityId) const;
+    // The ability a use of `ability` really performs: "melee1" stands for the auto-attack
+    // ability (itself when there is none); any other ability is itself.
+    const AbilityDef& effectiveAbility(const AbilityDef& ability) const;
+    // The ability of the main-hand weapon's auto_attack_ability_id when it is known, else the
+    // ability named "melee1"; null when neither is known.
+    const AbilityDef* autoAttackAbility() const;
     bool isFeared() const;
 
     // Where things are measured from on a character, its sheet looked up in `spritesheets`.

@@ -14,7 +14,8 @@
 // {"version": ...}) with "resultSoundPlaylists" (the set, or "unchanged" for the version held);
 // "requestFactionStanding" with "resultFactionStanding"; "requestEcho" with "resultEcho" and
 // the same arguments (round-trip measurements); the item requests from the bag, the merchant and
-// the corpse of items.js. Answers go out as JSON text, as the game server
+// the corpse of items.js; "requestMount", "requestDismount" and "requestSprint" on the player's own
+// horse, which stands among the characters (riding.js). Answers go out as JSON text, as the game server
 // sends them. Everything received is logged for tests.
 //
 // Test controls (with --test-controls) under /__test/game:
@@ -36,6 +37,7 @@ const { Server } = require('socket.io');
 const { worldState, worldStateResultName, spritesheetRegistry, soundPlaylists, kFactionStanding } = require('./world');
 const { attachRawPeer } = require('./rawPeer');
 const { ItemWorld } = require('./items');
+const { Riding, ownHorse } = require('./riding');
 
 const kDefaultPing = { pingInterval: 25000, pingTimeout: 20000 };
 const kShortestRepeatMs = 20;
@@ -109,13 +111,17 @@ class GameServer {
       look: character ? character.layered_appearance : undefined,
     };
 
+    const riding = new Riding(socket, session.characterId);
     socket.onAny((name, ...args) => {
       entry.received.push([name, ...args]);
       if (this.silent.has(name)) return;
       if (name === 'requestWorldState' && typeof args[0] === 'string') {
         if (args[0] === 'Characters') socket.emit('resultSpritesheetRegistry', spritesheetRegistry());
-        const state = this.items.withItems(args[0], worldState(args[0], who), who);
+        let state = this.items.withItems(args[0], worldState(args[0], who), who);
+        if (args[0] === 'Characters' && Array.isArray(state)) state = [...state, ownHorse(session.characterId)];
         if (state !== undefined) socket.emit(worldStateResultName(args[0]), state);
+      } else if (riding.handle(name, args)) {
+        // answered by the riding module
       } else if (name === 'requestEcho') {
         socket.emit('resultEcho', ...args);
         entry.received.pop();  // a measurement sends thousands; keep the log small

@@ -15,6 +15,8 @@ public:
     const HudFrameArt* art = nullptr;
 
     BrassButton(std::string label, const HudFrameArt* art);
+
+    void draw(ui::Painter& painter, const ui::Theme& theme) const override;
 };
 
 }  // namespace talmire::app

@@ -12,6 +12,8 @@ public:
     bool sprinting = false;
 
     explicit SprintButton(const HudFrameArt* art);
+
+    void draw(ui::Painter& painter, const ui::Theme& theme) const override;
 };
 
 }  // namespace talmire::app

@@ -264,8 +264,17 @@ void WorldScene::wireMenuButton() {
 void WorldScene::wireGuildPanel() {}
 void WorldScene::wireMarket() {}
 void WorldScene::wireStations() {}
-void WorldScene::wireAbilityBar() {}
-void WorldScene::wireMountButtons() {}
+void WorldScene::wireAbilityBar() {
+    abilityBar->setOnSlotClicked([this](int slot) { useAbilitySlot(slot); });
+}
+
+void WorldScene::wireMountButtons() {
+    dismountButton->setOnClick(clicking([this] { session->requestDismount(); }));
+    sprintButton->setOnClick(clicking([this] {
+        const game::Character* me = session->world.myCharacter();
+        if (me != nullptr && me->mounted && sprintButton->enabled) session->requestSprint(!sprintButton->sprinting);
+    }));
+}
 void WorldScene::wireDeathScreen() {}
 void WorldScene::wireParty() {}
 

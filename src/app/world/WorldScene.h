@@ -353,6 +353,9 @@ private:
     // Panel refresh (WorldScenePanelRefresh.cpp).
     void updatePanels();
     void updateHoverTooltip();
+    void refreshHudFrames();
+    void refreshMountButtons();
+    bool showAbilityTooltip(const std::string& abilityId, float x, float y);
 
     Services& services;
     std::unique_ptr<GameSession> session;

@@ -4,12 +4,25 @@
 
 #include <algorithm>
 
-#include "app/Services.h"
+#include "app/hud/AbilityBar.h"
+#include "app/hud/BrassButton.h"
+#include "app/hud/ClockHud.h"
+#include "app/hud/ClockIcon.h"
 #include "app/hud/MainMenu.h"
+#include "app/hud/PlayerFrame.h"
+#include "app/hud/RadarHud.h"
+#include "app/hud/SprintButton.h"
+#include "app/hud/TargetFrame.h"
+#include "app/hud/WarZoneHud.h"
+#include "app/App.h"
+#include "app/Services.h"
+#include "app/panels/AbilityTooltip.h"
+#include "app/world/GameSession.h"
 #include "app/panels/LootPanel.h"
 #include "app/panels/MarketPanel.h"
 #include "app/panels/MerchantPanel.h"
 #include "app/world/ZoneArt.h"
+#include "game/AbilityTargeting.h"
 #include "game/LootState.h"
 #include "game/MarketModel.h"
 #include "game/MerchantModel.h"
@@ -25,7 +38,10 @@ void WorldScene::updatePanels() {
     lootPanel->refresh(*loot);
     refreshMerchant();
     ui->updateHover();
+    refreshHudFrames();
     mainMenu->refresh(*zoneArt);
+    abilityBar->refresh(session->world, *zoneArt);
+    refreshMountButtons();
     // Panels whose model has closed leave the opening order.
     auto dropWhenClosed = [this](ui::Widget* panel, bool open) {
         if (!open) std::erase(openPanels, panel);
@@ -37,9 +53,75 @@ void WorldScene::updatePanels() {
     updateHoverTooltip();
 }
 
-// The ability, clock and station tooltips come with their panels.
+// The unit frames, the war-zone HUD, the radar and the clock.
+void WorldScene::refreshHudFrames() {
+    const game::World& world = session->world;
+    playerFrame->setCharacter(world.myCharacter());
+    const std::optional<std::string>& target = targeting->target;
+    targetFrame->setCharacter(target ? world.findCharacter(*target) : nullptr);
+    const std::int64_t now = services.clock->now();
+    warZoneHud->refresh(world.warZone, now);
+    if (app != nullptr && radarHud->visible)
+        radarHud->refresh(world, target, hudSettings.radarZoomLevel, *zoneArt, *app->renderer);
+    clockHud->refresh(world.worldTime, *zoneArt);
+}
+
+// "Dismount" and "Sprint" show while the own character rides; the sprint meter fills the button.
+void WorldScene::refreshMountButtons() {
+    const game::World& world = session->world;
+    const game::Character* me = world.myCharacter();
+    const bool riding = me != nullptr && me->mounted;
+    dismountButton->visible = riding;
+    if (!riding) {
+        sprintButton->visible = false;
+        return;
+    }
+    sprintButton->visible = true;
+    bool sprinting = me->sprinting;
+    std::int64_t level = 0;
+    double fraction = 0;
+    if (world.sprintMeter) {
+        sprinting = world.sprintMeter->sprinting;
+        level = world.sprintMeter->levelAt(services.clock->now());
+        // A meter without a maximum is empty rather than 0 / 0.
+        if (world.sprintMeter->max_ms > 0)
+            fraction = static_cast<double>(level) / static_cast<double>(world.sprintMeter->max_ms);
+    }
+    sprintButton->meter = std::clamp(fraction, 0.0, 1.0);
+    sprintButton->sprinting = sprinting;
+    sprintButton->enabled = sprinting || (world.sprintMeter && level >= world.sprintMeter->start_ms);
+}
+
+// Shows the ability's tooltip at (x, y); false when the ability is not known.
+bool WorldScene::showAbilityTooltip(const std::string& abilityId, float x, float y) {
+    if (abilityId.empty()) return false;
+    const game::World& world = session->world;
+    const game::AbilityDef* ability = world.findAbility(abilityId);
+    if (ability == nullptr) return false;
+    double skill = 0;
+    if (const game::Character* me = world.myCharacter()) {
+        const std::int32_t index = game::skillIndex(ability->skill_type);
+        if (index >= 0) skill = static_cast<double>(me->skills[static_cast<std::size_t>(index)]);
+    }
+    tooltip->show(abilityTooltipLines(*ability, skill), x, y);
+    return true;
+}
+
+// The abilities-panel and station tooltips come with their panels.
 void WorldScene::updateHoverTooltip() {
     if (showItemTooltip()) return;
+    const float x = ui->pointerX, y = ui->pointerY;
+    auto hovered = [this](const ui::Widget* w) { return ui->hover() == w && w->isShown(); };
+    if (hovered(abilityBar)) {
+        const int n = abilityBar->slotAt(x, y);
+        if (n != 0 && showAbilityTooltip(abilityBar->slot(n).abilityId, x, y)) return;
+    }
+    for (const ClockIcon* icon : {clockHud->seasonIconWidget, clockHud->timeIconWidget}) {
+        if (hovered(icon) && !icon->tooltip.empty()) {
+            tooltip->show({icon->tooltip}, x, y);
+            return;
+        }
+    }
     tooltip->visible = false;
 }
 

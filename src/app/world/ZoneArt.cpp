@@ -89,6 +89,7 @@ void ZoneArt::update(const game::World& world) {
                 auto tilemap = reader.load(*text);
                 if (tilemap) {
                     m_tilemap = std::move(*tilemap);
+                    ++m_tilemapLoads;
                     m_worldRenderer.setGroundTilemap(&*m_tilemap);
                     m_groundTextureHandle = m_assets->requestImage(m_tilemap->atlas);
                 } else {

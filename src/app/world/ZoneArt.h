@@ -51,6 +51,13 @@ public:
     render::PaperdollDrawer& drawer() { return m_drawer; }
     render::TextureCache& textures() { return m_textures; }
     int generation() const { return m_generation; }
+    // The current zone's ground tilemap; null while there is none.
+    const assets::GroundTilemap* tilemap() const { return m_tilemap ? &*m_tilemap : nullptr; }
+    // The decoded ground atlas of that tilemap; null while it loads or without a tilemap.
+    const assets::Image* groundImage() const { return m_tilemap ? m_groundTextureHandle.image() : nullptr; }
+    // Moves each time a tilemap is loaded (with it a new ground image is requested). A new load
+    // may reuse the addresses of the last, so consumers compare this count, not pointers.
+    int tilemapLoadCount() const { return m_tilemapLoads; }
 
 private:
     std::unique_ptr<assets::AssetStore> m_assets;
@@ -67,6 +74,7 @@ private:
     std::string m_tilemapPath;
     assets::AssetHandle m_tilemapHandle;
     std::optional<assets::GroundTilemap> m_tilemap;
+    int m_tilemapLoads = 0;
     assets::AssetHandle m_groundTextureHandle;
     bool m_groundTextureReady = false;
     bool m_tilemapFailed = false;

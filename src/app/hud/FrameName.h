@@ -1,0 +1,18 @@
+#pragma once
+
+#include <string>
+#include <utility>
+
+#include "ui/Label.h"
+
+namespace talmire::app {
+
+// A centred, outlined name that shortens itself with "..." to the label's width.
+class FrameName : public ui::Label {
+public:
+    FrameName(std::string text, int align) : ui::Label(std::move(text), align) {}
+
+    void draw(ui::Painter& painter, const ui::Theme& theme) const override;
+};
+
+}  // namespace talmire::app

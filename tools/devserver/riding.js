@@ -1,0 +1,97 @@
+'use strict';
+// Riding in the scripted world: the player's own horse stands beside them; "requestMount" with
+// its id seats them ("resultMountChanged") and starts the sprint meter ("resultSprintMeter"),
+// "requestSprint" ({"on": bool}) switches sprinting ("resultSprintChanged" and a new meter), and
+// "requestDismount" puts them down again. Each connection rides on its own.
+
+const { horseRideLayers } = require('../character-art');
+
+const kHorseSheet = 'horse_bay';
+const kMeter = { max_ms: 10000, start_ms: 2000, drain: -1, refill: 0.5 };
+
+// The player's horse, an NPC mount beside the own character's start.
+function ownHorse(characterId) {
+  return {
+    id: `horse-${characterId}`, name: 'Bay Horse', type: 'npc_mount', zone_id: 'mistvale', x: 430, y: 390,
+    vital_hp: 50, vital_hp_max: 50, spritesheet_id: kHorseSheet, mount_owner_id: characterId,
+  };
+}
+
+function payloadOf(arg) {
+  if (typeof arg !== 'string') return arg && typeof arg === 'object' ? arg : {};
+  try {
+    const value = JSON.parse(arg);
+    return value && typeof value === 'object' ? value : {};
+  } catch (error) {
+    return {};
+  }
+}
+
+// Handles the riding requests of one connection; false for any other request.
+class Riding {
+  constructor(socket, characterId) {
+    this.socket = socket;
+    this.characterId = characterId;
+    this.mounted = false;
+    this.sprinting = false;
+    this.level = kMeter.max_ms;
+    this.since = Date.now();
+  }
+
+  currentLevel() {
+    const rate = this.sprinting ? kMeter.drain : kMeter.refill;
+    const level = this.level + (Date.now() - this.since) * rate;
+    return Math.max(0, Math.min(kMeter.max_ms, Math.round(level)));
+  }
+
+  sendMeter() {
+    this.level = this.currentLevel();
+    this.since = Date.now();
+    this.socket.emit('resultSprintMeter', JSON.stringify({
+      sprinting: this.sprinting, level_ms: this.level, max_ms: kMeter.max_ms, start_ms: kMeter.start_ms,
+      rate: this.sprinting ? kMeter.drain : kMeter.refill,
+    }));
+  }
+
+  sendMount(cause) {
+    this.socket.emit('resultMountChanged', JSON.stringify({
+      character_id: this.characterId, mounted: this.mounted, sprinting: this.sprinting, cause,
+      mount_spritesheet_id: this.mounted ? kHorseSheet : '', mount_ride_layers: this.mounted ? horseRideLayers() : {},
+    }));
+  }
+
+  handle(name, args) {
+    if (name === 'requestMount') {
+      if (payloadOf(args[0]).horse_id !== ownHorse(this.characterId).id) {
+        this.socket.emit('resultMountFailed', JSON.stringify({ message: 'That is not your horse.' }));
+        return true;
+      }
+      this.mounted = true;
+      this.sprinting = false;
+      this.sendMount('mount');
+      this.sendMeter();
+      return true;
+    }
+    if (name === 'requestDismount') {
+      if (!this.mounted) return true;
+      this.mounted = false;
+      this.sprinting = false;
+      this.sendMount('dismount');
+      return true;
+    }
+    if (name === 'requestSprint') {
+      if (!this.mounted) return true;
+      const on = payloadOf(args[0]).on === true;
+      if (on && this.currentLevel() < kMeter.start_ms) return true;
+      this.level = this.currentLevel();
+      this.since = Date.now();
+      this.sprinting = on;
+      this.socket.emit('resultSprintChanged', JSON.stringify({ character_id: this.characterId, sprinting: on }));
+      this.sendMeter();
+      return true;
+    }
+    return false;
+  }
+}
+
+module.exports = { Riding, ownHorse };
