@@ -329,9 +329,6 @@ TEST_F(WorldSceneResultsTest, FloatingTextsAreDrawnInTheirKindsColoursOverTheCha
     frames(12);
     repeat("resultNpcEnrage", json::parse(R"({"character_id":"npc-wolf-1","enraged":false})"), 1000);
     frames(100);
-    const assets::Image after = drawnFrame();
-    control("POST", "emit/stop");
-    keepPicture(after, "world-scene-floating-texts.png");
 
     struct Colour {
         int r, g, b;
@@ -348,22 +345,32 @@ TEST_F(WorldSceneResultsTest, FloatingTextsAreDrawnInTheirKindsColoursOverTheCha
         }
         return count;
     };
-    const std::int64_t now = clock.now();
+    // Every text in its first 900 ms (fully opaque) is checked where it is drawn; a few frames
+    // apart, until each kind has been seen (the server's timers drift under load).
     std::set<int> checked;
-    for (const game::FloatingTexts::Entry& entry : texts().entries()) {
-        const auto motion = game::FloatingTexts::motion(entry, now);
-        if (!colours.contains(entry.kind) || !motion.visible || motion.alpha < 1) continue;
-        const auto at = scene->overlayCamera().worldToScreen(entry.x + entry.xJitter, entry.y);
-        const int x = static_cast<int>(at.x), y = static_cast<int>(at.y - motion.rise + entry.yOffset);
-        const Colour c = colours.at(entry.kind);
-        const int shown = matching(after, c, x - 40, y - 16, x + 40, y + 24);
-        const int behind = matching(before, c, x - 40, y - 16, x + 40, y + 24);
-        EXPECT_GE(shown - behind, 4) << "kind " << entry.kind << " \"" << entry.text << "\" at " << x << "," << y;
-        checked.insert(entry.kind);
+    for (int round = 0; round < 10; ++round) {
+        const assets::Image after = drawnFrame();
+        if (round == 0) keepPicture(after, "world-scene-floating-texts.png");
+        const std::int64_t now = clock.now();
+        for (const game::FloatingTexts::Entry& entry : texts().entries()) {
+            const auto motion = game::FloatingTexts::motion(entry, now);
+            if (!colours.contains(entry.kind) || !motion.visible || motion.alpha < 1) continue;
+            const auto at = scene->overlayCamera().worldToScreen(entry.x + entry.xJitter, entry.y);
+            const int x = static_cast<int>(at.x), y = static_cast<int>(at.y - motion.rise + entry.yOffset);
+            const Colour c = colours.at(entry.kind);
+            const int shown = matching(after, c, x - 40, y - 16, x + 40, y + 24);
+            const int behind = matching(before, c, x - 40, y - 16, x + 40, y + 24);
+            EXPECT_GE(shown - behind, 4) << "kind " << entry.kind << " \"" << entry.text << "\" at " << x << "," << y;
+            checked.insert(entry.kind);
+        }
+        if (checked.size() == colours.size()) break;
+        frames(8);
     }
+    control("POST", "emit/stop");
     EXPECT_TRUE(checked.contains(11)) << "an Evade over the own character";
     EXPECT_TRUE(checked.contains(0) || checked.contains(1)) << "an hp change over the wolf";
     EXPECT_GE(checked.size(), 3u);
+    EXPECT_TRUE(checked.contains(12)) << "Enraged! over the wolf";
 }
 
 TEST_F(WorldSceneResultsTest, UnreadablePayloadsChangeNothing) {
