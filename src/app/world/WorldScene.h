@@ -183,7 +183,6 @@ public:
     // The item panels' models and pending state; tests open the merchant through its model.
     game::LootState& lootState() const { return *loot; }
     game::MerchantModel& merchantModel() const { return *merchant; }
-    const std::optional<game::PendingInventoryMove>& pendingMove() const { return pendingInventoryMove; }
 
     struct Widgets;
     // Every widget the scene adopted, by member name, for tests that drive the HUD.
