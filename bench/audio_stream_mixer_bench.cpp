@@ -1,5 +1,7 @@
 // The music callback's work: mixing one device buffer of two Vorbis streams (decode, rate
-// conversion from 44.1 kHz and the gains), measured against the time that buffer plays.
+// conversion from 44.1 kHz and the gains), measured against the time that buffer plays. The
+// slowest buffer's wall time includes any preemption by other processes; its own thread CPU
+// time beside it is the mixer's work alone.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -13,6 +15,7 @@
 
 #include <unistd.h>
 
+#include "CpuTime.h"
 #include "OggEncoder.h"
 #include "audio/StreamMixer.h"
 
@@ -61,20 +64,29 @@ void BM_MixTwoVorbisStreams(benchmark::State& state) {
     std::vector<float> buffer(kBufferFrames * 2);
     // Each buffer's time, for the tail: the audio thread misses its deadline on the slow ones.
     std::vector<double> times;
+    std::vector<double> cpuTimes;  // the same buffers' thread CPU time
     times.reserve(1 << 16);
+    cpuTimes.reserve(1 << 16);
     int pass = 0;
     const auto started = std::chrono::steady_clock::now();
     for (auto _ : state) {
         const auto begun = std::chrono::steady_clock::now();
+        const double cpuBegun = talmire::bench::threadCpuSeconds();
         std::fill(buffer.begin(), buffer.end(), 0.0f);
         mixer.setGain(1, (pass++ % 2) ? 0.8f : 0.7f);  // a cross-fade in progress
         mixer.mix(buffer.data(), kBufferFrames);
         benchmark::DoNotOptimize(buffer.data());
-        if (times.size() < times.capacity())
+        if (times.size() < times.capacity()) {
             times.push_back(std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - begun).count());
+            cpuTimes.push_back((talmire::bench::threadCpuSeconds() - cpuBegun) * 1e6);
+        }
     }
     const std::chrono::duration<double> spent = std::chrono::steady_clock::now() - started;
     if (!times.empty()) {
+        const auto slowest = std::max_element(times.begin(), times.end()) - times.begin();
+        state.counters["max_us"] = times[static_cast<std::size_t>(slowest)];
+        state.counters["max_buffer_cpu_us"] = cpuTimes[static_cast<std::size_t>(slowest)];
+        state.counters["max_cpu_us"] = *std::max_element(cpuTimes.begin(), cpuTimes.end());
         const auto at = [&](double share) {
             const auto k = static_cast<std::size_t>(share * static_cast<double>(times.size() - 1));
             std::nth_element(times.begin(), times.begin() + static_cast<std::ptrdiff_t>(k), times.end());
@@ -82,7 +94,6 @@ void BM_MixTwoVorbisStreams(benchmark::State& state) {
         };
         state.counters["p50_us"] = at(0.50);
         state.counters["p99_us"] = at(0.99);
-        state.counters["max_us"] = *std::max_element(times.begin(), times.end());
     }
     const double played = static_cast<double>(state.iterations()) * kBufferFrames / kDeviceRate;
     // Time spent mixing as a share of the time the mixed audio plays (must stay far below 100).

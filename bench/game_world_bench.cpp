@@ -1,6 +1,10 @@
-// The world model's two hot paths: applying the big bootstrap results (beside a plain parse of the
-// same bytes in the same run) and the per-frame tick with walking characters among colliders.
+// The world model's hot paths: applying the big bootstrap results (beside a plain parse of the
+// same bytes in the same run), a flood of zone-item drops and destroys, and the per-frame tick with
+// walking characters among colliders.
 #include <benchmark/benchmark.h>
+
+#include <memory>
+#include <vector>
 
 #include "GameServerFixtures.h"
 #include "core/Clock.h"
@@ -104,6 +108,35 @@ void ApplyZoneChangeText(benchmark::State& state) {
 
 BENCHMARK(PlainParseZoneChange)->Unit(benchmark::kMillisecond);
 BENCHMARK(ApplyZoneChangeText)->Unit(benchmark::kMillisecond);
+
+// A flood of new zone-item drops, then the same items destroyed one by one: each result looks its
+// item up by id, so the cost per result must not grow with the items already on the ground.
+void ZoneItemDropsThenDestroys(benchmark::State& state) {
+    const int count = static_cast<int>(state.range(0));
+    std::vector<json> drops;
+    std::vector<json> destroys;
+    drops.reserve(count);
+    destroys.reserve(count);
+    for (int i = 0; i < count; ++i) {
+        drops.push_back({{"object_data", {{"id", named("zi", i)}, {"item_id", "ore"}, {"x", i % 2000}, {"y", i / 2000}}}});
+        // Destroyed from the middle outwards, so that neither end of the list is favoured.
+        destroys.push_back(json::array({{{"id", named("zi", (i * 7919) % count)}}}));
+    }
+    FixedClock clock;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto world = std::make_unique<World>(&clock);
+        state.ResumeTiming();
+        for (const json& drop : drops) world->apply("resultCharacterInventoryItemDrop", drop);
+        for (const json& destroy : destroys) world->apply("resultDestroyObject", destroy);
+        state.PauseTiming();
+        world.reset();
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(state.iterations() * count * 2);
+}
+
+BENCHMARK(ZoneItemDropsThenDestroys)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 // Characters on a 40-unit grid with a 16 x 8 collider each, zone objects with one 12 x 12 collider
 // each scattered over the same ground; the first walkers (in id order) walk far to the right.

@@ -1,5 +1,5 @@
-// Building a large draw list: 20,000 quads in 1,000 layers, one in ten rotated, beside a plain
-// copy of the vertex and index bytes the build produces (its floor).
+// Building a large draw list: 20,000 quads in 10, 1,000 or 20,000 layers, one in ten rotated,
+// beside a plain copy of the vertex bytes the build produces (its floor).
 #include <benchmark/benchmark.h>
 
 #include <SDL_render.h>
@@ -46,23 +46,19 @@ void fill(DrawList& list, int layers = kLayers) {
     }
 }
 
-// The floor: copying the vertex and index bytes of the built list once.
+// The floor: copying the vertex bytes of the built list once.
 void CopyVertexBytes(benchmark::State& state) {
     DrawList list;
     fill(list);
     list.build(1280, 720);
     std::vector<SDL_Vertex> vertices(list.vertices().size());
-    std::vector<int> indices(list.indices().size());
     for (auto _ : state) {
         std::memcpy(vertices.data(), list.vertices().data(), vertices.size() * sizeof(SDL_Vertex));
-        std::memcpy(indices.data(), list.indices().data(), indices.size() * sizeof(int));
         benchmark::DoNotOptimize(vertices.data());
-        benchmark::DoNotOptimize(indices.data());
         benchmark::ClobberMemory();
     }
     state.SetItemsProcessed(state.iterations() * kQuads);
-    state.counters["bytes"] =
-        static_cast<double>(vertices.size() * sizeof(SDL_Vertex) + indices.size() * sizeof(int));
+    state.counters["bytes"] = static_cast<double>(vertices.size() * sizeof(SDL_Vertex));
 }
 BENCHMARK(CopyVertexBytes)->Unit(benchmark::kMicrosecond);
 
@@ -71,10 +67,12 @@ void DrawListBuild(benchmark::State& state) {
     DrawList list;
     fill(list, static_cast<int>(state.range(0)));
     list.build(1280, 720);
+    const long before = talmire::bench::allocationCount();
     for (auto _ : state) {
         list.build(1280, 720);
         benchmark::DoNotOptimize(list.vertices().data());
     }
+    const long allocated = talmire::bench::allocationCount() - before;
     state.SetItemsProcessed(state.iterations() * kQuads);
     state.counters["quads/s"] = benchmark::Counter(static_cast<double>(state.iterations()) * kQuads,
                                                    benchmark::Counter::kIsRate);
@@ -82,6 +80,7 @@ void DrawListBuild(benchmark::State& state) {
                                                    benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
     state.counters["drawn"] = list.stats().quadsDrawn;
     state.counters["batches"] = list.stats().batches;
+    if (allocated != 0) state.SkipWithError("a warm build allocated");
 }
 BENCHMARK(DrawListBuild)->Arg(10)->Arg(kLayers)->Arg(kQuads)->Unit(benchmark::kMicrosecond);
 

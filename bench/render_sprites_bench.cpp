@@ -2,7 +2,8 @@
 // beside one SDL_RenderCopy per sprite. SDL2 queues consecutive copies into one command
 // buffer of its own unless SDL_RENDER_BATCHING is 0, so the one-draw-per-sprite peer runs on a
 // renderer made with batching off; the same copies on SDL's batching renderer are shown too.
-// Run under Xvfb.
+// Wall time beside the main thread's and the whole process's CPU time (the software
+// rasteriser draws on threads of its own). Run under Xvfb.
 #include <benchmark/benchmark.h>
 
 #include <SDL.h>
@@ -10,6 +11,7 @@
 #include <memory>
 #include <vector>
 
+#include "CpuTime.h"
 #include "render/DrawList.h"
 #include "render/Renderer.h"
 #include "support/TestWindow.h"
@@ -73,6 +75,7 @@ void BatchedDrawList(benchmark::State& state) {
     const auto size = static_cast<float>(state.range(0));
     DrawList list;
     int batches = 0;
+    const talmire::bench::CpuCounters cpu;
     for (auto _ : state) {
         s.renderer->clear(0xff000000);
         list.clear();
@@ -94,6 +97,7 @@ void BatchedDrawList(benchmark::State& state) {
         batches = s.renderer->submit(list).batches;
         s.renderer->present();
     }
+    cpu.report(state);
     state.counters["batches"] = batches;
     state.counters["sprites/s"] = benchmark::Counter(static_cast<double>(state.iterations()) * kSprites,
                                                      benchmark::Counter::kIsRate);
@@ -106,6 +110,7 @@ void copyEachSprite(benchmark::State& state, Scene& s) {
     SDL_Renderer* sdl = SDL_GetRenderer(s.window.window);
     SDL_Texture* texture = s.renderer->findTexture(s.atlas);
     const auto size = static_cast<float>(state.range(0));
+    const talmire::bench::CpuCounters cpu;
     for (auto _ : state) {
         s.renderer->clear(0xff000000);
         for (const Sprite& sprite : s.sprites) {
@@ -114,6 +119,7 @@ void copyEachSprite(benchmark::State& state, Scene& s) {
         }
         s.renderer->present();
     }
+    cpu.report(state);
     state.counters["sprites/s"] = benchmark::Counter(static_cast<double>(state.iterations()) * kSprites,
                                                      benchmark::Counter::kIsRate);
 }

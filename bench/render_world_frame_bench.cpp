@@ -1,17 +1,20 @@
-// One world frame at 1280 x 720: the ground, 2,000 zone objects and 200 paperdoll characters of
-// six layers, built into depth-sorted draw lists and submitted. Run under Xvfb.
+// One world frame at 1280 x 720 as the world scene draws it: the window cleared, the ground,
+// 2,000 zone objects and 200 paperdoll characters of six layers built into depth-sorted draw
+// lists and submitted into the view target, the view scaled into the window, and the frame
+// presented (which runs SDL's command queue). Wall time beside the main thread's and the whole
+// process's CPU time. Run under Xvfb.
 #include <benchmark/benchmark.h>
 
 #include <SDL.h>
 #include <stb_image_write.h>
 
-#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "CpuTime.h"
 #include "assets/AssetStore.h"
 #include "game/World.h"
 #include "render/PaperdollDrawer.h"
@@ -19,6 +22,7 @@
 #include "render/TextureCache.h"
 #include "render/TintCache.h"
 #include "render/WorldRenderer.h"
+#include "render/WorldViewTarget.h"
 #include "support/FakeClock.h"
 #include "support/TempDir.h"
 #include "support/TestWindow.h"
@@ -50,6 +54,7 @@ struct Scene {
     std::unique_ptr<render::TintCache> tints;
     std::unique_ptr<render::PaperdollDrawer> drawer;
     std::unique_ptr<render::WorldRenderer> renderer;
+    std::unique_ptr<render::WorldViewTarget> viewTarget;
     assets::LayerManifest manifest;
     assets::GroundTilemap tilemap;
     game::World world{&clock};
@@ -87,6 +92,7 @@ struct Scene {
         renderer = std::make_unique<render::WorldRenderer>(*window.renderer, *store, *textures);
         renderer->setCharacterDrawer(drawer.get());
         renderer->setTintCache(tints.get());
+        viewTarget = std::make_unique<render::WorldViewTarget>(*window.renderer);
 
         tilemap.width = 320;
         tilemap.height = 180;
@@ -141,10 +147,19 @@ struct Scene {
         ready = renderer->loadingMarkers().empty() && renderer->fades().empty();
     }
 
+    // The world scene's frame: the window cleared, the world drawn into the view target, the
+    // view scaled into the window, presented.
     render::DrawStats frameOnce(std::int64_t now) {
+        render::Renderer& r = *window.renderer;
         render::DrawStats stats;
+        r.clear(0xff000000);
         tints->beginFrame();
-        renderer->render(stats, world, camera, now, {});
+        if (viewTarget->begin(kViewW, kViewH)) {
+            renderer->render(stats, world, camera, now, {});
+            viewTarget->end();
+            viewTarget->present({0, 0, kViewW, kViewH});
+        }
+        r.present();
         return stats;
     }
 };
@@ -154,34 +169,43 @@ Scene& scene() {
     return instance;
 }
 
-// Build and submit of the whole frame; with the argument 1 it also waits until the renderer
-// has drawn it (a one-pixel read-back), which under Xvfb is Mesa's software rasteriser.
+// The whole frame, presented every time.
 void WorldFrame(benchmark::State& state) {
     Scene& s = scene();
     if (!s.ready) {
         state.SkipWithError("the scene did not load");
         return;
     }
-    const bool wait = state.range(0) != 0;
-    auto drained = s.window.renderer->readPixels(0, 0, 1, 1);  // nothing queued from before
-    benchmark::DoNotOptimize(drained);
     std::int64_t now = 100000;
     render::DrawStats stats;
-    const auto start = std::chrono::steady_clock::now();
-    for (auto _ : state) {
-        stats = s.frameOnce(now += 16);
-        if (wait) {
-            auto pixel = s.window.renderer->readPixels(0, 0, 1, 1);
-            benchmark::DoNotOptimize(pixel);
-        }
-    }
-    const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    const talmire::bench::CpuCounters cpu;
+    for (auto _ : state) stats = s.frameOnce(now += 16);
+    cpu.report(state);
     state.counters["quads"] = stats.quadsDrawn;
     state.counters["batches"] = stats.batches;
-    // The share of the 16.7 ms frame budget one frame takes, in percent.
-    state.counters["budget%"] = ms / static_cast<double>(state.iterations()) / (1000.0 / 60.0) * 100.0;
 }
-BENCHMARK(WorldFrame)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
+BENCHMARK(WorldFrame)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+
+// The floor of a frame on the same window and target: cleared, an empty view scaled in, presented.
+void ClearAndPresent(benchmark::State& state) {
+    Scene& s = scene();
+    if (!s.ready) {
+        state.SkipWithError("the scene did not load");
+        return;
+    }
+    render::Renderer& r = *s.window.renderer;
+    const talmire::bench::CpuCounters cpu;
+    for (auto _ : state) {
+        r.clear(0xff000000);
+        if (s.viewTarget->begin(kViewW, kViewH)) {
+            s.viewTarget->end();
+            s.viewTarget->present({0, 0, kViewW, kViewH});
+        }
+        r.present();
+    }
+    cpu.report(state);
+}
+BENCHMARK(ClearAndPresent)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 
 // The same frame's two draw lists built again, without filling or submitting.
 void WorldFrameListBuild(benchmark::State& state) {
@@ -201,13 +225,11 @@ void WorldFrameListBuild(benchmark::State& state) {
     state.counters["quads"] = static_cast<double>(ground.quads().size() + entities.quads().size());
     state.SetBytesProcessed(state.iterations() *
                             static_cast<std::int64_t>((ground.vertices().size() + entities.vertices().size()) *
-                                                          sizeof(SDL_Vertex) +
-                                                      (ground.indices().size() + entities.indices().size()) *
-                                                          sizeof(int)));
+                                                      sizeof(SDL_Vertex)));
 }
 BENCHMARK(WorldFrameListBuild)->Unit(benchmark::kMicrosecond);
 
-// The floor of the build: copying the same vertex and index bytes.
+// The floor of the build: copying the same vertex bytes.
 void CopyOfTheFramesVertexBytes(benchmark::State& state) {
     Scene& s = scene();
     if (!s.ready) {
@@ -218,8 +240,7 @@ void CopyOfTheFramesVertexBytes(benchmark::State& state) {
     const auto& g = s.renderer->groundList();
     const auto& e = s.renderer->entityList();
     const std::size_t vertexBytes = (g.vertices().size() + e.vertices().size()) * sizeof(SDL_Vertex);
-    const std::size_t indexBytes = (g.indices().size() + e.indices().size()) * sizeof(int);
-    std::vector<char> source(vertexBytes + indexBytes, 1);
+    std::vector<char> source(vertexBytes, 1);
     std::vector<char> target(source.size());
     for (auto _ : state) {
         std::memcpy(target.data(), source.data(), source.size());

@@ -1,9 +1,14 @@
 // The per-frame build of the world overlay's items: a zone of characters of which about a third
 // stand on screen, a fifth carry status effects, quest givers with markers, the player's farm
-// plots and a burst of floating texts. The floor is a plain walk that measures every name,
-// which any build must do at least.
+// plots and a burst of floating texts. Texts are measured with the UI font (Barlow Regular at
+// 18 pixels) through the overlay's measure, which keeps widths until the text or the font
+// changes. Beside it, the same build measuring every text afresh, and the cost of measuring
+// every name once, which the build measured every frame before it culled first.
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
+#include <filesystem>
+#include <memory>
 #include <string>
 
 #include "game/FloatingTexts.h"
@@ -11,6 +16,8 @@
 #include "render/Camera.h"
 #include "support/FakeClock.h"
 #include "ui/BuildWorldOverlay.h"
+#include "ui/Font.h"
+#include "ui/WorldOverlay.h"
 
 namespace {
 
@@ -21,9 +28,22 @@ struct Zone {
     game::World world{&clock};
     game::FloatingTexts texts;
     render::Camera camera;
-    render::MeasureText measure = [](std::string_view text) { return 9.0f * static_cast<float>(text.size()); };
+    std::unique_ptr<ui::Font> font;
+    std::unique_ptr<ui::WorldOverlay> overlay;
+    render::MeasureText measure;  // through the overlay's kept widths
+    render::MeasureText measureAfresh;
 
     explicit Zone(int characters) {
+        auto opened =
+            ui::Font::open(std::filesystem::path(TALMIRE_SOURCE_DIR) / "assets_ui/fonts/Barlow-Regular.ttf", 18);
+        if (!opened) {
+            std::fprintf(stderr, "%s\n", opened.error().c_str());
+            return;
+        }
+        font = std::move(*opened);
+        overlay = std::make_unique<ui::WorldOverlay>(*font);
+        measure = overlay->measure();
+        measureAfresh = [f = font.get()](std::string_view text) { return f->measure(text).w; };
         camera.screenWidth = 1280;
         camera.screenHeight = 720;
         camera.x = 640;
@@ -57,27 +77,38 @@ struct Zone {
     }
 };
 
-void BuildWorldOverlay(benchmark::State& state) {
+void buildFrames(benchmark::State& state, bool keptWidths) {
     Zone zone(static_cast<int>(state.range(0)));
+    if (!zone.font) return state.SkipWithError("no UI font");
+    const render::MeasureText& measure = keptWidths ? zone.measure : zone.measureAfresh;
     ui::OverlayItems items;
     for (auto _ : state) {
-        render::buildWorldOverlay(zone.world, zone.camera, zone.texts, zone.measure, std::string_view("c3"), 1500,
-                                  items, {}, true);
+        render::buildWorldOverlay(zone.world, zone.camera, zone.texts, measure, std::string_view("c3"), 1500, items, {},
+                                  true);
         benchmark::DoNotOptimize(items.plates.data());
     }
     state.counters["plates"] = static_cast<double>(items.plates.size());
 }
+
+// Frames after the first: the widths measured before are kept.
+void BuildWorldOverlay(benchmark::State& state) { buildFrames(state, true); }
 BENCHMARK(BuildWorldOverlay)->Arg(200)->Arg(1000)->Unit(benchmark::kMicrosecond);
 
-void MeasureEveryNameFloor(benchmark::State& state) {
+// Every text measured afresh, as on the first frame after the font changes.
+void BuildWorldOverlayMeasuringAfresh(benchmark::State& state) { buildFrames(state, false); }
+BENCHMARK(BuildWorldOverlayMeasuringAfresh)->Arg(200)->Arg(1000)->Unit(benchmark::kMicrosecond);
+
+// Every character's name measured once with the font.
+void MeasureEveryName(benchmark::State& state) {
     Zone zone(static_cast<int>(state.range(0)));
+    if (!zone.font) return state.SkipWithError("no UI font");
     for (auto _ : state) {
         float total = 0;
-        for (const auto& [id, c] : zone.world.characters) total += zone.measure(c.name);
+        for (const auto& [id, c] : zone.world.characters) total += zone.measureAfresh(c.name);
         benchmark::DoNotOptimize(total);
     }
 }
-BENCHMARK(MeasureEveryNameFloor)->Arg(200)->Arg(1000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(MeasureEveryName)->Arg(200)->Arg(1000)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -1,11 +1,14 @@
 #!/usr/bin/env node
-// Draws the development server's sample zone art: the ground tile atlas and its tilemap, and
-// plain figures for the player, an NPC and a zone object. Deterministic: running it again
+// Draws the development server's sample zone art: the ground tile atlas and its tilemap, plain
+// figures for the player, an NPC and a zone object, the character layers with their manifest and
+// a saddled horse (tools/character-art.js), the main menu's row pictures and the two weather
+// particles (PNG bytes at the .webp paths the client asks for: its decoder sniffs). Deterministic: running it again
 // writes the same bytes. Usage: node tools/make-zone-art.js <output folder>
 'use strict';
 const fs = require('fs');
 const path = require('path');
 const png = require('./png');
+const characterArt = require('./character-art');
 
 const out = process.argv[2];
 if (!out) {
@@ -98,3 +101,53 @@ writePng('img/sample/board.png', 48, 64, image(48, 64, (x, y) => {
   if (y >= 36 && ((x >= 8 && x < 13) || (x >= 35 && x < 40))) return [96, 64, 34];
   return null;
 }));
+
+// The main menu's row pictures, 48 x 48: a figure, a bag, a spark and a book on a dark tile.
+function menuPicture(rel, inside) {
+  writePng(rel, 48, 48, image(48, 48, (x, y) => {
+    const edge = Math.min(x, y, 47 - x, 47 - y);
+    if (edge < 2) return [176, 140, 84];
+    return inside(x - 23.5, y - 23.5) || [40, 34, 44];
+  }));
+}
+menuPicture('img/ui/ui_character_mockup.png', (dx, dy) => {
+  if (dx * dx + (dy + 10) ** 2 < 49) return [232, 196, 160];
+  if (dy > -2 && dy < 16 && Math.abs(dx) < 10 - Math.max(0, dy - 10)) return [150, 40, 40];
+  return null;
+});
+menuPicture('img/ui/ui_inventory_mockup.png', (dx, dy) => {
+  if (dy > -6 && dy < 15 && Math.abs(dx) < 13) return dy < -1 ? [150, 104, 58] : [124, 84, 44];
+  if (dy > -13 && dy <= -6 && Math.abs(Math.hypot(dx, dy + 6) - 6) < 1.6) return [96, 64, 34];
+  return null;
+});
+menuPicture('img/ui/ui_abilities_mockup.png', (dx, dy) => {
+  const a = Math.atan2(dy, dx), r = Math.hypot(dx, dy);
+  const star = 7 + 9 * Math.abs(Math.cos(a * 2));
+  if (r < star) return r < 5 ? [255, 244, 200] : [90, 170, 240];
+  return null;
+});
+menuPicture('img/ui/ui_questlog_mockup.png', (dx, dy) => {
+  if (Math.abs(dy) < 13 && Math.abs(dx) < 15) {
+    if (Math.abs(dx) < 1) return [96, 64, 34];
+    if (Math.abs(dx) > 3 && Math.abs(dx) < 12 && Math.abs(dy) < 9 && (Math.floor(dy) & 3) === 0)
+      return [120, 110, 96];
+    return [230, 220, 190];
+  }
+  return null;
+});
+
+// Weather particles: a pale blue streak of rain, 4 x 16, and a six-armed snow flake, 12 x 12.
+writePng('img/particles/rain_drop.webp', 4, 16, image(4, 16, (x, y) => {
+  const a = Math.round(255 * (1 - Math.abs(x - 1.5) / 2) * Math.min(1, (y + 1) / 10));
+  return [190, 214, 255, a];
+}));
+writePng('img/particles/snow_flake.webp', 12, 12, image(12, 12, (x, y) => {
+  const dx = x - 5.5, dy = y - 5.5, r = Math.hypot(dx, dy);
+  if (r > 5.6) return null;
+  const a = Math.atan2(dy, dx);
+  const arm = Math.abs(Math.sin(a * 3)) * r < 0.9 || r < 1.6;
+  return arm ? [255, 255, 255, 255] : null;
+}));
+
+characterArt.drawPeople(out, writePng);
+characterArt.drawHorses(out, writePng);

@@ -1,12 +1,18 @@
 #include "assets/GroundTilemapReader.h"
 
+#include <algorithm>
 #include <charconv>
 #include <climits>
 #include <cmath>
+#include <cstdint>
 #include <exception>
+#include <limits>
 
 namespace talmire::assets {
 namespace {
+
+// Larger than any tile image a texture can hold.
+constexpr int kMaxTileSize = 4096;
 
 constexpr const char* kHeaderNames[6] = {"version", "width", "height", "tile_size", "frame_ms", "frames"};
 
@@ -452,6 +458,11 @@ std::expected<GroundTilemap, std::string> GroundTilemapReader::build() {
     map.frameMs = header[4].value;
     map.frames = header[5].present ? header[5].value : 1;
     if (map.width < 1 || map.height < 1) return std::unexpected(badDetail("size"));
+    // The ground's edge in pixels must stay inside the int range the renderer computes in.
+    constexpr std::int64_t kMaxGroundEdge = std::numeric_limits<std::int32_t>::max();
+    if (map.tileSize < 0 || map.tileSize > kMaxTileSize ||
+        static_cast<std::int64_t>(map.tileSize) * std::max(map.width, map.height) > kMaxGroundEdge)
+        return std::unexpected(badDetail("tile_size"));
 
     if (originIsObject) {
         if (originX.bad || originY.bad) return std::unexpected(badDetail("origin"));

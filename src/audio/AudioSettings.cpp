@@ -5,6 +5,7 @@
 
 #include "core/Files.h"
 #include "core/JsonFields.h"
+#include "core/SettingsFile.h"
 
 namespace talmire::audio {
 
@@ -21,14 +22,8 @@ float volumeFrom(const json& value) { return static_cast<float>(std::clamp(value
 
 AudioSettings loadAudioSettings(const std::filesystem::path& path) {
     const AudioSettings defaults;
-    if (path.empty()) return defaults;
-    std::error_code error;
-    const auto size = std::filesystem::file_size(path, error);
-    if (error || size > kMaxFileSize) return defaults;
-    const auto bytes = core::readFileBytes(path);
-    if (!bytes || bytes->size() > kMaxFileSize) return defaults;
-    const auto document = core::parseJson(*bytes);
-    if (!document || !document->is_object()) return defaults;
+    const auto document = core::readSettingsObject(path, kMaxFileSize);
+    if (!document) return defaults;
 
     const json* volume = core::findField(*document, "volume");
     const json* muted = core::findField(*document, "muted");

@@ -12,6 +12,35 @@ std::expected<json, std::string> parseJson(std::string_view text) {
     return value;
 }
 
+namespace {
+
+// Counts brackets outside strings; the text need not be valid JSON.
+bool nestedTooDeeply(std::string_view text) {
+    int depth = 0;
+    bool inString = false;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (inString) {
+            if (c == '\\') ++i;
+            else if (c == '"') inString = false;
+        } else if (c == '"') {
+            inString = true;
+        } else if (c == '[' || c == '{') {
+            if (++depth > kMaxJsonDepth) return true;
+        } else if (c == ']' || c == '}') {
+            --depth;
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
+std::expected<json, std::string> parseBoundedJson(std::string_view text) {
+    if (nestedTooDeeply(text)) return std::unexpected("JSON nested too deeply");
+    return parseJson(text);
+}
+
 const json* findField(const json& value, const char* name) {
     if (!value.is_object()) return nullptr;
     const auto it = value.find(name);

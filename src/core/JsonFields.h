@@ -14,6 +14,14 @@ using json = nlohmann::json;
 // Strict parse that never throws; any malformed text gives "invalid JSON".
 std::expected<json, std::string> parseJson(std::string_view text);
 
+// Values nested deeper than this are refused before parsing: nothing we read nests that far,
+// and a deeper value would make every recursive copy or dump of it a stack risk.
+inline constexpr int kMaxJsonDepth = 256;
+
+// parseJson for text from a peer: text nested deeper than kMaxJsonDepth gives
+// "JSON nested too deeply" and is never parsed.
+std::expected<json, std::string> parseBoundedJson(std::string_view text);
+
 // The member `name` when `value` is an object that has it, else null.
 const json* findField(const json& value, const char* name);
 

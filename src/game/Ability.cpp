@@ -60,7 +60,7 @@ ParticleEmitterSpec readSpellParticleStage(const core::json* value) {
 std::optional<SpellParticleConfig> readSpellParticleConfig(const ObjectReader& reader) {
     const core::json* member = reader.find("spell_particle_config");
     if (member == nullptr || !member->is_string()) return std::nullopt;
-    const auto parsed = core::parseJson(member->get_ref<const std::string&>());
+    const auto parsed = core::parseBoundedJson(member->get_ref<const std::string&>());
     if (!parsed || !parsed->is_object()) return std::nullopt;
     const auto stageMember = [&](const char* key) -> const core::json* {
         const auto it = parsed->find(key);
@@ -204,8 +204,8 @@ ReadResult<UseAbilityResult> readUseAbility(const core::json& payload) {
     }
     use.character_id = reader.requireString("character_id");
     use.ability_id = reader.requireString("ability_id");
-    use.target_x = reader.optionalNumber("target_x", 0);
-    use.target_y = reader.optionalNumber("target_y", 0);
+    use.target_x = reader.optionalPosition("target_x", 0);
+    use.target_y = reader.optionalPosition("target_y", 0);
     use.recipient_character_id = reader.optionalString("recipient_character_id");
     use.release_delay_ms = optionalPresentInt(reader, "release_delay_ms");
     const std::string name = reader.optionalString("name");
@@ -222,11 +222,11 @@ ReadResult<UseAbilityResult> readUseAbility(const core::json& payload) {
 ReadResult<RespawnResult> readRespawn(const core::json& payload) {
     auto element = singlePayloadObject(payload, "Respawn");
     if (!element) return std::unexpected(std::move(element.error()));
-    ObjectReader reader(*element, "Respawn");
+    ObjectReader reader(**element, "Respawn");
     RespawnResult respawn;
     respawn.character_id = reader.requireString("character_id");
-    respawn.x = reader.optionalNumber("x", 0);
-    respawn.y = reader.optionalNumber("y", 0);
+    respawn.x = reader.optionalPosition("x", 0);
+    respawn.y = reader.optionalPosition("y", 0);
     respawn.vital_hp = reader.optionalNumber("vital_hp", 0);
     return reader.finish(std::move(respawn));
 }

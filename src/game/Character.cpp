@@ -77,8 +77,8 @@ ReadResult<Character> readCharacter(const json& value) {
     c.zone_id = reader.optionalString("zone_id");
     c.zone_room = reader.optionalString("zone_room");
     c.zone_channel = reader.optionalInt("zone_channel", 0);
-    c.x = reader.optionalNumber("x", 0.0);
-    c.y = reader.optionalNumber("y", 0.0);
+    c.x = reader.optionalPosition("x", 0.0);
+    c.y = reader.optionalPosition("y", 0.0);
     c.z = reader.optionalNumber("z", 0.0);
     c.vital_hp = reader.optionalNumber("vital_hp", 0.0);
     c.vital_hp_max = reader.optionalNumber("vital_hp_max", 0.0);
@@ -166,8 +166,8 @@ ReadResult<CharacterPosition> readCharacterPosition(const json& value) {
     CharacterPosition position;
     position.character_id = reader.requireString("character_id");
     position.zone_id = reader.optionalString("zone_id");
-    position.x = reader.optionalNumber("x", 0.0);
-    position.y = reader.optionalNumber("y", 0.0);
+    position.x = reader.optionalPosition("x", 0.0);
+    position.y = reader.optionalPosition("y", 0.0);
     position.reason = reader.optionalString("reason");
     return reader.finish(std::move(position));
 }

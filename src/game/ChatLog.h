@@ -101,6 +101,8 @@ public:
     // Tab 0 empties every tab. Pending whispers, the partner and the line counts stay.
     void clear(std::int32_t tab);
     void queueWhisper(std::string target, std::string text);
+    // A lost connection drops the whispers in flight: no echo or refusal will come for them.
+    void clearPendingWhispers() { m_pendingWhispers.clear(); }
 
 private:
     void pushToTab(std::int32_t index, ChatMessage line);

@@ -16,7 +16,7 @@ ReadResult<CharacterInventoryItems> readSetCharacterInventoryItems(const json& p
 ReadResult<InventoryItem> readCreateCharacterInventoryItem(const json& payload) {
     auto element = singlePayloadObject(payload, "CreateCharacterInventoryItem");
     if (!element) return std::unexpected(std::move(element.error()));
-    const json* item = core::findField(*element, "inventory_item");
+    const json* item = core::findField(**element, "inventory_item");
     if (item == nullptr || item->is_null()) return std::unexpected(std::string("missing 'inventory_item'"));
     return readInventoryItem(*item);
 }
@@ -24,7 +24,7 @@ ReadResult<InventoryItem> readCreateCharacterInventoryItem(const json& payload) 
 ReadResult<DestroyInventoryItemResult> readDestroyInventoryItem(const json& payload) {
     auto element = singlePayloadObject(payload, "DestroyInventoryItem");
     if (!element) return std::unexpected(std::move(element.error()));
-    ObjectReader reader(*element, "DestroyInventoryItem");
+    ObjectReader reader(**element, "DestroyInventoryItem");
     DestroyInventoryItemResult result;
     result.character_id = reader.requireString("character_id");
     result.inventory_item_id = reader.requireString("inventory_item_id");

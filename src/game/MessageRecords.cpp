@@ -27,7 +27,7 @@ ReadResult<std::string> readRemoveCharacter(const json& payload) {
 ReadResult<CharacterPosition> readMoveCharacter(const json& payload) {
     auto first = singlePayloadObject(payload, "MoveCharacter");
     if (!first) return std::unexpected(std::move(first.error()));
-    return readCharacterPosition(*first);
+    return readCharacterPosition(**first);
 }
 
 ReadResult<CharacterWalkTo> readCharacterWalkTo(const json& payload) {
@@ -38,8 +38,8 @@ ReadResult<CharacterWalkTo> readCharacterWalkTo(const json& payload) {
     if (options == nullptr) return std::unexpected(std::string("missing 'options'"));
     ObjectReader inner(*options, "options");
     walk.character_id = inner.requireString("character_id");
-    walk.x = inner.optionalNumber("x", 0.0);
-    walk.y = inner.optionalNumber("y", 0.0);
+    walk.x = inner.optionalPosition("x", 0.0);
+    walk.y = inner.optionalPosition("y", 0.0);
     walk.speed = inner.optionalNumber("speed", 7.0);
     walk.notes = inner.optionalString("notes");
     if (reader.hasError()) return std::unexpected(reader.error());
@@ -156,7 +156,7 @@ ReadResult<MineStart> readMineStart(const json& payload) {
 ReadResult<std::string> readDestroyObject(const json& payload) {
     auto first = singlePayloadObject(payload, "DestroyObject");
     if (!first) return std::unexpected(std::move(first.error()));
-    ObjectReader reader(*first, "DestroyObject");
+    ObjectReader reader(**first, "DestroyObject");
     std::string id = reader.requireString("id");
     return reader.finish(std::move(id));
 }

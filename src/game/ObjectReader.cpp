@@ -1,5 +1,6 @@
 #include "game/ObjectReader.h"
 
+#include <cmath>
 #include <limits>
 
 namespace talmire::game {
@@ -63,6 +64,13 @@ double ObjectReader::optionalNumber(const char* key, double fallback) {
     return *result;
 }
 
+double ObjectReader::optionalPosition(const char* key, double fallback) {
+    const double value = optionalNumber(key, fallback);
+    if (std::isfinite(value) && std::fabs(value) <= kMaxWorldCoordinate) return value;
+    fail(std::string("field '") + key + "' is out of range");
+    return fallback;
+}
+
 std::string ObjectReader::optionalString(const char* key) {
     std::string text;
     if (find(key) == nullptr) return text;
@@ -84,7 +92,7 @@ double PrefixedNumberReader::read(std::string_view key) {
 }
 
 ReadResult<json> readPayloadJson(const json& payload) {
-    if (payload.is_string()) return core::parseJson(payload.get_ref<const std::string&>());
+    if (payload.is_string()) return core::parseBoundedJson(payload.get_ref<const std::string&>());
     return payload;
 }
 
@@ -104,9 +112,9 @@ std::int32_t saturateInt32(std::int64_t value) {
     return static_cast<std::int32_t>(value);
 }
 
-ReadResult<json> singlePayloadObject(const json& payload, const std::string& context) {
+ReadResult<const json*> singlePayloadObject(const json& payload, const std::string& context) {
     if (!payload.is_array() || payload.empty()) return std::unexpected(context + " is not a non-empty array");
-    return payload.front();
+    return &payload.front();
 }
 
 }  // namespace talmire::game

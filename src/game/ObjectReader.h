@@ -17,6 +17,10 @@ using json = core::json;
 
 struct InventoryItem;
 
+// The farthest from the origin a place in the world may lie, in world pixels. Far beyond any zone,
+// and far enough inside the int range that drawing arithmetic on it cannot overflow.
+inline constexpr double kMaxWorldCoordinate = 1e7;
+
 // Any record reader: one JSON value in, the record or its first error out. Every record reader
 // has this shape, so each of them can read the elements of an array.
 template <class T>
@@ -51,6 +55,9 @@ public:
     // As optionalInt, saturated to the int32 range.
     std::int32_t optionalInt32(const char* key, std::int32_t fallback);
     double optionalNumber(const char* key, double fallback);
+    // As optionalNumber for a place in the world: a value that is not finite or lies beyond
+    // kMaxWorldCoordinate either way records "field '<key>' is out of range".
+    double optionalPosition(const char* key, double fallback);
     std::string optionalString(const char* key);
     // As optionalString; an empty text records "missing '<key>'".
     std::string requireString(const char* key);
@@ -142,12 +149,13 @@ private:
 };
 
 // A result payload as a JSON value: a string payload holds JSON text and is parsed (one level
-// only; "invalid JSON" when it does not parse); any other payload is taken as it is.
+// only, as deep as core::kMaxJsonDepth; "invalid JSON" or "JSON nested too deeply" when it does
+// not parse); any other payload is taken as it is, and must come from a depth-bounded parse.
 ReadResult<json> readPayloadJson(const json& payload);
 
-// A copy of element 0 of a payload that must be a non-empty array; otherwise
-// context + " is not a non-empty array".
-ReadResult<json> singlePayloadObject(const json& payload, const std::string& context);
+// Element 0 of a payload that must be a non-empty array, as a view into the payload (never a
+// copy); otherwise context + " is not a non-empty array".
+ReadResult<const json*> singlePayloadObject(const json& payload, const std::string& context);
 
 // The payload's non-empty "message" text, if it has one.
 std::optional<std::string> readOptionalMessage(const json& payload);

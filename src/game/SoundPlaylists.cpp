@@ -38,7 +38,7 @@ bool SoundPlaylists::apply(const core::json& payload) {
     if (!parsed || !parsed->is_object()) return false;
     const core::json& object = *parsed;
     const auto unchanged = object.find("unchanged");
-    if (unchanged != object.end()) {
+    if (unchanged != object.end() && !unchanged->is_null()) {
         if (!unchanged->is_boolean()) return false;
         if (unchanged->get<bool>()) return false;
     }

@@ -10,20 +10,20 @@ ReadResult<Station> readStation(const json& value, StationKind kind) {
     station.character_id = reader.optionalString("character_id");
     station.zone_id = reader.optionalString("zone_id");
     station.zone_channel = reader.optionalInt("zone_channel", 0);
-    station.x = reader.optionalNumber("x", 0.0);
-    station.y = reader.optionalNumber("y", 0.0);
+    station.x = reader.optionalPosition("x", 0.0);
+    station.y = reader.optionalPosition("y", 0.0);
     station.spritesheet_id = reader.optionalString("spritesheet_id");
     station.image_filepath = reader.optionalString("image_filepath");
     station.is_fixed = reader.optionalBool("is_fixed");
     if (kind == StationKind::Cooking) station.state = reader.optionalString("state");
     if (reader.find("interact_x") != nullptr && reader.find("interact_y") != nullptr) {
-        const double x = reader.optionalNumber("interact_x", 0.0);
-        const double y = reader.optionalNumber("interact_y", 0.0);
+        const double x = reader.optionalPosition("interact_x", 0.0);
+        const double y = reader.optionalPosition("interact_y", 0.0);
         station.interact_point = Vec2{x, y};
     } else {
         // A lone coordinate is still checked for its type.
-        (void)reader.optionalNumber("interact_x", 0.0);
-        (void)reader.optionalNumber("interact_y", 0.0);
+        (void)reader.optionalPosition("interact_x", 0.0);
+        (void)reader.optionalPosition("interact_y", 0.0);
     }
     if (kind == StationKind::Alchemy) {
         station.recipe_id = reader.optionalString("recipe_id");

@@ -20,23 +20,47 @@ constexpr double kDefaultFrameMs = 66.66666666666667;
 World::World(const core::Clock* clock) : clock(clock) {}
 
 ApplyCode World::apply(std::string_view name, const json& payload) {
-    std::optional<std::string> parseError;
     std::expected<ApplyCode, std::string> result;
     if (payload.is_string()) {
-        auto parsed = core::parseJson(payload.get_ref<const std::string&>());
+        auto parsed = readPayloadJson(payload);
         if (parsed) {
             result = dispatch(name, *parsed);
+        } else if (!handlesResult(name)) {
+            return ApplyCode::Unknown;
         } else {
-            parseError = "invalid JSON";
-            result = dispatch(name, json(nullptr));
+            result = std::unexpected(std::move(parsed.error()));
         }
     } else {
         result = dispatch(name, payload);
     }
     if (result) return *result;
-    ++malformedCount;
-    core::log(core::kWarn, "dropped malformed " + std::string(name) + ": " + parseError.value_or(result.error()));
+    noteMalformed(name, result.error());
     return ApplyCode::Malformed;
+}
+
+bool World::handlesResult(std::string_view name) const {
+    World empty(clock);
+    return empty.dispatch(name, json(nullptr)).value_or(ApplyCode::Malformed) != ApplyCode::Unknown;
+}
+
+void World::noteMalformed(std::string_view name, const std::string& error) {
+    ++malformedCount;
+    if (!m_malformedNamesLogged.contains(name)) {
+        m_malformedNamesLogged.emplace(name);
+        core::log(core::kWarn, "dropped malformed " + std::string(name) + ": " + error);
+        return;
+    }
+    ++m_malformedUnlogged;
+    logMalformedSummary(clock->now());
+}
+
+void World::logMalformedSummary(std::int64_t now) {
+    constexpr std::int64_t kSummaryIntervalMs = 1000;
+    if (m_malformedUnlogged == 0) return;
+    if (m_malformedSummaryAt && now - *m_malformedSummaryAt < kSummaryIntervalMs) return;
+    core::log(core::kWarn, "dropped " + std::to_string(m_malformedUnlogged) + " more malformed results");
+    m_malformedUnlogged = 0;
+    m_malformedSummaryAt = now;
 }
 
 std::expected<ApplyCode, std::string> World::dispatch(std::string_view name, const json& payload) {
@@ -63,12 +87,7 @@ const Zone* World::findZone(std::string_view id) const {
     return nullptr;
 }
 
-const ZoneItem* World::findZoneItem(std::string_view id) const {
-    for (const ZoneItem& item : zoneItems) {
-        if (item.id == id) return &item;
-    }
-    return nullptr;
-}
+const ZoneItem* World::findZoneItem(std::string_view id) const { return zoneItems.find(id); }
 
 const AbilityDef* World::findAbility(std::string_view id) const { return findMapped(abilities, id); }
 
@@ -232,6 +251,7 @@ void World::tick() {
         colliderOf.push_back(sheet == nullptr || sheet->colliders.empty() ? nullptr : &sheet->colliders.front());
     }
     const std::int64_t now = clock->now();
+    logMalformedSummary(now);
 
     for (const TargetedEffect& expired : effects.expire(now)) pushEffectNotice(expired.target_id, expired.effect);
     stations.expireTimers(now);

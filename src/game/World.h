@@ -5,6 +5,7 @@
 #include <expected>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -32,6 +33,7 @@
 #include "game/WarZoneState.h"
 #include "game/WorldState.h"
 #include "game/Zone.h"
+#include "game/ZoneItemList.h"
 #include "game/ZoneMusic.h"
 
 namespace talmire::game {
@@ -92,7 +94,8 @@ public:
     explicit World(const core::Clock* clock);
 
     // One model result: the payload is a JSON value or JSON text holding one. A payload that
-    // cannot be read is logged once, counted in malformedCount, and changes nothing.
+    // cannot be read changes nothing and is counted in malformedCount; the first of each name
+    // writes a warn line, the rest are summed into one line at most once a second.
     ApplyCode apply(std::string_view name, const json& payload);
     // Offers the result to the handlers in their fixed order; the first that knows the name decides.
     std::expected<ApplyCode, std::string> dispatch(std::string_view name, const json& payload);
@@ -133,7 +136,8 @@ public:
     std::optional<Vec2> characterAnchor(std::string_view characterId) const override;
     bool hasZoneObject(std::string_view objectId) const override;
 
-    // The per-frame update: effect expiry, station timers, casts and timed animations, walks.
+    // The per-frame update: effect expiry, station timers, casts and timed animations, walks, and
+    // the summary of malformed results not yet logged.
     void tick();
     bool cancelMyCast();
     void startCast(const UseAbilityResult& use, Character& caster, const AbilityDef& ability);
@@ -150,7 +154,7 @@ public:
     std::map<std::string, Character, std::less<>> characters;
     std::vector<Zone> zones;
     std::vector<ZoneObject> zoneObjects;
-    std::vector<ZoneItem> zoneItems;
+    ZoneItemList zoneItems;
     Inventory inventory;
     std::optional<WorldTime> worldTime;
     EffectStore effects;
@@ -216,11 +220,18 @@ public:
     void moveCharacter(Character& character, std::size_t index, const std::vector<const ColliderShape*>& colliderOf);
 
 private:
+    // Whether some handler takes the name, asked of an empty world so that nothing here changes.
+    bool handlesResult(std::string_view name) const;
+    void noteMalformed(std::string_view name, const std::string& error);
+    void logMalformedSummary(std::int64_t now);
     // The zone objects' colliders as obstacles; the same for every walker of one tick.
     std::vector<Obstacle>& objectObstacles();
     ReadResult<ApplyCode> applyInventoryItems(CharacterInventoryItems record);
     void giveWorkCast(Character& actor, std::int64_t now, std::int64_t durationMs);
 
+    std::set<std::string, std::less<>> m_malformedNamesLogged;
+    std::int32_t m_malformedUnlogged = 0;
+    std::optional<std::int64_t> m_malformedSummaryAt;
     std::vector<Obstacle> m_objectObstacles;
     bool m_objectObstaclesBuilt = false;
 };

@@ -120,7 +120,7 @@ ApplyResult World::applyWorldState(std::string_view name, const json& payload) {
     if (name == "resultWorldState_ZoneItems") {
         auto list = readZoneItemList(payload);
         if (!list) return std::unexpected(list.error());
-        zoneItems = std::move(*list);
+        zoneItems.assign(std::move(*list));
         return kApplied;
     }
     return std::nullopt;
@@ -442,19 +442,12 @@ ApplyResult World::applyInventoryResult(std::string_view name, const json& paylo
     if (name == "resultCharacterInventoryItemDrop") {
         auto item = readCharacterInventoryItemDrop(payload);
         if (!item) return std::unexpected(item.error());
-        if (findZoneItem(item->id) != nullptr) return kNothing;
-        zoneItems.push_back(std::move(*item));
-        return kApplied;
+        return byChange(zoneItems.add(std::move(*item)));
     }
     if (name == "resultDestroyObject") {
         auto id = readDestroyObject(payload);
         if (!id) return std::unexpected(id.error());
-        for (auto it = zoneItems.begin(); it != zoneItems.end(); ++it) {
-            if (it->id != *id) continue;
-            zoneItems.erase(it);
-            return kApplied;
-        }
-        return kNothing;
+        return byChange(zoneItems.remove(*id));
     }
     return std::nullopt;
 }

@@ -1,7 +1,8 @@
 #include "game/Zone.h"
 
+#include <charconv>
 #include <cmath>
-#include <cstdlib>
+#include <system_error>
 #include <string_view>
 
 namespace talmire::game {
@@ -34,8 +35,8 @@ ReadResult<Zone> readZone(const json& value) {
     zone.weather_temperature = reader.optionalNumber("weather_temperature", 0.0);
     zone.weather_humidity = reader.optionalNumber("weather_humidity", 0.0);
     zone.weather_status = reader.optionalString("weather_status");
-    zone.respawn_x = reader.optionalNumber("respawn_x", 0.0);
-    zone.respawn_y = reader.optionalNumber("respawn_y", 0.0);
+    zone.respawn_x = reader.optionalPosition("respawn_x", 0.0);
+    zone.respawn_y = reader.optionalPosition("respawn_y", 0.0);
     zone.respawn_zone_id = reader.optionalString("respawn_zone_id");
     zone.lighting_mode = reader.optionalString("lighting_mode");
     zone.lighting_default_darkness = reader.optionalNumber("lighting_default_darkness", 0.0);
@@ -55,8 +56,8 @@ ReadResult<ZoneObject> readZoneObject(const json& value) {
     object.image_filepath = reader.optionalString("image_filepath");
     object.spritesheet_id = reader.optionalString("spritesheet_id");
     object.zone_id = reader.optionalString("zone_id");
-    object.x = reader.optionalNumber("x", 0.0);
-    object.y = reader.optionalNumber("y", 0.0);
+    object.x = reader.optionalPosition("x", 0.0);
+    object.y = reader.optionalPosition("y", 0.0);
     object.z = reader.optionalNumber("z", 0.0);
     object.direction = reader.optionalString("direction");
     object.y_sort_offset = presentNumber(reader, "y_sort_offset");
@@ -80,7 +81,7 @@ ReadResult<std::vector<ZoneObjectUpdate>> readZoneObjectUpdates(const json& payl
         update.id = reader.optionalString("id");
         if (update.id.empty()) reader.fail("missing 'id'");
         update.spritesheet_id = reader.optionalString("spritesheet_id");
-        update.y = reader.optionalNumber("y", 0.0);
+        update.y = reader.optionalPosition("y", 0.0);
         update.y_sort_offset = presentNumber(reader, "y_sort_offset");
         auto sheet = presentSpritesheet(reader);
         if (reader.hasError()) {
@@ -102,8 +103,8 @@ ReadResult<ZoneItem> readZoneItem(const json& value) {
     item.item_id = reader.optionalString("item_id");
     item.zone_id = reader.optionalString("zone_id");
     item.zone_channel = reader.optionalInt("zone_channel", 0);
-    item.x = reader.optionalNumber("x", 0.0);
-    item.y = reader.optionalNumber("y", 0.0);
+    item.x = reader.optionalPosition("x", 0.0);
+    item.y = reader.optionalPosition("y", 0.0);
     item.z = reader.optionalNumber("z", 0.0);
     item.forage_node_id = reader.optionalString("forage_node_id");
     item.mining_node_id = reader.optionalString("mining_node_id");
@@ -128,10 +129,10 @@ double parseTrimmedPositive(const ZoneObject& object) {
     const std::size_t first = text.find_first_not_of(kBlanks);
     if (first == std::string_view::npos) return 0;
     text = text.substr(first, text.find_last_not_of(kBlanks) - first + 1);
-    const std::string copy(text);
-    char* end = nullptr;
-    const double value = std::strtod(copy.c_str(), &end);
-    if (end != copy.c_str() + copy.size() || !std::isfinite(value) || value <= 0) return 0;
+    // The readers' number rule: a plain decimal, no sign, hexadecimal form or infinity.
+    double value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error != std::errc() || end != text.data() + text.size() || !std::isfinite(value) || value <= 0) return 0;
     return value;
 }
 

@@ -33,8 +33,8 @@ ReadResult<ZoneChange> readZoneChange(const json& payload) {
     ZoneChange change;
     change.zone_id = reader.requireString("zone_id");
     change.zone_channel = reader.optionalInt("zone_channel", 0);
-    change.x = reader.optionalNumber("x", 0.0);
-    change.y = reader.optionalNumber("y", 0.0);
+    change.x = reader.optionalPosition("x", 0.0);
+    change.y = reader.optionalPosition("y", 0.0);
     change.zone_objects = reader.optionalArray("ZoneObjects", readZoneObject);
     change.zone_items = reader.optionalArray("ZoneItems", readZoneItem);
     change.characters = reader.optionalArray("Characters", readCharacter);

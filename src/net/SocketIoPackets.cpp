@@ -73,25 +73,6 @@ std::size_t utf8SequenceLength(const std::string& text, std::size_t pos) {
     return continuations + 1;
 }
 
-bool tooDeep(std::string_view text) {
-    int depth = 0;
-    bool inString = false;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const char c = text[i];
-        if (inString) {
-            if (c == '\\') ++i;
-            else if (c == '"') inString = false;
-        } else if (c == '"') {
-            inString = true;
-        } else if (c == '[' || c == '{') {
-            if (++depth > kMaxFrameJsonDepth) return true;
-        } else if (c == ']' || c == '}') {
-            --depth;
-        }
-    }
-    return false;
-}
-
 }  // namespace
 
 std::size_t scanJsonString(const std::string& text, std::size_t pos, std::string& out) {
@@ -169,8 +150,7 @@ bool parseStringEvent(const std::string& text, DecodedFrame& out) {
 }
 
 std::expected<json, std::string> parseFrameJson(std::string_view text) {
-    if (tooDeep(text)) return std::unexpected("JSON nested too deeply");
-    return core::parseJson(text);
+    return core::parseBoundedJson(text);
 }
 
 std::string compactJson(const json& value) {

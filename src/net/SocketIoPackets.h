@@ -8,6 +8,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "core/JsonFields.h"
+
 namespace talmire::net {
 
 using json = nlohmann::json;
@@ -37,9 +39,8 @@ struct DecodedFrame {
     json extra;  // event: third array element
 };
 
-// Frames nested deeper than this are refused before parsing: nothing of ours nests that far,
-// and deeper values would make every recursive copy or dump of them a stack risk.
-inline constexpr int kMaxFrameJsonDepth = 256;
+// Frames nested deeper than this are refused before parsing.
+inline constexpr int kMaxFrameJsonDepth = core::kMaxJsonDepth;
 
 // Scans the JSON string starting at `pos` (which must hold a double quote) into `out`,
 // decoding escapes and checking UTF-8. Returns the index after the closing quote, or npos

@@ -61,7 +61,6 @@ void DrawList::clear() {
     quadList.clear();
     layerOrder.clear();
     vertexList.clear();
-    indexList.clear();
     batchList.clear();
     statistics = {};
 }
@@ -119,25 +118,40 @@ void DrawList::sortLayers() {
 
     sortKeys.resize(n);
     sortScratch.resize(n);
-    for (int i = 0; i < n; ++i) sortKeys[i] = {depthKey(layerList[i].depth), namePrefix(layerList[i].name), i};
+    for (int i = 0; i < n; ++i) {
+        const Layer& layer = layerList[i];
+        sortKeys[i] = {depthKey(layer.depth), namePrefix(layer.name), i,
+                       static_cast<int>(std::min<std::size_t>(layer.name.size(), 8))};
+    }
 
     // Byte `pass % 8` of the name (passes 0 to 7) or of the depth (8 to 15), lowest first.
     const auto digit = [](const SortKey& k, int pass) {
         return static_cast<unsigned>(((pass < 8 ? k.name : k.depth) >> (8 * (pass % 8))) & 0xff);
     };
-    // Every pass's counts in one walk over the keys.
+    // Only the bytes that differ between keys need a pass.
+    std::uint64_t nameDiffers = 0, depthDiffers = 0;
+    for (int i = 1; i < n; ++i) {
+        nameDiffers |= sortKeys[i].name ^ sortKeys[0].name;
+        depthDiffers |= sortKeys[i].depth ^ sortKeys[0].depth;
+    }
+    std::array<int, 16> passes;
+    int passCount = 0;
+    for (int pass = 0; pass < 16; ++pass) {
+        if ((((pass < 8 ? nameDiffers : depthDiffers) >> (8 * (pass % 8))) & 0xff) != 0) passes[passCount++] = pass;
+    }
+    // Every needed pass's counts in one walk over the keys.
     std::array<std::array<int, 256>, 16>& counts = radixCounts;
-    for (auto& row : counts) row.fill(0);
+    for (int p = 0; p < passCount; ++p) counts[p].fill(0);
     for (int i = 0; i < n; ++i) {
         const SortKey& k = sortKeys[i];
-        for (int pass = 0; pass < 16; ++pass) ++counts[pass][digit(k, pass)];
+        for (int p = 0; p < passCount; ++p) ++counts[p][digit(k, passes[p])];
     }
 
     SortKey* from = sortKeys.data();
     SortKey* to = sortScratch.data();
-    for (int pass = 0; pass < 16; ++pass) {
-        std::array<int, 256>& start = counts[pass];
-        if (start[digit(from[0], pass)] == n) continue;  // every key has this byte
+    for (int p = 0; p < passCount; ++p) {
+        const int pass = passes[p];
+        std::array<int, 256>& start = counts[p];
         int sum = 0;
         for (int& count : start) sum += std::exchange(count, sum);
         for (int i = 0; i < n; ++i) to[start[digit(from[i], pass)]++] = from[i];
@@ -154,10 +168,9 @@ void DrawList::sortLayers() {
         int hi = lo + 1;
         bool inOrder = true;
         while (hi < n && from[hi].depth == from[lo].depth && from[hi].name == from[lo].name) {
-            // Names shorter than eight bytes with equal prefixes and lengths are equal.
-            const std::string& a = layerList[layerOrder[hi - 1]].name;
-            const std::string& b = layerList[layerOrder[hi]].name;
-            if (a.size() != b.size() || a.size() >= 8) inOrder = inOrder && !nameBefore(layerOrder[hi], layerOrder[hi - 1]);
+            // Names shorter than eight bytes with equal prefixes and sizes are equal.
+            if (from[hi].nameSize != from[hi - 1].nameSize || from[hi].nameSize >= 8)
+                inOrder = inOrder && !nameBefore(layerOrder[hi], layerOrder[hi - 1]);
             ++hi;
         }
         if (!inOrder) std::sort(layerOrder.begin() + lo, layerOrder.begin() + hi, nameBefore);
@@ -165,20 +178,13 @@ void DrawList::sortLayers() {
     }
 }
 
-void DrawList::build(float viewW, float viewH) {
-    sortLayers();
-    batchList.clear();
-    statistics = {};
-
-    // Room for every quad; trimmed to what was drawn at the end.
-    const std::size_t total = quadList.size();
-    vertexList.resize(total * 4);
-    indexList.resize(total * 6);
-    Emitter out{vertexList.data(), indexList.data(), 0, std::nanf(""), 1, 0};
-
-    // Consecutive layers whose quads follow each other in the array are walked as one run.
+void DrawList::collectRuns() {
+    // Consecutive layers whose quads follow each other in the array are one run.
+    runs.clear();
     const int n = static_cast<int>(layerOrder.size());
+    constexpr int kAhead = 16;  // layers reached in sorted order are scattered: fetch ahead
     for (int k = 0; k < n;) {
+        if (k + kAhead < n) __builtin_prefetch(&layerList[layerOrder[k + kAhead]]);
         const Layer& layer = layerList[layerOrder[k]];
         const int first = layer.first;
         int end = first + layer.count;
@@ -187,14 +193,49 @@ void DrawList::build(float viewW, float viewH) {
             if (next.first != end && next.count != 0) break;
             end += next.count;
         }
-        for (int i = first; i < end; ++i) emit(quadList[i], viewW, viewH, out);
+        if (end > first) runs.push_back({first, end});
+    }
+}
+
+void DrawList::growIndexPattern(std::size_t quads) {
+    std::size_t at = indexPattern.size();
+    if (at >= quads * 6) return;
+    indexPattern.resize(quads * 6);
+    for (int b = static_cast<int>(at / 6 * 4); at < indexPattern.size(); at += 6, b += 4) {
+        const int pattern[6] = {b, b + 1, b + 2, b + 2, b + 1, b + 3};
+        std::copy(pattern, pattern + 6, indexPattern.begin() + static_cast<std::ptrdiff_t>(at));
+    }
+}
+
+void DrawList::build(float viewW, float viewH) {
+    sortLayers();
+    collectRuns();
+    batchList.clear();
+    statistics = {};
+
+    // Room for every quad; trimmed to what was drawn at the end.
+    const std::size_t total = quadList.size();
+    vertexList.resize(total * 4);
+    growIndexPattern(total);
+    Emitter out{vertexList.data(), 0, std::nanf(""), 1, 0};
+
+    // Many small runs are reached in sorted, hence scattered, order: fetch a few runs ahead.
+    constexpr std::size_t kAhead = 8;
+    const std::size_t runCount = runs.size();
+    for (std::size_t r = 0; r < runCount; ++r) {
+        if (r + kAhead < runCount) {
+            const char* ahead = reinterpret_cast<const char*>(&quadList[runs[r + kAhead].first]);
+            __builtin_prefetch(ahead);
+            __builtin_prefetch(ahead + sizeof(Quad) - 1);
+        }
+        for (int i = runs[r].first; i < runs[r].end; ++i) emit(quadList[i], viewW, viewH, out);
     }
     vertexList.resize(static_cast<std::size_t>(out.vertices));
-    indexList.resize(static_cast<std::size_t>(out.vertices) / 4 * 6);
+    for (Batch& batch : batchList) batch.indexCount = batch.vertexCount / 4 * 6;
     statistics.batches = static_cast<int>(batchList.size());
 }
 
-void DrawList::emit(const Quad& q, float viewW, float viewH, Emitter& out) {
+inline __attribute__((always_inline)) void DrawList::emit(const Quad& q, float viewW, float viewH, Emitter& out) {
     // Corners in the order top-left, top-right, bottom-left, bottom-right.
     float xs[4] = {q.x, q.x + q.w, q.x, q.x + q.w};
     float ys[4] = {q.y, q.y, q.y + q.h, q.y + q.h};
@@ -205,12 +246,18 @@ void DrawList::emit(const Quad& q, float viewW, float viewH, Emitter& out) {
         minY = std::min(ys[0], ys[2]);
         maxY = std::max(ys[0], ys[2]);
     } else {
-        // Quads of one turned sprite often share their rotation: keep the last sine and cosine.
+        // Quads of one turned sprite often share their rotation, and rotations come back frame
+        // after frame: keep the last sine and cosine, and a small table of earlier ones.
         if (!(q.rotation == out.rotation)) {
-            const auto angle = static_cast<float>(static_cast<double>(q.rotation) * (std::numbers::pi / 180.0));
+            const auto bits = std::bit_cast<std::uint32_t>(q.rotation);
+            Turn& turn = turns[(bits * 2654435761u) >> (32 - kTurnBits)];
+            if (turn.bits != bits) {
+                const auto angle = static_cast<float>(static_cast<double>(q.rotation) * (std::numbers::pi / 180.0));
+                turn = {bits, std::cos(angle), std::sin(angle)};
+            }
             out.rotation = q.rotation;
-            out.cos = std::cos(angle);
-            out.sin = std::sin(angle);
+            out.cos = turn.cos;
+            out.sin = turn.sin;
         }
         const float c = out.cos, s = out.sin;
         for (int k = 0; k < 4; ++k) {
@@ -231,7 +278,7 @@ void DrawList::emit(const Quad& q, float viewW, float viewH, Emitter& out) {
 
     if (batchList.empty() || batchList.back().texture != q.texture || batchList.back().blend != q.blend) {
         if (!batchList.empty() && batchList.back().texture != q.texture) ++statistics.textureSwitches;
-        batchList.push_back({q.texture, q.blend, out.vertices, 0, out.vertices / 4 * 6, 0});
+        batchList.push_back({q.texture, q.blend, out.vertices, 0, 0});
     }
     Batch& batch = batchList.back();
 
@@ -242,20 +289,8 @@ void DrawList::emit(const Quad& q, float viewW, float viewH, Emitter& out) {
     v[2] = {{xs[2], ys[2]}, colour, {q.u0, q.v1}};
     v[3] = {{xs[3], ys[3]}, colour, {q.u1, q.v1}};
     out.vertex += 4;
-
-    const int b = batch.vertexCount;
-    int* index = out.index;
-    index[0] = b;
-    index[1] = b + 1;
-    index[2] = b + 2;
-    index[3] = b + 2;
-    index[4] = b + 1;
-    index[5] = b + 3;
-    out.index += 6;
-
     out.vertices += 4;
     batch.vertexCount += 4;
-    batch.indexCount += 6;
     ++statistics.quadsDrawn;
 }
 

@@ -2,12 +2,27 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include "render/Renderer.h"
 
 namespace talmire::render {
 
 namespace {
+
+struct CellSpan {
+    int first = 0;
+    int last = 0;
+};
+
+// The cells of a row or column of `count` that [start, end) overlaps; none when it misses them
+// or is not a finite span (a camera on a position of 1e308 or NaN).
+std::optional<CellSpan> visibleCells(double start, double end, double origin, double tile, int count) {
+    const double first = std::max(std::floor((start - origin) / tile), 0.0);
+    const double last = std::min(std::ceil((end - origin) / tile), static_cast<double>(count)) - 1;
+    if (!(first <= last)) return std::nullopt;  // also false for NaN
+    return CellSpan{static_cast<int>(first), static_cast<int>(last)};
+}
 
 Quad tileQuad(const TextureRegion& tileset, const assets::TileXY& source, int tile, double x, double y) {
     return tileset.quad(source.x, source.y, tile, tile, x, y);
@@ -48,6 +63,7 @@ void GroundLayer::setTilemap(const assets::GroundTilemap* tilemap) {
 GroundChunk GroundLayer::renderChunk(const TextureRegion& tileset, int chunkColumn, int chunkRow) {
     const assets::GroundTilemap& map = *m_tilemap;
     const int tile = map.tileSize;
+    if (tile <= 0 || tile > kMaxGroundTileSize) return {};
     const int rows = std::min(map.height - kChunkTiles * chunkRow, kChunkTiles);
     const int columns = std::min(map.width - kChunkTiles * chunkColumn, kChunkTiles);
     GroundChunk chunk{0, tile * columns, tile * rows, 0};
@@ -56,8 +72,8 @@ GroundChunk GroundLayer::renderChunk(const TextureRegion& tileset, int chunkColu
     bool any = false;
     for (int i = 0; i < rows; ++i) {
         for (int j = 0; j < columns; ++j) {
-            const long long cell = static_cast<long long>(chunkColumn * kChunkTiles + j) +
-                                   static_cast<long long>(chunkRow * kChunkTiles + i) * map.width;
+            const long long cell = static_cast<long long>(chunkColumn) * kChunkTiles + j +
+                                   (static_cast<long long>(chunkRow) * kChunkTiles + i) * map.width;
             if (cell >= static_cast<long long>(map.cells.size())) continue;
             if (map.animated.contains(static_cast<int>(cell))) continue;
             const assets::TileXY* source = map.findTile(map.cells[static_cast<std::size_t>(cell)]);
@@ -81,7 +97,7 @@ GroundChunk GroundLayer::renderChunk(const TextureRegion& tileset, int chunkColu
 }
 
 void GroundLayer::draw(const TextureRegion& tileset, const Camera& camera, std::int64_t now, DrawList& list) {
-    if (m_tilemap == nullptr || m_tilemap->tileSize <= 0) return;
+    if (m_tilemap == nullptr || m_tilemap->tileSize <= 0 || m_tilemap->tileSize > kMaxGroundTileSize) return;
     const assets::GroundTilemap& map = *m_tilemap;
 
     // Lost target contents leave the chunks blank: make them again.
@@ -100,21 +116,13 @@ void GroundLayer::draw(const TextureRegion& tileset, const Camera& camera, std::
 
     const double tile = map.tileSize;
     const WorldRect v = camera.visibleWorldRect();
-    const auto firstOf = [&](double start, double origin) {
-        return static_cast<long long>(std::max(std::floor((start - origin) / tile), 0.0));
-    };
-    const auto lastOf = [&](double end, double origin, int count) {
-        return static_cast<long long>(std::min(std::ceil((end - origin) / tile), static_cast<double>(count))) - 1;
-    };
-    const long long firstColumn = firstOf(v.x, map.originX);
-    const long long lastColumn = lastOf(v.x + v.w, map.originX, map.width);
-    const long long firstRow = firstOf(v.y, map.originY);
-    const long long lastRow = lastOf(v.y + v.h, map.originY, map.height);
-    if (lastColumn < firstColumn || lastRow < firstRow) return;
-    const int chunkColumn0 = static_cast<int>(firstColumn / kChunkTiles);
-    const int chunkColumn1 = static_cast<int>(lastColumn / kChunkTiles);
-    const int chunkRow0 = static_cast<int>(firstRow / kChunkTiles);
-    const int chunkRow1 = static_cast<int>(lastRow / kChunkTiles);
+    const std::optional<CellSpan> columns = visibleCells(v.x, v.x + v.w, map.originX, tile, map.width);
+    const std::optional<CellSpan> rows = visibleCells(v.y, v.y + v.h, map.originY, tile, map.height);
+    if (!columns || !rows) return;
+    const int chunkColumn0 = columns->first / kChunkTiles;
+    const int chunkColumn1 = columns->last / kChunkTiles;
+    const int chunkRow0 = rows->first / kChunkTiles;
+    const int chunkRow1 = rows->last / kChunkTiles;
 
     const std::int64_t pass = static_cast<std::int64_t>(++m_pass);
     for (int cy = chunkRow0; cy <= chunkRow1; ++cy) {

@@ -16,6 +16,9 @@ class Renderer;
 
 inline constexpr int kChunkTiles = 16;
 inline constexpr std::size_t kMaxGroundChunks = 24;
+// Larger tiles draw nothing: a chunk of 16 of them would be wider than any texture, and its
+// pixel sizes would no longer fit an int.
+inline constexpr int kMaxGroundTileSize = 4096;
 
 struct AnimatedTile {
     std::int32_t column = 0;

@@ -2,10 +2,22 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include "game/SpritesheetRegistry.h"
 
 namespace talmire::render {
+
+namespace {
+
+// A sheet's frame coordinate in whole pixels, cut toward zero; none when it is not finite or
+// does not fit an int.
+std::optional<int> wholePixels(double value) {
+    if (!(value > -2147483649.0 && value < 2147483648.0)) return std::nullopt;
+    return static_cast<int>(value);
+}
+
+}  // namespace
 
 void MountFrameClock::beginFrame() {
     std::erase_if(m_entries, [this](const auto& entry) { return entry.second.generation < m_generation; });
@@ -91,8 +103,12 @@ std::vector<PaperdollLayer> mountedLayers(const game::LayeredAppearance& appeara
     assets::LayerManifest::Frame horseFrame = tackFrame;
     if (!galloping) {
         const auto& step = horseAnimation->steps[rideFrameIndex(horseAnimation->steps.size(), frame)];
-        horseFrame = {static_cast<int>(step.x), static_cast<int>(step.y), static_cast<int>(step.width),
-                      static_cast<int>(step.height), 0, 0};
+        const auto x = wholePixels(step.x);
+        const auto y = wholePixels(step.y);
+        const auto w = wholePixels(step.width);
+        const auto h = wholePixels(step.height);
+        if (!x || !y || !w || !h) return {};
+        horseFrame = {*x, *y, *w, *h, 0, 0};
     }
 
     std::vector<PaperdollLayer> layers;

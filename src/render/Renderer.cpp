@@ -175,7 +175,7 @@ DrawStats Renderer::submit(const DrawList& list) {
     const int* indices = list.indices().data();
     for (const DrawList::Batch& batch : list.batches()) {
         drawGeometry(batch.texture, batch.blend, vertices + batch.firstVertex, batch.vertexCount,
-                     indices + batch.firstIndex, batch.indexCount);
+                     indices, batch.indexCount);
     }
     return list.stats();
 }

@@ -59,6 +59,11 @@ const assets::AssetHandle& WorldRenderer::imageHandle(const std::string& path) {
     return found->second;
 }
 
+const assets::AssetHandle* WorldRenderer::heldImage(const std::string& path) const {
+    auto found = m_images.find(path);
+    return found == m_images.end() ? nullptr : &found->second;
+}
+
 const TextureRegion* WorldRenderer::imageRegion(const std::string& path) {
     if (m_imageFilter && !m_imageFilter(path)) return nullptr;
     return m_textures.get(imageHandle(path));
@@ -380,7 +385,9 @@ void WorldRenderer::drawCharacter(const game::World& world, const game::Characte
         faded = fade(kCharacterPrefix, character.id, true, now);
     }
     if (faded.waiting) {
-        const bool failed = imageHandle(image).state() == assets::AssetState::Failed;
+        // Only an image that was asked for can have failed; a filtered one is never requested here.
+        const assets::AssetHandle* held = heldImage(image);
+        const bool failed = held != nullptr && held->state() == assets::AssetState::Failed;
         addLoadingMarker(character, frame, shapes, faded.waitedMs, failed);
         return;
     }

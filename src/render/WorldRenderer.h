@@ -117,7 +117,10 @@ private:
     void dimAndOffset(const std::string& id, const Camera& camera);
     void addLoadingMarker(const game::Character& character, const game::AnimationFrame* frame,
                           const std::vector<game::ColliderShape>* shapes, std::int64_t waitedMs, bool failed);
+    // Requests the image when no handle is held.
     const assets::AssetHandle& imageHandle(const std::string& path);
+    // The handle held for the image, without requesting it; null when there is none.
+    const assets::AssetHandle* heldImage(const std::string& path) const;
 
     Renderer& m_renderer;
     assets::AssetStore& m_assets;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "game/FloatingTexts.h"
 #include "game/World.h"
@@ -139,16 +140,22 @@ void buildWorldOverlay(const game::World& world, const Camera& camera, const gam
             c.mounted && !c.mount_spritesheet_id.empty() ? world.spritesheets.find(c.mount_spritesheet_id) : nullptr;
         const bool target = targetId && *targetId == id;
         const game::Spritesheet* sheet = world.spritesheets.find(c.spritesheet_id);  // the sheet its sprite state names
-        auto plate = buildNamePlate(c, sheet, camera, measure(c.name), now, target, inParty(world, id), mountSheet,
-                                    showGuildTags);
-        if (!plate.subtitle.empty()) plate.subtitleWidth = measure(plate.subtitle);
-
+        const bool party = inParty(world, id);
+        // The name's width moves only the plate's sides: texts are measured for plates in the
+        // screen's rows alone.
+        auto plate = buildNamePlate(c, sheet, camera, 0, now, target, party, mountSheet, showGuildTags);
         float top = plate.showSecond ? plate.secondBack.y : plate.nameBox.y;
         if (!plate.subtitle.empty()) top = std::min(top, plate.subtitleY - 9);
         float bottom = plate.nameBox.y + plate.nameBox.h;
         if (plate.showHealth) bottom = std::max(bottom, plate.healthBack.y + plate.healthBack.h);
-        const bool plateShown = plate.nameBox.x + plate.nameBox.w >= 0 && bottom >= 0 && plate.nameBox.x <= screenW &&
-                                top <= screenH;
+        bool plateShown = bottom >= 0 && top <= screenH;
+        if (plateShown) {
+            const float nameWidth = measure(c.name);
+            if (nameWidth > 0) plate = buildNamePlate(c, sheet, camera, nameWidth, now, target, party, mountSheet,
+                                                      showGuildTags);
+            plateShown = plate.nameBox.x + plate.nameBox.w >= 0 && plate.nameBox.x <= screenW;
+            if (plateShown && !plate.subtitle.empty()) plate.subtitleWidth = measure(plate.subtitle);
+        }
 
         if (!isDown(c)) {
             const std::vector<game::StatusEffect>& effects = world.effects.effectsOf(id);
@@ -202,6 +209,7 @@ void buildWorldOverlay(const game::World& world, const Camera& camera, const gam
         const Camera::Point p = camera.worldToScreen(entry.x + entry.xJitter, entry.y);
         const auto x = static_cast<float>(std::trunc(p.x));
         const auto y = static_cast<float>(std::trunc(p.y - motion.rise + entry.yOffset));
+        if (!onScreen(x, y, std::numeric_limits<float>::infinity(), kTextHalfHeight, camera)) continue;
         const float half = measure(entry.text) / 2;
         if (!onScreen(x, y, half, kTextHalfHeight, camera)) continue;
         items.texts.push_back({entry.text, floatingTextColor(entry.kind), x, y, 2 * half, static_cast<float>(motion.alpha)});

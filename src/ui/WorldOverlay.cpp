@@ -48,9 +48,8 @@ Rect iconBox(float x, float y) { return Rect{x - kIconSize / 2, y - kIconSize / 
 
 WorldOverlay::WorldOverlay(Font& f) : font(&f), painter(list) { painter.fillThrough(font); }
 
-std::function<float(std::string_view)> WorldOverlay::measure() const {
-    const Font* f = font;
-    return [f](std::string_view text) { return f->measure(text).w; };
+std::function<float(std::string_view)> WorldOverlay::measure() {
+    return [this](std::string_view text) { return widths.width(*font, text); };
 }
 
 render::DrawStats WorldOverlay::render(render::Renderer& renderer, const OverlayItems& items, int viewW, int viewH,

@@ -10,6 +10,7 @@
 #include "render/TextureRegion.h"
 #include "ui/OverlayItems.h"
 #include "ui/Painter.h"
+#include "ui/TextWidthCache.h"
 
 namespace talmire::render {
 class Renderer;
@@ -47,8 +48,9 @@ public:
     render::DrawStats render(render::Renderer& renderer, const OverlayItems& items, int viewW, int viewH, int mode);
     // Fills and builds the list; any mode other than 1 and 2 draws everything.
     void build(const OverlayItems& items, int viewW, int viewH, int mode);
-    // The width of a text in the overlay font, for the builder of the items.
-    std::function<float(std::string_view)> measure() const;
+    // The width of a text in the overlay font, for the builder of the items; widths are kept
+    // until the text or the font changes. Valid while the overlay lives.
+    std::function<float(std::string_view)> measure();
 
 private:
     void drawBars(const OverlayItems::Plate& plate);
@@ -66,6 +68,7 @@ private:
     void makeRingArt();
 
     Painter painter;
+    TextWidthCache widths;
     // White rings of the countdown's radius, thicknesses 4, 3.5 and 1.5, in the font's atlas;
     // texture 0 where there is none (the rings then draw as segments).
     std::array<render::TextureRegion, 3> ringArt{};

@@ -1,7 +1,6 @@
 #include "windows/FeedUpdateManager.h"
 
 #include "core/Files.h"
-#include "core/ServerSelection.h"
 #include "net/BeastHttpClient.h"
 #include "windows/PackageArchive.h"
 #include "windows/PackageDownload.h"
@@ -14,11 +13,21 @@ namespace {
 
 constexpr std::uint64_t kFeedBodyBytes = 1u << 20;
 
+bool isNewer(const std::string& version, const std::string& than) {
+    const auto a = parseVersion(version), b = parseVersion(than);
+    return a && b && compareVersions(*a, *b) > 0;
+}
+
+bool sameVersion(const std::string& version, const std::string& other) {
+    const auto a = parseVersion(version), b = parseVersion(other);
+    return a && b && compareVersions(*a, *b) == 0;
+}
+
 }  // namespace
 
 FeedUpdateConfig standardFeedUpdateConfig(std::string feedUrl) {
-    return FeedUpdateConfig{std::move(feedUrl), core::clientVersion(), runningExecutable(),
-                            core::dataDirectory() / "updates", net::systemCaFile()};
+    return FeedUpdateConfig{std::move(feedUrl), runningExecutable(), core::dataDirectory() / "updates",
+                            net::systemCaFile()};
 }
 
 std::expected<std::unique_ptr<UpdateManager>, std::string> createFeedUpdateManager(const std::string& feedUrl) {
@@ -30,8 +39,6 @@ std::expected<std::unique_ptr<UpdateManager>, std::string> FeedUpdateManager::cr
     if (!layout) return std::unexpected(layout.error());
     if (auto allowed = checkUpdateAddress(feedDocumentUrl(config.feedUrl)); !allowed)
         return std::unexpected(allowed.error());
-    if (auto version = parseVersion(config.installedVersion); !version)
-        return std::unexpected("the installed version cannot be compared: " + version.error());
     return std::unique_ptr<UpdateManager>(new FeedUpdateManager(std::move(config), std::move(*layout)));
 }
 
@@ -53,10 +60,8 @@ std::expected<CheckResult, std::string> FeedUpdateManager::checkForUpdates() {
     auto release = parseUpdateFeed(response.body, config.feedUrl);
     if (!release) return std::unexpected(release.error());
     if (!*release) return CheckResult{CheckOutcome::FeedEmpty, {}};
-    const auto offered = parseVersion((*release)->version);
-    const auto installed = parseVersion(config.installedVersion);
-    if (!offered || !installed || compareVersions(*offered, *installed) <= 0) return CheckResult{CheckOutcome::NoUpdate, {}};
-    return CheckResult{CheckOutcome::UpdateAvailable, UpdateInfo{config.installedVersion, std::move(**release)}};
+    if (!isNewer((*release)->version, layout.version)) return CheckResult{CheckOutcome::NoUpdate, {}};
+    return CheckResult{CheckOutcome::UpdateAvailable, UpdateInfo{layout.version, std::move(**release)}};
 }
 
 std::expected<void, std::string> FeedUpdateManager::downloadUpdate(const UpdateInfo& info,
@@ -67,30 +72,35 @@ std::expected<void, std::string> FeedUpdateManager::downloadUpdate(const UpdateI
 }
 
 std::expected<void, std::string> FeedUpdateManager::applyAfterExit(const UpdateRelease& release,
-                                                                   const std::vector<std::string>& restartArguments) {
+                                                                   const std::vector<std::string>& restartArguments,
+                                                                   const StillWanted& stillWanted) {
     if (!isPackageFileName(release.fileName)) return std::unexpected("the update package has no usable name");
-    const std::filesystem::path package = config.downloadDir / release.fileName;
-    if (auto verified = verifyPackage(package, release); !verified) return std::unexpected(verified.error());
+    if (!isNewer(release.version, layout.version))
+        return std::unexpected("version " + layout.version + " is installed; the update to " + release.version +
+                               " is not newer");
+    auto package = openVerifiedPackage(config.downloadDir / release.fileName, release);
+    if (!package) return std::unexpected(package.error());
 
     std::error_code error;
     std::filesystem::remove_all(layout.stagingDir, error);
     if (error) return std::unexpected("cannot clear " + layout.stagingDir.string() + ": " + error.message());
-    const auto discardStaging = [&] { std::filesystem::remove_all(layout.stagingDir, error); };
-    if (auto unpacked = unpackPackage(package, layout.stagingDir); !unpacked) {
-        discardStaging();
-        return std::unexpected(unpacked.error());
-    }
+    const auto discard = [&](std::string why) {
+        std::error_code ignored;
+        std::filesystem::remove_all(layout.stagingDir, ignored);
+        return std::unexpected(std::move(why));
+    };
+    if (auto unpacked = unpackPackage(package->get(), layout.stagingDir, stillWanted); !unpacked)
+        return discard(unpacked.error());
     const std::string programName = layout.executable.filename().string();
-    if (!std::filesystem::is_regular_file(layout.stagingDir / programName, error) ||
-        !std::filesystem::is_regular_file(layout.stagingDir / kInstallMarkerName, error)) {
-        discardStaging();
-        return std::unexpected("the update package holds no installable " + programName);
-    }
+    if (!std::filesystem::is_regular_file(layout.stagingDir / programName, error))
+        return discard("the update package holds no installable " + programName);
+    auto packaged = readInstallMarker(layout.stagingDir);
+    if (!packaged) return discard("the update package is not an installed copy: " + packaged.error());
+    if (!sameVersion(*packaged, release.version))
+        return discard("the update package is version " + *packaged + ", the feed offers " + release.version);
+    if (stillWanted && !stillWanted()) return discard("the update was abandoned");
     auto installer = startInstaller(layout.executable, InstallJob{layout.installDir, programName, restartArguments});
-    if (!installer) {
-        discardStaging();
-        return std::unexpected(installer.error());
-    }
+    if (!installer) return discard(installer.error());
     installer->keepUntilExit();
     return {};
 }

@@ -13,19 +13,18 @@ namespace talmire::windows {
 
 struct FeedUpdateConfig {
     std::string feedUrl;                // the feed folder, see UpdateFeed.h
-    std::string installedVersion;       // the running program's version
     std::filesystem::path executable;   // the running program; its folder is the install
     std::filesystem::path downloadDir;  // where packages are stored
     std::string caFile;                 // the CAs https is verified against
 };
 
-// The running client: core::clientVersion, this executable, "updates" in the data folder and
-// the system's CAs.
+// The running client: this executable, "updates" in the data folder and the system's CAs.
 FeedUpdateConfig standardFeedUpdateConfig(std::string feedUrl);
 
 // The update layer of an installed copy on Linux: the feed document names the newest
-// package; a newer one is downloaded beside the data, verified, unpacked beside the install
-// folder and swapped in by the installer step once the client has exited.
+// package; one newer than the version the install marker records is downloaded beside the
+// data, verified, unpacked beside the install folder and swapped in by the installer step once
+// the client has exited.
 class FeedUpdateManager final : public UpdateManager {
 public:
     // Fails with "... not properly installed ..." for a copy without its install marker, and
@@ -34,8 +33,12 @@ public:
 
     std::expected<CheckResult, std::string> checkForUpdates() override;
     std::expected<void, std::string> downloadUpdate(const UpdateInfo& info, const DownloadProgress& progress) override;
+    // Refuses a package that is not newer than the installed copy, or whose own install
+    // marker records another version than the feed offered: either would install the same
+    // version again after the restart and replace the backup of the real previous one.
     std::expected<void, std::string> applyAfterExit(const UpdateRelease& release,
-                                                    const std::vector<std::string>& restartArguments) override;
+                                                    const std::vector<std::string>& restartArguments,
+                                                    const StillWanted& stillWanted) override;
 
 private:
     FeedUpdateManager(FeedUpdateConfig config, InstallLayout layout);

@@ -124,7 +124,9 @@ bool FrameworkUpdater::applyAndRestart() {
     if (shared->currentState() != UpdateState::ReadyToApply || shared->busy.load()) return false;
     try {
         if (!shared->manager || !shared->pending) raise(kUnknownError);
-        auto applied = shared->manager->applyAfterExit(shared->pending->release, {});
+        Shared& record = *shared;
+        auto applied = record.manager->applyAfterExit(record.pending->release, {},
+                                                      [&record] { return !record.cancelled.load(); });
         if (!applied) raise(applied.error());
         return true;
     } catch (const std::exception& error) {
@@ -186,8 +188,8 @@ void FrameworkUpdater::runDownload(Shared& shared) {
     std::string message;
     try {
         if (!shared.pending) raise(kUnknownError);
-        auto downloaded =
-            shared.manager->downloadUpdate(*shared.pending, [&shared](unsigned value) { onDownloadProgress(shared, value); });
+        auto downloaded = shared.manager->downloadUpdate(
+            *shared.pending, [&shared](unsigned value) { return onDownloadProgress(shared, value); });
         if (!downloaded) raise(downloaded.error());
         if (!shared.cancelled.load()) shared.progress = 100;
         result = UpdateState::ReadyToApply;
@@ -202,9 +204,10 @@ void FrameworkUpdater::runDownload(Shared& shared) {
     shared.set(result, std::move(message));
 }
 
-void FrameworkUpdater::onDownloadProgress(Shared& shared, unsigned value) {
-    if (shared.cancelled.load()) return;
+bool FrameworkUpdater::onDownloadProgress(Shared& shared, unsigned value) {
+    if (shared.cancelled.load()) return false;
     shared.progress = static_cast<int>(std::min(value, 100u));
+    return true;
 }
 
 }  // namespace talmire::windows

@@ -24,7 +24,8 @@ using ThreadLauncher = std::function<void(std::function<void()> job)>;
 // The Updater over the update layer. Checks and downloads run on detached worker threads that
 // share one record with the updater, so a worker that outlives it still has its state; the
 // layer's manager goes with the last of them. After cancel or destruction no result is
-// published any more: the state stays frozen where it was.
+// published any more: the state stays frozen where it was, a running download is abandoned
+// at its next range and an apply that has not handed over yet is abandoned.
 class FrameworkUpdater final : public app::Updater {
 public:
     // Over the update layer for this installed copy (see FeedUpdateManager).
@@ -52,7 +53,7 @@ private:
     static void runCheck(Shared& shared);
     static void runDownload(Shared& shared);
     static int checkNow(Shared& shared);
-    static void onDownloadProgress(Shared& shared, unsigned value);
+    static bool onDownloadProgress(Shared& shared, unsigned value);
 
     std::shared_ptr<Shared> shared;
 };

@@ -1,5 +1,9 @@
 #include "windows/InstallLayout.h"
 
+#include <fstream>
+
+#include "windows/UpdateFeed.h"
+
 namespace talmire::windows {
 
 std::filesystem::path stagingDirOf(const std::filesystem::path& installDir) {
@@ -8,6 +12,19 @@ std::filesystem::path stagingDirOf(const std::filesystem::path& installDir) {
 
 std::filesystem::path backupDirOf(const std::filesystem::path& installDir) {
     return installDir.parent_path() / (installDir.filename().string() + ".previous");
+}
+
+std::expected<std::string, std::string> readInstallMarker(const std::filesystem::path& folder) {
+    const std::filesystem::path marker = folder / kInstallMarkerName;
+    // A version is short: a longer marker is not one of ours.
+    char text[256] = {};
+    std::ifstream in(marker, std::ios::binary);
+    in.read(text, sizeof text);
+    std::string line(text, static_cast<std::size_t>(in.gcount()));
+    line = line.substr(0, line.find('\n'));
+    if (line.ends_with('\r')) line.pop_back();
+    if (!in.eof() || !parseVersion(line)) return std::unexpected(marker.string() + " records no version");
+    return line;
 }
 
 std::expected<InstallLayout, std::string> findInstall(const std::filesystem::path& executable) {
@@ -19,11 +36,14 @@ std::expected<InstallLayout, std::string> findInstall(const std::filesystem::pat
     if (!std::filesystem::is_regular_file(folder / kInstallMarkerName, error))
         return std::unexpected("Talmire is not properly installed: no " + std::string(kInstallMarkerName) + " in " +
                                folder.string());
+    auto version = readInstallMarker(folder);
+    if (!version) return std::unexpected("Talmire is not properly installed: " + version.error());
     InstallLayout layout;
     layout.executable = program;
     layout.installDir = folder;
     layout.stagingDir = stagingDirOf(folder);
     layout.backupDir = backupDirOf(folder);
+    layout.version = std::move(*version);
     return layout;
 }
 

@@ -7,6 +7,8 @@
 namespace talmire::windows {
 
 // An installed copy has this file beside its executable; packages carry it, builds do not.
+// Its first line is the version the copy was installed as, which is what updates compare
+// against (a package may be made with another version than the one built into the program).
 inline constexpr const char* kInstallMarkerName = "talmire.installed";
 
 // Where an installed copy lives and where an update is put together beside it (siblings, so
@@ -16,14 +18,18 @@ struct InstallLayout {
     std::filesystem::path installDir;  // its folder
     std::filesystem::path stagingDir;  // "<install>.update": the unpacked new version
     std::filesystem::path backupDir;   // "<install>.previous": the version replaced last
+    std::string version;               // what the install marker records
 };
 
 // "<install>.update" and "<install>.previous" for an install folder.
 std::filesystem::path stagingDirOf(const std::filesystem::path& installDir);
 std::filesystem::path backupDirOf(const std::filesystem::path& installDir);
 
+// The version the install marker in `folder` records.
+std::expected<std::string, std::string> readInstallMarker(const std::filesystem::path& folder);
+
 // The layout of the copy that `executable` belongs to; an error containing "not properly
-// installed" when there is no install marker beside it.
+// installed" when there is no install marker beside it or it records no version.
 std::expected<InstallLayout, std::string> findInstall(const std::filesystem::path& executable);
 
 // The running program's own file.

@@ -13,6 +13,8 @@
 
 #include <zlib.h>
 
+#include "windows/FileDescriptor.h"
+
 namespace talmire::windows {
 
 namespace {
@@ -23,25 +25,6 @@ struct GzCloser {
     void operator()(gzFile file) const { gzclose(file); }
 };
 using GzReader = std::unique_ptr<gzFile_s, GzCloser>;
-
-class FileDescriptor {
-public:
-    explicit FileDescriptor(int fd) : fd(fd) {}
-    ~FileDescriptor() {
-        if (fd >= 0) ::close(fd);
-    }
-    FileDescriptor(const FileDescriptor&) = delete;
-    FileDescriptor& operator=(const FileDescriptor&) = delete;
-    int get() const { return fd; }
-    bool close() {
-        const int result = ::close(fd);
-        fd = -1;
-        return result == 0;
-    }
-
-private:
-    int fd;
-};
 
 std::unexpected<std::string> failure(std::string_view what) {
     return std::unexpected("cannot unpack the update package: " + std::string(what));
@@ -132,19 +115,25 @@ std::expected<void, std::string> writeEntry(gzFile file, const std::filesystem::
 
 }  // namespace
 
-std::expected<void, std::string> unpackPackage(const std::filesystem::path& archive,
-                                               const std::filesystem::path& destination) {
+std::expected<void, std::string> unpackPackage(int archive, const std::filesystem::path& destination,
+                                               const std::function<bool()>& stillWanted) {
     std::error_code error;
     if (!std::filesystem::create_directory(destination, error) || error)
         return failure("cannot create " + destination.string());
 
-    GzReader file(gzopen(archive.c_str(), "rb"));
-    if (!file) return failure("cannot open " + archive.string());
+    // zlib closes the descriptor it reads, so it reads a copy sharing the caller's position.
+    const int copy = ::fcntl(archive, F_DUPFD_CLOEXEC, 0);
+    GzReader file(copy < 0 ? nullptr : gzdopen(copy, "rb"));
+    if (!file) {
+        if (copy >= 0) ::close(copy);
+        return failure("cannot read the package");
+    }
     gzbuffer(file.get(), 128 * 1024);
 
     std::array<char, kBlock> header{};
     bool sawFile = false;
     while (true) {
+        if (stillWanted && !stillWanted()) return failure("abandoned");
         if (!readFully(file.get(), header.data(), kBlock)) return failure("the archive ends without its end marker");
         if (std::all_of(header.begin(), header.end(), [](char c) { return c == 0; })) break;
         if (std::memcmp(header.data() + 257, "ustar", 5) != 0 || !checksumMatches(header.data()))
@@ -177,6 +166,13 @@ std::expected<void, std::string> unpackPackage(const std::filesystem::path& arch
     }
     if (!sawFile) return failure("the archive holds no files");
     return {};
+}
+
+std::expected<void, std::string> unpackPackage(const std::filesystem::path& archive,
+                                               const std::filesystem::path& destination) {
+    const FileDescriptor in(::open(archive.c_str(), O_RDONLY | O_CLOEXEC));
+    if (!in.valid()) return failure("cannot open " + archive.string());
+    return unpackPackage(in.get(), destination);
 }
 
 }  // namespace talmire::windows

@@ -1,21 +1,28 @@
 #include "windows/PackageDownload.h"
 
+#include <algorithm>
 #include <atomic>
-#include <chrono>
 #include <cerrno>
 #include <charconv>
+#include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <memory>
+#include <mutex>
 #include <optional>
-#include <algorithm>
+#include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 #include "assets/Sha256.h"
 
 namespace talmire::windows {
 
 namespace {
+
+constexpr std::size_t kReadBlock = 1 << 20;
 
 std::unexpected<std::string> failure(std::string_view what) {
     return std::unexpected("update download failed: " + std::string(what));
@@ -53,9 +60,54 @@ std::filesystem::path partPath(const std::filesystem::path& target) {
     return target.string() + "." + std::to_string(::getpid()) + "-" + std::to_string(counter++) + ".part";
 }
 
+// The ".part" files this process is writing. A download worker still running when the
+// process exits ends with it and never reaches its own clean-up, so whatever is listed then is
+// removed by an exit handler.
+class LivePartFiles {
+public:
+    static LivePartFiles& instance() {
+        // Never destroyed: a worker may still reach it while the process exits.
+        static LivePartFiles* const files = new LivePartFiles;
+        return *files;
+    }
+
+    // False once the process is exiting: no new file is started then.
+    bool add(const std::filesystem::path& path) {
+        std::lock_guard lock(mutex);
+        if (exiting) return false;
+        if (!handlerInstalled) handlerInstalled = std::atexit(&LivePartFiles::removeAtExit) == 0;
+        paths.push_back(path);
+        return true;
+    }
+
+    void remove(const std::filesystem::path& path) {
+        std::lock_guard lock(mutex);
+        std::erase(paths, path);
+    }
+
+private:
+    static void removeAtExit() {
+        LivePartFiles& files = instance();
+        std::lock_guard lock(files.mutex);
+        files.exiting = true;
+        for (const auto& path : files.paths) {
+            std::error_code ignored;
+            std::filesystem::remove(path, ignored);
+        }
+        files.paths.clear();
+    }
+
+    std::mutex mutex;
+    std::vector<std::filesystem::path> paths;
+    bool exiting = false;
+    bool handlerInstalled = false;
+};
+
 class PartFile {
 public:
     explicit PartFile(std::filesystem::path path) : path(std::move(path)) {
+        if (!LivePartFiles::instance().add(this->path)) return;
+        listed = true;
         fd = ::open(this->path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
     }
     ~PartFile() {
@@ -64,6 +116,7 @@ public:
             std::error_code ignored;
             std::filesystem::remove(path, ignored);
         }
+        if (listed) LivePartFiles::instance().remove(path);
     }
     PartFile(const PartFile&) = delete;
     PartFile& operator=(const PartFile&) = delete;
@@ -95,6 +148,7 @@ public:
 
 private:
     int fd = -1;
+    bool listed = false;
     bool kept = false;
 };
 
@@ -118,16 +172,37 @@ unsigned percentOf(std::uint64_t done, std::uint64_t total) {
 
 }  // namespace
 
-std::expected<void, std::string> verifyPackage(const std::filesystem::path& file, const UpdateRelease& release) {
-    std::error_code error;
-    const std::uintmax_t size = std::filesystem::file_size(file, error);
-    if (error) return std::unexpected("the update package " + file.string() + " cannot be read");
+std::expected<FileDescriptor, std::string> openVerifiedPackage(const std::filesystem::path& file,
+                                                               const UpdateRelease& release) {
+    const auto unreadable = [&] { return std::unexpected("the update package " + file.string() + " cannot be read"); };
+    FileDescriptor in(::open(file.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+    struct stat info {};
+    if (!in.valid() || ::fstat(in.get(), &info) != 0 || !S_ISREG(info.st_mode)) return unreadable();
+    const auto size = static_cast<std::uint64_t>(info.st_size);
     if (size != release.size)
         return std::unexpected("the update package has " + std::to_string(size) + " bytes, the feed says " +
                                std::to_string(release.size));
-    const auto digest = assets::sha256OfFile(file);
-    if (!digest) return std::unexpected("the update package " + file.string() + " cannot be read");
-    if (*digest != release.sha256) return std::unexpected("the update package's SHA-256 does not match the feed");
+    assets::Sha256 digest;
+    const auto buffer = std::make_unique<char[]>(kReadBlock);
+    std::uint64_t read = 0;
+    while (true) {
+        const ssize_t got = ::read(in.get(), buffer.get(), kReadBlock);
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) return unreadable();
+        if (got == 0) break;
+        digest.update(std::string_view(buffer.get(), static_cast<std::size_t>(got)));
+        read += static_cast<std::uint64_t>(got);
+    }
+    // Grown or shrunk since fstat: not the file that was measured.
+    if (read != release.size) return unreadable();
+    if (digest.hex() != release.sha256) return std::unexpected("the update package's SHA-256 does not match the feed");
+    if (::lseek(in.get(), 0, SEEK_SET) != 0) return unreadable();
+    return in;
+}
+
+std::expected<void, std::string> verifyPackage(const std::filesystem::path& file, const UpdateRelease& release) {
+    auto opened = openVerifiedPackage(file, release);
+    if (!opened) return std::unexpected(opened.error());
     return {};
 }
 
@@ -135,30 +210,38 @@ std::expected<std::filesystem::path, std::string> downloadPackage(net::HttpClien
                                                                   const std::filesystem::path& folder,
                                                                   const DownloadProgress& progress,
                                                                   std::uint64_t rangeBytes) {
+    if (release.size > kMaxPackageBytes)
+        return failure("the package would have " + std::to_string(release.size) + " bytes, more than an update may have (" +
+                       std::to_string(kMaxPackageBytes) + ")");
     std::error_code error;
     std::filesystem::create_directories(folder, error);
     if (error) return failure("cannot create " + folder.string());
+    const std::filesystem::space_info space = std::filesystem::space(folder, error);
+    if (error) return failure("cannot tell the free space of " + folder.string() + ": " + error.message());
+    if (release.size > space.available)
+        return failure("the package needs " + std::to_string(release.size) + " bytes, " + folder.string() + " has " +
+                       std::to_string(space.available) + " free");
     const std::filesystem::path target = folder / release.fileName;
     PartFile part(partPath(target));
     if (!part.open()) return failure("cannot create " + part.path.string() + ": " + std::strerror(errno));
 
-    const auto report = [&](std::uint64_t done) {
-        if (progress) progress(percentOf(done, release.size));
-    };
+    // Whether the download is still wanted.
+    const auto report = [&](std::uint64_t done) { return !progress || progress(percentOf(done, release.size)); };
     std::uint64_t done = 0;
-    report(0);
+    if (!report(0)) return failure("abandoned");
     while (done < release.size) {
         const std::uint64_t last = std::min(release.size, done + std::max<std::uint64_t>(rangeBytes, 1)) - 1;
         net::HttpRequest request;
         request.url = release.url;
         request.headers = {{"Range", "bytes=" + std::to_string(done) + "-" + std::to_string(last)}};
-        // A server that ignores ranges sends the whole package: no longer reply can be right.
-        request.maxBodyBytes = release.size;
+        // Nothing longer than the range asked for is held in memory.
+        request.maxBodyBytes = last - done + 1;
         const net::HttpResponse response = http.request(request);
         if (response.status == 0) return failure(response.error);
         if (response.status == 416) return failure("the package on the server is smaller than the feed says");
         if (response.status == 200) {
-            // A server that ignores ranges sends the whole package at once.
+            // A server that ignores ranges sends the whole package at once: fine only when it
+            // fits in the range asked for.
             if (done != 0 || response.body.size() != release.size)
                 return failure("the package on the server has " + std::to_string(response.body.size()) +
                                " bytes, the feed says " + std::to_string(release.size));
@@ -175,7 +258,7 @@ std::expected<std::filesystem::path, std::string> downloadPackage(net::HttpClien
         }
         if (!part.append(response.body)) return failure("cannot write " + part.path.string());
         done += response.body.size();
-        report(done);
+        if (!report(done)) return failure("abandoned");
     }
     if (!part.finish()) return failure("cannot write " + part.path.string());
     if (auto verified = verifyPackage(part.path, release); !verified) return failure(verified.error());

@@ -31,8 +31,12 @@ struct CheckResult {
     UpdateInfo info;  // filled only for UpdateAvailable
 };
 
-// Download progress in percent; called on the downloading thread.
-using DownloadProgress = std::function<void(unsigned percent)>;
+// Download progress in percent; called on the downloading thread. Answers whether the
+// download is still wanted: false abandons it, and what was written of it is removed.
+using DownloadProgress = std::function<bool(unsigned percent)>;
+
+// Asked while long work runs; false abandons it.
+using StillWanted = std::function<bool()>;
 
 // The update layer as FrameworkUpdater drives it. Each call blocks until its work is done;
 // a failure comes back as the text of what went wrong.
@@ -45,9 +49,11 @@ public:
                                                             const DownloadProgress& progress) = 0;
     // Verifies and unpacks the downloaded release and hands it to the installer step, which
     // waits for this process to exit, swaps the install folder and starts the new version with
-    // `restartArguments`. Success means this process must now exit.
+    // `restartArguments`. Success means this process must now exit. Until the hand-over,
+    // `stillWanted` may abandon it; nothing is then left behind.
     virtual std::expected<void, std::string> applyAfterExit(const UpdateRelease& release,
-                                                            const std::vector<std::string>& restartArguments) = 0;
+                                                            const std::vector<std::string>& restartArguments,
+                                                            const StillWanted& stillWanted) = 0;
 };
 
 // Makes the manager for a feed address, or says why there is none (an error containing

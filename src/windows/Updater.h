@@ -26,7 +26,9 @@ struct UpdateStatus {
 };
 
 // Keeps the client up to date. The update scene drives it once per start from the main
-// thread; the work runs in the background and is observed through status.
+// thread; the work runs in the background and is observed through status. Only
+// applyAndRestart, which blocks while it unpacks, runs on a thread of the scene's own; the main
+// thread meanwhile calls nothing but status and cancel.
 class Updater {
 public:
     virtual ~Updater() = default;
@@ -38,7 +40,7 @@ public:
     // Hands the downloaded release to the installer, which applies it once the client has
     // exited and restarts it. True when the caller should now end the program.
     virtual bool applyAndRestart() = 0;
-    // Later results of running work are dropped.
+    // Later results of running work are dropped; work not handed over yet may be abandoned.
     virtual void cancel() = 0;
 };
 

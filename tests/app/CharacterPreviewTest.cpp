@@ -119,6 +119,7 @@ TEST_F(CharacterPreviewTest, TheSilhouetteStandsInUntilThereIsAManifest) {
          at = logged.find("[warn] layer manifest: ", at + 1))
         ++warnings;
     EXPECT_EQ(warnings, 1u) << logged;
+    EXPECT_NE(logged.find("[warn] layer manifest: invalid JSON\n"), std::string::npos) << logged;
 
     // The silhouette of a 100 x 100 rect: body (30, 40) 40 x 50, head (39, 15) 22 x 22.
     renderer().clear(0xff000000);

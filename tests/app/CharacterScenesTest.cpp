@@ -1,77 +1,28 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
-#include <functional>
-#include <thread>
 
-#include "FrontEndFixture.h"
-#include "app/frontend/AsyncAccountService.h"
-#include "app/frontend/AsyncLoginService.h"
+#include "WorldSceneFixture.h"
 #include "app/frontend/CharacterCreateScene.h"
 #include "app/frontend/CharacterSelectScene.h"
 #include "app/world/GameSession.h"
 #include "app/frontend/LoadingScene.h"
 #include "app/frontend/LoginScene.h"
 #include "app/frontend/UpdateRequiredScene.h"
+#include "app/ScreenshotHook.h"
 #include "app/world/WorldScene.h"
-#include "support/DevServer.h"
+#include "assets/Image.h"
+#include "render/Renderer.h"
 
 namespace talmire::app {
 namespace {
 
 using State = CharacterSelectScene::State;
-constexpr auto kLimit = std::chrono::seconds(30);
 
 // The character and loading scenes against the development server, with the standard web
 // services and transport, driven by real SDL events.
-class CharacterScenesTest : public FrontEndTest {
+class CharacterScenesTest : public WorldSceneTest {
 protected:
-    void SetUp() override {
-        FrontEndTest::SetUp();
-        auto started = testsupport::DevServer::start();
-        ASSERT_TRUE(started) << started.error();
-        server = std::move(*started);
-        services.config = {"custom", server->baseUrl(), server->baseUrl()};
-        Services standard = Services::standard(services.config, clock, folder->path());
-        services.makeAccountService = standard.makeAccountService;
-        services.makeTransport = standard.makeTransport;
-        services.makeAssetStoreConfig = standard.makeAssetStoreConfig;
-        services.makeLoginService = [](const core::Config& config) -> std::unique_ptr<LoginService> {
-            return std::make_unique<AsyncLoginService>(config);
-        };
-        app = makeApp();
-        ASSERT_TRUE(app);
-    }
-
-    // Steps frames (with a little real time for the background work) until `done` holds.
-    // The fake clock never runs ahead of real time here: the server's pings come in real time,
-    // and a clock racing ahead would declare the connection lost on a busy machine.
-    bool stepUntil(const std::function<bool()>& done) {
-        const auto deadline = std::chrono::steady_clock::now() + kLimit;
-        auto last = std::chrono::steady_clock::now();
-        while (!done()) {
-            if (std::chrono::steady_clock::now() > deadline) return false;
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-            const auto now = std::chrono::steady_clock::now();
-            const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(now - last).count();
-            last = now;
-            step(*app, std::clamp<std::int64_t>(elapsed, 1, 40));
-        }
-        return true;
-    }
-
-    net::AccountSession signIn(const std::string& user, std::string password) {
-        AsyncLoginService login(services.config);
-        login.begin(user, password);
-        std::optional<net::LoginResult> result;
-        const auto deadline = std::chrono::steady_clock::now() + kLimit;
-        while (!(result = login.poll()) && std::chrono::steady_clock::now() < deadline)
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        EXPECT_TRUE(result && result->cookie) << (result ? result->message : "no answer");
-        return {result && result->cookie ? *result->cookie : std::string()};
-    }
-
     CharacterSelectScene* openSelect(SelectOptions options = {}) {
         auto scene = std::make_unique<CharacterSelectScene>(services, "ayla", signIn("ayla", "correct horse"),
                                                             std::move(options));
@@ -82,55 +33,65 @@ protected:
         return raw;
     }
 
-    // A session selected on the server for Ayla's first character, connecting.
-    std::unique_ptr<GameSession> connectingSession(bool connect = true) {
-        AsyncAccountService accounts(services.config, signIn("ayla", "correct horse"));
-        accounts.begin({AccountRequestKind::SelectCharacter, "c-1001", nullptr});
-        std::optional<AccountDone> done;
-        const auto deadline = std::chrono::steady_clock::now() + kLimit;
-        while (!(done = accounts.poll()) && std::chrono::steady_clock::now() < deadline)
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        EXPECT_TRUE(done && done->reply.ok);
-        net::AccountSession account = accounts.session();
-        net::Session session = net::makeSession(account.cookie, server->baseUrl(), "dev", services.config);
-        auto game = std::make_unique<GameSession>(services.makeTransport(), clock, "ayla", "c-1001", account,
-                                                  std::move(session));
-        if (connect) game->connect();
-        return game;
-    }
-
-    LoadingScene* openLoading(std::unique_ptr<GameSession> session) {
-        auto scene = std::make_unique<LoadingScene>(services, std::move(session));
-        LoadingScene* raw = scene.get();
-        app->push(std::move(scene));
-        step(*app);
-        return raw;
-    }
-
-    template <class T>
-    T* top() {
-        return app->scenes.empty() ? nullptr : dynamic_cast<T*>(app->scenes.back().get());
-    }
-
     void doubleClick(const ui::Widget& widget) {
-        SDL_Event event{};
-        event.type = SDL_MOUSEBUTTONDOWN;
-        event.button.windowID = SDL_GetWindowID(app->window);
-        event.button.button = SDL_BUTTON_LEFT;
-        event.button.state = SDL_PRESSED;
-        event.button.clicks = 2;
-        event.button.x = static_cast<int>(widget.rect.x + widget.rect.w / 2);
-        event.button.y = static_cast<int>(widget.rect.y + widget.rect.h / 2);
-        SDL_PushEvent(&event);
-        step(*app);
-        event.type = SDL_MOUSEBUTTONUP;
-        event.button.state = SDL_RELEASED;
-        SDL_PushEvent(&event);
-        step(*app);
+        const float x = widget.rect.x + widget.rect.w / 2, y = widget.rect.y + widget.rect.h / 2;
+        mouseDown(x, y, SDL_BUTTON_LEFT, 2);
+        mouseUp(x, y);
     }
 
-    std::unique_ptr<testsupport::DevServer> server;
-    std::unique_ptr<App> app;
+    // The window as the scenes draw it, read back before present shows it.
+    assets::Image drawnScreen() {
+        app->renderer->setTarget(0);
+        app->renderer->clear(0xff000000);
+        for (auto& scene : app->scenes) scene->render(*app, *app->renderer);
+        const render::PixelSize size = app->renderer->logicalSize();
+        auto image = app->renderer->readPixels(0, 0, size.w, size.h);
+        EXPECT_TRUE(image) << image.error();
+        return image ? std::move(*image) : assets::Image{};
+    }
+
+    // Pixels of a rect of the screen, row by row, as 0xBBGGRR.
+    static std::vector<std::uint32_t> pixelsIn(const assets::Image& screen, const ui::Rect& rect) {
+        std::vector<std::uint32_t> out;
+        for (int y = static_cast<int>(rect.y); y < static_cast<int>(rect.y + rect.h); ++y) {
+            for (int x = static_cast<int>(rect.x); x < static_cast<int>(rect.x + rect.w); ++x) {
+                if (x < 0 || y < 0 || x >= screen.width || y >= screen.height) {
+                    out.push_back(0);
+                    continue;
+                }
+                const std::uint8_t* p = &screen.pixels[(static_cast<std::size_t>(y) * screen.width + x) * 4];
+                out.push_back(p[0] | p[1] << 8 | p[2] << 16);
+            }
+        }
+        return out;
+    }
+
+    // Pixels of the starter clothing, dyed violet by the sample options: only a drawn paperdoll
+    // has them; the stand-in silhouette and the card do not.
+    static int clothingPixels(const std::vector<std::uint32_t>& pixels) {
+        return static_cast<int>(std::ranges::count_if(pixels, [](std::uint32_t p) {
+            const int r = p & 0xff, g = p >> 8 & 0xff, b = p >> 16 & 0xff;
+            return b > g + 40 && r > g + 15;
+        }));
+    }
+
+    // Steps frames until the preview in `rect` shows a paperdoll whose pixels differ from
+    // `before` (any paperdoll when `before` is empty); its pixels, or none after the bound.
+    std::vector<std::uint32_t> paperdollIn(const std::function<ui::Rect()>& rect,
+                                           const std::vector<std::uint32_t>& before = {}) {
+        std::vector<std::uint32_t> shown;
+        const bool drawn = stepUntil([&] {
+            shown = pixelsIn(drawnScreen(), rect());
+            return clothingPixels(shown) > 200 && shown != before;
+        });
+        return drawn ? shown : std::vector<std::uint32_t>{};
+    }
+
+    // The screen as last drawn by drawnScreen, kept for people to look at.
+    void keepScreen(const std::string& name) {
+        auto written = writeScreenshotPng(*app->renderer, std::filesystem::path(TALMIRE_TEST_ARTEFACTS) / name);
+        EXPECT_TRUE(written) << written.error();
+    }
 };
 
 TEST_F(CharacterScenesTest, TheListIsShownAndADoubleClickEntersTheWorld) {
@@ -145,6 +106,21 @@ TEST_F(CharacterScenesTest, TheListIsShownAndADoubleClickEntersTheWorld) {
     EXPECT_EQ(scene->slot(characters.size()).character, nullptr);
     EXPECT_TRUE(scene->slot(0).selected);
     EXPECT_TRUE(scene->deleteButtonWidget().visible);
+
+    // The characters' slots show their own paperdolls: Ayla's auburn-haired elf and Brisk's
+    // black-haired man are not one figure.
+    const auto slotPreview = [&](std::size_t i) {
+        return [&, i] {
+            const ui::Rect r = scene->slot(i).rect;
+            return ui::Rect{r.x + 12, r.y + 12, r.w - 24, r.h - 100};
+        };
+    };
+    const auto ayla = paperdollIn(slotPreview(0));
+    ASSERT_FALSE(ayla.empty()) << "the first slot never showed a paperdoll";
+    const auto brisk = paperdollIn(slotPreview(1));
+    ASSERT_FALSE(brisk.empty()) << "the second slot never showed a paperdoll";
+    EXPECT_NE(ayla, brisk);
+    keepScreen("character-select.png");
 
     // Arrow keys wrap over the slots.
     key(*app, SDLK_LEFT);
@@ -217,6 +193,28 @@ TEST_F(CharacterScenesTest, CreatingChecksTheFormShowsTheServersFieldErrorsAndSe
     ASSERT_EQ(create->state(), CharacterCreateScene::State::Editing) << create->status().text;
     EXPECT_EQ(create->valueLabel(0)->text, "Male");
     EXPECT_EQ(create->statsLeft()->text, "27 left");
+
+    // The preview follows the hair colour: the next colour changes the hair, and only the hair.
+    const auto previewRect = [&] { return create->previewRect(); };
+    const auto black = paperdollIn(previewRect);
+    ASSERT_FALSE(black.empty()) << "the preview never showed a paperdoll";
+    click(*app, *create->nextButton(4));
+    const auto brown = paperdollIn(previewRect, black);
+    ASSERT_FALSE(brown.empty()) << "the preview did not change with the hair colour";
+    keepScreen("character-create.png");
+    const int width = static_cast<int>(previewRect().w);
+    const auto rowOf = [&](std::size_t i) { return static_cast<int>(i) / width; };
+    int changed = 0, lowestChange = -1, clothesTop = -1;
+    for (std::size_t i = 0; i < black.size(); ++i) {
+        if (clothesTop < 0 && clothingPixels({black[i]}) == 1) clothesTop = rowOf(i);
+        if (black[i] == brown[i]) continue;
+        ++changed;
+        lowestChange = std::max(lowestChange, rowOf(i));
+    }
+    EXPECT_GT(changed, 500);
+    EXPECT_EQ(clothingPixels(black), clothingPixels(brown)) << "the clothing kept its colour";
+    EXPECT_LT(lowestChange, clothesTop) << "only the hair, above the clothes, changed";
+    click(*app, *create->name());
 
     // The checks before sending: nothing goes out.
     type(*app, "9lives");
@@ -299,15 +297,17 @@ TEST_F(CharacterScenesTest, LoadingLeavesWhenTheConnectionEnds) {
 }
 
 TEST_F(CharacterScenesTest, LoadingFollowsTheServersRedirectAndReplacement) {
-    openLoading(connectingSession());
-    ASSERT_TRUE(stepUntil([&] {
+    // The session is on the server once it bootstraps; on a fast run the loading scene may
+    // already have handed it to the world, which ends the session the same way.
+    const auto connectedPastLoading = [&] {
+        if (top<WorldScene>() != nullptr) return true;
         auto* loading = top<LoadingScene>();
         return loading != nullptr && loading->gameSession() != nullptr &&
                loading->gameSession()->connection.state() == net::GameConnection::State::Bootstrapping;
-    }));
-    auto sent = server->call("POST", "/__test/game/replace", R"({"reason": "elsewhere", "message": "Signed in elsewhere."})",
-                             "application/json");
-    ASSERT_TRUE(sent && sent->status == 200);
+    };
+    openLoading(connectingSession());
+    ASSERT_TRUE(stepUntil(connectedPastLoading));
+    control("POST", "replace", {{"reason", "elsewhere"}, {"message", "Signed in elsewhere."}});
     ASSERT_TRUE(stepUntil([&] { return top<CharacterSelectScene>() != nullptr; }));
     CharacterSelectScene* select = top<CharacterSelectScene>();
     EXPECT_EQ(select->selectOptions().notice, "Signed in elsewhere.");
@@ -317,30 +317,39 @@ TEST_F(CharacterScenesTest, LoadingFollowsTheServersRedirectAndReplacement) {
     // State 5 with "update_required": the update-required screen.
     app->replace(std::make_unique<LoadingScene>(services, connectingSession()));
     step(*app);
-    ASSERT_TRUE(stepUntil([&] {
-        auto* loading = top<LoadingScene>();
-        return loading != nullptr && loading->gameSession() != nullptr &&
-               loading->gameSession()->connection.state() == net::GameConnection::State::Bootstrapping;
-    }));
-    sent = server->call("POST", "/__test/game/redirect",
-                        R"({"url": "", "reason": "update_required", "message": "Update now.", "min_version": "9.9.9"})",
-                        "application/json");
-    ASSERT_TRUE(sent && sent->status == 200);
+    ASSERT_TRUE(stepUntil(connectedPastLoading));
+    control("POST", "redirect",
+            {{"url", ""}, {"reason", "update_required"}, {"message", "Update now."}, {"min_version", "9.9.9"}});
     EXPECT_TRUE(stepUntil([&] { return top<UpdateRequiredScene>() != nullptr; }));
 }
 
-// A hostile maximum cannot make millions of slots; the list itself is always shown whole.
+// Neither a hostile maximum nor a hostile list can make more slots than the cap.
 TEST_F(CharacterScenesTest, TheSlotCountIsCapped) {
-    const nlohmann::json body = {{"ok", true}, {"max", 2000000000}, {"count", 1},
-                                 {"connect", {{"socket_url", ""}, {"asset_version", "dev-1"}}},
-                                 {"characters", {{{"id", "c-1"}, {"name", "One"}}}}};
-    auto scripted = server->respond({{"method", "GET"}, {"path", "/api/characters"}, {"status", 200},
-                                     {"headers", {{"Content-Type", "application/json"}}}, {"body", body.dump()}});
-    ASSERT_TRUE(scripted) << scripted.error();
-    CharacterSelectScene* scene = openSelect();
-    ASSERT_EQ(scene->state(), State::Ready) << scene->status().text;
-    EXPECT_EQ(scene->slotsInUse(), static_cast<std::size_t>(CharacterSelectScene::kSlotCap));
-    EXPECT_EQ(scene->slot(0).character->name, "One");
+    constexpr auto kCap = static_cast<std::size_t>(CharacterSelectScene::kSlotCap);
+    nlohmann::json many = nlohmann::json::array();
+    for (std::size_t i = 0; i < kCap + 50; ++i)
+        many.push_back({{"id", "c-" + std::to_string(i)}, {"name", "N" + std::to_string(i)}});
+    const struct {
+        std::int64_t max;
+        nlohmann::json characters;
+    } cases[] = {
+        {2000000000, {{{"id", "c-1"}, {"name", "One"}}}},
+        {2, many},
+    };
+    for (const auto& c : cases) {
+        const nlohmann::json body = {{"ok", true}, {"max", c.max}, {"count", c.characters.size()},
+                                     {"connect", {{"socket_url", ""}, {"asset_version", "dev-1"}}},
+                                     {"characters", c.characters}};
+        auto scripted = server->devServer().respond({{"method", "GET"}, {"path", "/api/characters"}, {"status", 200},
+                                         {"headers", {{"Content-Type", "application/json"}}}, {"body", body.dump()}});
+        ASSERT_TRUE(scripted) << scripted.error();
+        CharacterSelectScene* scene = openSelect();
+        ASSERT_EQ(scene->state(), State::Ready) << scene->status().text;
+        EXPECT_EQ(scene->slotsInUse(), kCap) << c.max;
+        EXPECT_THROW(scene->slot(kCap), std::out_of_range) << "no slot widget past the cap";
+        EXPECT_EQ(scene->slot(0).character->name, c.characters[0]["name"].get<std::string>());
+        EXPECT_EQ(scene->selectedSlot(), 0);
+    }
 }
 
 // The server's kick during loading goes back to the login screen with its message.
@@ -351,10 +360,7 @@ TEST_F(CharacterScenesTest, LoadingReturnsToTheLoginScreenWhenKicked) {
         return loading != nullptr && loading->gameSession() != nullptr &&
                loading->gameSession()->connection.state() == net::GameConnection::State::Bootstrapping;
     }));
-    auto sent = server->call("POST", "/__test/game/redirect",
-                             R"({"url": "", "reason": "kicked", "message": "Kicked by a moderator."})",
-                             "application/json");
-    ASSERT_TRUE(sent && sent->status == 200);
+    control("POST", "redirect", {{"url", ""}, {"reason", "kicked"}, {"message", "Kicked by a moderator."}});
     ASSERT_TRUE(stepUntil([&] { return top<LoginScene>() != nullptr; }));
     EXPECT_EQ(top<LoginScene>()->status().text, "Kicked by a moderator.");
     EXPECT_EQ(top<LoginScene>()->userField().text, "ayla");

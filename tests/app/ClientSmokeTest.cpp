@@ -3,6 +3,9 @@
 #include <sys/wait.h>
 
 #include <algorithm>
+#include <array>
+#include <cstdlib>
+#include <filesystem>
 #include <optional>
 #include <set>
 #include <thread>
@@ -115,7 +118,7 @@ TEST(ClientSmoke, OpensOnTheLoginScreenLogsItsServersAndExitsCleanlyWhenClosed) 
 
 // "--auto-login" plays the whole road by itself with the test account of the environment:
 // login, the character list, select, the game socket and its bootstrap, the world entry, and
-// "--screenshot=" writes the drawn world and ends the program.
+// "--screenshot=" writes the drawn world, with the sample art, and ends the program.
 TEST(ClientSmoke, AutoLoginReachesTheDrawnWorld) {
     auto data = testsupport::TempDir::create();
     ASSERT_TRUE(data) << data.error();
@@ -198,6 +201,51 @@ TEST(ClientSmoke, AutoLoginReachesTheDrawnWorld) {
         colours.insert(picture->pixels[i] | picture->pixels[i + 1] << 8 | picture->pixels[i + 2] << 16);
     }
     EXPECT_GT(colours.size(), 20u);
+
+    // The own character is its paperdoll, in the violet clothes the sample characters start in;
+    // nothing else in the sample world is that colour.
+    int clothing = 0;
+    for (std::size_t i = 0; i + 3 < picture->pixels.size(); i += 4) {
+        const int r = picture->pixels[i], g = picture->pixels[i + 1], b = picture->pixels[i + 2];
+        clothing += b > g + 40 && r > g + 15;
+    }
+    EXPECT_GT(clothing, 40) << "no paperdoll in the world";
+
+    // The HUD is over the world: the "Menu" button at the bottom right (anchor 8, offset -8, -8,
+    // 96 x 34) in the button colour, and the chat's dark frame at the bottom left.
+    ASSERT_EQ(picture->width, static_cast<std::uint32_t>(kScreenW));
+    ASSERT_EQ(picture->height, static_cast<std::uint32_t>(kScreenH));
+    auto at = [&](int x, int y) {
+        const std::size_t i = (static_cast<std::size_t>(y) * kScreenW + x) * 4;
+        return std::array<int, 3>{picture->pixels[i], picture->pixels[i + 1], picture->pixels[i + 2]};
+    };
+    int buttonFill = 0, buttonArea = 0;
+    for (int y = 678 + 3; y < 712 - 3; ++y) {
+        for (int x = 1176 + 3; x < 1272 - 3; ++x, ++buttonArea) {
+            const auto p = at(x, y);
+            if (std::abs(p[0] - 0x46) < 16 && std::abs(p[1] - 0x38) < 16 && std::abs(p[2] - 0x28) < 16) ++buttonFill;
+        }
+    }
+    EXPECT_GT(buttonFill * 2, buttonArea) << "the Menu button's face";
+    auto meanBrightness = [&](int x0, int y0, int x1, int y1) {
+        long sum = 0, count = 0;
+        for (int y = y0; y < y1; y += 2) {
+            for (int x = x0; x < x1; x += 2, ++count) {
+                const auto p = at(x, y);
+                sum += p[0] + p[1] + p[2];
+            }
+        }
+        return static_cast<double>(sum) / static_cast<double>(count);
+    };
+    // The chat (anchor 6, offset 8, -8, 420 x 242) lies over x 8-428, y 470-712.
+    EXPECT_LT(meanBrightness(28, 490, 408, 692), meanBrightness(28, 250, 408, 450)) << "the chat's frame";
+
+    // Kept for people to look at.
+    std::error_code copied;
+    std::filesystem::create_directories(TALMIRE_TEST_ARTEFACTS, copied);
+    std::filesystem::copy_file(shot, std::filesystem::path(TALMIRE_TEST_ARTEFACTS) / "world-hud.png",
+                               std::filesystem::copy_options::overwrite_existing, copied);
+    EXPECT_FALSE(copied) << copied.message();
 }
 
 // The installer step of an update is this program started with a private flag. It runs before

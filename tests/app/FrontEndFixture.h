@@ -71,8 +71,9 @@ protected:
         };
     }
 
-    // One frame after a step of time, so that one fixed update runs.
-    void step(App& app, std::int64_t ms = 40) {
+    // One frame after a step of time, so that one fixed update runs. Fixtures with a live server
+    // pace it so that the fake clock never runs ahead of real time.
+    virtual void step(App& app, std::int64_t ms = 40) {
         clock.advance(ms);
         app.frame();
     }

@@ -173,17 +173,36 @@ TEST_F(GameSessionTest, ZoneChangeAsksForTheWarZoneOnceAfterListenersAndWorld) {
 
     for (const bool asText : {true, false}) {
         const std::int32_t count = game->world.zoneChangeCount;
+        const std::int32_t warZones = game->world.warZoneVersion;
         emit("resultZoneChange", {{"zone_id", "mistvale"}, {"x", 5}, {"y", 6}}, asText);
         ASSERT_TRUE(pumpUntil([&] { return game->world.zoneChangeCount == count + 1; })) << asText;
         ASSERT_FALSE(zoneChangesSeenByWorld.empty());
         EXPECT_EQ(zoneChangesSeenByWorld.back(), count) << "the listener runs before the World applies";
+        // The change clears the war zone; the server's answer to the request brings it back.
+        EXPECT_TRUE(pumpUntil([&] { return game->world.warZone.has_value() && game->world.warZoneVersion > warZones; }))
+            << asText;
     }
+    EXPECT_EQ(game->connection.unhandledCount("resultWorldState_WarZone"), 0);
     ASSERT_TRUE(serverHas("requestWorldState", before + 2)) << received().dump();
     settle();
     auto asked = receivedArgs("requestWorldState");
     ASSERT_EQ(asked.size(), before + 2);
     EXPECT_EQ(asked[before], json("WarZone"));
     EXPECT_EQ(asked[before + 1], json("WarZone"));
+}
+
+// A payload text nested 70,000 deep is dropped as malformed, and the session reads on.
+TEST_F(GameSessionTest, DeeplyNestedPayloadsAreDroppedAndTheSessionGoesOn) {
+    enterWorld();
+    settle();
+    const auto malformed = game->world.malformedCount;
+    const std::string deep = std::string(70000, '[') + std::string(70000, ']');
+    emit("resultCreateCharacterInventoryItem", json(deep), false);  // a string payload: JSON text
+    ASSERT_TRUE(pumpUntil([&] { return game->world.malformedCount == malformed + 1; }));
+    emit("resultAddCharacter", {{"id", "npc-deer-1"}, {"type", "npc_monster"}, {"x", 10}, {"y", 20}}, false);
+    ASSERT_TRUE(pumpUntil([&] { return game->world.findCharacter("npc-deer-1") != nullptr; }));
+    EXPECT_EQ(game->connection.state(), State::InWorld);
+    EXPECT_EQ(game->world.malformedCount, malformed + 1);
 }
 
 TEST_F(GameSessionTest, RoutesModelEventsFirstToListenersAndUiEventsOnlyToThem) {

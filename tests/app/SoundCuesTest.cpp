@@ -282,7 +282,7 @@ TEST_F(SoundCuesTest, HarvestLoopSoundsAfterADelayAndStopsAtItsEnd) {
     game::ZoneItem rock;
     rock.id = "rock";
     rock.x = 7;
-    f.world.zoneItems.push_back(rock);
+    f.world.zoneItems.add(rock);
     result("resultMineStart", R"({"character_id":"me","zone_item_id":"rock","duration":3000,
         "harvest_sound":{"id":"pick","file_path":"p.ogg"}})");
     const auto heard = run(4000);

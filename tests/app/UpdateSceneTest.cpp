@@ -2,6 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <functional>
+#include <future>
+#include <thread>
+
 #include "FrontEndFixture.h"
 #include "app/frontend/LoginScene.h"
 #include "app/ScreenshotHook.h"
@@ -16,6 +22,9 @@ struct FakeUpdate {
     UpdateStatus status{UpdateState::Checking, 0, {}};
     bool applies = true;
     int checks = 0, downloads = 0, applied = 0, cancels = 0;
+    // The hand-over itself, when set (it runs on the scene's install thread).
+    std::function<bool()> onApply;
+    std::function<void()> onCancel;
 };
 
 class FakeUpdater final : public Updater {
@@ -26,9 +35,12 @@ public:
     void download() override { ++state->downloads; }
     bool applyAndRestart() override {
         ++state->applied;
-        return state->applies;
+        return state->onApply ? state->onApply() : state->applies;
     }
-    void cancel() override { ++state->cancels; }
+    void cancel() override {
+        ++state->cancels;
+        if (state->onCancel) state->onCancel();
+    }
 
 private:
     FakeUpdate* state;
@@ -50,6 +62,17 @@ protected:
         app.push(std::move(scene));
         app.applySceneOps();
         return raw;
+    }
+
+    // Frames until `done` holds, for work on another thread (bounded against a hang).
+    bool stepUntil(App& app, const std::function<bool()>& done) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (!done()) {
+            if (std::chrono::steady_clock::now() > deadline) return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            step(app);
+        }
+        return true;
     }
 
     // The login scene's status once the update scene has handed over; empty when it has not.
@@ -114,12 +137,53 @@ TEST_F(UpdateSceneTest, AnAvailableUpdateIsDownloadedAndHandedToTheInstaller) {
     auto written = writeScreenshotPng(*app->renderer, shot);
     EXPECT_TRUE(written) << written.error();
 
+    // The hand-over unpacks for a while: frames go on meanwhile, showing that it installs.
+    std::promise<void> unpacked;
+    std::shared_future<void> unpackedFuture = unpacked.get_future().share();
+    update.onApply = [unpackedFuture] {
+        return unpackedFuture.wait_for(std::chrono::seconds(30)) == std::future_status::ready;
+    };
     update.status = {UpdateState::ReadyToApply, 100, {}};
-    step(*app);
-    EXPECT_EQ(update.applied, 1);
-    EXPECT_TRUE(app->quitRequested);
+    for (int frame = 0; frame < 3; ++frame) step(*app);
+    EXPECT_EQ(scene->phase(), UpdateScene::Installing);
     EXPECT_EQ(scene->status().text, "Installing update...");
     EXPECT_EQ(scene->progressBar().progress, 100);
+    EXPECT_FALSE(app->quitRequested);
+    app->renderer->setTarget(0);
+    for (auto& shown : app->scenes) shown->render(*app, *app->renderer);
+    written = writeScreenshotPng(*app->renderer, std::filesystem::path(TALMIRE_TEST_ARTEFACTS) / "update-installing.png");
+    EXPECT_TRUE(written) << written.error();
+
+    unpacked.set_value();
+    ASSERT_TRUE(stepUntil(*app, [&] { return app->quitRequested; }));
+    EXPECT_EQ(update.applied, 1);
+    EXPECT_EQ(scene->phase(), UpdateScene::Finished);
+    EXPECT_EQ(update.cancels, 0);
+}
+
+TEST_F(UpdateSceneTest, ClosingWhileInstallingAbandonsTheHandOverAndWaitsForIt) {
+    std::promise<void> cancelled;
+    std::shared_future<void> cancelledFuture = cancelled.get_future().share();
+    std::atomic<bool> sawCancel{false};
+    update.onCancel = [&] { cancelled.set_value(); };
+    update.onApply = [&, cancelledFuture] {
+        // An updater abandons a hand-over it has not finished once it is cancelled.
+        sawCancel = cancelledFuture.wait_for(std::chrono::seconds(30)) == std::future_status::ready;
+        return false;
+    };
+    {
+        auto app = makeApp();
+        ASSERT_TRUE(app);
+        UpdateScene* scene = open(*app);
+        update.status.state = UpdateState::Available;
+        step(*app);
+        update.status.state = UpdateState::ReadyToApply;
+        step(*app);
+        ASSERT_EQ(scene->phase(), UpdateScene::Installing);
+    }
+    EXPECT_TRUE(sawCancel.load());
+    EXPECT_EQ(update.applied, 1);
+    EXPECT_EQ(update.cancels, 1);
 }
 
 TEST_F(UpdateSceneTest, AFailedHandOverFallsBackToTheLogin) {
@@ -131,8 +195,9 @@ TEST_F(UpdateSceneTest, AFailedHandOverFallsBackToTheLogin) {
     step(*app);
     update.status.state = UpdateState::ReadyToApply;
     ::testing::internal::CaptureStderr();
-    step(*app);
+    const bool handedBack = stepUntil(*app, [&] { return loginNotice(*app).has_value(); });
     const std::string logged = ::testing::internal::GetCapturedStderr();
+    ASSERT_TRUE(handedBack);
     EXPECT_NE(logged.find("update: could not hand the update to the installer"), std::string::npos) << logged;
     EXPECT_FALSE(app->quitRequested);
     EXPECT_EQ(loginNotice(*app), updateCheckFailedText());

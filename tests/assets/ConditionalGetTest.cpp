@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "StoreFakes.h"
+#include "support/ErrorOf.h"
 
 namespace talmire::assets {
 namespace {
@@ -56,9 +57,9 @@ TEST(ConditionalGet, RepliesAndErrors) {
     EXPECT_EQ(same->etag, "\"e2\"");
     EXPECT_EQ(same->lastModified, "");
 
-    EXPECT_EQ(conditionalGet(http, "u", std::nullopt).error(), "HTTP 404");
-    EXPECT_EQ(conditionalGet(http, "u", std::nullopt).error(), "HTTP -7");
-    EXPECT_EQ(conditionalGet(http, "u", std::nullopt).error(), "connection reset");
+    EXPECT_EQ(testsupport::errorOf(conditionalGet(http, "u", std::nullopt)), "HTTP 404");
+    EXPECT_EQ(testsupport::errorOf(conditionalGet(http, "u", std::nullopt)), "HTTP -7");
+    EXPECT_EQ(testsupport::errorOf(conditionalGet(http, "u", std::nullopt)), "connection reset");
 }
 
 TEST(ConditionalGet, PassesTheCancelFlagOn) {

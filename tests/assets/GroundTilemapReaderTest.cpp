@@ -106,6 +106,35 @@ TEST(GroundTilemapReader, HeaderConversions) {
     EXPECT_EQ(wide->width, 12);
 }
 
+// A tile edge that would carry the ground's pixel edge past the int range is refused.
+TEST(GroundTilemapReader, TileSizeRange) {
+    struct Case {
+        const char* tileSize;
+        std::string out;  // the tile size read, or the error
+    } cases[] = {
+        {"0", "0"},
+        {"32", "32"},
+        {"4096", "4096"},
+        {"4097", "ground tilemap: bad tile_size"},
+        {"2147483647", "ground tilemap: bad tile_size"},
+        {"-1", "ground tilemap: bad tile_size"},
+        {"-2147483648", "ground tilemap: bad tile_size"},
+    };
+    for (const auto& c : cases) {
+        const auto map = load(std::string(R"({"width": 3, "height": 2, "cells": [1, 2, 3, 4, 5, 6], "tile_size": )") +
+                              c.tileSize + "}");
+        EXPECT_EQ(map ? std::to_string(map->tileSize) : map.error(), c.out) << c.tileSize;
+    }
+    // 4096-pixel tiles fit 524,287 to a row of the int range, not 524,288.
+    const auto row = [](int width) {
+        std::string text = R"({"height": 1, "tile_size": 4096, "width": )" + std::to_string(width) + R"(, "cells": [0)";
+        for (int i = 1; i < width; ++i) text += ",0";
+        return text + "]}";
+    };
+    EXPECT_EQ(errorOf(row(524288)), "ground tilemap: bad tile_size");
+    EXPECT_EQ(errorOf(row(524287)), "(loaded)");
+}
+
 TEST(GroundTilemapReader, StructuralErrors) {
     struct Case {
         std::string text;

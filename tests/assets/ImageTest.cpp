@@ -11,6 +11,7 @@
 #include <webp/encode.h>
 #include <webp/mux.h>
 
+#include "support/ErrorOf.h"
 #include "support/TempDir.h"
 
 namespace talmire::assets {
@@ -377,8 +378,8 @@ TEST(Image, LoadImageFile) {
     EXPECT_EQ(image->pixels, (std::vector<std::uint8_t>{9, 8, 7, 6}));
 
     const auto missing = dir / "missing.png";
-    EXPECT_EQ(loadImageFile(missing).error(), "cannot open " + missing.string());
-    EXPECT_EQ(loadImageFile(dir).error(), "cannot open " + dir.string());
+    EXPECT_EQ(testsupport::errorOf(loadImageFile(missing)), "cannot open " + missing.string());
+    EXPECT_EQ(testsupport::errorOf(loadImageFile(dir)), "cannot open " + dir.string());
 }
 
 }  // namespace

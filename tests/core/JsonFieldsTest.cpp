@@ -16,6 +16,26 @@ TEST(JsonFields, ParseJsonIsStrict) {
     }
 }
 
+TEST(JsonFields, BoundedParseRefusesDeepNestingOnly) {
+    const auto nested = [](int depth) { return std::string(depth, '[') + std::string(depth, ']'); };
+    const std::string quotedBrackets = "\"" + std::string(300, '[') + "\\\"" + std::string(300, '{') + "\"";
+    struct Case {
+        std::string text;
+        std::string out;  // "ok" or the error
+    } cases[] = {
+        {nested(kMaxJsonDepth), "ok"},
+        {"{\"a\":" + nested(kMaxJsonDepth - 1) + "}", "ok"},
+        {nested(kMaxJsonDepth + 1), "JSON nested too deeply"},
+        {std::string(70000, '['), "JSON nested too deeply"},
+        {"[" + quotedBrackets + "]", "ok"},  // brackets inside strings, past an escaped quote
+        {"[1,]", "invalid JSON"},
+    };
+    for (const auto& c : cases) {
+        const auto parsed = parseBoundedJson(c.text);
+        EXPECT_EQ(parsed ? std::string("ok") : parsed.error(), c.out) << c.text.substr(0, 40);
+    }
+}
+
 TEST(JsonFields, FindFieldOnlyOnObjects) {
     const json object = json::parse(R"({"a":1})");
     EXPECT_NE(findField(object, "a"), nullptr);

@@ -307,10 +307,13 @@ TEST(AbilityReaders, UseCancelAndRespawn) {
     EXPECT_EQ(respawn->y, 20.5);
     EXPECT_EQ(respawn->vital_hp, 50);
 
-    const auto single = singlePayloadObject(parse(R"([{"a": 1}, {"b": 2}])"), "DestroyObject");
+    const json pair = parse(R"([{"a": 1}, {"b": 2}])");
+    const auto single = singlePayloadObject(pair, "DestroyObject");
     ASSERT_TRUE(single.has_value());
-    EXPECT_EQ(*single, parse(R"({"a": 1})"));
-    EXPECT_EQ(singlePayloadObject(parse("{}"), "DestroyObject").error(), "DestroyObject is not a non-empty array");
+    EXPECT_EQ(*single, &pair.front());
+    const auto notArray = singlePayloadObject(parse("{}"), "DestroyObject");
+    ASSERT_FALSE(notArray.has_value());
+    EXPECT_EQ(notArray.error(), "DestroyObject is not a non-empty array");
 }
 
 TEST(AbilityTiming, CastHitAndReleaseDelays) {

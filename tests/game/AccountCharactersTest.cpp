@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/ErrorOf.h"
+
 namespace talmire::game {
 namespace {
 
@@ -70,7 +72,7 @@ TEST(AccountCharacters, SelectReply) {
     EXPECT_EQ(reply->zone, "Harbor");
     EXPECT_EQ(reply->connect.asset_version, "v7");
 
-    EXPECT_EQ(readSelectReply(parse("{}")).error(), "select reply: 'character' is missing");
+    EXPECT_EQ(testsupport::errorOf(readSelectReply(parse("{}"))), "select reply: 'character' is missing");
     EXPECT_EQ(readSelectReply(parse(R"({"character": {"name": "x"}})")).error(), "character: missing 'id'");
     EXPECT_EQ(readSelectReply(parse(R"({"character": {"id": "x"}})")).error(), "'connect' is missing");
 }

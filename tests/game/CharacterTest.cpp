@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/ErrorOf.h"
+
 namespace talmire::game {
 namespace {
 
@@ -112,15 +114,15 @@ TEST(Character, PositionAndVitals) {
     ASSERT_TRUE(position.has_value());
     EXPECT_EQ(position->y, 2);
     EXPECT_EQ(position->reason, "warp");
-    EXPECT_EQ(readCharacterPosition(parse("{}")).error(), "missing 'character_id'");
-    EXPECT_EQ(readCharacterPosition(parse("[]")).error(), "position is not an object");
+    EXPECT_EQ(testsupport::errorOf(readCharacterPosition(parse("{}"))), "missing 'character_id'");
+    EXPECT_EQ(testsupport::errorOf(readCharacterPosition(parse("[]"))), "position is not an object");
 
     const auto vitals = readCharacterVitals(parse(R"([{"character_id": "c", "vital_hp": "5", "regen": 1}])"));
     ASSERT_TRUE(vitals.has_value());
     EXPECT_EQ((*vitals)[0].vital_hp, 5);
     EXPECT_TRUE((*vitals)[0].regen);
     EXPECT_EQ(readCharacterVitals(parse(R"([{"character_id": "c"}, null])")).error(), "vitals[1]: vitals is not an object");
-    EXPECT_EQ(readCharacterVitals(parse("{}")).error(), "vitals is not an array");
+    EXPECT_EQ(testsupport::errorOf(readCharacterVitals(parse("{}"))), "vitals is not an array");
 }
 
 TEST(InventoryItem, ReadsEntriesWithTheirDefinition) {

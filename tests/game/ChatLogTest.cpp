@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "game/PayloadText.h"
+#include "support/ErrorOf.h"
 
 namespace talmire::game {
 namespace {
@@ -104,9 +105,9 @@ TEST(ChatPayload, ArraysObjectsAndText) {
     EXPECT_EQ(readChatPayload("resultWorldChat", asText, "Me")->size(), 2u);
     EXPECT_EQ(readChatPayload("resultWorldChat", parse(R"({"channel": "world"})"), "Me")->size(), 1u);
     EXPECT_TRUE(readChatPayload("resultWorldChat", parse(R"({"channel": "trade"})"), "Me")->empty());
-    EXPECT_EQ(readChatPayload("resultWorldChat", json("{nope"), "Me").error(), "invalid JSON");
-    EXPECT_EQ(readChatPayload("resultWorldChat", json(5), "Me").error(), "chat payload is neither an array nor an object");
-    EXPECT_EQ(readChatPayload("resultWorldChat", json("\"text\""), "Me").error(),
+    EXPECT_EQ(testsupport::errorOf(readChatPayload("resultWorldChat", json("{nope"), "Me")), "invalid JSON");
+    EXPECT_EQ(testsupport::errorOf(readChatPayload("resultWorldChat", json(5), "Me")), "chat payload is neither an array nor an object");
+    EXPECT_EQ(testsupport::errorOf(readChatPayload("resultWorldChat", json("\"text\""), "Me")),
               "chat payload is neither an array nor an object");
 
     const auto party = readPartyChat(json(R"([{"name": "A", "message": "hi"}, {"message": "joined", "type": "system"}])"));
@@ -124,7 +125,7 @@ TEST(ChatPayload, ArraysObjectsAndText) {
         {parse(R"([{"message": ["x"]}])"), "party chat[0]: field 'message' has the wrong type"},
         {json("[oops"), "invalid JSON"},
     };
-    for (const Case& c : cases) EXPECT_EQ(readPartyChat(c.payload).error(), c.error) << c.payload.dump();
+    for (const Case& c : cases) EXPECT_EQ(testsupport::errorOf(readPartyChat(c.payload)), c.error) << c.payload.dump();
 }
 
 TEST(ChatLog, TabsKeepTheirLastHundredLines) {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/ErrorOf.h"
+
 namespace talmire::game {
 namespace {
 
@@ -55,7 +57,7 @@ TEST(CollectionJournal, Readers) {
     };
     for (const ErrorCase& c : errors) {
         const json payload = parse(c.json);
-        const std::string error = c.journal ? readCollectionJournal(payload).error() : readCollectionNewEntry(payload).error();
+        const std::string error = c.journal ? testsupport::errorOf(readCollectionJournal(payload)) : testsupport::errorOf(readCollectionNewEntry(payload));
         EXPECT_EQ(error, c.error) << c.json;
     }
 }

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/ErrorOf.h"
+
 namespace talmire::game {
 namespace {
 
@@ -61,7 +63,7 @@ TEST(Faction, ReadersTakeValuesAndText) {
     };
     for (const Case& c : cases) {
         const std::string error =
-            c.full ? readFactionStanding(c.payload).error() : readFactionStandingUpdate(c.payload).error();
+            c.full ? testsupport::errorOf(readFactionStanding(c.payload)) : testsupport::errorOf(readFactionStandingUpdate(c.payload));
         EXPECT_EQ(error, c.error) << c.payload.dump();
     }
 }

@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "core/Timestamp.h"
+#include "support/ErrorOf.h"
 
 namespace talmire::game {
 namespace {
@@ -46,9 +47,9 @@ TEST(Guild, InfoInviteAndErrorReaders) {
     };
     for (const Case& c : cases) {
         std::string error;
-        if (c.reader == 0) error = readGuildInfo(c.payload).error();
-        if (c.reader == 1) error = readGuildInvite(c.payload).error();
-        if (c.reader == 2) error = readGuildError(c.payload).error();
+        if (c.reader == 0) error = testsupport::errorOf(readGuildInfo(c.payload));
+        if (c.reader == 1) error = testsupport::errorOf(readGuildInvite(c.payload));
+        if (c.reader == 2) error = testsupport::errorOf(readGuildError(c.payload));
         EXPECT_EQ(error, c.error) << c.payload.dump();
     }
 }
@@ -75,7 +76,7 @@ TEST(Guild, Roster) {
         {parse(R"([{"character_id": "c1", "is_online": "yes"}])"), "field 'is_online' has the wrong type"},
         {parse("[2]"), "guild roster row is not an object"},
     };
-    for (const Case& c : cases) EXPECT_EQ(readGuildRoster(c.payload).error(), c.error) << c.payload.dump();
+    for (const Case& c : cases) EXPECT_EQ(testsupport::errorOf(readGuildRoster(c.payload)), c.error) << c.payload.dump();
 }
 
 TEST(Guild, UpdatesAndTheirNotices) {
@@ -137,7 +138,7 @@ TEST(Guild, UpdatesAndTheirNotices) {
          "field 'new_rank_id' has the wrong type"},
         {parse(R"({"type": "member_left", "data": {"name": 1.5}})"), "field 'name' has the wrong type"},
     };
-    for (const ErrorCase& c : errors) EXPECT_EQ(readGuildUpdate(c.payload).error(), c.error) << c.payload.dump();
+    for (const ErrorCase& c : errors) EXPECT_EQ(testsupport::errorOf(readGuildUpdate(c.payload)), c.error) << c.payload.dump();
 }
 
 TEST(Guild, LastOnlineText) {

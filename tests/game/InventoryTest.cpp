@@ -4,6 +4,8 @@
 
 #include <limits>
 
+#include "support/ErrorOf.h"
+
 namespace talmire::game {
 namespace {
 
@@ -240,8 +242,8 @@ TEST(ItemDef, ReadsBonusLinesInTableOrder) {
     EXPECT_EQ(item->bonus_lines, (std::vector<std::string>{"Dexterity +3", "Weapon power -2"}));
     EXPECT_FALSE(item->value.has_value());
     const auto wrongValue = readItemDef(parse(R"({"value": [1]})"));
-    EXPECT_EQ(wrongValue.error(), "field 'value' has the wrong type");
-    EXPECT_EQ(readItemDef(parse("[]")).error(), "item is not an object");
+    EXPECT_EQ(testsupport::errorOf(wrongValue), "field 'value' has the wrong type");
+    EXPECT_EQ(testsupport::errorOf(readItemDef(parse("[]"))), "item is not an object");
 }
 
 TEST(InventoryItem, ReaderCases) {
@@ -274,10 +276,11 @@ TEST(InventoryItem, ReaderCases) {
     }
 
     const auto list = readInventoryItemArray(parse(R"([{"id": "a"}, {"id": "b"}, {"quantity": 1}])"), "inventory_items");
-    EXPECT_EQ(list.error(), "inventory_items[2]: missing 'id'");
+    EXPECT_EQ(testsupport::errorOf(list), "inventory_items[2]: missing 'id'");
     const json holder = parse(R"({"inventory_items": [{"id": "a"}, {"id": "b"}, {}]})");
     ObjectReader reader(holder, "character");
     EXPECT_TRUE(reader.optionalInventoryItemArray("inventory_items").empty());
+    ASSERT_TRUE(reader.hasError());
     EXPECT_EQ(reader.error(), "inventory_items: inventory_items[2]: missing 'id'");
 }
 
@@ -289,7 +292,7 @@ TEST(EquipmentSlot, Reader) {
     EXPECT_EQ(slot->uses_remaining, 4);
     EXPECT_EQ(slot->item.max_uses, 9);
     EXPECT_EQ(readEquipmentSlot(parse(R"({"uses_remaining": {}})")).error(), "field 'uses_remaining' has the wrong type");
-    EXPECT_EQ(readEquipmentSlot(parse("5")).error(), "equipment slot is not an object");
+    EXPECT_EQ(testsupport::errorOf(readEquipmentSlot(parse("5"))), "equipment slot is not an object");
 }
 
 }  // namespace

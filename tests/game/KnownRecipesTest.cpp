@@ -2,6 +2,7 @@
 
 #include "game/KnownRecipes.h"
 #include "game/Party.h"
+#include "support/ErrorOf.h"
 
 namespace talmire::game {
 namespace {
@@ -66,7 +67,7 @@ TEST(KnownRecipes, ReadListsAndLearnedRecipes) {
         {R"({"id":"a"})", "missing 'recipe_type'"},
         {R"({"recipe_type":"cooking"})", "missing 'id'"},
     };
-    for (const auto& [text, error] : errors) EXPECT_EQ(readLearnRecipe(json::parse(text)).error(), error) << text;
+    for (const auto& [text, error] : errors) EXPECT_EQ(testsupport::errorOf(readLearnRecipe(json::parse(text))), error) << text;
     const auto learned = readLearnRecipe(json::parse(R"({"recipe_type":"cooking","id":"stew","cook_duration_ms":40})"));
     ASSERT_TRUE(learned);
     EXPECT_EQ(learned->kind, StationKind::Cooking);
@@ -82,7 +83,7 @@ TEST(PartyReaders, ReadersAndNotices) {
         {R"({"party_id":{},"members":[]})", "field 'party_id' has the wrong type"},
         {R"("{nope")", "invalid JSON"},
     };
-    for (const auto& [text, error] : errors) EXPECT_EQ(readPartyUpdate(json::parse(text)).error(), error) << text;
+    for (const auto& [text, error] : errors) EXPECT_EQ(testsupport::errorOf(readPartyUpdate(json::parse(text))), error) << text;
     const auto party = readPartyUpdate(json(R"({"party_id":"p","leader_id":"a","members":[{"id":"a","zone_id":"z"}]})"));
     ASSERT_TRUE(party);
     EXPECT_EQ(party->members[0].zone_id, "z");

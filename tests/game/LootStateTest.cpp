@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/ErrorOf.h"
+
 namespace talmire::game {
 namespace {
 
@@ -57,7 +59,7 @@ TEST(Loot, Readers) {
     };
     for (const Case& c : cases) {
         const json payload = parse(c.json);
-        const std::string error = c.corpseReader ? readLootCorpse(payload).error() : readLootCorpseItemTaken(payload).error();
+        const std::string error = c.corpseReader ? testsupport::errorOf(readLootCorpse(payload)) : testsupport::errorOf(readLootCorpseItemTaken(payload));
         EXPECT_EQ(error, c.error) << c.json;
     }
 }

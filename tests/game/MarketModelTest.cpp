@@ -5,6 +5,7 @@
 #include <limits>
 #include <map>
 
+#include "support/ErrorOf.h"
 #include "support/FakeClock.h"
 
 namespace talmire::game {
@@ -160,10 +161,10 @@ TEST(MarketReaders, ResultsAndTheirErrors) {
         const json payload = parse(c.json);
         std::string error;
         switch (c.reader) {
-            case 0: error = readMarketListings(payload).error(); break;
-            case 1: error = readMyMarketListings(payload).error(); break;
-            case 2: error = readMarketEarningsNotification(payload).error(); break;
-            default: error = readMarketAction(payload).error(); break;
+            case 0: error = testsupport::errorOf(readMarketListings(payload)); break;
+            case 1: error = testsupport::errorOf(readMyMarketListings(payload)); break;
+            case 2: error = testsupport::errorOf(readMarketEarningsNotification(payload)); break;
+            default: error = testsupport::errorOf(readMarketAction(payload)); break;
         }
         EXPECT_EQ(error, c.error) << c.json;
     }

@@ -3,11 +3,15 @@
 #include <gtest/gtest.h>
 
 #include "game/KeyedLists.h"
+#include "support/ErrorOf.h"
 
 namespace talmire::game {
 namespace {
 
 json parse(const char* text) { return json::parse(text); }
+
+// The reader's first error, or "(no error)" when it recorded none.
+std::string readerError(const ObjectReader& reader) { return reader.hasError() ? reader.error() : "(no error)"; }
 
 struct Pair {
     std::string key;
@@ -40,7 +44,7 @@ TEST(ObjectReader, ValueThatIsNotAnObjectGivesItsContext) {
         const json value = parse(text);
         ObjectReader reader(value, "zone item");
         (void)reader.requireString("id");
-        EXPECT_EQ(reader.error(), "zone item is not an object") << text;
+        EXPECT_EQ(readerError(reader), "zone item is not an object") << text;
     }
 }
 
@@ -50,7 +54,7 @@ TEST(ObjectReader, FirstErrorInReadOrderWins) {
     EXPECT_EQ(reader.optionalInt("a", 4), 4);
     EXPECT_FALSE(reader.optionalBool("b"));
     EXPECT_EQ(reader.optionalString("name"), "");  // keys are compared exactly
-    EXPECT_EQ(reader.error(), "field 'a' has the wrong type");
+    EXPECT_EQ(readerError(reader), "field 'a' has the wrong type");
 }
 
 TEST(ObjectReader, TypedReads) {
@@ -112,7 +116,7 @@ TEST(ObjectReader, TypedReads) {
             EXPECT_EQ(reader.hasError(), !c.text) << c.member;
             EXPECT_EQ(got, c.text.value_or("")) << c.member;
             if (!c.text) {
-                EXPECT_EQ(reader.error(), "field 'k' has the wrong type");
+                EXPECT_EQ(readerError(reader), "field 'k' has the wrong type");
             }
         }
         {
@@ -140,7 +144,7 @@ TEST(ObjectReader, RequiredTextKeepsTheTypeErrorFirst) {
             EXPECT_FALSE(reader.hasError()) << c.json;
             EXPECT_EQ(text, *c.text);
         } else {
-            EXPECT_EQ(reader.error(), c.error) << c.json;
+            EXPECT_EQ(readerError(reader), c.error) << c.json;
         }
     }
 }
@@ -149,12 +153,12 @@ TEST(ObjectReader, NestedErrorsCarryTheirKeys) {
     const json value = parse(R"({"layers": [{"name": "a"}, {"name": "b"}, {"name": ""}], "other": {}})");
     ObjectReader reader(value, "outer");
     EXPECT_TRUE(reader.optionalArray("layers", readName).empty());
-    EXPECT_EQ(reader.error(), "layers: layers[2]: missing 'name'");
+    EXPECT_EQ(readerError(reader), "layers: layers[2]: missing 'name'");
 
     const json notArrayValue = parse(R"({"layers": {}})");
     ObjectReader notArray(notArrayValue, "outer");
     EXPECT_TRUE(notArray.optionalArray("layers", readName).empty());
-    EXPECT_EQ(notArray.error(), "layers: layers is not an array");
+    EXPECT_EQ(readerError(notArray), "layers: layers is not an array");
 
     const json okValue = parse(R"({"layers": [{"name": "a"}, {"name": 7}]})");
     ObjectReader ok(okValue, "outer");
@@ -165,7 +169,7 @@ TEST(ObjectReader, NestedErrorsCarryTheirKeys) {
     ObjectReader noted(empty, "outer");
     noted.noteError(ReadResult<int>(std::unexpected("inner is not an object")), "inner");
     noted.noteError(ReadResult<int>(std::unexpected("later")), "x");
-    EXPECT_EQ(noted.error(), "inner: inner is not an object");
+    EXPECT_EQ(readerError(noted), "inner: inner is not an object");
 }
 
 TEST(ReadArray, FirstBadElementEndsTheRead) {
@@ -195,9 +199,9 @@ TEST(ReadPayloadJson, UndoesOneLevelOfText) {
     EXPECT_EQ(*readPayloadJson(json("\"inner\"")), json("inner"));
     EXPECT_EQ(*readPayloadJson(parse("[1, 2]")), parse("[1, 2]"));
     EXPECT_TRUE(readPayloadJson(json())->is_null());
-    EXPECT_EQ(readPayloadJson(json("{nope")).error(), "invalid JSON");
-    EXPECT_EQ(readPayloadJson(json("")).error(), "invalid JSON");
-    EXPECT_EQ(readName(*readPayloadJson(json())).error(), "entry is not an object");
+    EXPECT_EQ(testsupport::errorOf(readPayloadJson(json("{nope"))), "invalid JSON");
+    EXPECT_EQ(testsupport::errorOf(readPayloadJson(json(""))), "invalid JSON");
+    EXPECT_EQ(testsupport::errorOf(readName(*readPayloadJson(json()))), "entry is not an object");
 }
 
 TEST(ReadOptionalMessage, OnlyNonEmptyTexts) {
@@ -223,7 +227,7 @@ TEST(PrefixedNumberReader, ReadsPrefixedKeysIntoItsReader) {
     EXPECT_EQ(base.read("stat_str"), 3.0);
     EXPECT_EQ(effective.read("stat_str"), 4.5);
     EXPECT_EQ(effective.read("stat_dex"), 0.0);
-    EXPECT_EQ(reader.error(), "field 'effective_stat_dex' has the wrong type");
+    EXPECT_EQ(readerError(reader), "field 'effective_stat_dex' has the wrong type");
 }
 
 TEST(KeyedLists, FindAndStep) {

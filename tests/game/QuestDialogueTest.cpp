@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/ErrorOf.h"
+
 namespace talmire::game {
 namespace {
 
@@ -49,7 +51,7 @@ TEST(QuestDialogue, ReadsAQuestOrTheNoneShortForm) {
         {R"({"npc_id": "n", "status": "offer", "quest_id": "q", "reward_items": ["x"]})",
          "reward_items: reward_items[0]: reward item is not an object"},
     };
-    for (const Case& c : cases) EXPECT_EQ(readQuestDialogue(parse(c.json)).error(), c.error) << c.json;
+    for (const Case& c : cases) EXPECT_EQ(testsupport::errorOf(readQuestDialogue(parse(c.json))), c.error) << c.json;
 }
 
 TEST(QuestDialogue, MarkerUpdateByType) {
@@ -83,7 +85,7 @@ TEST(QuestDialogue, MarkerUpdateByType) {
         {"{}", "unknown quest marker update type ''"},
         {R"({"type": "Markers"})", "unknown quest marker update type 'Markers'"},
     };
-    for (const Case& c : cases) EXPECT_EQ(readQuestMarkerUpdate(parse(c.json)).error(), c.error) << c.json;
+    for (const Case& c : cases) EXPECT_EQ(testsupport::errorOf(readQuestMarkerUpdate(parse(c.json))), c.error) << c.json;
 }
 
 TEST(QuestDialogue, ObjectiveLines) {

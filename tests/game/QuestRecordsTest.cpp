@@ -4,6 +4,8 @@
 
 #include <functional>
 
+#include "support/ErrorOf.h"
+
 namespace talmire::game {
 namespace {
 
@@ -126,7 +128,7 @@ TEST(QuestRecords, MarkersKeepOnlyKnownStatusTexts) {
     EXPECT_TRUE(readQuestMarkers(&null)->empty());
     EXPECT_TRUE(readQuestMarkers(nullptr)->empty());
     const json text = "available";
-    EXPECT_EQ(readQuestMarkers(&text).error(), "quest markers is not an object");
+    EXPECT_EQ(testsupport::errorOf(readQuestMarkers(&text)), "quest markers is not an object");
 
     const auto state = readWorldStateQuests(parse(R"({"player_quests": [{"id": "pq1", "quest_id": "q1",
         "status": "active", "progress": [{"objective_id": "o1", "current_count": 2.9, "is_complete": 1}]}],

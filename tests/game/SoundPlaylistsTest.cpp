@@ -5,6 +5,7 @@
 
 #include "core/Files.h"
 #include "game/SoundPlaylists.h"
+#include "support/ErrorOf.h"
 #include "support/TempDir.h"
 
 namespace talmire::game {
@@ -25,6 +26,7 @@ TEST(SoundPlaylists, MergeTakesWholeSetsOnly) {
         {R"({"version":"7","playlists":{}})", false},
         {R"([1])", false},
         {R"({"unchanged":false,"version":"7","playlists":[]})", true},
+        {R"({"unchanged":null,"version":"7","playlists":[]})", true},  // null counts as missing
     };
     std::uint32_t counter = 0;
     for (const Case& c : cases) {
@@ -85,7 +87,7 @@ TEST(SoundPlaylists, CacheRoundTripAndPayload) {
 
     // A parent that is a file cannot hold the cache.
     { std::ofstream(dir.path() / "file") << "x"; }
-    EXPECT_EQ(lists.saveCache(dir.path() / "file" / "cache.json").error(),
+    EXPECT_EQ(testsupport::errorOf(lists.saveCache(dir.path() / "file" / "cache.json")),
               "Cannot create the sound playlist cache directory.");
 }
 

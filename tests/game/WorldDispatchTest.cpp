@@ -219,5 +219,100 @@ TEST(WorldDispatch, MalformedPayloadOfEachFamilyLogsOnceAndChangesNothing) {
     }
 }
 
+// Payloads a hostile server sends: each is dropped as malformed with its reason, and the world
+// (the own character's place above all) stays as it was.
+TEST(WorldDispatch, HostilePayloadsAreDroppedWithTheirReason) {
+    const std::string deep = std::string(70000, '[') + std::string(70000, ']');
+    const struct {
+        const char* name;
+        std::string payload;
+        bool asText;
+        const char* reason;
+    } cases[] = {
+        {"resultCreateCharacterInventoryItem", deep, true, "JSON nested too deeply"},
+        {"resultDestroyObject", deep, true, "JSON nested too deeply"},
+        {"resultUpdateCharacterPositionById", R"({"character_id":"me","x":"nan","y":1})", false, "field 'x' is out of range"},
+        {"resultUpdateCharacterPositionById", R"({"character_id":"me","x":1,"y":"-inf"})", false, "field 'y' is out of range"},
+        {"resultMoveCharacter", R"([{"character_id":"me","x":1e308,"y":1}])", false, "field 'x' is out of range"},
+        {"resultCharacterWalkTo", R"({"uuid":"u","options":{"character_id":"me","x":2e7,"y":0}})", true, "out of range"},
+        {"resultZoneChange", R"({"zone_id":"z2","x":"inf","y":0})", false, "field 'x' is out of range"},
+        {"resultRespawn", R"([{"character_id":"me","x":-1e308,"y":1,"vital_hp":50}])", false, "field 'x' is out of range"},
+        {"resultAddCharacter", R"({"id":"far","type":"npc_monster","x":1e300})", false, "field 'x' is out of range"},
+        {"resultCharacterInventoryItemDrop", R"({"object_data":{"id":"zi9","x":"nan"}})", false, "out of range"},
+        {"resultWarZoneState", "{broken", true, "invalid JSON"},
+    };
+    for (const auto& c : cases) {
+        BootstrappedWorld fixture;
+        fixture.world.warZone = WarZoneState{"wardens", 40, "", false, 0};
+        fixture.me().x = 7;
+        const std::string before = fingerprint(fixture.world);
+        ::testing::internal::CaptureStderr();
+        EXPECT_EQ(fixture.apply(c.name, c.payload, c.asText), ApplyCode::Malformed) << c.name << " " << c.reason;
+        const std::string log = ::testing::internal::GetCapturedStderr();
+        EXPECT_NE(log.find(std::string("dropped malformed ") + c.name + ": "), std::string::npos) << log;
+        EXPECT_NE(log.find(c.reason), std::string::npos) << log;
+        EXPECT_EQ(fixture.world.malformedCount, 1) << c.name;
+        EXPECT_EQ(fingerprint(fixture.world), before) << c.name;
+        ASSERT_TRUE(fixture.world.warZone.has_value()) << c.name;
+        EXPECT_EQ(fixture.world.warZone->owner, "wardens") << c.name;
+    }
+    // A far but reachable place is still taken.
+    BootstrappedWorld fixture;
+    EXPECT_EQ(fixture.apply("resultUpdateCharacterPositionById", R"({"character_id":"me","x":-1e7,"y":"9999999.5"})"),
+              ApplyCode::Applied);
+    EXPECT_EQ(fixture.me().x, -1e7);
+    EXPECT_EQ(fixture.me().y, 9999999.5);
+}
+
+// Unreadable text under a name no handler takes stays unknown; under any known name it is
+// malformed, even where the handler would take a null payload.
+TEST(WorldDispatch, UnreadableTextIsMalformedForEveryKnownName) {
+    for (const ResultCase& c : kCases) {
+        BootstrappedWorld fixture;
+        const std::string before = fingerprint(fixture.world);
+        ::testing::internal::CaptureStderr();
+        EXPECT_EQ(fixture.world.apply(c.name, json("{not json")), ApplyCode::Malformed) << c.name;
+        ::testing::internal::GetCapturedStderr();
+        EXPECT_EQ(fingerprint(fixture.world), before) << c.name;
+    }
+}
+
+// A flood of malformed results writes the first line of each name, then one count a second.
+TEST(WorldDispatch, MalformedFloodIsSummedIntoOneLineASecond) {
+    BootstrappedWorld fixture;
+    const auto count = [](const std::string& text, const std::string& part) {
+        std::size_t n = 0;
+        for (auto at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
+        return n;
+    };
+    ::testing::internal::CaptureStderr();
+    for (int i = 0; i < 500; ++i) fixture.apply("resultAddCharacter", "{}");
+    fixture.apply("resultUseAbility", "{}");
+    fixture.clock.advance(999);
+    fixture.world.tick();
+    std::string log = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(count(log, "dropped malformed resultAddCharacter: "), 1u) << log;
+    EXPECT_EQ(count(log, "dropped malformed resultUseAbility: "), 1u) << log;
+    // The first repeat is counted at once; the rest wait for the second to pass.
+    EXPECT_EQ(count(log, "more malformed results"), 1u) << log;
+    EXPECT_NE(log.find("dropped 1 more malformed results"), std::string::npos) << log;
+
+    ::testing::internal::CaptureStderr();
+    fixture.clock.advance(1);
+    fixture.world.tick();
+    fixture.world.tick();
+    fixture.apply("resultAddCharacter", "{}");
+    log = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(count(log, "more malformed results"), 1u) << log;
+    EXPECT_NE(log.find("dropped 498 more malformed results"), std::string::npos) << log;
+
+    ::testing::internal::CaptureStderr();
+    fixture.clock.advance(1000);
+    fixture.world.tick();
+    log = ::testing::internal::GetCapturedStderr();
+    EXPECT_NE(log.find("dropped 1 more malformed results"), std::string::npos) << log;
+    EXPECT_EQ(fixture.world.malformedCount, 502);
+}
+
 }  // namespace
 }  // namespace talmire::game

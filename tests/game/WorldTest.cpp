@@ -360,7 +360,8 @@ TEST(WorldCore, SmallHelpers) {
     EXPECT_FALSE(isMarketBoard(board));
 
     const std::pair<const char*, double> directions[] = {
-        {" \t2.5\r\n", 2.5}, {"0", 0}, {"-3", 0}, {"inf", 0}, {"nan", 0}, {"4x", 0}, {"", 0}, {"  ", 0}};
+        {" \t2.5\r\n", 2.5}, {"1e2", 100}, {"0", 0}, {"-3", 0}, {"inf", 0}, {"nan", 0}, {"4x", 0}, {"", 0},
+        {"  ", 0}, {"+2", 0}, {"0x10", 0}, {"0x1p3", 0}, {"1e400", 0}, {"2 5", 0}};
     for (const auto& [text, value] : directions) {
         ZoneObject object;
         object.direction = text;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "game/Station.h"
+#include "support/ErrorOf.h"
 
 namespace talmire::game {
 namespace {
@@ -94,7 +95,7 @@ TEST(Station, KindDecidesWhatIsRead) {
     EXPECT_EQ(anvil->interact_point, (Vec2{0, 0}));
     EXPECT_TRUE(anvil->is_fixed);
     EXPECT_FALSE(readStation(parse(R"({"id": "s", "interact_x": 4})"), StationKind::Smithing)->interact_point);
-    EXPECT_EQ(readStation(parse("[]"), StationKind::Smithing).error(), "station is not an object");
+    EXPECT_EQ(testsupport::errorOf(readStation(parse("[]"), StationKind::Smithing)), "station is not an object");
 }
 
 TEST(Station, SnapshotsAndRemovals) {
@@ -112,7 +113,7 @@ TEST(Station, SnapshotsAndRemovals) {
             ASSERT_TRUE(snapshot.has_value()) << c.json;
             EXPECT_EQ(snapshot->size(), c.count) << c.json;
         } else {
-            EXPECT_EQ(snapshot.error(), c.error) << c.json;
+            EXPECT_EQ(testsupport::errorOf(snapshot), c.error) << c.json;
         }
     }
     EXPECT_EQ(*readStationRemoved(parse(R"({"id": 9})")), "9");

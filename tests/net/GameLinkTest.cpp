@@ -26,8 +26,11 @@ protected:
         transport = makeIxTransport(live->caFile());
         connection = std::make_unique<GameConnection>(*transport, clock);
         connection->onConnected = [this] { ++connects; };
-        for (const auto& name : GameConnection::bootstrapNames())
-            connection->on("resultWorldState_" + name, [this, name](const json& data) { world[name] = data; });
+        // The war zone comes back under a name of its own.
+        for (const auto& name : GameConnection::bootstrapNames()) {
+            const std::string result = name == "WarZone" ? "resultWarZoneState" : "resultWorldState_" + name;
+            connection->on(result, [this, name](const json& data) { world[name] = data; });
+        }
     }
 
     void TearDown() override {

@@ -8,9 +8,11 @@
 
 namespace talmire::net::testing {
 
-std::expected<std::unique_ptr<LiveGameServer>, std::string> LiveGameServer::start(bool secure) {
+std::expected<std::unique_ptr<LiveGameServer>, std::string> LiveGameServer::start(bool secure,
+                                                                                  std::vector<std::string> extraArgs) {
     auto live = std::make_unique<LiveGameServer>();
     testsupport::DevServerOptions options;
+    options.extraArgs = std::move(extraArgs);
     if (secure) {
         auto temp = testsupport::TempDir::create();
         if (!temp) return std::unexpected(temp.error());

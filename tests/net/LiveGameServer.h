@@ -5,6 +5,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -20,7 +21,9 @@ namespace talmire::net::testing {
 // a signed-in session with a selected character for the game connection.
 class LiveGameServer {
 public:
-    static std::expected<std::unique_ptr<LiveGameServer>, std::string> start(bool secure);
+    // `extraArgs` go to tools/devserver/server.js as they are (for example "--assets", a folder).
+    static std::expected<std::unique_ptr<LiveGameServer>, std::string> start(bool secure,
+                                                                              std::vector<std::string> extraArgs = {});
 
     const std::string& baseUrl() const { return server->baseUrl(); }
     // "SYSTEM" over http; the test CA's file over https.

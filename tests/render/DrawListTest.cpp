@@ -143,7 +143,8 @@ TEST(DrawList, VerticesCarryColourBytesAndTextureCornersWithTheIndexPattern) {
         EXPECT_EQ(v[k].color.b, 0x40);
         EXPECT_EQ(v[k].color.a, 0x80);
     }
-    EXPECT_EQ(list.indices(), (std::vector<int>{0, 1, 2, 2, 1, 3, 4, 5, 6, 6, 5, 7}));
+    EXPECT_EQ(std::vector<int>(list.indices().begin(), list.indices().end()),
+              (std::vector<int>{0, 1, 2, 2, 1, 3, 4, 5, 6, 6, 5, 7}));
     ASSERT_EQ(list.batches().size(), 1u);
     EXPECT_EQ(list.batches()[0].vertexCount, 8);
     EXPECT_EQ(list.batches()[0].indexCount, 12);
@@ -167,13 +168,15 @@ TEST(DrawList, BatchesBreakOnTextureOrBlendAndCountTextureSwitches) {
     ASSERT_EQ(b.size(), 5u);
     EXPECT_EQ(b[0].vertexCount, 8);
     EXPECT_EQ(b[1].firstVertex, 8);
-    EXPECT_EQ(b[1].firstIndex, 12);
+    EXPECT_EQ(b[1].indexCount, 6);
     EXPECT_EQ(b[4].texture, 4);
+    EXPECT_EQ(b[4].firstVertex, 20);
     EXPECT_EQ(b[4].vertexCount, 8);
-    EXPECT_EQ(b[4].firstIndex, 30);
-    // Indices restart at 0 in each batch.
-    EXPECT_EQ(list.indices()[12], 0);
-    EXPECT_EQ(list.indices()[b[4].firstIndex + 6], 4);
+    EXPECT_EQ(b[4].indexCount, 12);
+    // Every batch numbers its vertices from 0 with the one index pattern.
+    ASSERT_EQ(list.indices().size(), 42u);
+    EXPECT_EQ(list.indices()[6], 4);
+    EXPECT_EQ(list.indices()[11], 7);
 }
 
 TEST(DrawList, LastLayerOperations) {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "render/BackgroundLayer.h"
 #include "render/Renderer.h"
 #include "support/TestWindow.h"
@@ -118,6 +120,30 @@ TEST_F(GroundWindow, AllAnimatedChunkHasNoTextureAndViewsOffTheMapDrawNothing) {
     ground.draw(tileset, cameraAt(160, 120, 0, -500), 0, off);
     EXPECT_TRUE(off.layers().empty());
     EXPECT_EQ(ground.passCount(), passes);
+}
+
+TEST_F(GroundWindow, HostileCameraPositionsAndTileSizesDrawNothing) {
+    const double inf = std::numeric_limits<double>::infinity();
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    struct Case {
+        double x, y;
+        int tileSize;
+    } cases[] = {
+        {nan, 0, 4},     {0, nan, 4},           {inf, 0, 4},   {-inf, 0, 4},       {0, inf, 4},
+        {1e308, 0, 4},   {-1e308, -1e308, 4},   {3e9, 0, 4},   {0, -3e9, 4},       {0, 0, 2147483647},
+        {0, 0, kMaxGroundTileSize + 1},
+    };
+    for (const Case& c : cases) {
+        auto map = makeMap(40, 20, 1);
+        map.tileSize = c.tileSize;
+        map.animated[5] = {3, 4};
+        GroundLayer ground(r());
+        ground.setTilemap(&map);
+        DrawList list;
+        ground.draw(tileset, Camera{160, 120, c.x, c.y, 0, 0, 1.0}, 0, list);
+        EXPECT_TRUE(ground.chunks().empty()) << c.x << ", " << c.y << ", " << c.tileSize;
+        EXPECT_TRUE(list.layers().empty()) << c.x << ", " << c.y << ", " << c.tileSize;
+    }
 }
 
 TEST_F(GroundWindow, EvictsLeastRecentlyUsedBeyondTwentyFour) {

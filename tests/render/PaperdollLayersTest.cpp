@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
+
 #include "render/MountedLayers.h"
 #include "render/PaperdollLayers.h"
 
@@ -210,6 +213,25 @@ TEST(MountedLayout, HorseTackRiderAndFrontInOrder) {
     // rider at floor(saddle + 0.5) + horse position - anchor + frame offset
     EXPECT_DOUBLE_EQ(layers[4].x, 1 + (20 + 100 - 16));
     EXPECT_DOUBLE_EQ(layers[4].y, 2 + (11 + 210 - 30));
+
+    // A horse frame of numbers that fit no int draws no mount; the largest that fits does.
+    const double inf = std::numeric_limits<double>::infinity();
+    for (const double bad : {1e300, -1e300, inf, -inf, std::nan(""), 2147483648.0, -2147483649.0}) {
+        for (double game::AnimationFrame::*field :
+             {&game::AnimationFrame::x, &game::AnimationFrame::y, &game::AnimationFrame::width,
+              &game::AnimationFrame::height}) {
+            game::Spritesheet hostile = horse;
+            hostile.animations[0].steps[1].*field = bad;
+            EXPECT_TRUE(
+                mountedLayers(look, manifest, ride, tack, hostile, {riderFoot}, "idle_down", 2, 0, 0, false).empty())
+                << bad;
+        }
+    }
+    game::Spritesheet widest = horse;
+    widest.animations[0].steps[1].width = 2147483647.9;
+    const auto wide = mountedLayers(look, manifest, ride, tack, widest, {riderFoot}, "idle_down", 2, 0, 0, false);
+    ASSERT_FALSE(wide.empty());
+    EXPECT_EQ(wide[0].frame.w, 2147483647);
 
     // No horse walking animation, no layers; a rider body without ride frames, no layers.
     EXPECT_TRUE(mountedLayers(look, manifest, ride, tack, horse, {riderFoot}, "walk_up", 1, 0, 0, false).empty());

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "render/DrawList.h"
+#include "support/ErrorOf.h"
 #include "support/TestWindow.h"
 
 namespace talmire::render {
@@ -28,7 +29,7 @@ TEST(ComputeLogicalSize, ScalesTallWindowsDownByTenths) {
 }
 
 TEST(Renderer, CreationErrors) {
-    EXPECT_EQ(Renderer::create({nullptr, false, {}}).error(), "renderer needs a window");
+    EXPECT_EQ(testsupport::errorOf(Renderer::create({nullptr, false, {}})), "renderer needs a window");
     TestWindow shared;
     ASSERT_TRUE(shared.window);
     shared.renderer.reset();

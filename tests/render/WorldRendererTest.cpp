@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include "WorldFixture.h"
 #include "render/DarknessOverlay.h"
 #include "render/SpriteResidency.h"
@@ -71,7 +73,7 @@ protected:
         coin.x = 100;
         coin.y = 90;
         coin.image_filepath = "img/coin.png";  // 4 x 4
-        world->zoneItems.push_back(coin);
+        world->zoneItems.add(coin);
 
         // Two characters at one depth draw in id order; z 1 at y 10 covers z 0 far below.
         auto b = character("b", 50, 40, "img/hero.png");
@@ -362,6 +364,69 @@ TEST_F(WorldRendererTest, ResidencyStampsMountArtNearTheView) {
     residency.update(*world, view, 91000);
     EXPECT_TRUE(residency.isWanted("img/horse.png"));
     EXPECT_TRUE(residency.isWanted("img/gallop.png"));
+}
+
+TEST_F(WorldRendererTest, MountArtTheResidencyRefusesIsNeitherRequestedNorKept) {
+    game::Spritesheet horse;
+    horse.id = "horse";
+    horse.image_path = "img/horse.png";
+    game::Spritesheet lost;
+    lost.id = "lost";
+    lost.image_path = "img/missing.png";
+    world->spritesheets.merge({horse, lost});
+    auto broken = character("broken", 60, 40, "");  // the view shows 0..160 x 0..120
+    broken.type = "npc_mount";
+    broken.spritesheet_id = "lost";
+    world->characters.emplace("broken", broken);
+    writeImage("img/horse.png", 24, 24, 0xff808080);
+
+    // Wired as the zone art wires them: the residency filters, and what it evicts is forgotten
+    // by the renderer, the texture cache and the store.
+    WorldRenderer renderer(r(), *store, *textures);
+    SpriteResidency residency;
+    renderer.setImageFilter([&](const std::string& path) { return residency.isWanted(path); });
+    const auto frame = [&](std::int64_t now) {
+        clock.set(now);
+        for (const std::string& path : residency.update(*world, camera(), now)) {
+            renderer.forgetImage(path);
+            textures->release(path);
+            store->evict(path);
+        }
+        renderPass(renderer, now);
+        return store->runDueJobs();  // the fetch attempts this frame asked for, or retries due
+    };
+    const auto failedMarker = [&](const std::string& id) -> std::optional<bool> {
+        for (const LoadingMarker& marker : renderer.loadingMarkers())
+            if (marker.id == id) return marker.failed;
+        return std::nullopt;
+    };
+
+    // A near mount whose image cannot be had shows a failed marker once its fetches give up.
+    std::int64_t now = 1000;
+    EXPECT_GT(frame(now), 0);
+    EXPECT_EQ(failedMarker("broken"), false);
+    while (failedMarker("broken") != true && now < 600000) frame(now += 1000);
+    ASSERT_EQ(failedMarker("broken"), true);
+
+    // Far away, a mount's sheet is never fetched and its marker does not count as failed.
+    auto far = character("far", 5000, 40, "");
+    far.type = "npc_mount";
+    far.spritesheet_id = "horse";
+    world->characters.emplace("far", far);
+    for (const std::int64_t from = now; now <= from + 65000; now += 500) ASSERT_EQ(frame(now), 0) << now - from;
+    EXPECT_EQ(failedMarker("far"), false);
+
+    // Near, it is fetched and drawn; far again, it is evicted after 30 s and stays evicted.
+    world->characters["far"].x = 100;
+    EXPECT_EQ(frame(now += 500), 1);
+    frame(now += 500);
+    EXPECT_EQ(failedMarker("far"), std::nullopt);
+    world->characters["far"].x = 5000;
+    for (const std::int64_t from = now; now <= from + 65000; now += 500) ASSERT_EQ(frame(now), 0) << now - from;
+    EXPECT_EQ(failedMarker("far"), false);
+    // It was evicted, not kept: near again, it is fetched again.
+    world->characters["far"].x = 100;
+    EXPECT_EQ(frame(now += 500), 1);
 }
 
 TEST_F(WorldRendererTest, LightsOfObjectsFixedStationsAndSpellsNearTheView) {

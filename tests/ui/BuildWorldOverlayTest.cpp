@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
+#include <vector>
+
 #include "game/FloatingTexts.h"
 #include "game/World.h"
 #include "render/Camera.h"
@@ -252,17 +256,31 @@ TEST_F(OverlayBuildTest, RiderPlateLiftsByTheMountsFoot) {
     EXPECT_FLOAT_EQ(plate("Rider")->nameY, standing + static_cast<float>((dy - 8) * 2));
 }
 
-TEST_F(OverlayBuildTest, OffScreenPlatesAreLeftOut) {
+TEST_F(OverlayBuildTest, OffScreenPlatesAreLeftOutAndTextsBelowOrAboveAreNotMeasured) {
     add("near", "Near", 100, 100);
     add("left", "Left", -300, 100);
     add("below", "Below", 100, 700);
     add("edge", "Edge", -90, 100);    // the box's right edge at -90 + 32 + 52 = -6
     add("touch", "Touch", -80, 100);  // ... at 4
     add("over", "Over", 100, 570);    // the box's top at 570 - 4 - 11 = 555, on screen
+    const std::string wide(80, 'W');
+    add("wide", wide, -300, 100);  // centred at -268, but 808 wide: reaches in from the left
+    add("high", "High", 100, -100).guild_tag = "TAG";
+    texts.add(0, "above", {100, -500}, now - 100);
+    texts.add(0, "beside", {-500, 300}, now - 100);
+    std::vector<std::string> measured;
+    measure = [&](std::string_view text) {
+        measured.emplace_back(text);
+        return 10.0f * static_cast<float>(text.size());
+    };
     build();
     std::vector<std::string_view> names;
     for (const auto& p : items.plates) names.push_back(p.name);
-    EXPECT_EQ(names, (std::vector<std::string_view>{"Near", "Over", "Touch"}));
+    EXPECT_EQ(names, (std::vector<std::string_view>{"Near", "Over", "Touch", wide}));
+    EXPECT_FLOAT_EQ(plate(wide)->nameWidth, 800);
+    EXPECT_TRUE(items.texts.empty());
+    std::ranges::sort(measured);
+    EXPECT_EQ(measured, (std::vector<std::string>{"Edge", "Left", "Near", "Over", "Touch", wide, "beside"}));
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 
 #include "core/Files.h"
 #include "render/DrawList.h"
+#include "support/ErrorOf.h"
 #include "support/TempDir.h"
 #include "support/TestWindow.h"
 
@@ -29,8 +30,8 @@ TEST(Font, RejectsWhatIsNotAFont) {
     const auto tiny = folder / "tiny.ttf";
     std::ofstream(tiny) << "0123456789";
 
-    EXPECT_EQ(Font::open(folder / "missing.ttf", 18).error(), "cannot open font " + (folder / "missing.ttf").string());
-    EXPECT_EQ(Font::open(tiny, 18).error(), "not a TrueType font: " + tiny.string());
+    EXPECT_EQ(testsupport::errorOf(Font::open(folder / "missing.ttf", 18)), "cannot open font " + (folder / "missing.ttf").string());
+    EXPECT_EQ(testsupport::errorOf(Font::open(tiny, 18)), "not a TrueType font: " + tiny.string());
 
     // Garbage, a collection header cut short, and real fonts whose table directory points past
     // the end of the bytes.

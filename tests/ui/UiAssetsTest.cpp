@@ -6,6 +6,7 @@
 #include <fstream>
 
 #include "render/Renderer.h"
+#include "support/ErrorOf.h"
 #include "support/TempDir.h"
 #include "support/TestWindow.h"
 
@@ -48,13 +49,13 @@ TEST(UiAssets, FailuresNameWhatIsMissingOrBroken) {
     const fs::path font = folder / "fonts" / "Barlow-Regular.ttf";
     const fs::path panel = folder / "panel.png";
 
-    EXPECT_EQ(UiAssets::load(*window.renderer, folder).error(), "cannot open font " + font.string());
+    EXPECT_EQ(testsupport::errorOf(UiAssets::load(*window.renderer, folder)), "cannot open font " + font.string());
 
     std::ofstream(font) << "not a font at all";
-    EXPECT_EQ(UiAssets::load(*window.renderer, folder).error(), "not a TrueType font: " + font.string());
+    EXPECT_EQ(testsupport::errorOf(UiAssets::load(*window.renderer, folder)), "not a TrueType font: " + font.string());
 
     fs::copy_file(kAssets / "fonts" / "Barlow-Regular.ttf", font, fs::copy_options::overwrite_existing);
-    EXPECT_EQ(UiAssets::load(*window.renderer, folder).error(), "UI panel art: cannot open " + panel.string());
+    EXPECT_EQ(testsupport::errorOf(UiAssets::load(*window.renderer, folder)), "UI panel art: cannot open " + panel.string());
 
     std::ofstream(panel) << "\x89PNG\r\n\x1a\n broken";
     const auto broken = UiAssets::load(*window.renderer, folder);

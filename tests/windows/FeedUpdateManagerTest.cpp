@@ -42,8 +42,8 @@ protected:
     }
 
     FeedUpdateConfig config() const {
-        return {server->baseUrl() + "/downloads/linux/", "0.8.2", temp.path() / "install" / "talmire",
-                downloads(), net::systemCaFile()};
+        return {server->baseUrl() + "/downloads/linux/", temp.path() / "install" / "talmire", downloads(),
+                net::systemCaFile()};
     }
     std::filesystem::path downloads() const { return temp.path() / "data" / "updates"; }
 
@@ -119,7 +119,10 @@ TEST_F(FeedUpdateManagerTest, NewerReleaseIsDownloadedInRangesAndVerified) {
 
     std::vector<unsigned> progress;
     ASSERT_TRUE(server->reset());
-    auto downloaded = layer->downloadUpdate(checked->info, [&](unsigned p) { progress.push_back(p); });
+    auto downloaded = layer->downloadUpdate(checked->info, [&](unsigned p) {
+        progress.push_back(p);
+        return true;
+    });
     ASSERT_TRUE(downloaded) << downloaded.error();
     auto files = downloadedFiles();
     std::sort(files.begin(), files.end());
@@ -163,7 +166,7 @@ TEST_F(FeedUpdateManagerTest, PackagesThatDoNotMatchTheFeedAreRefused) {
         EXPECT_NE(downloaded.error().find(c.errorText), std::string::npos) << c.why << ": " << downloaded.error();
         EXPECT_TRUE(downloadedFiles().empty()) << c.why;
         // Nothing unverified is ever applied.
-        auto applied = layer->applyAfterExit(checked->info.release, {});
+        auto applied = layer->applyAfterExit(checked->info.release, {}, {});
         EXPECT_FALSE(applied) << c.why;
         EXPECT_FALSE(std::filesystem::exists(temp.path() / "install.update")) << c.why;
     }
@@ -195,10 +198,156 @@ TEST_F(FeedUpdateManagerTest, DroppedTransferAndSmallRangesFailCleanly) {
 
     // The same in small ranges, all served.
     std::vector<unsigned> progress;
-    auto whole = downloadPackage(http, checked->info.release, downloads(), [&](unsigned p) { progress.push_back(p); },
-                                 10000);
+    auto whole = downloadPackage(
+        http, checked->info.release, downloads(),
+        [&](unsigned p) {
+            progress.push_back(p);
+            return true;
+        },
+        10000);
     ASSERT_TRUE(whole) << whole.error();
     EXPECT_EQ(progress, (std::vector<unsigned>{0, 20, 40, 60, 80, 100}));
+}
+
+TEST_F(FeedUpdateManagerTest, TheInstalledVersionIsTheOneItsMarkerRecords) {
+    // A copy packaged as 0.9.0 from a build of another version is 0.9.0 to the updater.
+    writeText(temp.path() / "install" / kInstallMarkerName, "0.9.0\n");
+    auto layer = manager();
+    ASSERT_TRUE(layer);
+    for (const auto& [offered, outcome] : {std::pair{"0.9.0", CheckOutcome::NoUpdate},
+                                           std::pair{"0.9.1", CheckOutcome::UpdateAvailable}}) {
+        publish(offered, "bytes");
+        auto checked = layer->checkForUpdates();
+        ASSERT_TRUE(checked) << checked.error();
+        EXPECT_EQ(checked->outcome, outcome) << offered;
+        if (outcome == CheckOutcome::UpdateAvailable) EXPECT_EQ(checked->info.installedVersion, "0.9.0");
+    }
+
+    std::string tooLong = "1";
+    while (tooLong.size() < 300) tooLong += ".0";
+    for (const std::string& marker : {std::string(), std::string("\n0.9.0\n"), std::string("0.9.0-beta\n"), tooLong}) {
+        writeText(temp.path() / "install" / kInstallMarkerName, marker);
+        auto made = FeedUpdateManager::create(config());
+        ASSERT_FALSE(made) << marker;
+        EXPECT_NE(made.error().find("not properly installed"), std::string::npos) << made.error();
+    }
+}
+
+// The package is installed as the version its marker records, and the next start compares
+// the feed against that: a package that is not newer than the installed copy, or that would
+// be installed as another version than the feed offered, would update again after every
+// restart and replace the backup of the real previous version.
+TEST_F(FeedUpdateManagerTest, ApplyRefusesWhatWouldInstallTheSameVersionAgain) {
+    auto layer = manager();
+    ASSERT_TRUE(layer);
+    const auto downloaded = [&](const std::string& offered, const std::string& packaged) {
+        const std::filesystem::path build = temp.path() / ("build-" + packaged);
+        writeText(build / "talmire", "#!/bin/sh\n");
+        writeText(build / kInstallMarkerName, packaged + "\n");
+        const std::filesystem::path package = downloads() / ("talmire-" + packaged + ".tar.gz");
+        packFolder(build, package);
+        return UpdateRelease{offered, package.filename().string(), "", std::filesystem::file_size(package),
+                             *assets::sha256OfFile(package)};
+    };
+    struct Case {
+        const char* offered;
+        const char* packaged;
+        bool wanted;
+        const char* errorText;
+    } cases[] = {
+        {"0.8.2", "0.8.2", true, "is not newer"},
+        {"0.8.1", "0.8.1", true, "is not newer"},
+        {"0.9.1", "0.9.0", true, "the update package is version 0.9.0, the feed offers 0.9.1"},
+        {"0.9.0", "0.9.0", false, "abandoned"},
+    };
+    for (const auto& c : cases) {
+        auto applied = layer->applyAfterExit(downloaded(c.offered, c.packaged), {}, [&] { return c.wanted; });
+        ASSERT_FALSE(applied) << c.offered;
+        EXPECT_NE(applied.error().find(c.errorText), std::string::npos) << applied.error();
+        EXPECT_FALSE(std::filesystem::exists(temp.path() / "install.update")) << c.offered;
+        EXPECT_EQ(readText(temp.path() / "install" / kInstallMarkerName), "0.8.2\n");
+    }
+}
+
+TEST_F(FeedUpdateManagerTest, OversizedPackagesAreRefusedBeforeAnythingIsFetched) {
+    auto layer = manager();
+    ASSERT_TRUE(layer);
+    for (const std::uint64_t size : {kMaxPackageBytes + 1, std::uint64_t{1000000000000000}}) {
+        publish("0.9.0", "bytes", size);
+        auto checked = layer->checkForUpdates();
+        ASSERT_TRUE(checked && checked->outcome == CheckOutcome::UpdateAvailable) << size;
+        ASSERT_TRUE(server->reset());
+        auto downloaded = layer->downloadUpdate(checked->info, {});
+        ASSERT_FALSE(downloaded) << size;
+        EXPECT_NE(downloaded.error().find("more than an update may have"), std::string::npos) << downloaded.error();
+        auto requests = server->requests();
+        ASSERT_TRUE(requests);
+        EXPECT_TRUE(requests->empty()) << size;
+        EXPECT_TRUE(downloadedFiles().empty()) << size;
+    }
+}
+
+// A server that ignores the range, or sends more than asked, never gets a reply longer than
+// the range into memory.
+TEST_F(FeedUpdateManagerTest, RepliesLongerThanTheRangeAskedForAreRefused) {
+    const std::string bytes(50000, 'x');  // what bodyBytes serves
+    publish("0.9.0", bytes);
+    auto layer = manager();
+    ASSERT_TRUE(layer);
+    auto checked = layer->checkForUpdates();
+    ASSERT_TRUE(checked && checked->outcome == CheckOutcome::UpdateAvailable);
+    net::BeastHttpClient http(net::systemCaFile());
+    struct Case {
+        const char* why;
+        nlohmann::json reply;
+        std::uint64_t range;
+        bool stored;
+    } cases[] = {
+        {"the whole package for a smaller range", {{"status", 200}, {"bodyBytes", 50000}}, 10000, false},
+        {"a longer range than asked",
+         {{"status", 206}, {"headers", {{"Content-Range", "bytes 0-19999/50000"}}}, {"bodyBytes", 20000}}, 10000, false},
+        {"the whole package where it fits the range", {{"status", 200}, {"bodyBytes", 50000}}, 65536, true},
+    };
+    for (const auto& c : cases) {
+        nlohmann::json reply = c.reply;
+        reply["method"] = "GET";
+        reply["path"] = "/downloads/linux/talmire.tar.gz";
+        reply["times"] = 1;
+        ASSERT_TRUE(server->respond(reply));
+        auto downloaded = downloadPackage(http, checked->info.release, downloads(), {}, c.range);
+        EXPECT_EQ(downloaded.has_value(), c.stored) << c.why << ": " << (downloaded ? "stored" : downloaded.error());
+        EXPECT_EQ(downloadedFiles().size(), c.stored ? 1u : 0u) << c.why;
+    }
+}
+
+TEST_F(FeedUpdateManagerTest, AbandonedDownloadsLeaveNoPartialFile) {
+    const std::string bytes = randomBytes(50000);
+    publish("0.9.0", bytes);
+    auto layer = manager();
+    ASSERT_TRUE(layer);
+    auto checked = layer->checkForUpdates();
+    ASSERT_TRUE(checked && checked->outcome == CheckOutcome::UpdateAvailable);
+
+    // Abandoned through the progress report (the updater was cancelled).
+    net::BeastHttpClient http(net::systemCaFile());
+    std::vector<unsigned> progress;
+    const auto wantedOnce = [&](unsigned p) {
+        progress.push_back(p);
+        return progress.size() < 2;
+    };
+    auto abandoned = downloadPackage(http, checked->info.release, downloads(), wantedOnce, 10000);
+    ASSERT_FALSE(abandoned);
+    EXPECT_NE(abandoned.error().find("abandoned"), std::string::npos) << abandoned.error();
+    EXPECT_EQ(progress, (std::vector<unsigned>{0, 20}));
+    EXPECT_TRUE(downloadedFiles().empty());
+
+    // A process that exits while its worker is still downloading (the window was closed).
+    ASSERT_TRUE(server->respond({{"method", "GET"}, {"path", "/downloads/linux/talmire.tar.gz"}, {"action", "stall-body"}}));
+    auto exited = testsupport::runProgram({TALMIRE_UPDATE_STANDIN, "download-then-exit",
+                                           server->baseUrl() + "/downloads/linux/talmire.tar.gz", downloads().string(),
+                                           std::to_string(8 << 20)});
+    ASSERT_TRUE(exited) << exited.error();
+    EXPECT_TRUE(downloadedFiles().empty());
 }
 
 TEST_F(FeedUpdateManagerTest, FeedFailures) {
@@ -295,8 +444,8 @@ TEST(FeedUpdateManagerTls, VerifiedFeedAndPackageOverHttps) {
                                                  {"--updates", (root / "feed").string()}});
     ASSERT_TRUE(server) << server.error();
     const auto config = [&](const std::filesystem::path& caFile) {
-        return FeedUpdateConfig{(*server)->baseUrl() + "/downloads/linux/", "0.8.2", root / "install" / "talmire",
-                                root / "data", caFile.string()};
+        return FeedUpdateConfig{(*server)->baseUrl() + "/downloads/linux/", root / "install" / "talmire", root / "data",
+                                caFile.string()};
     };
 
     auto untrusted = FeedUpdateManager::create(config(stranger->caFile()));

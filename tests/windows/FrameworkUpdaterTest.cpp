@@ -20,8 +20,8 @@ struct FakeLayer {
     };
     std::function<std::expected<void, std::string>(const DownloadProgress&)> onDownload =
         [](const DownloadProgress&) { return std::expected<void, std::string>(); };
-    std::function<std::expected<void, std::string>(const UpdateRelease&, const std::vector<std::string>&)> onApply =
-        [](const UpdateRelease&, const std::vector<std::string>&) { return std::expected<void, std::string>(); };
+    std::function<std::expected<void, std::string>(const std::vector<std::string>&, const StillWanted&)> onApply =
+        [](const std::vector<std::string>&, const StillWanted&) { return std::expected<void, std::string>(); };
     std::atomic<int> checks{0};
     std::atomic<bool> destroyed{false};
     std::string appliedVersion;
@@ -38,10 +38,10 @@ public:
     std::expected<void, std::string> downloadUpdate(const UpdateInfo&, const DownloadProgress& progress) override {
         return layer->onDownload(progress);
     }
-    std::expected<void, std::string> applyAfterExit(const UpdateRelease& release,
-                                                    const std::vector<std::string>& arguments) override {
+    std::expected<void, std::string> applyAfterExit(const UpdateRelease& release, const std::vector<std::string>& arguments,
+                                                    const StillWanted& stillWanted) override {
         layer->appliedVersion = release.version;
-        return layer->onApply(release, arguments);
+        return layer->onApply(arguments, stillWanted);
     }
 
 private:
@@ -190,8 +190,10 @@ TEST(FrameworkUpdater, DownloadReportsClampedProgressThenIsReadyAndApplies) {
         return std::expected<void, std::string>();
     };
     std::vector<std::string> applyArguments{"not", "empty"};
-    layer->onApply = [&](const UpdateRelease&, const std::vector<std::string>& arguments) {
+    bool wanted = false;
+    layer->onApply = [&](const std::vector<std::string>& arguments, const StillWanted& stillWanted) {
         applyArguments = arguments;
+        wanted = stillWanted();
         return std::expected<void, std::string>();
     };
     Workers workers;
@@ -217,7 +219,13 @@ TEST(FrameworkUpdater, DownloadReportsClampedProgressThenIsReadyAndApplies) {
     EXPECT_TRUE(updater.applyAndRestart());
     EXPECT_EQ(layer->appliedVersion, "0.9.0");
     EXPECT_TRUE(applyArguments.empty());
+    EXPECT_TRUE(wanted);
     EXPECT_EQ(updater.status().state, UpdateState::ReadyToApply);
+
+    // Once cancelled (the scene closed), a hand-over still running is no longer wanted.
+    updater.cancel();
+    updater.applyAndRestart();
+    EXPECT_FALSE(wanted);
 }
 
 TEST(FrameworkUpdater, ProgressAboveOneHundredIsStoredAsOneHundred) {
@@ -246,7 +254,7 @@ TEST(FrameworkUpdater, ProgressAboveOneHundredIsStoredAsOneHundred) {
 TEST(FrameworkUpdater, ApplyFailureWarnsAndKeepsReadyToApply) {
     auto layer = std::make_shared<FakeLayer>();
     layer->onCheck = [] { return available("0.9.0"); };
-    layer->onApply = [](const UpdateRelease&, const std::vector<std::string>&) {
+    layer->onApply = [](const std::vector<std::string>&, const StillWanted&) {
         return std::expected<void, std::string>(std::unexpected(std::string("the package's SHA-256 does not match")));
     };
     Workers workers;
@@ -267,11 +275,12 @@ TEST(FrameworkUpdater, CancelFreezesTheState) {
     auto layer = std::make_shared<FakeLayer>();
     layer->onCheck = [] { return available("0.9.0"); };
     Gate reported, finish;
+    std::vector<bool> goOn;
     layer->onDownload = [&](const DownloadProgress& progress) {
-        progress(30);
+        goOn.push_back(progress(30));
         reported.open();
         finish.wait();
-        progress(80);
+        goOn.push_back(progress(80));
         return std::expected<void, std::string>();
     };
     Workers workers;
@@ -286,6 +295,7 @@ TEST(FrameworkUpdater, CancelFreezesTheState) {
     const auto status = updater.status();
     EXPECT_EQ(status.state, UpdateState::Downloading);
     EXPECT_EQ(status.progress, 30);
+    EXPECT_EQ(goOn, (std::vector<bool>{true, false})) << "a cancelled download is abandoned";
 
     updater.check();  // the worker runs, but its result is never published
     workers.joinAll();

@@ -3,8 +3,10 @@
 #include <sys/stat.h>
 
 #include "UpdateTestFiles.h"
+#include "assets/Sha256.h"
 #include "support/TempDir.h"
 #include "windows/PackageArchive.h"
+#include "windows/PackageDownload.h"
 
 namespace talmire::windows {
 namespace {
@@ -24,6 +26,9 @@ TEST_F(PackageArchiveTest, UnpacksWhatTarPacked) {
     writeText(path("src/assets_ui/fonts/a.ttf"), std::string(70000, 'f'));
     writeText(path("src/assets_ui/empty.txt"), "");
     std::filesystem::create_directories(path("src/cache/empty-folder"));
+    // Private folders, as a temporary folder is: tar records them so.
+    std::filesystem::permissions(path("src"), std::filesystem::perms(0700));
+    std::filesystem::permissions(path("src/cache"), std::filesystem::perms(0700));
     packFolder(path("src"), path("p.tar.gz"));
 
     auto unpacked = unpackPackage(path("p.tar.gz"), path("out"));
@@ -37,6 +42,34 @@ TEST_F(PackageArchiveTest, UnpacksWhatTarPacked) {
     EXPECT_EQ(info.st_mode & 07777, 0755u);
     ASSERT_EQ(::stat(path("out/assets_ui/empty.txt").c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 07777, 0644u);
+    // Folders are made as any new folder is, whatever the archive recorded.
+    const mode_t umask = ::umask(0);
+    ::umask(umask);
+    for (const char* folder : {"out", "out/cache"}) {
+        ASSERT_EQ(::stat(path(folder).c_str(), &info), 0);
+        EXPECT_EQ(info.st_mode & 07777, 0777u & ~umask) << folder;
+    }
+}
+
+// What is unpacked is what was verified: the file is read through the descriptor that was
+// checked, so replacing the file under its name afterwards changes nothing.
+TEST_F(PackageArchiveTest, UnpacksTheVerifiedFileNotWhatIsUnderItsNameLater) {
+    writeText(path("good/talmire"), "good");
+    packFolder(path("good"), path("p.tar.gz"));
+    writeText(path("swapped/talmire"), "swapped");
+    packFolder(path("swapped"), path("swapped.tar.gz"));
+    const UpdateRelease release{"1.0", "p.tar.gz", "", std::filesystem::file_size(path("p.tar.gz")),
+                                *assets::sha256OfFile(path("p.tar.gz"))};
+
+    auto verified = openVerifiedPackage(path("p.tar.gz"), release);
+    ASSERT_TRUE(verified) << verified.error();
+    std::filesystem::rename(path("swapped.tar.gz"), path("p.tar.gz"));
+    ASSERT_TRUE(unpackPackage(verified->get(), path("out")));
+    EXPECT_EQ(readText(path("out/talmire")), "good");
+
+    EXPECT_FALSE(openVerifiedPackage(path("p.tar.gz"), release));
+    std::filesystem::create_symlink(path("p.tar.gz"), path("link.tar.gz"));
+    EXPECT_FALSE(openVerifiedPackage(path("link.tar.gz"), release));
 }
 
 TEST_F(PackageArchiveTest, LongNamesUseThePrefixField) {
@@ -70,7 +103,8 @@ TEST_F(PackageArchiveTest, RefusesUnsafeOrDamagedArchives) {
         writeTarGz(archive, c.entries, c.endMarker);
         auto unpacked = unpackPackage(archive, out);
         EXPECT_FALSE(unpacked) << c.why;
-        EXPECT_FALSE(std::filesystem::exists(temp.path().parent_path() / "evil")) << c.why;
+        // "../evil" and "a/../../evil" would both land beside the output folder.
+        EXPECT_FALSE(std::filesystem::exists(out.parent_path() / "evil")) << c.why;
     }
 
     writeText(path("notgzip.tar.gz"), "this is not an archive at all");

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <map>
 #include <sys/stat.h>
 
 #include "UpdateTestFiles.h"
@@ -23,6 +25,8 @@ TEST(MakeUpdatePackage, MakesAnInstallablePackageAndItsFeed) {
     std::filesystem::permissions(build / "talmire", std::filesystem::perms(0755));
     writeText(build / "CMakeCache.txt", "CMAKE_PROJECT_VERSION:STATIC=1.2.3\n");
     writeText(root / "source-assets" / "fonts" / "a.ttf", "font bytes");
+    std::filesystem::permissions(root / "source-assets" / "fonts", std::filesystem::perms(0700));
+    std::filesystem::permissions(root / "source-assets" / "fonts" / "a.ttf", std::filesystem::perms(0600));
     std::filesystem::create_directory_symlink(root / "source-assets", build / "assets_ui");
 
     auto packed = testsupport::runProgram({"bash", TALMIRE_SOURCE_DIR "/tools/make-update-package", build.string(),
@@ -47,6 +51,21 @@ TEST(MakeUpdatePackage, MakesAnInstallablePackageAndItsFeed) {
     auto layout = findInstall(installed / "talmire");
     ASSERT_TRUE(layout) << layout.error();
     EXPECT_EQ(layout->installDir, installed);
+    EXPECT_EQ(layout->version, "1.2.3");
+
+    // Ordinary modes throughout, the package's own folder included, whatever the build had:
+    // unpacked with tar, it is an ordinary install folder too.
+    auto listing = testsupport::ChildProcess::start({"tar", "-tvzf", package.string()});
+    ASSERT_TRUE(listing) << listing.error();
+    std::map<std::string, std::string> modes;
+    while (auto line = listing->readLine(std::chrono::seconds(10)))
+        modes[line->substr(line->rfind(' ') + 1)] = line->substr(0, 10);
+    EXPECT_EQ(modes, (std::map<std::string, std::string>{{"./", "drwxr-xr-x"},
+                                                          {"./assets_ui/", "drwxr-xr-x"},
+                                                          {"./assets_ui/fonts/", "drwxr-xr-x"},
+                                                          {"./assets_ui/fonts/a.ttf", "-rw-r--r--"},
+                                                          {"./talmire", "-rwxr-xr-x"},
+                                                          {"./talmire.installed", "-rw-r--r--"}}));
 
     auto refused = testsupport::runProgram({"bash", TALMIRE_SOURCE_DIR "/tools/make-update-package", build.string(),
                                             out.string(), "--version", "1.2-beta"});

@@ -105,6 +105,16 @@ TEST_F(UpdateInstallerTest, AppliedPackageIsSwappedInAndTheNewVersionStarts) {
     }
     EXPECT_EQ(readText(backupDirOf(install) / "version.txt"), "1.1\n");
     EXPECT_EQ(readText(startLog), "started 1.1\nstarted 1.2\n");
+
+    // The same version is never installed twice in a row: the backup stays the real previous one.
+    const std::string again = "talmire-1.2.tar.gz";
+    const auto sha256 = assets::sha256OfFile(downloads / again);
+    ASSERT_TRUE(sha256);
+    EXPECT_FALSE(testsupport::runProgram({program.string(), "apply", downloads.string(), again,
+                                          std::to_string(std::filesystem::file_size(downloads / again)), *sha256, "1.2"}));
+    EXPECT_EQ(readText(install / "version.txt"), "1.2\n");
+    EXPECT_EQ(readText(backupDirOf(install) / "version.txt"), "1.1\n");
+    EXPECT_FALSE(std::filesystem::exists(stagingDirOf(install)));
 }
 
 TEST_F(UpdateInstallerTest, PackageThatDoesNotMatchIsNeverApplied) {

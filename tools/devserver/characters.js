@@ -106,7 +106,8 @@ function charactersRouter(store, origin) {
       name: body.name.trim(),
       zone: { name: 'Mistvale' },
       last_played_at: '',
-      is_layered: false,
+      is_layered: true,
+      layered_appearance: data.layeredLook(body.appearance),
     };
     req.account.characters.push(character);
     res.status(201).json({ ok: true, id: character.id, character: summary(character) });

@@ -8,7 +8,9 @@
 // replaces the first, which gets "resultSessionReplaced" and is disconnected.
 //
 // Requests: "requestWorldState" with a world-state name is answered with
-// "resultWorldState_<name>" from the scripted world; "requestSoundPlaylists" (JSON text
+// "resultWorldState_<name>" from the scripted world ("WarZone" with "resultWarZoneState";
+// "Characters" after the spritesheet registry its characters use, "resultSpritesheetRegistry");
+// "requestSoundPlaylists" (JSON text
 // {"version": ...}) with "resultSoundPlaylists" (the set, or "unchanged" for the version held);
 // "requestFactionStanding" with "resultFactionStanding"; "requestEcho" with "resultEcho" and
 // the same arguments (round-trip measurements). Answers go out as JSON text, as the game server
@@ -28,7 +30,7 @@
 //   POST /reset       forget the log; default ping settings; answer every request
 const express = require('express');
 const { Server } = require('socket.io');
-const { worldState, soundPlaylists, kFactionStanding } = require('./world');
+const { worldState, worldStateResultName, spritesheetRegistry, soundPlaylists, kFactionStanding } = require('./world');
 const { attachRawPeer } = require('./rawPeer');
 
 const kDefaultPing = { pingInterval: 25000, pingTimeout: 20000 };
@@ -63,10 +65,9 @@ class GameServer {
     next();
   }
 
-  characterName(session) {
+  character(session) {
     const account = this.store.account(session.user);
-    const character = account && account.characters.find((c) => c.id === session.characterId);
-    return character ? character.name : session.characterId;
+    return account && account.characters.find((c) => c.id === session.characterId);
   }
 
   welcome(socket) {
@@ -89,14 +90,20 @@ class GameServer {
       }
     }
     this.clients.push(entry);
-    const who = { characterId: session.characterId, characterName: this.characterName(session) };
+    const character = this.character(session);
+    const who = {
+      characterId: session.characterId,
+      characterName: character ? character.name : session.characterId,
+      look: character ? character.layered_appearance : undefined,
+    };
 
     socket.onAny((name, ...args) => {
       entry.received.push([name, ...args]);
       if (this.silent.has(name)) return;
       if (name === 'requestWorldState' && typeof args[0] === 'string') {
+        if (args[0] === 'Characters') socket.emit('resultSpritesheetRegistry', spritesheetRegistry());
         const state = worldState(args[0], who);
-        if (state !== undefined) socket.emit(`resultWorldState_${args[0]}`, state);
+        if (state !== undefined) socket.emit(worldStateResultName(args[0]), state);
       } else if (name === 'requestEcho') {
         socket.emit('resultEcho', ...args);
         entry.received.pop();  // a measurement sends thousands; keep the log small

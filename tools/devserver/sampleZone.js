@@ -1,7 +1,9 @@
 'use strict';
-// The art of the scripted world's sample zone: the ground tilemap, the background colour and
-// the images of the characters and the zone object. The files come from tools/make-zone-art.js
-// and are served from the --assets folder.
+// The art of the scripted world's sample zone: the ground tilemap, the background colour, the
+// images of the characters and the zone object, the paperdoll look of the own character, and a
+// rider on a saddled horse beside it. The files come from tools/make-zone-art.js and are served
+// from the --assets folder.
+const { horseSpritesheet, horseRideLayers } = require('../character-art');
 
 const kArt = {
   ground_tilemap: 'data/ground/mistvale.json',
@@ -10,15 +12,44 @@ const kArt = {
   npc: 'img/sample/wolf.png',
   object: 'img/sample/board.png',
 };
+const kHorse = 'horse_bay';
 
-// The world-state record `name` with the sample art added.
-function withSampleArt(name, value) {
+// Another player, riding, so that the mounted paperdoll shows.
+const kRider = {
+  id: 'c-rider-1', name: 'Wren', type: 'player', zone_id: 'mistvale', x: 600, y: 250,
+  vital_hp: 100, vital_hp_max: 100,
+  is_layered: true,
+  layered_appearance: {
+    body: 'male', race: 'human', skin: 'skin_2', skinTint: '#c68642', hair: 'short', hairColor: 'auburn',
+    hairTint: '#a0461e',
+    layers: [{ slot: 'chest', key: 'tunic_plain', tint: '#b03a2e' }, { slot: 'legs_feet', key: 'boots_leather', tint: '' }],
+  },
+  spritesheet: { selected: 'idle_left' },
+  mounted: true,
+  mount_spritesheet_id: kHorse,
+  mount_ride_layers: horseRideLayers(),
+};
+
+// The spritesheets the sample characters use, as the registry result carries them.
+function sampleSpritesheets() {
+  return [horseSpritesheet(kHorse)];
+}
+
+// The world-state record `name` with the sample art added; `who` is the connected character
+// (its id and, when its record has one, its layered look).
+function withSampleArt(name, value, who) {
   if (value === undefined) return value;
   switch (name) {
     case 'Zones':
       return value.map((zone) => ({ ...zone, ground_tilemap: kArt.ground_tilemap, background_color: kArt.background_color }));
-    case 'Characters':
-      return value.map((c) => ({ ...c, image_filepath: c.type === 'player' ? kArt.player : kArt.npc }));
+    case 'Characters': {
+      const characters = value.map((c) => {
+        const withImage = { ...c, image_filepath: c.type === 'player' ? kArt.player : kArt.npc };
+        if (c.id !== who.characterId || !who.look) return withImage;
+        return { ...withImage, is_layered: true, layered_appearance: who.look };
+      });
+      return [...characters, structuredClone(kRider)];
+    }
     case 'ZoneObjects':
       return value.map((o) => ({ ...o, image_filepath: kArt.object }));
     default:
@@ -26,4 +57,4 @@ function withSampleArt(name, value) {
   }
 }
 
-module.exports = { withSampleArt, kArt };
+module.exports = { withSampleArt, sampleSpritesheets, kArt };

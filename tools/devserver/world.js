@@ -33,7 +33,11 @@ function worldState(name, who) {
         { id: 'npc-wolf-1', name: 'Grey Wolf', type: 'npc_monster', zone_id: kZone, x: 560, y: 320, vital_hp: 30 },
       ];
     case 'Zones':
-      return [{ id: kZone, name: 'Mistvale', width: 2048, height: 2048 }];
+      // Lit by the hour of the world's day ("static" would keep lighting_default_darkness), no weather.
+      return [{
+        id: kZone, name: 'Mistvale', width: 2048, height: 2048,
+        lighting_mode: 'dynamic', lighting_default_darkness: 0, weather_status: 'clear',
+      }];
     case 'WorldTime':
       return { hour: 8, year: 1, month: 3, day: 12 };
     case 'Music':
@@ -63,12 +67,23 @@ function worldState(name, who) {
   }
 }
 
+// The result that answers "requestWorldState" for `name`: the war zone has a result of its own.
+function worldStateResultName(name) {
+  return name === 'WarZone' ? 'resultWarZoneState' : `resultWorldState_${name}`;
+}
+
 // The sound playlists for a client that holds `version`: the whole set, or "unchanged".
 function soundPlaylists(version) {
   if (version === kSoundPlaylists.version) return { unchanged: true, version };
   return kSoundPlaylists;
 }
 
-const { withSampleArt } = require('./sampleZone');
+const { withSampleArt, sampleSpritesheets } = require('./sampleZone');
 
-module.exports = { worldState: (name, who) => withSampleArt(name, worldState(name, who)), soundPlaylists, kFactionStanding };
+module.exports = {
+  worldState: (name, who) => withSampleArt(name, worldState(name, who), who),
+  worldStateResultName,
+  spritesheetRegistry: sampleSpritesheets,
+  soundPlaylists,
+  kFactionStanding,
+};

@@ -106,6 +106,8 @@ public:
     bool set(const std::string& characterId, bool enraged, std::int64_t now);
     void prune(std::int64_t now, const AliveLookup& alive);
     std::unordered_map<std::string, double> intensities(std::int64_t now) const;
+    // Forgets every glow, fading ones included.
+    void clear() { m_glows.clear(); }
 
     bool empty() const { return m_glows.empty(); }
 

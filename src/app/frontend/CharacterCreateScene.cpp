@@ -270,10 +270,9 @@ void CharacterCreateScene::render(App&, render::Renderer& renderer) {
     layout();
     drawCardScreen(presentation.get(), renderer, card->rect, presentationTime, "A NEW STORY", "Create a character");
     uiRoot->render(renderer);
-    if (preview && appearance) {
-        preview->draw(&*appearance, kFacings[static_cast<std::size_t>(facing)],
-                      {card->rect.x + 330, card->rect.y + 116, 200, 300});
-    }
+    if (preview && appearance) preview->draw(&*appearance, kFacings[static_cast<std::size_t>(facing)], previewRect());
 }
+
+ui::Rect CharacterCreateScene::previewRect() const { return {card->rect.x + 330, card->rect.y + 116, 200, 300}; }
 
 }  // namespace talmire::app

@@ -59,6 +59,8 @@ public:
     NoRepeat<LoginAction>& createButtonWidget() const { return *createButton; }
     int facingIndex() const { return facing; }
     ui::Button* turnLeft() const { return turnLeftButton; }
+    // Where the preview figure is drawn, on the card.
+    ui::Rect previewRect() const;
 
 private:
     void loadOptions();

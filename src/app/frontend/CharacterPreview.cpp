@@ -45,7 +45,7 @@ void CharacterPreview::update() {
     if (text == nullptr) return;
     auto read = assets::readLayerManifest(*text);
     if (!read) {
-        core::log(core::kWarn, "layer manifest: " + read.error());
+        core::log(core::kWarn, read.error());  // the reader's text names the manifest
         return;
     }
     manifest = std::move(*read);

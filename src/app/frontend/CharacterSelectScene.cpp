@@ -281,6 +281,11 @@ void CharacterSelectScene::onCharacterList(App& owner, net::ApiReply& reply) {
     maxSlots = list->max;
     connect = list->connect;
     characters = std::move(list->characters);
+    if (characters.size() > static_cast<std::size_t>(kSlotCap)) {
+        core::log(core::kWarn, "character list: showing the first " + std::to_string(kSlotCap) + " of " +
+                                   std::to_string(characters.size()) + " characters");
+        characters.erase(characters.begin() + kSlotCap, characters.end());
+    }
     if (!preview || previewAssetVersion != connect.asset_version) {
         previewAssetVersion = connect.asset_version;
         preview = std::make_unique<CharacterPreview>(

@@ -80,7 +80,7 @@ public:
         Deleting = 6,
     };
 
-    // The most slots shown, whatever maximum the service reports.
+    // The most slots shown, whatever maximum or list the service reports.
     static constexpr std::int32_t kSlotCap = 100;
 
     CharacterSelectScene(Services& services, std::string userName, net::AccountSession account,

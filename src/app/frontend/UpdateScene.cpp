@@ -1,6 +1,8 @@
 #include "app/frontend/UpdateScene.h"
 
 #include <algorithm>
+#include <chrono>
+#include <system_error>
 #include <utility>
 
 #include "app/App.h"
@@ -33,6 +35,7 @@ UpdateScene::UpdateScene(Services& s, std::string n)
 
 UpdateScene::~UpdateScene() {
     if (updater && currentPhase != Finished) updater->cancel();
+    if (install.valid()) install.wait();
     presentation.reset();
     uiRoot.reset();
     updater.reset();
@@ -59,9 +62,42 @@ void UpdateScene::goToLogin(App& app, std::string text) {
 
 void UpdateScene::fallBack(App& app) { goToLogin(app, notice.empty() ? updateCheckFailedText() : notice); }
 
+void UpdateScene::startInstall(App& app) {
+    currentPhase = Installing;
+    setStatusText("Installing update...");
+    bar->progress = 100;
+    try {
+        install = std::async(std::launch::async, [target = updater.get()] { return target->applyAndRestart(); });
+    } catch (const std::system_error&) {
+        // No thread to be had: hand over on the frame rather than not at all.
+        finishInstall(app, updater->applyAndRestart());
+    }
+}
+
+void UpdateScene::finishInstall(App& app, bool handedOver) {
+    currentPhase = Finished;
+    if (handedOver) {
+        app.quitRequested = true;
+    } else {
+        core::log(core::kWarn, "update: could not hand the update to the installer");
+        fallBack(app);
+    }
+}
+
 void UpdateScene::update(App& app, double stepMs) {
     LoginPresentation::advance(app, seconds, stepMs);
     if (currentPhase == Finished || !updater) return;
+    if (currentPhase == Installing) {
+        if (!install.valid() || install.wait_for(std::chrono::seconds(0)) != std::future_status::ready) return;
+        bool handedOver = false;
+        try {
+            handedOver = install.get();
+        } catch (const std::exception& error) {
+            core::log(core::kWarn, std::string("update: ") + error.what());
+        }
+        finishInstall(app, handedOver);
+        return;
+    }
     const UpdateStatus status = updater->status();
     const std::int64_t now = app.clock->now();
 
@@ -94,15 +130,7 @@ void UpdateScene::update(App& app, double stepMs) {
         }
     }
     if (status.state == UpdateState::ReadyToApply) {
-        currentPhase = Finished;
-        setStatusText("Installing update...");
-        bar->progress = 100;
-        if (updater->applyAndRestart()) {
-            app.quitRequested = true;
-        } else {
-            core::log(core::kWarn, "update: could not hand the update to the installer");
-            fallBack(app);
-        }
+        startInstall(app);
         return;
     }
     if (status.state == UpdateState::Downloading && status.progress > bar->progress) {

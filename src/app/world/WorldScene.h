@@ -1,27 +1,150 @@
 #pragma once
 
-#include <cstdint>
-#include <memory>
+#include <SDL_events.h>
+#include <SDL_mouse.h>
 
-#include "app/world/GameSession.h"
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <random>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "app/NoRepeat.h"
 #include "app/Scene.h"
-#include "app/Services.h"
-#include "app/world/ZoneArt.h"
+#include "app/hud/HudFrameArt.h"
+#include "app/world/PanelHotkey.h"
+#include "assets/AssetHandle.h"
+#include "core/Clock.h"
+#include "core/JsonFields.h"
+#include "game/ConsumableCooldowns.h"
+#include "game/DarknessByHour.h"
+#include "game/HudSettings.h"
+#include "game/KeyboardMovement.h"
+#include "game/PendingInventoryMove.h"
+#include "game/Station.h"
+#include "game/TabTargetCycle.h"
+#include "game/Vec2.h"
 #include "render/Camera.h"
-#include "render/WorldViewTarget.h"
-#include "ui/UiRoot.h"
+
+// The world scene is the hub every world feature touches, so this header names what it holds
+// by declaration only: a change to one feature recompiles that feature's sources.
+namespace talmire::assets {
+class MusicCache;
+}
+namespace talmire::audio {
+struct ZonePlaylist;
+}
+namespace talmire::game {
+class AbilityTargeting;
+class ChatLog;
+class FloatingTexts;
+class InteractionApproach;
+class LootState;
+class MarketModel;
+class MerchantModel;
+class ParticleSystem;
+struct QuestDialogModel;
+class StationPanelModel;
+struct GuildPanelModel;
+struct PartyPanelModel;
+struct MusicPlaylist;
+struct Character;
+struct InventoryItem;
+}  // namespace talmire::game
+namespace talmire::render {
+class DarknessOverlay;
+class ParticleRenderer;
+class Renderer;
+class TransitionEffect;
+class WorldViewTarget;
+struct LightPoint;
+struct TextureRegion;
+}  // namespace talmire::render
+namespace talmire::ui {
+class Button;
+class DragDrop;
+class Label;
+class Panel;
+class Tooltip;
+class UiRoot;
+class Widget;
+class WorldOverlay;
+struct OverlayItems;
+}  // namespace talmire::ui
 
 namespace talmire::app {
 
-// The game world: owns the session and the zone art, pumps the session, follows the own
-// character with the camera and draws the world through the zone art's world renderer.
+class AbilitiesPanel;
+class AbilityBar;
+class BrassButton;
+class CacheTrackSource;
+class CharacterSheetPanel;
+class ChatPanel;
+class ClockHud;
+class ConfirmPrompt;
+class ConnectionOverlay;
+class DeathScreen;
+class EquipmentPanel;
+class EscMenu;
+class FactionsPanel;
+class FeedbackDirector;
+class GameSession;
+class GuildPanel;
+class InventoryPanel;
+class JournalPanel;
+class LootPanel;
+class MainMenu;
+class MarketPanel;
+class MerchantPanel;
+class MountFootfalls;
+class NoticeBanner;
+class PartyFrames;
+class PartyInvitePrompt;
+class PartyPanel;
+class PlayerFrame;
+class QuestDialogPanel;
+class RadarHud;
+class ReLoginPrompt;
+class ReloginFlow;
+class SoundLoader;
+class SprintButton;
+class StationPanel;
+class TargetFrame;
+class WarZoneHud;
+class ZoneArt;
+struct ZoneTransition;
+struct EffectSprite;
+class WeatherSpawner;
+class ObjectEmitterTimers;
+class StationEffects;
+class LoadingMotes;
+class CleaveCrescents;
+class StaggerEffects;
+class EnrageHighlights;
+struct Services;
+
+// The director's playlist for a zone playlist of the world model: tracks under "audio/music/".
+audio::ZonePlaylist toZonePlaylist(const game::MusicPlaylist& playlist);
+
+// The scene the player plays in. It owns the game session, the zone art and the one UI root whose
+// children are every HUD widget and panel, holds the models behind the panels, and runs the
+// frame: the session pump, movement and panel refresh in `update`, the world, its overlays, the
+// darkness and the HUD in `render`. The sources are split by concern: construction and wiring
+// (WorldScene.cpp), the frame, input, results, panel management and panel refresh.
 class WorldScene final : public Scene {
 public:
     WorldScene(Services& services, std::unique_ptr<GameSession> session, std::unique_ptr<ZoneArt> zoneArt);
     ~WorldScene() override;
+    WorldScene(const WorldScene&) = delete;
+    WorldScene& operator=(const WorldScene&) = delete;
 
     void onEnter(App& app) override;
-    void onExit(App&) override {}
+    void onExit(App& app) override;
     bool handleEvent(App& app, const SDL_Event& event) override;
     void update(App& app, double stepMs) override;
     void render(App& app, render::Renderer& renderer) override;
@@ -30,21 +153,338 @@ public:
     GameSession& gameSession() const { return *session; }
     ZoneArt& art() const { return *zoneArt; }
     const render::Camera& camera() const { return worldCamera; }
+    const render::Camera& overlayCamera() const { return screenCamera; }
+    std::int32_t zoom() const { return zoomLevel; }
+    ui::UiRoot& uiRoot() const { return *ui; }
+    game::ChatLog& chat() const { return *chatLog; }
+    const game::HudSettings& hud() const { return hudSettings; }
+    const game::DarknessByHour& nightDarkness() const { return darkness; }
+    double renderedDarkness() const { return lastDarkness; }
+    const std::array<bool, 8>& heldMovementKeys() const { return heldKeys; }
+    const std::array<bool, 4>& movementDirections() const { return moveDirections; }
+    const game::KeyboardMovement& keyboard() const { return keyboardMovement; }
+    const std::vector<ui::Widget*>& openPanelOrder() const { return openPanels; }
+    std::int32_t cursor() const { return cursorKind; }
+    bool hasTrackSource() const { return trackSource != nullptr; }
+    const assets::MusicCache* music() const { return musicCache.get(); }
+    const std::vector<std::uint32_t>& hudTextureIds() const { return hudTextures; }
+    const HudFrameArt& hudFrameArt() const { return frameArt; }
+    bool isControllable() const { return controllableCharacter(); }
+    // The widget a panel id names (null for the radar); the radar itself.
+    ui::Panel* panel(PanelId id) const { return panelById(id); }
+
+    struct Widgets;
+    // Every widget the scene adopted, by member name, for tests that drive the HUD.
+    Widgets widgets() const;
 
 private:
+    friend struct Widgets;
+
+    // Construction and wiring (WorldScene.cpp).
+    void createWidgets();
+    void applyHudSettings();
+    void wireChat();
+    void wireCloseDots();
+    void wireMenuButton();
+    void wireGuildPanel();
+    void wireItemPanels();
+    void wireMarket();
+    void wireStations();
+    void wireHud();
+    void wireAbilityBar();
+    void wireMountButtons();
+    void wireMainMenu();
+    void wireDeathScreen();
+    void wireParty();
+    void wireDragAndDrop();
+    void wireConnectionPrompts();
+    void wireEscMenu();
+    void loadHudTextures(App& app);
+    void leaveToLogin();
+    void quitGame();
+    const render::TextureRegion* effectIcon(std::string_view name);
+    std::pair<double, double> stationExtent(const game::Station& station);
+    void confirmStudy(const game::InventoryItem& item);
+
+    // Frame (WorldSceneFrame.cpp).
     void updateCamera(render::Renderer& renderer);
+    void reportUnsentChat();
+    void applyZoneMusic();
+    std::optional<game::Vec2> keyboardWalkTarget() const;
+    void updateDarkness();
+    void updateLoadingCurtain(bool ready);
+    void clearZoneState();
+    void closeForLostWorld();
+    void closeByDistance();
+    void advanceParticleBookkeeping(std::int64_t now);
+    void drawWeatherAndParticles();
+    void playFootfalls();
+    void rememberFrame(bool drew, double shade);
+    // Steps the session-end, re-login, zone-transition and death features fill in.
+    bool pollRelogin();
+    void noteZoneChange(std::int64_t now);
+    void finishZoneTransition(std::int64_t now);
+    void markZoneArrived(std::int64_t now, bool ready);
+    bool zoneTransitionActive() const;
+    double zoneWaitNotice() const;
+    bool zoneCurtainCovering() const;
+    double zonePlayerAlpha() const;
+    void drawZoneTransition(std::int64_t now);
+    void updateDeathScreen(int state);
+    void resetCombatState();
+    // Steps the feedback director fills in.
+    void resetFeedback();
+    void updateFeedback();
+    void renderUpdateFeedback();
+    void stopFeedbackSounds();
+    const std::vector<EffectSprite>& spellVisuals() const;
+    // Steps the ability, targeting and interaction features fill in.
+    void noteAbilityRelease();
+    void handleFearApplied();
+    void updateApproach();
+    void updateTargeting();
+    void dropPendingInteraction();
+    std::optional<std::string_view> selectedTargetId() const;
+    void closeQuestDialog();
+    void closeStation();
+    void closeDistantQuestDialogAndStation();
+
+    // Input (WorldSceneInput.cpp).
+    bool controllableCharacter() const;
+    void updateKeyboardMovement();
+    void clearMovementKeys();
+    void applyKeyboardOrder(const game::MovementDecision& order);
+    bool isKeyboardWalking() const;
+    void walkTo(const game::WalkOrder& order);
+    void trackTextFocus();
+    ui::Panel* panelAt(float x, float y) const;
+    bool closeTopPanel();
+    void updateCursor();
+    void setMovementKey(SDL_Keycode key, bool down);
+    void recomputeDirections();
+    bool worldBinding(const SDL_Event& event);
+    // Steps the targeting and interaction features fill in.
+    bool tabTarget(const SDL_Event& event);
+    void worldClick(float x, float y);
+    void useAbilitySlot(int slot);
+    bool abilityArmed() const;
+    void dropArmedAbility();
+    void submitChat(const std::string& line);
+    void wakeChat();
+
+    // Results (WorldSceneResults.cpp).
+    void onResult(std::string_view name, const core::json& payload);
+    void onCharacterWalkTo(const core::json& payload);
+    void onMoveCharacter(const core::json& payload);
+
+    // Panel management (WorldScenePanels.cpp).
+    void playUiSound(const std::string& name);
+    template <class F>
+    auto clicking(F handler) {
+        return [this, handler = std::move(handler)](auto&&... args) mutable {
+            playUiSound("ui_click");
+            return handler(std::forward<decltype(args)>(args)...);
+        };
+    }
+    void showPanel(ui::Panel* panel);
+    void closePanel(ui::Panel* panel);
+    void openPanel(ui::Panel* panel);
+    void togglePanelWidget(ui::Panel* panel);
+    void togglePanel(PanelId id);
+    ui::Panel* panelById(PanelId id) const;
+    bool isExclusive(const ui::Panel* panel) const;
+    bool exclusiveModelOpen(const ui::Panel* panel) const;
+    bool blockedByFear();
+    bool blockedByRiding();
+    void toggleRadar();
+    void stepRadarZoom(int delta);
+    void saveHudSettings();
+    void saveAudioSettings();
+    void returnToCharacterSelectFromMenu();
+    // The floating panels in their fixed search order.
+    std::array<ui::Panel*, 13> floatingPanels() const;
+
+    // Panel refresh (WorldScenePanelRefresh.cpp).
+    void updatePanels();
+    void updateHoverTooltip();
 
     Services& services;
     std::unique_ptr<GameSession> session;
     std::unique_ptr<ZoneArt> zoneArt;
-    std::unique_ptr<ui::UiRoot> uiRoot;
-    std::unique_ptr<render::WorldViewTarget> viewTarget;
-    App* app = nullptr;
-    std::int32_t zoomLevel = 0;
-    render::ViewScale viewScale;
-    render::OutputRect viewport;
+    std::unique_ptr<ReloginFlow> relogin;
+    game::KeyboardMovement keyboardMovement;
+    std::array<bool, 4> moveDirections{};  // up, down, left, right
+    std::array<bool, 8> heldKeys{};        // Up, Down, Left, Right arrows, W, A, S, D
+    bool wasControllable = false;
+    bool wasFeared = false;
+    std::int32_t seenFearCount = 0;
+    bool deathHandled = false;
     render::Camera worldCamera;
     render::Camera screenCamera;
+    render::ViewScale viewScale;
+    render::OutputRect viewport;
+    std::int32_t zoomLevel = 0;
+    App* app = nullptr;
+    HudFrameArt frameArt;
+    std::unique_ptr<ui::UiRoot> ui;
+    NoticeBanner* noticeBanner = nullptr;
+    ConnectionOverlay* connectionOverlay = nullptr;
+    ReLoginPrompt* reloginPrompt = nullptr;
+    EscMenu* escMenu = nullptr;
+    DeathScreen* deathScreen = nullptr;
+    ui::Panel* loadingPanel = nullptr;
+    ui::Label* waitLabel = nullptr;
+    bool curtainShown = false;
+    EquipmentPanel* equipmentPanel = nullptr;
+    InventoryPanel* inventoryPanel = nullptr;
+    LootPanel* lootPanel = nullptr;
+    MerchantPanel* merchantPanel = nullptr;
+    QuestDialogPanel* questDialogPanel = nullptr;
+    StationPanel* stationPanel = nullptr;
+    MarketPanel* marketPanel = nullptr;
+    JournalPanel* journalPanel = nullptr;
+    FactionsPanel* factionsPanel = nullptr;
+    GuildPanel* guildPanel = nullptr;
+    PartyPanel* partyPanel = nullptr;
+    PartyFrames* partyFrames = nullptr;
+    PartyInvitePrompt* partyInvitePrompt = nullptr;
+    AbilitiesPanel* abilitiesPanel = nullptr;
+    CharacterSheetPanel* characterSheetPanel = nullptr;
+    ChatPanel* chatPanel = nullptr;
+    ConfirmPrompt* confirmPrompt = nullptr;
+    ui::Tooltip* tooltip = nullptr;
+    ui::DragDrop* dragDrop = nullptr;
+    PlayerFrame* playerFrame = nullptr;
+    TargetFrame* targetFrame = nullptr;
+    WarZoneHud* warZoneHud = nullptr;
+    RadarHud* radarHud = nullptr;
+    ClockHud* clockHud = nullptr;
+    std::vector<std::uint32_t> hudTextures;
+    game::HudSettings hudSettings;
+    NoRepeat<ui::Button>* menuButton = nullptr;
+    MainMenu* mainMenu = nullptr;
+    AbilityBar* abilityBar = nullptr;
+    NoRepeat<BrassButton>* dismountButton = nullptr;
+    NoRepeat<SprintButton>* sprintButton = nullptr;
+    std::vector<ui::Widget*> openPanels;
+    std::unique_ptr<game::LootState> loot;
+    std::unique_ptr<game::MerchantModel> merchant;
+    std::int32_t merchantStockStamp = 0;
+    std::int32_t merchantInventoryStamp = 0;
+    std::unique_ptr<game::QuestDialogModel> questDialog;
+    core::WallClock wallClock;
+    std::unique_ptr<game::StationPanelModel> station;
+    game::ConsumableCooldowns consumables;
+    std::optional<game::PendingInventoryMove> pendingInventoryMove;
+    std::unique_ptr<game::MarketModel> market;
+    std::unique_ptr<game::GuildPanelModel> guild;
+    std::int32_t guildRosterStamp = 0;
+    bool guildRosterPolling = false;
+    std::unique_ptr<game::PartyPanelModel> partyState;
+    std::int32_t stationStoreStamp = 0;
+    std::int32_t recipeStamp = 0;
+    std::int32_t stationInventoryStamp = 0;
+    std::int32_t marketInventoryStamp = 0;
+    bool stationRebuildWanted = false;
+    struct PendingStationAction {
+        game::Station station;
+        std::int64_t deadline = 0;
+    };
+    std::optional<PendingStationAction> pendingStationAction;
+    struct OwnStationCache {
+        std::optional<std::int32_t> stamp;
+        std::string ownId;
+        bool result = false;
+    };
+    OwnStationCache ownStationCache;
+    std::unique_ptr<game::ChatLog> chatLog;
+    bool textFocusActive = false;
+    std::int64_t unsentStamp = 0;  // the connection's count of closes
+    std::unique_ptr<game::InteractionApproach> approach;
+    std::unique_ptr<game::AbilityTargeting> targeting;
+    game::TabTargetCycle tabCycle;
+    std::int64_t abilityWait = 0;
+    std::unique_ptr<game::FloatingTexts> floatingTexts;
+    std::int32_t seenArtGeneration = 0;
+    std::int32_t seenZoneChangeCount = 0;
+    std::unique_ptr<ZoneTransition> zoneTransition;
+    std::unique_ptr<render::TransitionEffect> transitionEffect;
+    bool frozenFrameShown = false;
+    bool drewToTarget = false;
+    render::Camera lastCamera;
+    double lastDarkness = 0;
+    std::vector<render::LightPoint> lastLights;
+    game::Vec2 ownScreenPos;
+    game::Vec2 curtainStartPos;
+    std::unique_ptr<ui::WorldOverlay> worldOverlay;
+    std::unique_ptr<ui::OverlayItems> overlayContent;
+    game::DarknessByHour darkness;
+    std::unique_ptr<game::ParticleSystem> particles;
+    std::unique_ptr<WeatherSpawner> weatherEmitters;
+    std::unique_ptr<ObjectEmitterTimers> objectEmitters;
+    std::unique_ptr<StationEffects> stationEffects;
+    std::unique_ptr<LoadingMotes> loadingMotes;
+    std::unique_ptr<StaggerEffects> staggerEffects;
+    std::unique_ptr<EnrageHighlights> enrageHighlights;
+    std::unique_ptr<CleaveCrescents> meleeArcs;
+    bool offsetsHandedOver = false;     // the renderer holds shake offsets to take back
+    bool highlightsHandedOver = false;  // the renderer holds highlights to take back
+    std::unique_ptr<render::DarknessOverlay> darknessOverlay;
+    std::unique_ptr<render::ParticleRenderer> particleRenderer;
+    std::unique_ptr<render::WorldViewTarget> viewTarget;
+    std::vector<render::LightPoint> lights;
+    std::array<assets::AssetHandle, 2> weatherImages;  // rain drop, snow flake
+    std::array<bool, 2> weatherImageWanted{};
+    std::unique_ptr<SoundLoader> soundLoader;
+    std::unique_ptr<assets::MusicCache> musicCache;
+    std::unique_ptr<CacheTrackSource> trackSource;
+    std::int32_t musicStamp = 0;
+    std::unique_ptr<FeedbackDirector> feedback;
+    std::mt19937 footfallRandom;
+    std::unique_ptr<MountFootfalls> movementSounds;
+    std::int32_t cursorKind = 0;
+    SDL_Cursor* crosshairCursor = nullptr;
+    SDL_Cursor* resizeCursor = nullptr;
+};
+
+// Every widget the scene adopted, for tests that drive the HUD.
+struct WorldScene::Widgets {
+    NoticeBanner* noticeBanner;
+    ConnectionOverlay* connectionOverlay;
+    ReLoginPrompt* reloginPrompt;
+    EscMenu* escMenu;
+    DeathScreen* deathScreen;
+    ui::Panel* loadingPanel;
+    ui::Label* waitLabel;
+    EquipmentPanel* equipmentPanel;
+    InventoryPanel* inventoryPanel;
+    LootPanel* lootPanel;
+    MerchantPanel* merchantPanel;
+    QuestDialogPanel* questDialogPanel;
+    StationPanel* stationPanel;
+    MarketPanel* marketPanel;
+    JournalPanel* journalPanel;
+    FactionsPanel* factionsPanel;
+    GuildPanel* guildPanel;
+    PartyPanel* partyPanel;
+    PartyFrames* partyFrames;
+    PartyInvitePrompt* partyInvitePrompt;
+    AbilitiesPanel* abilitiesPanel;
+    CharacterSheetPanel* characterSheetPanel;
+    ChatPanel* chatPanel;
+    ConfirmPrompt* confirmPrompt;
+    ui::Tooltip* tooltip;
+    ui::DragDrop* dragDrop;
+    PlayerFrame* playerFrame;
+    TargetFrame* targetFrame;
+    WarZoneHud* warZoneHud;
+    RadarHud* radarHud;
+    ClockHud* clockHud;
+    NoRepeat<ui::Button>* menuButton;
+    MainMenu* mainMenu;
+    AbilityBar* abilityBar;
+    NoRepeat<BrassButton>* dismountButton;
+    NoRepeat<SprintButton>* sprintButton;
 };
 
 }  // namespace talmire::app

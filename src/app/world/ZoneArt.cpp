@@ -54,7 +54,7 @@ void ZoneArt::update(const game::World& world) {
                 m_layerManifest = std::move(*manifest);
                 m_drawer.manifest = &*m_layerManifest;
             } else {
-                core::log(core::kWarn, "layer manifest: " + manifest.error());
+                core::log(core::kWarn, manifest.error());  // the reader's text names the manifest
             }
         }
         if (!m_layerManifest) m_drawer.manifestFailed = true;
@@ -67,6 +67,7 @@ void ZoneArt::update(const game::World& world) {
         clearGround();
         m_tilemapPath.clear();
         m_tilemapHandle = {};
+        m_tilemapFailed = false;
     }
 
     const game::Zone* zone = lastZoneWithId(world, m_zoneId);
@@ -74,6 +75,7 @@ void ZoneArt::update(const game::World& world) {
     if (zone != nullptr && zone->ground_tilemap != m_tilemapPath) {
         m_tilemapPath = zone->ground_tilemap;
         clearGround();
+        m_tilemapFailed = false;  // a failure belongs to the path it happened on
         m_tilemapHandle = m_tilemapPath.empty() ? assets::AssetHandle() : m_assets->requestText(m_tilemapPath);
     }
 

@@ -45,6 +45,8 @@ public:
     void releaseDistantSprites(const game::World& world, const render::Camera& camera, std::int64_t now);
     void clearGround();
 
+    // The store of this session's art; the world scene fetches its weather pictures and sounds here.
+    assets::AssetStore& assets() { return *m_assets; }
     render::WorldRenderer& worldRenderer() { return m_worldRenderer; }
     render::PaperdollDrawer& drawer() { return m_drawer; }
     render::TextureCache& textures() { return m_textures; }

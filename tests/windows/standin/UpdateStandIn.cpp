@@ -6,8 +6,12 @@
 //   update_standin apply <download-dir> <file> <size> <sha256> <version>
 //                                       hands the downloaded package to the installer step
 //                                       and exits, as the client does
+//   update_standin download-then-exit <package-url> <download-dir> <size>
+//                                       starts downloading the package on a detached worker,
+//                                       as the updater does, and exits while it runs
 //
 // Like the client, it runs the update start-up hook first, so it is its own installer step.
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -15,9 +19,11 @@
 #include <iterator>
 #include <string>
 #include <string_view>
+#include <thread>
 
 #include "net/BeastHttpClient.h"
 #include "windows/FeedUpdateManager.h"
+#include "windows/PackageDownload.h"
 #include "windows/UpdateInstaller.h"
 
 using namespace talmire;
@@ -36,20 +42,37 @@ int main(int argc, char** argv) {
         return 0;
     }
     if (argc == 7 && std::string_view(argv[1]) == "apply") {
-        windows::FeedUpdateConfig config{"http://127.0.0.1:9/downloads/linux/", "0.0.1", self, argv[2],
-                                         net::systemCaFile()};
+        windows::FeedUpdateConfig config{"http://127.0.0.1:9/downloads/linux/", self, argv[2], net::systemCaFile()};
         auto manager = windows::FeedUpdateManager::create(config);
         if (!manager) {
             std::fprintf(stderr, "%s\n", manager.error().c_str());
             return 1;
         }
         windows::UpdateRelease release{argv[6], argv[3], "", std::strtoull(argv[4], nullptr, 10), argv[5]};
-        auto applied = (*manager)->applyAfterExit(release, {});
+        auto applied = (*manager)->applyAfterExit(release, {}, {});
         if (!applied) {
             std::fprintf(stderr, "%s\n", applied.error().c_str());
             return 1;
         }
         return 0;
+    }
+    if (argc == 5 && std::string_view(argv[1]) == "download-then-exit") {
+        const std::filesystem::path folder = argv[3];
+        const windows::UpdateRelease release{"9.9", "talmire.tar.gz", argv[2], std::strtoull(argv[4], nullptr, 10),
+                                             std::string(64, '0')};
+        std::thread([release, folder] {
+            const auto http = net::makeHttpClient(net::systemCaFile());
+            (void)windows::downloadPackage(*http, release, folder, {});
+        }).detach();
+        // Exits once the download has begun writing.
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (std::chrono::steady_clock::now() < deadline) {
+            std::error_code error;
+            for (const auto& entry : std::filesystem::directory_iterator(folder, error))
+                if (entry.path().extension() == ".part") return 0;
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        return 1;
     }
     return 2;
 }

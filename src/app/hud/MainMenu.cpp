@@ -1,0 +1,54 @@
+#include "app/hud/MainMenu.h"
+
+#include <utility>
+
+#include "app/world/ZoneArt.h"
+
+namespace talmire::app {
+namespace {
+
+constexpr float kWidth = 220;
+constexpr float kRowHeight = 32;
+constexpr float kInset = 4;
+
+}  // namespace
+
+MainMenu::MainMenu(float gap) : bottomGap(gap) {
+    anchor = 8;
+    offset = ui::Rect{-8, -8 - bottomGap, kWidth, 8};
+    visible = false;
+}
+
+void MainMenu::setEntries(std::vector<Entry> newEntries) {
+    entries = std::move(newEntries);
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        auto* row = add<NoRepeat<MainMenuRow>>(entries[i].title, entries[i].keyLabel);
+        row->anchor = 0;
+        row->offset = ui::Rect{kInset, kInset + kRowHeight * static_cast<float>(i), kWidth - 2 * kInset, kRowHeight};
+        row->setOnClick([this, i] {
+            // A copy, so that the action may replace the entries without ending its own call.
+            const std::function<void()> action = entries[i].action;
+            if (action) action();
+            visible = false;
+        });
+        rows.push_back(row);
+    }
+    offset = ui::Rect{-8, -bottomGap - 8, kWidth, kRowHeight * static_cast<float>(entries.size()) + 2 * kInset};
+}
+
+void MainMenu::refresh(ZoneArt& art) {
+    if (!visible) return;
+    for (std::size_t i = 0; i < rows.size() && i < entries.size(); ++i) {
+        const Entry& entry = entries[i];
+        MainMenuRow& row = *rows[i];
+        row.selected = entry.isActive && entry.isActive();
+        row.icon = MainMenuRow::Icon{};
+        if (entry.iconPath.empty()) continue;
+        if (const render::TextureRegion* region = art.imageRegion(entry.iconPath)) {
+            const render::Quad whole = region->quad(0, 0, region->w, region->h, 0, 0);
+            row.icon = MainMenuRow::Icon{whole.texture, whole.u0, whole.v0, whole.u1, whole.v1};
+        }
+    }
+}
+
+}  // namespace talmire::app

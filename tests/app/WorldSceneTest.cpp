@@ -1,0 +1,117 @@
+#include "app/world/WorldScene.h"
+
+#include <gtest/gtest.h>
+
+#include "WorldSceneFixture.h"
+#include "app/panels/InventoryPanel.h"
+#include "app/world/GameSession.h"
+#include "game/ChatLog.h"
+#include "ui/UiRoot.h"
+
+namespace talmire::app {
+namespace {
+
+int brightness(const WorldSceneTest::Rgb& c) { return c.r + c.g + c.b; }
+
+TEST_F(WorldSceneTest, HeldMovementKeysWalkAndReleasingThemStops) {
+    WorldScene* scene = enterWorld();
+    ASSERT_NE(scene, nullptr);
+    ASSERT_TRUE(stepUntil([&] { return scene->isControllable(); }));
+
+    keyDown(SDLK_w);
+    EXPECT_EQ(scene->movementDirections(), (std::array<bool, 4>{true, false, false, false}));
+    ASSERT_TRUE(stepUntilReceived("requestCharacterWalkTo"));
+    // The walk goes out as JSON text holding a one-element array.
+    const nlohmann::json sent = nlohmann::json::parse(receivedNamed("requestCharacterWalkTo").back()[0].get<std::string>());
+    ASSERT_TRUE(sent.is_array() && sent.size() == 1) << sent.dump();
+    const nlohmann::json& walk = sent[0];
+    EXPECT_EQ(walk["notes"], "keyboard_movement");
+    EXPECT_LT(walk["y"].get<double>(), 320);
+
+    // Up and left; releasing W keeps left; releasing both stops.
+    keyDown(SDLK_a);
+    EXPECT_EQ(scene->movementDirections(), (std::array<bool, 4>{true, false, true, false}));
+    keyUp(SDLK_w);
+    EXPECT_EQ(scene->movementDirections(), (std::array<bool, 4>{false, false, true, false}));
+    keyUp(SDLK_a);
+    EXPECT_EQ(scene->movementDirections(), (std::array<bool, 4>{false, false, false, false}));
+    ASSERT_TRUE(stepUntilReceived("requestStopMovement"));
+}
+
+TEST_F(WorldSceneTest, EnterFocusesTheChatAndTypedKeysNeverWalk) {
+    WorldScene* scene = enterWorld();
+    ASSERT_NE(scene, nullptr);
+    ASSERT_TRUE(stepUntil([&] { return scene->isControllable(); }));
+    const std::size_t walks = receivedNamed("requestCharacterWalkTo").size();
+
+    pressKey(SDLK_RETURN, KMOD_LALT);
+    EXPECT_EQ(scene->uiRoot().focus(), nullptr) << "Alt+Enter never reaches the chat";
+    pressKey(SDLK_RETURN);
+    ASSERT_NE(scene->uiRoot().focus(), nullptr);
+    EXPECT_TRUE(scene->uiRoot().focus()->wantsTextInput());
+    keyDown(SDLK_w);
+    typeText("w");
+    frames(10);
+    EXPECT_EQ(scene->heldMovementKeys(), (std::array<bool, 8>{}));
+    EXPECT_EQ(receivedNamed("requestCharacterWalkTo").size(), walks);
+    keyUp(SDLK_w);
+}
+
+TEST_F(WorldSceneTest, ZoomStepsWithinItsRangeAndTheWheelOverAPanelDoesNotZoom) {
+    WorldScene* scene = enterWorld();
+    ASSERT_NE(scene, nullptr);
+    struct Case {
+        SDL_Keycode key;
+        int zoom;
+    } cases[] = {{SDLK_PAGEUP, 1}, {SDLK_PAGEUP, 2}, {SDLK_PAGEUP, 2}, {SDLK_PAGEDOWN, 1}};
+    for (const Case& c : cases) {
+        pressKey(c.key);
+        EXPECT_EQ(scene->zoom(), c.zoom);
+    }
+    wheel(640, 300, -1);
+    EXPECT_EQ(scene->zoom(), 0);
+    wheel(640, 300, -1);
+    EXPECT_EQ(scene->zoom(), 0);
+
+    pressKey(SDLK_i);
+    const ui::Widget& inventory = *scene->widgets().inventoryPanel;
+    ASSERT_TRUE(inventory.visible);
+    wheel(inventory.rect.x + inventory.rect.w / 2, inventory.rect.y + inventory.rect.h / 2, 1);
+    EXPECT_EQ(scene->zoom(), 0);
+}
+
+// Chat that was in flight when the server dropped the connection is named in the chat.
+TEST_F(WorldSceneTest, ChatInFlightWhenTheConnectionDropsIsReported) {
+    WorldScene* scene = enterWorld();
+    ASSERT_NE(scene, nullptr);
+    ASSERT_TRUE(scene->gameSession().requestSendMessage("hello there"));
+    control("POST", "disconnect");
+    auto reported = [&] {
+        for (const game::ChatMessage& line : scene->chat().tab(4)) {
+            if (line.text == "May not have been sent: hello there" || line.text == "Not sent: hello there") return true;
+        }
+        return false;
+    };
+    EXPECT_TRUE(stepUntil(reported));
+}
+
+// The night falls with the world's hour, and the frame shows it.
+TEST_F(WorldSceneTest, DarknessFollowsTheHourAndTheZonesLighting) {
+    WorldScene* scene = enterWorld();
+    ASSERT_NE(scene, nullptr);
+    frames(2);
+    EXPECT_LE(scene->renderedDarkness(), 10);
+    const assets::Image day = drawnFrame();
+
+    emit("resultWorldState_WorldTime", {{"hour", 1}, {"year", 1}, {"month", 3}, {"day", 12}});
+    ASSERT_TRUE(stepUntil([&] { return scene->renderedDarkness() >= 74.9; }));
+    const assets::Image night = drawnFrame();
+    keepPicture(night, "world-scene-night.png");
+    const int cx = static_cast<int>(day.width / 2), cy = static_cast<int>(day.height / 2) - 100;
+    EXPECT_LT(brightness(pixel(night, cx, cy)) * 2, brightness(pixel(day, cx, cy)) + 1)
+        << "75 % darkness at least halves the light";
+
+}
+
+}  // namespace
+}  // namespace talmire::app

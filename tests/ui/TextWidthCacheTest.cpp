@@ -1,0 +1,42 @@
+#include "ui/TextWidthCache.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "ui/Font.h"
+
+namespace talmire::ui {
+namespace {
+
+std::unique_ptr<Font> uiFont(float pixels) {
+    auto font = Font::open(std::filesystem::path(TALMIRE_SOURCE_DIR) / "assets_ui/fonts/Barlow-Regular.ttf", pixels);
+    EXPECT_TRUE(font) << font.error();
+    return font ? std::move(*font) : nullptr;
+}
+
+TEST(TextWidthCache, KeepsOneWidthPerTextUntilTheFontChanges) {
+    const auto small = uiFont(18);
+    const auto large = uiFont(30);
+    ASSERT_TRUE(small && large);
+    TextWidthCache cache;
+    const std::string texts[] = {"Grey Wolf", "", "Ærin Þorvald", "<TAG>", "Grey Wolf"};
+    for (int round = 0; round < 2; ++round)
+        for (const std::string& text : texts) EXPECT_EQ(cache.width(*small, text), small->measure(text).w) << text;
+    EXPECT_EQ(cache.size(), 4u);
+
+    // Another font forgets the widths of the first.
+    EXPECT_EQ(cache.width(*large, "Grey Wolf"), large->measure("Grey Wolf").w);
+    EXPECT_GT(large->measure("Grey Wolf").w, small->measure("Grey Wolf").w);
+    EXPECT_EQ(cache.size(), 1u);
+    EXPECT_EQ(cache.width(*small, "Grey Wolf"), small->measure("Grey Wolf").w);
+
+    // A flood of distinct texts never holds more than the cap.
+    for (std::size_t i = 0; i < TextWidthCache::kMaxTexts + 10; ++i) cache.width(*small, "name " + std::to_string(i));
+    EXPECT_LE(cache.size(), TextWidthCache::kMaxTexts);
+    EXPECT_EQ(cache.width(*small, "name 7"), small->measure("name 7").w);
+}
+
+}  // namespace
+}  // namespace talmire::ui
