@@ -23,6 +23,7 @@
 
 #include "assets/AssetIndex.h"
 #include "assets/AssetStore.h"
+#include "CpuTime.h"
 #include "assets/Sha256.h"
 #include "net/HttpClient.h"
 #include "support/TempDir.h"
@@ -129,7 +130,11 @@ void CacheHits(benchmark::State& state) {
     std::vector<assets::AssetHandle> held;
     // The store's first worker sweeps the cache for stale part files; let that pass untimed.
     runOnce(state, *store, held, false, workers == 0);
+    // The process's CPU beside the wall time: steadier on a busy machine, and it includes what
+    // the allocator costs the workers (fresh pages) and the benchmark's thread (letting go).
+    const bench::CpuCounters cpu;
     for (auto _ : state) runOnce(state, *store, held, true, workers == 0);
+    cpu.report(state);
     state.SetItemsProcessed(state.iterations() * kFiles);
     state.SetBytesProcessed(state.iterations() * kFiles * static_cast<std::int64_t>(kFileBytes));
 }
@@ -145,6 +150,7 @@ void OpenSslSha256OfTheSameFiles(benchmark::State& state) {
     EVP_MD_CTX* context = EVP_MD_CTX_new();
     std::vector<char> buffer(64 * 1024);
     std::array<unsigned char, EVP_MAX_MD_SIZE> digest{};
+    const bench::CpuCounters cpu;
     for (auto _ : state) {
         for (const auto& file : files) {
             const int descriptor = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
@@ -162,6 +168,7 @@ void OpenSslSha256OfTheSameFiles(benchmark::State& state) {
             benchmark::DoNotOptimize(digest);
         }
     }
+    cpu.report(state);
     EVP_MD_CTX_free(context);
     EVP_MD_free(sha256);
     state.SetItemsProcessed(state.iterations() * kFiles);

@@ -16,3 +16,17 @@ endif()
 if(TALMIRE_BENCH)
   find_package(benchmark REQUIRED)
 endif()
+
+# talmire::allocator: the process's allocator, for executables only (linking it replaces malloc
+# and operator new for the whole process). Kept on the link line even where nothing calls it.
+add_library(talmire_allocator INTERFACE)
+add_library(talmire::allocator ALIAS talmire_allocator)
+if(TALMIRE_ALLOCATOR STREQUAL "mimalloc")
+  find_package(mimalloc 2.0 REQUIRED)
+  target_link_libraries(talmire_allocator INTERFACE "-Wl,--push-state,--no-as-needed" mimalloc "-Wl,--pop-state")
+elseif(TALMIRE_ALLOCATOR STREQUAL "jemalloc")
+  pkg_check_modules(JEMALLOC REQUIRED IMPORTED_TARGET jemalloc)
+  target_link_libraries(talmire_allocator INTERFACE "-Wl,--push-state,--no-as-needed" PkgConfig::JEMALLOC "-Wl,--pop-state")
+elseif(NOT TALMIRE_ALLOCATOR STREQUAL "glibc")
+  message(FATAL_ERROR "TALMIRE_ALLOCATOR must be mimalloc, jemalloc or glibc, not ${TALMIRE_ALLOCATOR}")
+endif()

@@ -28,6 +28,63 @@ function(talmire_module name)
   target_include_directories(talmire_${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
   target_compile_options(talmire_${name} PRIVATE -Wall -Wextra)
   target_link_libraries(talmire_${name} PUBLIC ${ARG_DEPS})
+  # SDL's headers for the modules that draw, play or handle input (ui through render).
+  set(sdl_headers "")
+  if(ARG_DEPS MATCHES "PkgConfig::SDL2|talmire::render")
+    set(sdl_headers <SDL.h>)
+  endif()
+  talmire_pch(talmire_${name} ${sdl_headers})
+  # Loading the precompiled header costs a source about 4 s: only the sources that read
+  # nlohmann-json anyway come out ahead, so the others compile without it.
+  if(TALMIRE_PCH)
+    foreach(source ${sources})
+      talmire_reaches_json(${source} reaches)
+      if(NOT reaches)
+        set_source_files_properties(${source} TARGET_DIRECTORY talmire_${name} PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
+      endif()
+    endforeach()
+  endif()
+  talmire_light_debug_info(talmire_${name})
+endfunction()
+
+# talmire_reaches_json(<file> <out>)
+# Whether <file> includes nlohmann-json, itself or through the project's own headers (quoted
+# includes, looked up beside the file, then under src/, tests/ and the project's root).
+function(talmire_reaches_json file out)
+  get_property(known GLOBAL PROPERTY "talmire_json:${file}" SET)
+  if(known)
+    get_property(value GLOBAL PROPERTY "talmire_json:${file}")
+    set(${out} ${value} PARENT_SCOPE)
+    return()
+  endif()
+  set_property(GLOBAL PROPERTY "talmire_json:${file}" FALSE)  # an include cycle ends here
+  get_filename_component(folder ${file} DIRECTORY)
+  file(STRINGS ${file} includes REGEX "^[ \t]*#[ \t]*include[ \t]*[<\"]")
+  set(result FALSE)
+  foreach(line ${includes})
+    if(line MATCHES "<nlohmann/json")
+      set(result TRUE)
+    elseif(line MATCHES "\"([^\"]+)\"")
+      set(name ${CMAKE_MATCH_1})
+      set(found "")
+      foreach(root ${folder} ${PROJECT_SOURCE_DIR}/src ${PROJECT_SOURCE_DIR}/tests ${PROJECT_SOURCE_DIR})
+        if(NOT found AND EXISTS ${root}/${name})
+          set(found ${root}/${name})
+        endif()
+      endforeach()
+      if(found)
+        talmire_reaches_json(${found} reached)
+        if(reached)
+          set(result TRUE)
+        endif()
+      endif()
+    endif()
+    if(result)
+      break()
+    endif()
+  endforeach()
+  set_property(GLOBAL PROPERTY "talmire_json:${file}" ${result})
+  set(${out} ${result} PARENT_SCOPE)
 endfunction()
 
 # talmire_tests(<module> [DEPS <targets>...] [EXCLUDE <folders>...])
@@ -48,6 +105,10 @@ function(talmire_tests module)
     TALMIRE_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
   target_link_libraries(${target} PRIVATE talmire::${module} ${ARG_DEPS} talmire::testsupport
     GTest::gmock GTest::gtest_main)
+  # The code under test is the libraries', built as the configuration says; the tests' own code
+  # needs no optimisation, which was a third of their compile time (GoogleTest's and
+  # nlohmann-json's templates compiled again in every test source).
+  target_compile_options(${target} PRIVATE -O0)
   talmire_test_pch(${target})
   talmire_light_debug_info(${target})
   gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300)
@@ -58,13 +119,15 @@ function(talmire_bench name source)
   cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
   add_executable(${name} ${source})
   target_compile_options(${name} PRIVATE -Wall -Wextra)
-  target_link_libraries(${name} PRIVATE ${ARG_DEPS} benchmark::benchmark)
+  target_link_libraries(${name} PRIVATE ${ARG_DEPS} benchmark::benchmark talmire::allocator)
 endfunction()
 
 # talmire_light_debug_info(<target> [SOURCES <files>...])
 # Line tables only (-g1) for a target, or for some of its sources, in the configurations that
 # carry debug information: enough for backtraces and sanitizer reports, and a fraction of
-# the compile time and object size of full debug information for template-heavy code.
+# the compile time and object size of full debug information for template-heavy code. Every
+# library and test program gets it; configure with -DTALMIRE_LIGHT_DEBUG_INFO=OFF to step
+# through variables in a debugger.
 function(talmire_light_debug_info target)
   cmake_parse_arguments(ARG "" "" "SOURCES" ${ARGN})
   if(NOT TALMIRE_LIGHT_DEBUG_INFO)
@@ -78,19 +141,28 @@ function(talmire_light_debug_info target)
   endif()
 endfunction()
 
-# talmire_test_pch(<target>)
-# A test program's precompiled header of GoogleTest, GoogleMock and nlohmann-json. Each program
-# builds its own: their compile flags differ (SDL's, for one), and a header built with other
-# flags would be silently ignored.
-function(talmire_test_pch target)
-  if(TALMIRE_PCH)
-    target_precompile_headers(${target} PRIVATE
-      <gmock/gmock.h> <gtest/gtest.h> <nlohmann/json.hpp>
-      <expected> <filesystem> <functional> <map> <memory> <optional> <string> <string_view> <vector>)
-    # Through a precompiled header GCC 12 no longer hides its known false positives on
-    # std::string concatenation inside the standard headers (its bugs 105329 and 105651).
-    if(CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
-      target_compile_options(${target} PRIVATE -Wno-array-bounds -Wno-stringop-overflow -Wno-restrict)
-    endif()
+# talmire_pch(<target> [<headers>...])
+# A target's precompiled header: nlohmann-json, the standard headers every module uses, and the
+# extra headers given. Most of a source's compile time went into parsing and instantiating
+# nlohmann-json's templates, which every reader of server data includes through JsonFields.h.
+# Each target builds its own: their compile flags differ (SDL's, Boost's definitions), and a
+# header built with other flags would be silently ignored.
+function(talmire_pch target)
+  if(NOT TALMIRE_PCH)
+    return()
   endif()
+  target_precompile_headers(${target} PRIVATE
+    <nlohmann/json.hpp> <algorithm> <cstdint> <expected> <filesystem> <functional> <map> <memory> <optional>
+    <string> <string_view> <vector> ${ARGN})
+  # Through a precompiled header GCC 12 no longer hides its known false positives on
+  # std::string concatenation inside the standard headers (its bugs 105329 and 105651).
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+    target_compile_options(${target} PRIVATE -Wno-array-bounds -Wno-stringop-overflow -Wno-restrict)
+  endif()
+endfunction()
+
+# talmire_test_pch(<target>)
+# A test program's precompiled header: the above with GoogleTest and GoogleMock.
+function(talmire_test_pch target)
+  talmire_pch(${target} <gmock/gmock.h> <gtest/gtest.h>)
 endfunction()

@@ -27,6 +27,19 @@ bool isRegularFile(const fs::path& file) {
     return fs::is_regular_file(file, error);
 }
 
+// Where the thread running a fetch reads a file whose bytes no handle keeps (an image is
+// decoded from them and they are dropped): its capacity carries over from hit to hit.
+std::string& threadReadBuffer() {
+    thread_local std::string buffer;
+    return buffer;
+}
+
+// The string to read an entry's file into: the thread's buffer for an image, a string of its
+// own for raw bytes, which the handle takes over.
+std::string& readTarget(const detail::AssetEntry& entry, std::string& own) {
+    return entry.raw ? own : threadReadBuffer();
+}
+
 }  // namespace
 
 std::int64_t AssetStore::fetch(detail::AssetEntry& entry) {
@@ -57,13 +70,14 @@ std::int64_t AssetStore::fetch(detail::AssetEntry& entry) {
     if (cacheRoot.used()) {
         // Hashed block by block as it is read, while each block is still in the CPU's cache.
         Sha256 digest;
-        cachedBytes = cacheRoot.readRegularFile(entry.path, [&digest](std::string_view block) { digest.update(block); });
-        if (cachedBytes) {
+        std::string ownBytes;
+        std::string& bytes = readTarget(entry, ownBytes);
+        if (cacheRoot.readRegularFileInto(entry.path, bytes, [&digest](std::string_view block) { digest.update(block); })) {
             cachedSha = digest.hex();
             std::optional<std::string> error;
             if (index.vouchesFor(entry.path, cachedSha, entry.token)) {
                 // The usual hit, checked without copying the index entry.
-                error = acceptContent(entry, *cachedBytes);
+                error = acceptContent(entry, bytes);
                 if (!error) {
                     markReady(entry, Outcome::Cached);
                     return -1;
@@ -76,7 +90,7 @@ std::int64_t AssetStore::fetch(detail::AssetEntry& entry) {
                 const auto file = cacheRoot.resolve(entry.path);
                 const auto marker = file ? readVersionMarker(*file) : std::nullopt;
                 if (marker && *marker == entry.token) {
-                    error = acceptContent(entry, *cachedBytes);
+                    error = acceptContent(entry, bytes);
                     if (!error) {
                         index.put(entry.path, {{entry.token}, "", "", cachedSha});
                         markReady(entry, Outcome::Cached);
@@ -86,6 +100,9 @@ std::int64_t AssetStore::fetch(detail::AssetEntry& entry) {
                 }
             }
             if (error) reportUnusable(entry, cacheRoot.resolve(entry.path).value_or(entry.path), *error);
+            // Not served from the cache: the bytes go along to the download, which may be told
+            // they are still good.
+            cachedBytes = std::move(bytes);
         }
     }
 
@@ -211,10 +228,11 @@ std::optional<std::string> AssetStore::acceptContent(detail::AssetEntry& entry, 
 
 std::optional<std::string> AssetStore::verifyLocalFile(detail::AssetEntry& entry, const fs::path& file,
                                                        const std::optional<std::string>& expectedSha256) {
-    auto bytes = core::readFileBytes(file);
-    if (!bytes) return "cannot read " + file.string();
-    if (expectedSha256 && fileSha256(*bytes) != *expectedSha256) return "its bytes don't match the manifest's SHA-256";
-    return acceptContent(entry, *bytes);
+    std::string ownBytes;
+    std::string& bytes = readTarget(entry, ownBytes);
+    if (!core::readFileBytesInto(file, bytes)) return "cannot read " + file.string();
+    if (expectedSha256 && fileSha256(bytes) != *expectedSha256) return "its bytes don't match the manifest's SHA-256";
+    return acceptContent(entry, bytes);
 }
 
 void AssetStore::failEntry(detail::AssetEntry& entry, std::string error) {

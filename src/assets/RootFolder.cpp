@@ -61,7 +61,14 @@ std::expected<fs::path, std::string> RootFolder::resolve(std::string_view relati
 
 std::optional<std::string> RootFolder::readRegularFile(std::string_view relativePath,
                                                        const core::BlockSink& eachBlock) const {
-    if (!isUsed) return std::nullopt;
+    std::string bytes;
+    if (!readRegularFileInto(relativePath, bytes, eachBlock)) return std::nullopt;
+    return bytes;
+}
+
+bool RootFolder::readRegularFileInto(std::string_view relativePath, std::string& out,
+                                     const core::BlockSink& eachBlock) const {
+    if (!isUsed) return false;
     // A longer path than this is refused by the kernel's lookup anyway: it goes the full way.
     std::array<char, 1024> name;
     if (const int folder = relativePath.size() < name.size() && isPlainRelative(relativePath) ? descriptor() : -1;
@@ -72,20 +79,20 @@ std::optional<std::string> RootFolder::readRegularFile(std::string_view relative
         how.resolve = RESOLVE_BENEATH | RESOLVE_NO_MAGICLINKS;
         const long file = ::syscall(SYS_openat2, folder, name.data(), &how, sizeof how);
         if (file >= 0) {
-            auto bytes = core::readRegularDescriptor(static_cast<int>(file), eachBlock);
+            const bool read = core::readRegularDescriptorInto(static_cast<int>(file), out, eachBlock);
             ::close(static_cast<int>(file));
-            return bytes;
+            return read;
         }
-        if (errno == ENOENT || errno == ENOTDIR) return std::nullopt;
+        if (errno == ENOENT || errno == ENOTDIR) return false;
         // Anything else (a link the lookup refuses, EAGAIN, no openat2 here): the full way.
     }
     const auto file = resolve(relativePath);
-    if (!file) return std::nullopt;
+    if (!file) return false;
     const int opened = ::open(file->c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (opened < 0) return std::nullopt;
-    auto bytes = core::readRegularDescriptor(opened, eachBlock);
+    if (opened < 0) return false;
+    const bool read = core::readRegularDescriptorInto(opened, out, eachBlock);
     ::close(opened);
-    return bytes;
+    return read;
 }
 
 }  // namespace talmire::assets

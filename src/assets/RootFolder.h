@@ -37,6 +37,9 @@ public:
     // `eachBlock`, when set, sees the bytes block by block as they are read.
     std::optional<std::string> readRegularFile(std::string_view relativePath,
                                                const core::BlockSink& eachBlock = {}) const;
+    // The same into `out`, replacing its bytes and keeping its capacity; false for empty.
+    bool readRegularFileInto(std::string_view relativePath, std::string& out,
+                             const core::BlockSink& eachBlock = {}) const;
 
 private:
     int descriptor() const;

@@ -73,14 +73,15 @@ std::optional<std::size_t> readUpTo(int descriptor, char* data, std::size_t size
     return done;
 }
 
-// The rest of an open file. Its size is a hint: some files report 0, and a file may change
-// while it is read. The announced size goes straight into the string, unzeroed, filled block by
-// block; a regular file that gave exactly that many bytes is taken as whole, anything else is
-// read to its end. Each block goes to `eachBlock` (when set) as soon as it is in.
-std::optional<std::string> readOpenFile(int descriptor, const struct stat& info, const BlockSink& eachBlock) {
-    std::string bytes;
+// The rest of an open file into `bytes` (replacing what it held, keeping its capacity). Its
+// size is a hint: some files report 0, and a file may change while it is read. The announced
+// size goes straight into the string, unzeroed, filled block by block; a regular file that gave
+// exactly that many bytes is taken as whole, anything else is read to its end. Each block goes
+// to `eachBlock` (when set) as soon as it is in. False on a read error.
+bool readOpenFile(int descriptor, const struct stat& info, const BlockSink& eachBlock, std::string& bytes) {
     const std::size_t announced = info.st_size > 0 ? static_cast<std::size_t>(info.st_size) : 0;
     bool failed = false;
+    bytes.clear();
     bytes.resize_and_overwrite(announced, [&](char* data, std::size_t size) {
         std::size_t done = 0;
         while (done < size) {
@@ -96,16 +97,22 @@ std::optional<std::string> readOpenFile(int descriptor, const struct stat& info,
         }
         return done;
     });
-    if (failed) return std::nullopt;
-    if (bytes.size() < announced || (S_ISREG(info.st_mode) && announced > 0)) return bytes;
+    if (failed) return false;
+    if (bytes.size() < announced || (S_ISREG(info.st_mode) && announced > 0)) return true;
     std::array<char, kReadBlock> block;
     while (true) {
         const auto got = readUpTo(descriptor, block.data(), block.size());
-        if (!got) return std::nullopt;
+        if (!got) return false;
         if (eachBlock && *got > 0) eachBlock(std::string_view(block.data(), *got));
         bytes.append(block.data(), *got);
-        if (*got < block.size()) return bytes;
+        if (*got < block.size()) return true;
     }
+}
+
+std::optional<std::string> readOpenFile(int descriptor, const struct stat& info, const BlockSink& eachBlock) {
+    std::string bytes;
+    if (!readOpenFile(descriptor, info, eachBlock, bytes)) return std::nullopt;
+    return bytes;
 }
 
 bool syncDescriptor(int descriptor) {
@@ -193,6 +200,20 @@ std::optional<std::string> readRegularDescriptor(int descriptor, const BlockSink
     struct stat info {};
     if (::fstat(descriptor, &info) != 0 || !S_ISREG(info.st_mode)) return std::nullopt;
     return readOpenFile(descriptor, info, eachBlock);
+}
+
+bool readRegularDescriptorInto(int descriptor, std::string& out, const BlockSink& eachBlock) {
+    struct stat info {};
+    if (::fstat(descriptor, &info) != 0 || !S_ISREG(info.st_mode)) return false;
+    return readOpenFile(descriptor, info, eachBlock, out);
+}
+
+bool readFileBytesInto(const std::filesystem::path& path, std::string& out) {
+    Descriptor in(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    if (!in.valid()) return false;
+    struct stat info {};
+    if (::fstat(in.get(), &info) != 0) return false;
+    return readOpenFile(in.get(), info, {}, out);
 }
 
 bool writeFileAtomically(const std::filesystem::path& target, std::string_view bytes) {

@@ -23,6 +23,12 @@ using BlockSink = std::function<void(std::string_view block)>;
 // unless the read then fails.
 std::optional<std::string> readRegularDescriptor(int descriptor, const BlockSink& eachBlock = {});
 
+// readFileBytes and readRegularDescriptor into `out`, replacing its bytes but keeping its
+// capacity, for a thread that reads file after file and keeps none of them. False (and `out`
+// unspecified) where those give empty.
+bool readFileBytesInto(const std::filesystem::path& path, std::string& out);
+bool readRegularDescriptorInto(int descriptor, std::string& out, const BlockSink& eachBlock = {});
+
 // Writes through a part file beside the target and a rename, so the target is either the old
 // file or the whole new one. Each write makes its own part file ("<target>.<random>.part",
 // created exclusively), so two writers of one target never truncate each other's bytes; the

@@ -83,12 +83,20 @@ void GameConnection::pump() {
     if (state_ == State::Idle || state_ == State::Ended || state_ == State::Replaced) return;
     if (state_ == State::WaitingToReconnect && reconnectAt > 0 && clock->now() >= reconnectAt) reconnect();
 
-    auto events = socketIo_.poll();
+    // Taken out of the member while dispatching, so that a handler that pumps again cannot
+    // clear the events under this loop; put back with its capacity afterwards.
+    std::vector<SocketIoEvent> events = std::move(eventBuffer);
+    socketIo_.poll(events);
     confirmChat();
+    bool ended = false;
     for (auto& event : events) {
         dispatch(event);
-        if (state_ == State::Ended || state_ == State::Replaced) return;
+        ended = state_ == State::Ended || state_ == State::Replaced;
+        if (ended) break;
     }
+    events.clear();
+    eventBuffer = std::move(events);
+    if (ended) return;
 
     if (state_ == State::Bootstrapping && clock->now() >= bootstrapDeadline) {
         for (const char* name : {"MyCharacter", "Characters", "Music"}) queueWorldState(name);

@@ -108,6 +108,8 @@ private:
     std::int64_t lastQueuedAbilityUse_ = 0;
     std::int64_t lastSentAbilityUse_ = 0;
     std::deque<std::int64_t> pendingAbilityUses;
+    // The events of one pump; kept between pumps so that a busy frame does not allocate.
+    std::vector<SocketIoEvent> eventBuffer;
 };
 
 }  // namespace talmire::net

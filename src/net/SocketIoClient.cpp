@@ -68,12 +68,29 @@ void SocketIoClient::fail(const std::string& reason, std::vector<SocketIoEvent>&
 
 std::vector<SocketIoEvent> SocketIoClient::poll() {
     std::vector<SocketIoEvent> out;
-    auto received = transport->poll();
+    poll(out);
+    return out;
+}
+
+void SocketIoClient::poll(std::vector<SocketIoEvent>& out) {
+    out.clear();
+    received.clear();
+    transport->pollInto(received);
+    drain(out);
+    received.clear();
+    if (state_ == State::Idle) return;
+    if (state_ == State::Connecting && clock->now() - lastPingMs >= kOpenPacketWaitMs)
+        fail(kNoOpenPacket, out);
+    else if (pingSpan_ > 0 && clock->now() - lastPingMs >= pingSpan_)
+        fail("no ping within pingInterval + pingTimeout", out);
+}
+
+void SocketIoClient::drain(std::vector<SocketIoEvent>& out) {
     for (auto& event : received) {
-        if (state_ == State::Idle) return out;  // drained; whatever came after the end is dropped
+        if (state_ == State::Idle) return;  // whatever came after the end is dropped
         if (event.kind == TransportEventKind::Closed) {
             fail(event.text, out);
-            return out;
+            return;
         }
         if (event.kind == TransportEventKind::Binary) {
             core::log(core::kWarn, "socket.io: binary frame ignored");
@@ -86,11 +103,6 @@ std::vector<SocketIoEvent> SocketIoClient::poll() {
         }
         handleFrame(std::move(*frame), out);
     }
-    if (state_ == State::Connecting && clock->now() - lastPingMs >= kOpenPacketWaitMs)
-        fail(kNoOpenPacket, out);
-    else if (state_ != State::Idle && pingSpan_ > 0 && clock->now() - lastPingMs >= pingSpan_)
-        fail("no ping within pingInterval + pingTimeout", out);
-    return out;
 }
 
 void SocketIoClient::handleFrame(DecodedFrame&& frame, std::vector<SocketIoEvent>& out) {

@@ -47,7 +47,9 @@ public:
     void closeTransport();
     // Sends one event packet; false and nothing sent unless connected.
     bool emit(const std::string& name, const json& payload);
-    // Drains the transport, decodes, answers pings and checks the ping timeout.
+    // Drains the transport, decodes, answers pings and checks the ping timeout. `out` is
+    // cleared first; an owner that passes the same vector every frame reuses its capacity.
+    void poll(std::vector<SocketIoEvent>& out);
     std::vector<SocketIoEvent> poll();
 
     State state() const { return state_; }
@@ -65,6 +67,7 @@ public:
 private:
     void fail(const std::string& reason, std::vector<SocketIoEvent>& out);
     void closeIfOpen();
+    void drain(std::vector<SocketIoEvent>& out);
     void handleFrame(DecodedFrame&& frame, std::vector<SocketIoEvent>& out);
 
     SocketTransport* transport;
@@ -73,6 +76,8 @@ private:
     std::int64_t pingSpan_ = 0;
     std::int64_t lastPingMs = 0;
     std::int64_t frameCount_ = 0;
+    // The transport's events of the current poll; kept between polls for its capacity.
+    std::vector<TransportEvent> received;
 };
 
 }  // namespace talmire::net

@@ -30,6 +30,11 @@ public:
     virtual void send(const std::string& text) = 0;
     // Every event received since the previous poll, oldest first.
     virtual std::vector<TransportEvent> poll() = 0;
+    // The same, appended to `out`, whose capacity a transport may keep using: a caller that
+    // clears and passes the same vector every frame allocates nothing once it has grown.
+    virtual void pollInto(std::vector<TransportEvent>& out) {
+        for (auto& event : poll()) out.push_back(std::move(event));
+    }
 };
 
 }  // namespace talmire::net

@@ -142,11 +142,19 @@ void WebSocketTransport::send(const std::string& text) {
 }
 
 std::vector<TransportEvent> WebSocketTransport::poll() {
-    std::lock_guard lock(inbox->mutex);
-    std::vector<TransportEvent> out(std::make_move_iterator(inbox->events.begin()),
-                                    std::make_move_iterator(inbox->events.end()));
-    inbox->events.clear();
+    std::vector<TransportEvent> out;
+    pollInto(out);
     return out;
+}
+
+void WebSocketTransport::pollInto(std::vector<TransportEvent>& out) {
+    std::lock_guard lock(inbox->mutex);
+    if (out.empty()) {
+        out.swap(inbox->events);
+        return;
+    }
+    out.insert(out.end(), std::make_move_iterator(inbox->events.begin()), std::make_move_iterator(inbox->events.end()));
+    inbox->events.clear();
 }
 
 std::unique_ptr<SocketTransport> makeIxTransport(std::string caFile) {

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <cstdint>
-#include <deque>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -45,6 +44,9 @@ public:
     void close() override;
     void send(const std::string& text) override;
     std::vector<TransportEvent> poll() override;
+    // Hands the queue over by swapping vectors when `out` is empty, so the network thread goes
+    // on filling the caller's emptied vector and neither side allocates once both have grown.
+    void pollInto(std::vector<TransportEvent>& out) override;
     // How many events wait for the next poll: shows that something arrived without taking it.
     std::size_t pendingEvents() const {
         std::lock_guard lock(inbox->mutex);
@@ -54,7 +56,7 @@ public:
     // Shared with the network thread's connections; events of a replaced connection are dropped.
     struct Inbox {
         std::mutex mutex;
-        std::deque<TransportEvent> events;
+        std::vector<TransportEvent> events;
         std::uint64_t generation = 0;
 
         void push(std::uint64_t from, TransportEvent event);

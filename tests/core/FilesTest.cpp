@@ -1,6 +1,8 @@
 #include "core/Files.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <fstream>
@@ -73,6 +75,48 @@ TEST(Files, ReadRegularFileRefusesEverythingElse) {
     EXPECT_EQ(readRegularFile(dir->path()), std::nullopt);
     EXPECT_EQ(readRegularFile(pipe), std::nullopt);
     EXPECT_EQ(readRegularFile(dir->path() / "missing"), std::nullopt);
+}
+
+// A reader that reuses one string: each file replaces the last one's bytes whole (a shorter
+// file leaves no tail of a longer one), the string's storage is kept, and what the plain readers
+// refuse gives false.
+TEST(Files, ReadingIntoAKeptStringReplacesItsBytes) {
+    auto dir = testsupport::TempDir::create();
+    ASSERT_TRUE(dir.has_value()) << dir.error();
+    std::string longer(100 * 1024 + 3, '\0');
+    for (std::size_t i = 0; i < longer.size(); ++i) longer[i] = static_cast<char>(i * 13);
+    std::ofstream(dir->path() / "long.bin", std::ios::binary) << longer;
+    std::ofstream(dir->path() / "short.bin", std::ios::binary) << "short";
+    std::ofstream(dir->path() / "empty.bin", std::ios::binary).flush();
+
+    std::string kept = "previous";
+    ASSERT_TRUE(readFileBytesInto(dir->path() / "long.bin", kept));
+    EXPECT_EQ(kept, longer);
+    const char* storage = kept.data();
+    ASSERT_TRUE(readFileBytesInto(dir->path() / "short.bin", kept));
+    EXPECT_EQ(kept, "short");
+    EXPECT_EQ(kept.data(), storage);
+    ASSERT_TRUE(readFileBytesInto(dir->path() / "empty.bin", kept));
+    EXPECT_EQ(kept, "");
+    EXPECT_FALSE(readFileBytesInto(dir->path() / "missing", kept));
+    EXPECT_FALSE(readFileBytesInto(dir->path(), kept));
+
+    const auto pipe = dir->path() / "pipe";
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    for (const auto& path : {dir->path() / "long.bin", dir->path() / "short.bin", pipe, dir->path()}) {
+        const int descriptor = ::open(path.c_str(), O_RDONLY | O_NONBLOCK);
+        ASSERT_GE(descriptor, 0) << path;
+        const auto whole = readRegularDescriptor(descriptor);
+        ::lseek(descriptor, 0, SEEK_SET);
+        std::string blocks;
+        const bool read = readRegularDescriptorInto(descriptor, kept, [&blocks](std::string_view b) { blocks += b; });
+        ::close(descriptor);
+        EXPECT_EQ(read, whole.has_value()) << path;
+        if (read) {
+            EXPECT_EQ(kept, *whole) << path;
+            EXPECT_EQ(blocks, *whole) << path;  // every block seen, in order
+        }
+    }
 }
 
 // The names in `folder` that end in ".part".

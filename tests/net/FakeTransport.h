@@ -22,6 +22,14 @@ public:
     void close() override { ++closes; }
     void send(const std::string& text) override { sent.push_back(text); }
     std::vector<TransportEvent> poll() override { return std::exchange(queued, {}); }
+    void pollInto(std::vector<TransportEvent>& out) override {
+        if (out.empty()) {
+            out.swap(queued);
+            return;
+        }
+        for (auto& event : queued) out.push_back(std::move(event));
+        queued.clear();
+    }
 
     void text(std::string frame) { queued.push_back({TransportEventKind::Text, std::move(frame)}); }
     void binary(std::string frame) { queued.push_back({TransportEventKind::Binary, std::move(frame)}); }

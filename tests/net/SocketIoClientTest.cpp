@@ -215,6 +215,35 @@ TEST_F(SocketIoClientTest, CloseInABatchEndsItAndDropsTheRest) {
     EXPECT_TRUE(transport.queued.empty());
 }
 
+TEST_F(SocketIoClientTest, PollIntoAKeptVectorReplacesItsEventsAndKeepsItsStorage) {
+    connectFully();
+    std::vector<SocketIoEvent> out;
+    for (const char* name : {"a", "b", "c"}) transport.text(std::string(R"(42[")") + name + R"(","1"])");
+    client.poll(out);
+    ASSERT_EQ(out.size(), 3u);
+    const SocketIoEvent* storage = out.data();
+
+    transport.text(R"(42["d","2"])");
+    client.poll(out);
+    ASSERT_EQ(out.size(), 1u);  // the previous frame's events are gone
+    EXPECT_EQ(out[0].name, "d");
+    EXPECT_EQ(out[0].data, "2");
+    EXPECT_EQ(out.data(), storage);
+
+    // A batch cut short by a close leaves nothing behind for the next connection.
+    transport.text(R"(42["e","3"])");
+    transport.closed("connection reset");
+    transport.text(R"(42["stale","4"])");
+    client.poll(out);
+    ASSERT_EQ(out.size(), 2u);
+    EXPECT_EQ(out[1].kind, SocketIoEventKind::Lost);
+    connectFully();
+    transport.text(R"(42["f","5"])");
+    client.poll(out);
+    ASSERT_EQ(out.size(), 1u);
+    EXPECT_EQ(out[0].name, "f");
+}
+
 TEST_F(SocketIoClientTest, ServerEnds) {
     struct Case {
         const char* frame;
