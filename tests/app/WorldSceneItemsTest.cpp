@@ -138,6 +138,14 @@ TEST_F(WorldSceneItemsTest, DropOntoAnEquipmentSlotEquipsAndDoubleClicksUseOrEqu
     mouseClick(cx(slotRect(grid, 3)), cy(slotRect(grid, 3)), SDL_BUTTON_LEFT, 2);
     ASSERT_TRUE(stepUntilReceived("requestEquipItem", 2));
     EXPECT_EQ(lastPayload("requestEquipItem"), R"({"force":false,"inventory_item_id":"inv-4"})");
+    // The main hand holds the dagger: the server asks first, and confirming replaces it.
+    ConfirmPrompt& prompt = *w.confirmPrompt;
+    ASSERT_TRUE(stepUntil([&] { return prompt.visible; }));
+    EXPECT_EQ(prompt.subjectId, "inv-4");
+    mouseClick(cx(prompt.confirmButton->rect), cy(prompt.confirmButton->rect));
+    ASSERT_TRUE(stepUntilReceived("requestEquipItem", 3));
+    EXPECT_EQ(lastPayload("requestEquipItem"), R"({"force":true,"inventory_item_id":"inv-4"})");
+    EXPECT_FALSE(prompt.visible);
 
     // A double click on a worn slot takes the item off.
     mouseClick(cx(slotRect(worn, 0)), cy(slotRect(worn, 0)), SDL_BUTTON_LEFT, 2);
@@ -245,6 +253,11 @@ TEST_F(WorldSceneItemsTest, LootWindowTakesItemsAndClosesWithTheCorpse) {
     EXPECT_EQ(w.lootPanel->title->text, "Loot - Old Wolf");
     EXPECT_EQ(w.lootPanel->list->items, (std::vector<std::string>{"Wolf Pelt x2", "Copper Ore x1"}));
     EXPECT_EQ(scene->openPanelOrder().back(), w.lootPanel);
+    // Out from under the radar in the top right corner.
+    w.lootPanel->offset.x = -340;
+    w.lootPanel->offset.y = 240;
+    scene->uiRoot().layout();
+    frames(1);
 
     const ui::Rect list = w.lootPanel->list->rect;
     mouseClick(list.x + 30, list.y + 10);
