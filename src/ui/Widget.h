@@ -82,4 +82,13 @@ private:
     Widget* parentWidget = nullptr;
 };
 
+// Sets a widget's anchor and offset rectangle and hands it back, so a widget can be placed as it
+// is adopted.
+template <class T>
+T* place(T* widget, int anchor, float x, float y, float w, float h) {
+    widget->anchor = anchor;
+    widget->offset = Rect{x, y, w, h};
+    return widget;
+}
+
 }  // namespace talmire::ui

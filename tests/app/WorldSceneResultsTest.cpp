@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <set>
@@ -345,9 +346,12 @@ TEST_F(WorldSceneResultsTest, FloatingTextsAreDrawnInTheirKindsColoursOverTheCha
         }
         return count;
     };
-    // Every text in its first 900 ms (fully opaque) is checked where it is drawn; a few frames
-    // apart, until each kind has been seen (the server's timers drift under load).
+    // The texts in their first 900 ms (fully opaque) are looked for where they are drawn, a few
+    // frames apart, until each kind has been seen (the server's timers drift under load). Texts
+    // stacked at one point cover each other, so each kind must show in its colour at least once.
     std::set<int> checked;
+    std::map<int, int> best;
+    std::map<int, std::string> where;
     for (int round = 0; round < 10; ++round) {
         const assets::Image after = drawnFrame();
         if (round == 0) keepPicture(after, "world-scene-floating-texts.png");
@@ -360,13 +364,18 @@ TEST_F(WorldSceneResultsTest, FloatingTextsAreDrawnInTheirKindsColoursOverTheCha
             const Colour c = colours.at(entry.kind);
             const int shown = matching(after, c, x - 40, y - 16, x + 40, y + 24);
             const int behind = matching(before, c, x - 40, y - 16, x + 40, y + 24);
-            EXPECT_GE(shown - behind, 4) << "kind " << entry.kind << " \"" << entry.text << "\" at " << x << "," << y;
+            if (!best.contains(entry.kind) || shown - behind > best[entry.kind]) {
+                best[entry.kind] = shown - behind;
+                where[entry.kind] = "\"" + entry.text + "\" at " + std::to_string(x) + "," + std::to_string(y);
+            }
             checked.insert(entry.kind);
         }
-        if (checked.size() == colours.size()) break;
+        const bool allShown = std::ranges::all_of(best, [](const auto& kind) { return kind.second >= 4; });
+        if (checked.size() == colours.size() && allShown) break;
         frames(8);
     }
     control("POST", "emit/stop");
+    for (const auto& [kind, pixels] : best) EXPECT_GE(pixels, 4) << "kind " << kind << ": best " << where[kind];
     EXPECT_TRUE(checked.contains(11)) << "an Evade over the own character";
     EXPECT_TRUE(checked.contains(0) || checked.contains(1)) << "an hp change over the wolf";
     EXPECT_GE(checked.size(), 3u);

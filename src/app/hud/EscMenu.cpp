@@ -10,12 +10,7 @@ namespace {
 
 constexpr SDL_Keycode kEscape = 27;
 
-template <class T>
-T* place(T* widget, int anchor, float x, float y, float w, float h) {
-    widget->anchor = anchor;
-    widget->offset = ui::Rect{x, y, w, h};
-    return widget;
-}
+using ui::place;
 
 }  // namespace
 

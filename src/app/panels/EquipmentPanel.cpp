@@ -27,12 +27,7 @@ constexpr std::array<std::pair<float, float>, 8> kSlotPositions = {{
     {28, 64}, {28, 124}, {130, 320}, {28, 184}, {232, 184}, {232, 64}, {232, 124}, {232, 6},
 }};
 
-template <class T>
-T* place(T* widget, int anchor, float x, float y, float w, float h) {
-    widget->anchor = anchor;
-    widget->offset = {x, y, w, h};
-    return widget;
-}
+using ui::place;
 
 }  // namespace
 

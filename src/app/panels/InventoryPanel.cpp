@@ -23,12 +23,7 @@ constexpr float kRowHeight = 48;
 constexpr int kColumns = 5;
 constexpr int kMaxSlots = 200;
 
-template <class T>
-T* place(T* widget, int anchor, float x, float y, float w, float h) {
-    widget->anchor = anchor;
-    widget->offset = {x, y, w, h};
-    return widget;
-}
+using ui::place;
 
 int rowsFor(std::size_t slots) { return static_cast<int>((slots + kColumns - 1) / kColumns); }
 

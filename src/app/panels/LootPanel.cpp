@@ -11,14 +11,7 @@
 
 namespace talmire::app {
 
-namespace {
-template <class T>
-T* place(T* widget, int anchor, float x, float y, float w, float h) {
-    widget->anchor = anchor;
-    widget->offset = {x, y, w, h};
-    return widget;
-}
-}  // namespace
+using ui::place;
 
 LootPanel::LootPanel() {
     anchor = 2;

@@ -20,12 +20,7 @@ namespace {
 
 constexpr int kVisibleRows = 4;
 
-template <class T>
-T* place(T* widget, int anchor, float x, float y, float w, float h) {
-    widget->anchor = anchor;
-    widget->offset = {x, y, w, h};
-    return widget;
-}
+using ui::place;
 
 }  // namespace
 

@@ -95,9 +95,7 @@ constexpr const char* kSnowFlakeImage = "img/particles/snow_flake.webp";
 
 template <class T>
 T* place(T* widget, int anchor, float x, float y, float w, float h, bool visible) {
-    widget->anchor = anchor;
-    widget->offset = {x, y, w, h};
-    widget->visible = visible;
+    ui::place(widget, anchor, x, y, w, h)->visible = visible;
     return widget;
 }
 
