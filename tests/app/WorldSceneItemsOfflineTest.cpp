@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "FrontEndFixture.h"
+#include "OfflineWorldSceneFixture.h"
 #include "app/hud/NoticeBanner.h"
 #include "app/panels/InventoryPanel.h"
 #include "ui/Button.h"
@@ -16,31 +16,11 @@ namespace talmire::app {
 namespace {
 
 // A world scene over a game session that never connects, so every request fails to send.
-class WorldSceneItemsOfflineTest : public FrontEndTest {
+class WorldSceneItemsOfflineTest : public OfflineWorldSceneTest {
 protected:
     void SetUp() override {
-        FrontEndTest::SetUp();
-        services.hudSettingsPath = folder->path() / "hud-settings.json";
-        Services standard = Services::standard(services.config, clock, folder->path());
-        services.makeTransport = standard.makeTransport;
-        services.makeAssetStoreConfig = [this](const net::Session&, const core::Config&) {
-            assets::AssetStoreConfig store;
-            store.cacheDir = folder->path() / "cache";
-            store.shippedDir = folder->path() / "shipped";
-            store.clock = &clock;
-            store.workers = 1;
-            return store;
-        };
-        app = makeApp();
-        ASSERT_TRUE(app);
-        net::Session session = net::makeSession("", "http://127.0.0.1:9", "dev", services.config);
-        auto game = std::make_unique<GameSession>(services.makeTransport(), clock, "ayla", "c-1001",
-                                                  net::AccountSession{}, session);
-        auto art = std::make_unique<ZoneArt>(*app->renderer, services.assetStoreConfig(session));
-        auto made = std::make_unique<WorldScene>(services, std::move(game), std::move(art));
-        scene = made.get();
-        app->push(std::move(made));
-        step(*app);
+        OfflineWorldSceneTest::SetUp();
+        if (app) scene = enterScene();
     }
 
     void pointer(Uint32 type, float x, float y) {
@@ -62,7 +42,6 @@ protected:
         step(*app);
     }
 
-    std::unique_ptr<App> app;
     WorldScene* scene = nullptr;
 };
 
