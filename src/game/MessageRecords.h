@@ -26,7 +26,7 @@ struct CharacterWalkTo {
 
 struct SkillGain {
     std::string skill_name;
-    std::int64_t skill_value = 0;  // tenths of a level
+    std::int64_t skill_value = 0;  // hundredths of a level; a gain of a tenth is a multiple of 10
 };
 
 struct SprintMeter {

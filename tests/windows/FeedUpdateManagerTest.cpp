@@ -220,7 +220,9 @@ TEST_F(FeedUpdateManagerTest, TheInstalledVersionIsTheOneItsMarkerRecords) {
         auto checked = layer->checkForUpdates();
         ASSERT_TRUE(checked) << checked.error();
         EXPECT_EQ(checked->outcome, outcome) << offered;
-        if (outcome == CheckOutcome::UpdateAvailable) EXPECT_EQ(checked->info.installedVersion, "0.9.0");
+        if (outcome == CheckOutcome::UpdateAvailable) {
+            EXPECT_EQ(checked->info.installedVersion, "0.9.0");
+        }
     }
 
     std::string tooLong = "1";
