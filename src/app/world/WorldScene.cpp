@@ -264,6 +264,7 @@ void WorldScene::wireMarket() {}
 void WorldScene::wireStations() {}
 void WorldScene::wireAbilityBar() {
     abilityBar->setOnSlotClicked([this](int slot) { useAbilitySlot(slot); });
+    targetFrame->setOnClearTarget([this] { targeting->clearTarget(); });
 }
 
 void WorldScene::wireMountButtons() {
