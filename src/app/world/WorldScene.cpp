@@ -381,6 +381,7 @@ void WorldScene::wireEscMenu() {
 
 void WorldScene::onEnter(App& owner) {
     app = &owner;
+    targeting->reset();
     ui->theme = owner.uiAssets ? owner.uiAssets->theme() : ui::Theme{};
     ui->window = owner.window;
     const render::PixelSize size = owner.renderer->logicalSize();
@@ -427,6 +428,7 @@ void WorldScene::onEnter(App& owner) {
 }
 
 void WorldScene::onExit(App&) {
+    targeting->reset();
     zoneTransition = std::make_unique<ZoneTransition>();
     stopFeedbackSounds();
     if (app && trackSource && app->music) app->music->setTrackSource(nullptr);
