@@ -264,6 +264,7 @@ void WorldScene::wireMarket() {}
 void WorldScene::wireStations() {}
 void WorldScene::wireAbilityBar() {
     abilityBar->setOnSlotClicked([this](int slot) { useAbilitySlot(slot); });
+    targetFrame->setOnClearTarget([this] { targeting->clearTarget(); });
 }
 
 void WorldScene::wireMountButtons() {
@@ -380,6 +381,7 @@ void WorldScene::wireEscMenu() {
 
 void WorldScene::onEnter(App& owner) {
     app = &owner;
+    targeting->reset();
     ui->theme = owner.uiAssets ? owner.uiAssets->theme() : ui::Theme{};
     ui->window = owner.window;
     const render::PixelSize size = owner.renderer->logicalSize();
@@ -426,6 +428,7 @@ void WorldScene::onEnter(App& owner) {
 }
 
 void WorldScene::onExit(App&) {
+    targeting->reset();
     zoneTransition = std::make_unique<ZoneTransition>();
     stopFeedbackSounds();
     if (app && trackSource && app->music) app->music->setTrackSource(nullptr);

@@ -50,6 +50,8 @@ class MarketModel;
 class MerchantModel;
 class ParticleSystem;
 struct QuestDialogModel;
+struct Interaction;
+struct TargetingAction;
 class StationPanelModel;
 struct GuildPanelModel;
 struct PartyPanelModel;
@@ -183,6 +185,14 @@ public:
     // The item panels' models and pending state; tests open the merchant through its model.
     game::LootState& lootState() const { return *loot; }
     game::MerchantModel& merchantModel() const { return *merchant; }
+    // Targeting, the interaction approach and the quest dialog, for tests.
+    game::AbilityTargeting& targetingModel() const { return *targeting; }
+    game::InteractionApproach& interactionApproach() const { return *approach; }
+    game::QuestDialogModel& questDialogModel() const { return *questDialog; }
+    std::int64_t awaitedAbilityUse() const { return abilityWait; }
+    // The world click's questions, in world units.
+    const game::Character* characterAt(game::Vec2 point, std::string_view excludedId) const;
+    std::optional<game::Interaction> interactionAt(game::Vec2 point);
 
     struct Widgets;
     // Every widget the scene adopted, by member name, for tests that drive the HUD.
@@ -292,6 +302,12 @@ private:
     bool abilityArmed() const;
     void dropArmedAbility();
     void submitChat(const std::string& line);
+    // World clicks and interactions (WorldSceneInteraction.cpp), targeting
+    // (WorldSceneTargeting.cpp) and the quest dialog (WorldSceneQuestDialog.cpp).
+    void interact(const game::Interaction& interaction);
+    void applyTargetingAction(const game::TargetingAction& action);
+    void wireQuestDialog();
+    void onQuestDialogue(const core::json& payload);
     void wakeChat();
 
     // Results (WorldSceneResults.cpp, the combat rows in WorldSceneCombatResults.cpp). Handlers

@@ -32,6 +32,7 @@
 #include "game/MarketModel.h"
 #include "game/MerchantModel.h"
 #include "game/ParticleSystem.h"
+#include "game/QuestDialogModel.h"
 #include "game/SpritesheetRegistry.h"
 #include "render/DarknessOverlay.h"
 #include "render/DrawStats.h"
@@ -440,15 +441,11 @@ void WorldScene::renderUpdateFeedback() {
 void WorldScene::stopFeedbackSounds() { feedback->stopSounds(app ? app->sound.get() : nullptr); }
 const std::vector<EffectSprite>& WorldScene::spellVisuals() const { return feedback->spellVisuals(); }
 
-// The ability, targeting, interaction, quest dialog and station features fill these in.
-void WorldScene::noteAbilityRelease() {}
-void WorldScene::handleFearApplied() {}
-void WorldScene::updateApproach() {}
-void WorldScene::updateTargeting() {}
-void WorldScene::dropPendingInteraction() {}
-std::optional<std::string_view> WorldScene::selectedTargetId() const { return std::nullopt; }
-void WorldScene::closeQuestDialog() {}
+// The station feature fills these in.
 void WorldScene::closeStation() {}
-void WorldScene::closeDistantQuestDialogAndStation() {}
+// A quest dialog whose NPC the player walked away from closes; a request to another NPC stays.
+void WorldScene::closeDistantQuestDialogAndStation() {
+    if (questDialog->tooFar(session->world)) questDialog->dismiss();
+}
 
 }  // namespace talmire::app

@@ -21,12 +21,14 @@
 #include "app/panels/LootPanel.h"
 #include "app/panels/MarketPanel.h"
 #include "app/panels/MerchantPanel.h"
+#include "app/panels/QuestDialogPanel.h"
 #include "app/world/ZoneArt.h"
 #include "game/AbilityTargeting.h"
 #include "game/LootState.h"
 #include "game/MarketModel.h"
 #include "game/MerchantModel.h"
 #include "game/PendingInventoryMove.h"
+#include "game/QuestDialogModel.h"
 #include "ui/Tooltip.h"
 #include "ui/UiRoot.h"
 
@@ -36,6 +38,7 @@ void WorldScene::updatePanels() {
     game::expireInventoryMove(pendingInventoryMove, services.clock->now());
     refreshInventoryPanels();
     lootPanel->refresh(*loot);
+    questDialogPanel->refresh(*questDialog);
     refreshMerchant();
     ui->updateHover();
     refreshHudFrames();
@@ -48,6 +51,7 @@ void WorldScene::updatePanels() {
     };
     dropWhenClosed(lootPanel, loot->isOpen());
     dropWhenClosed(merchantPanel, merchant->isOpen());
+    dropWhenClosed(questDialogPanel, questDialog->open);
     dropWhenClosed(marketPanel, market->isOpen());
     dismissGoneItemPrompt();
     updateHoverTooltip();
