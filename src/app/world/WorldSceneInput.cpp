@@ -276,8 +276,5 @@ void WorldScene::worldClick(float, float) {}
 void WorldScene::useAbilitySlot(int) {}
 bool WorldScene::abilityArmed() const { return false; }
 void WorldScene::dropArmedAbility() {}
-void WorldScene::submitChat(const std::string&) {}
-// The chat window's fade comes with the chat feature.
-void WorldScene::wakeChat() {}
 
 }  // namespace talmire::app

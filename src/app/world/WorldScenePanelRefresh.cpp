@@ -6,6 +6,7 @@
 
 #include "app/hud/AbilityBar.h"
 #include "app/hud/BrassButton.h"
+#include "app/hud/ChatPanel.h"
 #include "app/hud/ClockHud.h"
 #include "app/hud/ClockIcon.h"
 #include "app/hud/MainMenu.h"
@@ -23,6 +24,7 @@
 #include "app/panels/MerchantPanel.h"
 #include "app/world/ZoneArt.h"
 #include "game/AbilityTargeting.h"
+#include "game/ChatLog.h"
 #include "game/LootState.h"
 #include "game/MarketModel.h"
 #include "game/MerchantModel.h"
@@ -35,9 +37,13 @@ namespace talmire::app {
 void WorldScene::updatePanels() {
     game::expireInventoryMove(pendingInventoryMove, services.clock->now());
     refreshInventoryPanels();
+    updateParty();
     lootPanel->refresh(*loot);
     refreshMerchant();
+    chatPanel->setGuildTabShown(session->world.guild.has_value());
+    chatPanel->setPartyTabShown(session->world.party.has_value());
     ui->updateHover();
+    chatPanel->refresh(*chatLog);
     refreshHudFrames();
     mainMenu->refresh(*zoneArt);
     abilityBar->refresh(session->world, *zoneArt);
