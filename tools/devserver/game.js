@@ -38,6 +38,8 @@ const { worldState, worldStateResultName, spritesheetRegistry, soundPlaylists, k
 const { attachRawPeer } = require('./rawPeer');
 const { ItemWorld } = require('./items');
 const { Riding, ownHorse } = require('./riding');
+const { Chat } = require('./chat');
+const { PartyPlay, partyControls } = require('./party');
 
 const kDefaultPing = { pingInterval: 25000, pingTimeout: 20000 };
 const kShortestRepeatMs = 20;
@@ -112,6 +114,8 @@ class GameServer {
     };
 
     const riding = new Riding(socket, session.characterId);
+    const chat = new Chat(socket, who);
+    entry.party = new PartyPlay(socket, who);
     socket.onAny((name, ...args) => {
       entry.received.push([name, ...args]);
       if (this.silent.has(name)) return;
@@ -120,8 +124,8 @@ class GameServer {
         let state = this.items.withItems(args[0], worldState(args[0], who), who);
         if (args[0] === 'Characters' && Array.isArray(state)) state = [...state, ownHorse(session.characterId)];
         if (state !== undefined) socket.emit(worldStateResultName(args[0]), state);
-      } else if (riding.handle(name, args)) {
-        // answered by the riding module
+      } else if (riding.handle(name, args) || chat.handle(name, args) || entry.party.handle(name, args)) {
+        // answered by the riding, chat or party module
       } else if (name === 'requestEcho') {
         socket.emit('resultEcho', ...args);
         entry.received.pop();  // a measurement sends thousands; keep the log small
@@ -164,8 +168,10 @@ class GameServer {
       res.json({ ok: true });
     });
 
+    router.use('/party', partyControls(() => this.connected()));
+
     router.get('/clients', (req, res) => {
-      res.json(this.clients.map(({ socket, ...rest }) => rest));
+      res.json(this.clients.map(({ socket, party, ...rest }) => rest));
     });
 
     router.post('/emit', (req, res) => {
