@@ -21,27 +21,42 @@ int ChatView::visibleLines() const {
     return std::max(1, static_cast<int>(std::floor(rect.h / lineHeight)));
 }
 
+const std::vector<std::string>& ChatView::piecesOf(const std::string& text, float width, const ui::Font& font) const {
+    if (const auto it = pieces.find(text); it != pieces.end()) return it->second;
+    if (const auto it = lastPieces.find(text); it != lastPieces.end()) {
+        auto moved = pieces.emplace(text, std::move(it->second)).first;
+        lastPieces.erase(it);
+        return moved->second;
+    }
+    const ui::MeasureText measure = [&font](std::string_view t) { return font.measure(t).w; };
+    return pieces.emplace(text, ui::wrapText(text, width, measure)).first->second;
+}
+
 const std::vector<ChatView::Line>& ChatView::wrapped(const ui::Theme& theme) const {
     const float width = rect.w - 8;
-    if (!dirty && width == wrappedWidth) return wrappedLines;
+    const ui::Font* font = theme.font;
+    if (!dirty && width == wrappedWidth && font == wrappedFont) return wrappedLines;
+
+    // Pieces are kept from one wrap to the next while the width and the font stay.
+    if (width != wrappedWidth || font != wrappedFont) pieces.clear();
+    lastPieces.clear();
+    std::swap(lastPieces, pieces);
 
     wrappedLines.clear();
     const std::size_t count = lines.size();
     const std::size_t firstNew = count - std::min<std::size_t>(count, static_cast<std::size_t>(std::max<std::int64_t>(0, newLineCount)));
     std::int64_t grown = 0;
-    const ui::Font* font = theme.font;
-    const ui::MeasureText measure = [font](std::string_view text) { return font->measure(text).w; };
     for (std::size_t i = 0; i < count; ++i) {
         const Line& line = lines[i];
         const std::size_t before = wrappedLines.size();
         if (font != nullptr) {
-            for (std::string& piece : ui::wrapText(line.text, width, measure))
-                wrappedLines.push_back({std::move(piece), line.colour});
+            for (const std::string& piece : piecesOf(line.text, width, *font)) wrappedLines.push_back({piece, line.colour});
         } else {
             wrappedLines.push_back(line);
         }
         if (i >= firstNew) grown += static_cast<std::int64_t>(wrappedLines.size() - before);
     }
+    lastPieces.clear();
     if (scroll > 0 && grown != 0) {
         scroll += static_cast<int>(grown);
         newMessages = true;
@@ -52,6 +67,7 @@ const std::vector<ChatView::Line>& ChatView::wrapped(const ui::Theme& theme) con
     if (scroll == 0) newMessages = false;
     dirty = false;
     wrappedWidth = width;
+    wrappedFont = font;
     return wrappedLines;
 }
 

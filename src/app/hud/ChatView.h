@@ -2,9 +2,14 @@
 
 #include <cstdint>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "ui/Widget.h"
+
+namespace talmire::ui {
+class Font;
+}
 
 namespace talmire::app {
 
@@ -43,8 +48,16 @@ public:
     void draw(ui::Painter& painter, const ui::Theme& theme) const override;
 
 private:
+    // The pieces of one text at the current width; a line that stays in the tab is not wrapped
+    // again when others arrive.
+    const std::vector<std::string>& piecesOf(const std::string& text, float width, const ui::Font& font) const;
+
     mutable std::vector<Line> wrappedLines;
     mutable float wrappedWidth = -1;
+    // Pieces by text for wrappedWidth and wrappedFont: those of the last wrap and this one's.
+    mutable std::unordered_map<std::string, std::vector<std::string>> lastPieces;
+    mutable std::unordered_map<std::string, std::vector<std::string>> pieces;
+    mutable const ui::Font* wrappedFont = nullptr;
 };
 
 }  // namespace talmire::app

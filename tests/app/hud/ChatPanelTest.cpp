@@ -327,6 +327,8 @@ TEST_F(ChatViewWrapTest, ScrollIsClampedToTheHistoryAndWrappingIsCachedByWidth) 
     EXPECT_EQ(view.wrapped(theme).data(), before);  // nothing changed: the cache answers
     view.lines[0].text = longText();
     EXPECT_EQ(view.wrapped(theme).size(), 12u);     // not marked dirty: still the cache
+    view.dirty = true;
+    EXPECT_EQ(view.wrapped(theme).size(), 13u);     // a changed text is wrapped afresh at the same width
     view.rect.w = 200;
     ASSERT_GT(pieces(longText(), 192), 2u);
     EXPECT_EQ(view.wrapped(theme).size(), 11 + pieces(longText(), 192));  // a new width rewraps
