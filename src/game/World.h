@@ -130,6 +130,12 @@ public:
     // ability named "melee1"; null when neither is known.
     const AbilityDef* autoAttackAbility() const;
     bool isFeared() const;
+    // The party's leader id; empty outside a party.
+    const std::string& partyLeaderId() const;
+    // Null outside a party or for a character who is not a member.
+    const PartyMember* findPartyMember(std::string_view characterId) const;
+    // The first member whose name matches, compared in lower case.
+    const PartyMember* findPartyMemberByName(std::string_view name) const;
 
     // Where things are measured from on a character, its sheet looked up in `spritesheets`.
     Vec2 characterAnchor(const Character& character) const;

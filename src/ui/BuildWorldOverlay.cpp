@@ -34,12 +34,6 @@ float frameWidthOf(const game::Character& character, const game::Spritesheet* sh
     return static_cast<float>(chosen->width);
 }
 
-bool inParty(const game::World& world, std::string_view id) {
-    if (!world.party) return false;
-    return std::any_of(world.party->members.begin(), world.party->members.end(),
-                       [&](const game::PartyMember& member) { return member.id == id; });
-}
-
 bool onScreen(float x, float y, float halfW, float halfH, const Camera& camera) {
     return x + halfW >= 0 && y + halfH >= 0 && x - halfW <= static_cast<float>(camera.screenWidth) &&
            y - halfH <= static_cast<float>(camera.screenHeight);
@@ -140,7 +134,7 @@ void buildWorldOverlay(const game::World& world, const Camera& camera, const gam
             c.mounted && !c.mount_spritesheet_id.empty() ? world.spritesheets.find(c.mount_spritesheet_id) : nullptr;
         const bool target = targetId && *targetId == id;
         const game::Spritesheet* sheet = world.spritesheets.find(c.spritesheet_id);  // the sheet its sprite state names
-        const bool party = inParty(world, id);
+        const bool party = world.findPartyMember(id) != nullptr;
         // The name's width moves only the plate's sides: texts are measured for plates in the
         // screen's rows alone.
         auto plate = buildNamePlate(c, sheet, camera, 0, now, target, party, mountSheet, showGuildTags);

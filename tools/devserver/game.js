@@ -42,6 +42,8 @@ const { Riding, ownHorse } = require('./riding');
 const { Combat } = require('./combat');
 const { Quests, questGiver } = require('./quests');
 const { Gathering, miningNode } = require('./gathering');
+const { Chat } = require('./chat');
+const { PartyPlay, partyControls } = require('./party');
 
 const kDefaultPing = { pingInterval: 25000, pingTimeout: 20000 };
 const kShortestRepeatMs = 20;
@@ -119,6 +121,8 @@ class GameServer {
     const combat = new Combat(socket, session.characterId);
     const quests = new Quests(socket, () => combat.wolfHp <= 0);
     const gathering = new Gathering(socket, session.characterId);
+    const chat = new Chat(socket, who);
+    entry.party = new PartyPlay(socket, who);
     socket.onAny((name, ...args) => {
       entry.received.push([name, ...args]);
       if (this.silent.has(name)) return;
@@ -129,8 +133,8 @@ class GameServer {
         if (args[0] === 'ZoneItems' && Array.isArray(state)) state = [...state, miningNode()];
         if (state !== undefined) socket.emit(worldStateResultName(args[0]), state);
       } else if (riding.handle(name, args) || combat.handle(name, args) || quests.handle(name, args)
-        || gathering.handle(name, args)) {
-        // answered by the riding, combat, quest or gathering module
+        || gathering.handle(name, args) || chat.handle(name, args) || entry.party.handle(name, args)) {
+        // answered by the riding, combat, quest, gathering, chat or party module
       } else if (name === 'requestEcho') {
         socket.emit('resultEcho', ...args);
         entry.received.pop();  // a measurement sends thousands; keep the log small
@@ -174,8 +178,10 @@ class GameServer {
       res.json({ ok: true });
     });
 
+    router.use('/party', partyControls(() => this.connected()));
+
     router.get('/clients', (req, res) => {
-      res.json(this.clients.map(({ socket, ...rest }) => rest));
+      res.json(this.clients.map(({ socket, party, ...rest }) => rest));
     });
 
     router.post('/emit', (req, res) => {

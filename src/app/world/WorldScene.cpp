@@ -275,7 +275,6 @@ void WorldScene::wireMountButtons() {
     }));
 }
 void WorldScene::wireDeathScreen() {}
-void WorldScene::wireParty() {}
 
 void WorldScene::applyHudSettings() {
     hudSettings = game::HudSettings::load(services.hudSettingsPath);

@@ -43,6 +43,7 @@ struct ZonePlaylist;
 namespace talmire::game {
 class AbilityTargeting;
 class ChatLog;
+struct ChatCommand;
 class FloatingTexts;
 class InteractionApproach;
 class LootState;
@@ -193,6 +194,7 @@ public:
     // The world click's questions, in world units.
     const game::Character* characterAt(game::Vec2 point, std::string_view excludedId) const;
     std::optional<game::Interaction> interactionAt(game::Vec2 point);
+    const game::PartyPanelModel& partyModel() const { return *partyState; }
 
     struct Widgets;
     // Every widget the scene adopted, by member name, for tests that drive the HUD.
@@ -309,6 +311,12 @@ private:
     void wireQuestDialog();
     void onQuestDialogue(const core::json& payload);
     void wakeChat();
+
+    // Party (WorldSceneParty.cpp).
+    void updateParty();
+    bool runPartyCommand(const game::ChatCommand& command);
+    void onPartyChat(const core::json& payload);
+    void onPartyFrameClicked(const std::string& characterId);
 
     // Results (WorldSceneResults.cpp, the combat rows in WorldSceneCombatResults.cpp). Handlers
     // get the payload as a JSON value, JSON text already parsed (null when it did not parse).
@@ -445,6 +453,8 @@ private:
     std::int32_t guildRosterStamp = 0;
     bool guildRosterPolling = false;
     std::unique_ptr<game::PartyPanelModel> partyState;
+    // Texts of the party's system lines not yet handed to the party model.
+    std::vector<std::string> partyNotices;
     std::int32_t stationStoreStamp = 0;
     std::int32_t recipeStamp = 0;
     std::int32_t stationInventoryStamp = 0;

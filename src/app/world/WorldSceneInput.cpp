@@ -264,9 +264,5 @@ void WorldScene::updateCursor() {
     SDL_SetCursor(cursor ? cursor : SDL_GetDefaultCursor());
 }
 
-// Chat commands come with their feature.
-void WorldScene::submitChat(const std::string&) {}
-// The chat window's fade comes with the chat feature.
-void WorldScene::wakeChat() {}
 
 }  // namespace talmire::app

@@ -6,6 +6,7 @@
 
 #include "app/hud/AbilityBar.h"
 #include "app/hud/BrassButton.h"
+#include "app/hud/ChatPanel.h"
 #include "app/hud/ClockHud.h"
 #include "app/hud/ClockIcon.h"
 #include "app/hud/MainMenu.h"
@@ -24,6 +25,7 @@
 #include "app/panels/QuestDialogPanel.h"
 #include "app/world/ZoneArt.h"
 #include "game/AbilityTargeting.h"
+#include "game/ChatLog.h"
 #include "game/LootState.h"
 #include "game/MarketModel.h"
 #include "game/MerchantModel.h"
@@ -37,10 +39,14 @@ namespace talmire::app {
 void WorldScene::updatePanels() {
     game::expireInventoryMove(pendingInventoryMove, services.clock->now());
     refreshInventoryPanels();
+    updateParty();
     lootPanel->refresh(*loot);
     questDialogPanel->refresh(*questDialog);
     refreshMerchant();
+    chatPanel->setGuildTabShown(session->world.guild.has_value());
+    chatPanel->setPartyTabShown(session->world.party.has_value());
     ui->updateHover();
+    chatPanel->refresh(*chatLog);
     refreshHudFrames();
     mainMenu->refresh(*zoneArt);
     abilityBar->refresh(session->world, *zoneArt);

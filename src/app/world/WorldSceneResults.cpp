@@ -61,6 +61,7 @@ void WorldScene::onResult(std::string_view name, const core::json& payload) {
         {"resultSendMessage", nullptr, &WorldScene::onChatResult},
         {"resultWhisper", nullptr, &WorldScene::onChatResult},
         {"resultGuildChat", nullptr, &WorldScene::onChatResult},
+        {"resultPartyChat", &WorldScene::onPartyChat},
         {"resultWarZoneAnnounce", &WorldScene::onWarZoneAnnounce},
         {"resultUpdateCharacterVitalsById", &WorldScene::onVitals},
         {"resultCombatText", &WorldScene::onCombatText},

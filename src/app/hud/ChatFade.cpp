@@ -1,0 +1,44 @@
+#include "app/hud/ChatFade.h"
+
+#include <algorithm>
+
+namespace talmire::app {
+namespace {
+
+constexpr std::int64_t kBackgroundWaitMs = 8000;
+constexpr std::int64_t kTextWaitMs = 20000;
+constexpr float kFadeMs = 1000;
+
+float fadeAfter(std::int64_t elapsed, std::int64_t wait) {
+    return 1.0f - std::clamp(static_cast<float>(elapsed - wait) / kFadeMs, 0.0f, 1.0f);
+}
+
+}  // namespace
+
+void ChatFade::reset(std::int64_t now) {
+    state = Shown;
+    lastActivity = now;
+    backgroundAlpha = 1;
+    textAlpha = 1;
+}
+
+void ChatFade::update(std::int64_t now, bool active, bool newMessage) {
+    if (newMessage) lastMessageAt = now;
+    if (state == Shown) {
+        if (active) lastActivity = now;
+        backgroundAlpha = fadeAfter(now - lastActivity, kBackgroundWaitMs);
+        if (now - lastActivity < kBackgroundWaitMs + 1000) return;
+        state = BackgroundFaded;
+        textFadeStart = std::max(lastActivity + kBackgroundWaitMs + 1000, lastMessageAt);
+    }
+    if (newMessage) {
+        state = BackgroundFaded;
+        textFadeStart = now;
+    } else if (state == TextFaded) {
+        return;
+    }
+    textAlpha = fadeAfter(now - textFadeStart, kTextWaitMs);
+    if (now - textFadeStart >= kTextWaitMs + 1000) state = TextFaded;
+}
+
+}  // namespace talmire::app
