@@ -38,6 +38,7 @@ const { worldState, worldStateResultName, spritesheetRegistry, soundPlaylists, k
 const { attachRawPeer } = require('./rawPeer');
 const { ItemWorld } = require('./items');
 const { Riding, ownHorse } = require('./riding');
+const { answerSaveAbilityBar } = require('./abilityBar');
 
 const kDefaultPing = { pingInterval: 25000, pingTimeout: 20000 };
 const kShortestRepeatMs = 20;
@@ -134,6 +135,8 @@ class GameServer {
           // an unreadable request gets the whole set
         }
         socket.emit('resultSoundPlaylists', JSON.stringify(soundPlaylists(version)));
+      } else if (name === 'requestSaveAbilityBar') {
+        answerSaveAbilityBar(socket, args, () => worldState('Knowledge', who).map((k) => k.ability_id));
       } else if (name === 'requestFactionStanding') {
         socket.emit('resultFactionStanding', JSON.stringify(kFactionStanding));
       } else if (this.items.handles(name)) {
