@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 
 #include "WorldSceneFixture.h"
@@ -335,7 +336,7 @@ TEST_F(WorldSceneItemsTest, ItemWindowsScreenshot) {
     scene->uiRoot().layout();
     ui::SlotGrid* grid = w.inventoryPanel->grid;
     ui::SlotGrid* worn = w.equipmentPanel->grid;
-    ASSERT_TRUE(stepUntil([&] { return grid->slots.size() >= 20 && grid->slots[1].texture != 0 && worn->slots[3].texture != 0; }))
+    ASSERT_TRUE(stepUntil([&] { return grid->slots.size() >= 10 && grid->slots[1].texture != 0 && worn->slots[3].texture != 0; }))
         << "icons load";
     assets::Image frame = drawnFrame();
     keepPicture(frame, "item-windows.png");
@@ -346,8 +347,13 @@ TEST_F(WorldSceneItemsTest, ItemWindowsScreenshot) {
     EXPECT_GT(middle.r, 150);
     EXPECT_LT(middle.g, 100);
     EXPECT_EQ(grid->slots[1].countText, "5");
-    // An empty slot is the field colour; the body picture sits between the slot columns.
-    const ui::Rect empty = grid->slotRect(12);
+    // An empty slot is the field colour; the body picture sits between the slot columns. The
+    // scene's layout decides how many rows the inventory shows, so the slot is one it shows.
+    const auto shown = std::min<std::size_t>(grid->slots.size(), static_cast<std::size_t>(w.inventoryPanel->shownRows()) * 5);
+    std::size_t emptyIndex = 0;
+    while (emptyIndex < shown && !grid->slots[emptyIndex].id.empty()) ++emptyIndex;
+    ASSERT_LT(emptyIndex, shown) << "an empty slot is shown";
+    const ui::Rect empty = grid->slotRect(static_cast<int>(emptyIndex));
     const Rgb field = pixel(frame, static_cast<int>(cx(empty)), static_cast<int>(cy(empty)));
     EXPECT_LT(field.r + field.g + field.b, 90);
 }

@@ -44,6 +44,7 @@ const { Quests, questGiver } = require('./quests');
 const { Gathering, miningNode } = require('./gathering');
 const { Chat } = require('./chat');
 const { PartyPlay, partyControls } = require('./party');
+const { answerSaveAbilityBar } = require('./abilityBar');
 
 const kDefaultPing = { pingInterval: 25000, pingTimeout: 20000 };
 const kShortestRepeatMs = 20;
@@ -147,6 +148,8 @@ class GameServer {
           // an unreadable request gets the whole set
         }
         socket.emit('resultSoundPlaylists', JSON.stringify(soundPlaylists(version)));
+      } else if (name === 'requestSaveAbilityBar') {
+        answerSaveAbilityBar(socket, args, () => worldState('Knowledge', who).map((k) => k.ability_id));
       } else if (name === 'requestFactionStanding') {
         socket.emit('resultFactionStanding', JSON.stringify(kFactionStanding));
       } else if (this.items.handles(name)) {

@@ -47,9 +47,11 @@ function worldState(name, who) {
     case 'Abilities':
       return [{
         id: 'strike', name: 'Strike', is_melee: true, is_target_character: true, range: 150, melee_hit_delay_ms: 300, image_icon: 'img/icons/abilities/strike.webp',
+      }, {
+        id: 'mend', name: 'mend', title: 'Mending Light', skill_type: 'skill_divinity', cost_vital_mp: 10,
       }];
     case 'Knowledge':
-      return [{ ability_id: 'strike', is_ability: true }];
+      return [{ ability_id: 'strike', is_ability: true }, { ability_id: 'mend', is_ability: true }];
     case 'Quests':
       return { player_quests: [], quest_definitions: [], quest_markers: {} };
     case 'SmithingStations':

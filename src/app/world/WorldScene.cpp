@@ -294,6 +294,8 @@ void WorldScene::wireHud() {
         hudSettings.abilitiesRows = rows;
         saveHudSettings();
     });
+    abilitiesPanel->setOnSaveBar(
+        [this](const std::array<std::string, 5>& ids) { return session->requestSaveAbilityBar(ids); });
     factionsPanel->setOnRowsChanged([this](int rows) {
         hudSettings.factionsRows = rows;
         saveHudSettings();

@@ -380,6 +380,9 @@ private:
     void refreshMountButtons();
     bool showAbilityTooltip(const std::string& abilityId, float x, float y);
 
+    // Floating-panel placement (WorldSceneLayout.cpp).
+    void layoutPanels();
+
     Services& services;
     std::unique_ptr<GameSession> session;
     std::unique_ptr<ZoneArt> zoneArt;

@@ -17,7 +17,11 @@
 #include "app/hud/WarZoneHud.h"
 #include "app/App.h"
 #include "app/Services.h"
+#include "app/panels/AbilitiesPanel.h"
+#include "app/panels/AbilityList.h"
+#include "app/panels/AbilitySlotRow.h"
 #include "app/panels/AbilityTooltip.h"
+#include "app/panels/CharacterSheetPanel.h"
 #include "app/world/GameSession.h"
 #include "app/panels/LootPanel.h"
 #include "app/panels/MarketPanel.h"
@@ -39,10 +43,13 @@ namespace talmire::app {
 void WorldScene::updatePanels() {
     game::expireInventoryMove(pendingInventoryMove, services.clock->now());
     refreshInventoryPanels();
+    if (characterSheetPanel->visible)
+        characterSheetPanel->setCharacter(session->world.myCharacter(), session->world.effects);
     updateParty();
     lootPanel->refresh(*loot);
     questDialogPanel->refresh(*questDialog);
     refreshMerchant();
+    abilitiesPanel->refresh(session->world, zoneArt.get());
     chatPanel->setGuildTabShown(session->world.guild.has_value());
     chatPanel->setPartyTabShown(session->world.party.has_value());
     ui->updateHover();
@@ -60,6 +67,7 @@ void WorldScene::updatePanels() {
     dropWhenClosed(questDialogPanel, questDialog->open);
     dropWhenClosed(marketPanel, market->isOpen());
     dismissGoneItemPrompt();
+    layoutPanels();
     updateHoverTooltip();
 }
 
@@ -117,11 +125,23 @@ bool WorldScene::showAbilityTooltip(const std::string& abilityId, float x, float
     return true;
 }
 
-// The abilities-panel and station tooltips come with their panels.
+// The station tooltip comes with its panel.
 void WorldScene::updateHoverTooltip() {
     if (showItemTooltip()) return;
     const float x = ui->pointerX, y = ui->pointerY;
     auto hovered = [this](const ui::Widget* w) { return ui->hover() == w && w->isShown(); };
+    if (hovered(abilitiesPanel->list)) {
+        const int row = abilitiesPanel->list->rowAt(x, y);
+        const auto& entries = abilitiesPanel->list->entries();
+        if (row >= 0 && showAbilityTooltip(entries[static_cast<std::size_t>(row)].abilityId, x, y)) return;
+    }
+    if (hovered(abilitiesPanel->slotRow)) {
+        const int slot = abilitiesPanel->slotRow->slotAt(x, y);
+        if (slot != 0) {
+            const AbilitySlotView& view = abilitiesPanel->slotRow->views[static_cast<std::size_t>(slot - 1)];
+            if (showAbilityTooltip(view.abilityId, x, y)) return;
+        }
+    }
     if (hovered(abilityBar)) {
         const int n = abilityBar->slotAt(x, y);
         if (n != 0 && showAbilityTooltip(abilityBar->slot(n).abilityId, x, y)) return;

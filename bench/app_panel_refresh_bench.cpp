@@ -1,0 +1,208 @@
+// The world scene's panel refresh with every floating panel open and full, as one fixed update
+// makes it: 200 inventory items at slot positions, the equipment, a loot window, a merchant with
+// 100 rows, 50 known abilities with a full bar, the character sheet, 100 chat lines, and the
+// journal, factions, guild and party windows, all placed by the floating-panel layout, with the
+// pointer over the abilities list so the hover tooltip is worked out too. The update is the
+// scene's whole fixed update on a quiet scripted session, of which the panel refresh is nearly
+// all. Goal: under 2 ms (6 % of the 33.3 ms step). Run under Xvfb.
+#include <benchmark/benchmark.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "app/App.h"
+#include "app/Services.h"
+#include "app/SessionFeed.h"
+#include "app/panels/AbilitiesPanel.h"
+#include "app/panels/AbilityList.h"
+#include "app/panels/CharacterSheetPanel.h"
+#include "app/panels/EquipmentPanel.h"
+#include "app/panels/FactionsPanel.h"
+#include "app/panels/GuildPanel.h"
+#include "app/panels/InventoryPanel.h"
+#include "app/panels/JournalPanel.h"
+#include "app/panels/PartyPanel.h"
+#include "app/world/GameSession.h"
+#include "app/world/WorldScene.h"
+#include "app/world/ZoneArt.h"
+#include "audio/NullBackend.h"
+#include "core/ServerSelection.h"
+#include "game/ChatLog.h"
+#include "game/LootState.h"
+#include "game/MerchantModel.h"
+#include "support/TempDir.h"
+#include "ui/Tooltip.h"
+#include "ui/UiRoot.h"
+
+namespace {
+
+using namespace talmire;
+using app::json;
+
+constexpr int kItems = 200;
+constexpr int kStock = 100;
+constexpr int kAbilities = 50;
+constexpr int kChatLines = 100;
+const char* const kZone = "mistvale";
+
+json item(const std::string& id, int i, bool slotted) {
+    json entry = {{"id", id},
+                  {"item_id", "def" + std::to_string(i % 40)},
+                  {"quantity", 1 + i % 7},
+                  {"item", {{"id", "def" + std::to_string(i % 40)}, {"name", "Item " + std::to_string(i)},
+                            {"type", i % 3 == 0 ? "consumable" : "material"}, {"value", 5 + i},
+                            {"is_stackable", true}, {"image_filepath", "img/items/icon" + std::to_string(i % 40) + ".png"}}}};
+    if (slotted) entry["slot_index"] = i;
+    return entry;
+}
+
+struct Bench {
+    std::unique_ptr<testsupport::TempDir> dir;
+    testsupport::FakeClock clock;
+    app::Services services;
+    std::unique_ptr<app::App> app;
+    std::unique_ptr<app::testing::SessionFeed> feed;
+    app::WorldScene* scene = nullptr;
+    std::string error;
+
+    Bench() {
+        auto made = testsupport::TempDir::create();
+        if (!made) {
+            error = made.error();
+            return;
+        }
+        dir = std::make_unique<testsupport::TempDir>(std::move(*made));
+        app::AppConfig config;
+        config.title = "Talmire panel refresh";
+        config.vsync = false;
+        config.assetsDir = std::filesystem::path(TALMIRE_SOURCE_DIR) / "assets_ui";
+        config.clock = &clock;
+        config.audioBackendFactory = [] { return std::make_unique<audio::NullBackend>(); };
+        assets::AssetStoreConfig appStore;
+        appStore.cacheDir = dir->path() / "app-cache";
+        appStore.shippedDir = dir->path() / "app-shipped";
+        appStore.clock = &clock;
+        config.assetStore = appStore;
+        auto created = app::App::create(std::move(config));
+        if (!created) {
+            error = created.error();
+            return;
+        }
+        app = std::move(*created);
+        services = app::Services::standard(core::configForEnvironment("dev"), clock, dir->path());
+        services.hudSettingsPath = dir->path() / "hud-settings.json";
+
+        assets::AssetStoreConfig zoneStore;
+        zoneStore.cacheDir = dir->path() / "zone-cache";
+        zoneStore.shippedDir = dir->path() / "zone-shipped";
+        zoneStore.clock = &clock;
+        auto zoneArt = std::make_unique<app::ZoneArt>(*app->renderer, zoneStore);
+
+        feed = std::make_unique<app::testing::SessionFeed>();
+        fillWorld();
+        auto worldScene = std::make_unique<app::WorldScene>(services, feed->releaseSession(), std::move(zoneArt));
+        scene = worldScene.get();
+        app->push(std::move(worldScene));
+        for (int i = 0; i < 5; ++i) frame();
+        openEverything();
+        for (int i = 0; i < 5; ++i) frame();
+        if (!scene->widgets().tooltip->visible) error = "the pointer shows no ability tooltip";
+    }
+
+    // The own character with a full bag, worn equipment and 50 abilities; a merchant beside it.
+    void fillWorld() {
+        feed->push("resultWorldState_MyCharacter", json{{"character_id", "c-1001"}, {"zone_id", kZone}});
+        feed->push("resultWorldState_Zones",
+                   json::array({{{"id", kZone}, {"name", "Mistvale"}, {"width", 2048}, {"height", 2048}}}));
+        json bag = json::array();
+        for (int i = 0; i < kItems; ++i) bag.push_back(item("inv-" + std::to_string(i), i, true));
+        json stock = json::array();
+        for (int i = 0; i < kStock; ++i) stock.push_back(item("stock-" + std::to_string(i), i, false));
+        json slots = json::array();
+        for (int i = 0; i < 5; ++i) slots.push_back({{"slot", i + 1}, {"ability_id", "ab-" + std::to_string(i * 7)}});
+        json own = {{"id", "c-1001"}, {"name", "Ayla"}, {"type", "player"}, {"zone_id", kZone}, {"x", 500}, {"y", 500},
+                    {"vital_hp", 80}, {"vital_hp_max", 100}, {"vital_mp", 30}, {"vital_mp_max", 40},
+                    {"stat_str", 14}, {"total_armor", 25}, {"total_weapon_power", 7},
+                    {"equipment_bonuses", {{"stat_str", 3}, {"skill_mining", 50}}},
+                    {"inventory_items", bag}, {"ability_slots", slots}};
+        json merchant = {{"id", "npc-merchant-1"}, {"name", "Trader"}, {"type", "npc_merchant"}, {"zone_id", kZone},
+                         {"x", 520}, {"y", 500}, {"inventory_items", stock}};
+        feed->push("resultWorldState_Characters", json::array({own, merchant}));
+        json abilities = json::array();
+        json knowledge = json::array();
+        for (int i = 0; i < kAbilities; ++i) {
+            const std::string id = "ab-" + std::to_string(i);
+            abilities.push_back({{"id", id}, {"name", "Ability " + std::to_string(i)}, {"title", i % 2 ? "Title " + id : ""},
+                                 {"description", "Does a thing to a target."}, {"skill_type", "skill_wizardry"},
+                                 {"image_icon", "img/icons/abilities/" + id + ".webp"}, {"cost_vital_mp", 5}});
+            knowledge.push_back({{"ability_id", id}, {"is_ability", true}});
+        }
+        feed->push("resultWorldState_Abilities", abilities);
+        feed->push("resultWorldState_Knowledge", knowledge);
+        feed->session().update();
+    }
+
+    void openEverything() {
+        const app::WorldScene::Widgets w = scene->widgets();
+        for (ui::Panel* panel : std::initializer_list<ui::Panel*>{w.characterSheetPanel, w.inventoryPanel, w.equipmentPanel,
+                                                                   w.abilitiesPanel, w.journalPanel, w.factionsPanel,
+                                                                   w.guildPanel, w.partyPanel})
+            panel->visible = true;
+        game::World& world = scene->gameSession().world;
+        const game::Character* trader = world.findCharacter("npc-merchant-1");
+        scene->merchantModel().open("npc-merchant-1", trader ? trader->merchant_items : std::vector<game::InventoryItem>{},
+                                    world.inventory.items());
+        game::LootCorpse corpse{"npc-wolf-2", "Grey Wolf", {}};
+        for (int i = 0; i < 6; ++i) {
+            game::InventoryItem loot;
+            loot.id = "loot-" + std::to_string(i);
+            loot.item.name = "Pelt";
+            corpse.items.push_back(loot);
+        }
+        scene->lootState().show(corpse);
+        for (int i = 0; i < kChatLines; ++i) scene->chat().addSystemLine("A line of chat number " + std::to_string(i));
+        // The pointer rests on the second row of the abilities list.
+        frame();
+        const ui::Rect list = w.abilitiesPanel->list->rect;
+        SDL_Event motion{};
+        motion.type = SDL_MOUSEMOTION;
+        motion.motion.x = static_cast<int>(list.x + 60);
+        motion.motion.y = static_cast<int>(list.y + 36 + 18);
+        scene->uiRoot().handleEvent(motion);
+    }
+
+    void frame() {
+        clock.advance(33);
+        app->frame();
+    }
+};
+
+Bench& bench() {
+    static Bench instance;
+    return instance;
+}
+
+void BM_PanelRefreshUpdate(benchmark::State& state) {
+    Bench& b = bench();
+    if (!b.error.empty()) {
+        state.SkipWithError(b.error.c_str());
+        return;
+    }
+    for (auto _ : state) {
+        b.clock.advance(33);
+        b.scene->update(*b.app, 1000.0 / 30);
+    }
+    const app::WorldScene::Widgets w = b.scene->widgets();
+    state.counters["inventory_slots"] = static_cast<double>(w.inventoryPanel->fixedSlotCount());
+    state.counters["abilities"] = static_cast<double>(w.abilitiesPanel->list->entries().size());
+    state.counters["merchant_open"] = b.scene->merchantModel().isOpen() ? 1 : 0;
+    state.counters["loot_open"] = b.scene->lootState().isOpen() ? 1 : 0;
+}
+BENCHMARK(BM_PanelRefreshUpdate)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,154 @@
+// Floating-panel placement: every update the visible floating panels are placed anew, the
+// equipment, inventory, loot and abilities windows in two columns at the right edge, the others
+// packed in columns that grow leftwards from there.
+#include "app/world/WorldScene.h"
+
+#include <algorithm>
+#include <optional>
+#include <vector>
+
+#include "app/hud/ClockHud.h"
+#include "app/panels/AbilitiesPanel.h"
+#include "app/panels/CharacterSheetPanel.h"
+#include "app/panels/EquipmentPanel.h"
+#include "app/panels/FactionsPanel.h"
+#include "app/panels/GuildPanel.h"
+#include "app/panels/InventoryPanel.h"
+#include "app/panels/JournalPanel.h"
+#include "app/panels/LootPanel.h"
+#include "app/panels/MarketPanel.h"
+#include "app/panels/MerchantPanel.h"
+#include "app/panels/PartyPanel.h"
+#include "app/panels/QuestDialogPanel.h"
+#include "app/panels/StationPanel.h"
+#include "app/world/PanelPacker.h"
+#include "game/MarketModel.h"
+#include "game/MerchantModel.h"
+#include "game/QuestDialogModel.h"
+#include "game/StationPanelModel.h"
+#include "ui/UiRoot.h"
+
+namespace talmire::app {
+namespace {
+
+constexpr float kGap = 8;
+constexpr float kTop = 124;
+constexpr float kTopUnderRadar = 200;
+constexpr float kBottomMargin = 80;  // the HUD strip: 8 + 64 + 8
+constexpr float kInnerColumnX = -280;
+constexpr float kOuterColumnX = -8;
+// The abilities window is planned at its default height; it shrinks to what is left later.
+constexpr float kAbilitiesPlanHeight = 320;
+constexpr float kPackHeight = 306;
+constexpr float kExchangePackHeight = 450;
+constexpr float kQuestDialogPackHeight = 380;
+
+// Anchored at the top right: x is the distance from the root's right edge to the panel's.
+void placeTopRight(ui::Panel& panel, float x, float y) {
+    panel.anchor = 2;
+    panel.offset.x = x;
+    panel.offset.y = y;
+}
+
+}  // namespace
+
+void WorldScene::layoutPanels() {
+    const float W = ui->rootWidget.rect.w;
+    const float H = ui->rootWidget.rect.h;
+    const float bottomLimit = H - kBottomMargin;
+    const bool radar = hudSettings.radarVisible;
+    clockHud->setCompact(!radar);
+
+    // The two right-hand columns: the equipment inside, the inventory outside, the loot and the
+    // abilities windows under whichever leaves them room.
+    const float colTop = radar ? kTopUnderRadar : kTop;
+    float innerY = colTop;
+    float outerY = colTop;
+    std::optional<float> leftEdge;
+    auto reachLeft = [&](float left) { leftEdge = leftEdge ? std::min(*leftEdge, left) : left; };
+    auto plannedHeight = [&](const ui::Panel* panel) {
+        return panel == abilitiesPanel ? kAbilitiesPlanHeight : panel->offset.h;
+    };
+    const std::array<ui::Panel*, 2> underInventory = {lootPanel, abilitiesPanel};
+
+    if (equipmentPanel->visible) {
+        placeTopRight(*equipmentPanel, kInnerColumnX, colTop);
+        innerY = colTop + equipmentPanel->offset.h + kGap;
+        reachLeft(W + kInnerColumnX - equipmentPanel->offset.w);
+    }
+    if (inventoryPanel->visible) {
+        // The inventory gives up rows for the windows that will not fit in the inner column.
+        float available = bottomLimit - colTop;
+        float y = innerY;
+        for (const ui::Panel* panel : underInventory) {
+            if (!panel->visible) continue;
+            const float h = plannedHeight(panel);
+            if (y + h <= bottomLimit) {
+                y += h + kGap;
+            } else {
+                available -= h + kGap;
+            }
+        }
+        inventoryPanel->fitToHeight(available);
+        placeTopRight(*inventoryPanel, kOuterColumnX, colTop);
+        outerY = colTop + inventoryPanel->offset.h + kGap;
+        reachLeft(W + kOuterColumnX - inventoryPanel->offset.w);
+    }
+    for (ui::Panel* panel : underInventory) {
+        if (!panel->visible) continue;
+        const float h = plannedHeight(panel);
+        const bool inner = outerY > innerY && innerY + h <= bottomLimit;
+        float& nextY = inner ? innerY : outerY;
+        if (panel == abilitiesPanel) abilitiesPanel->fitToHeight(bottomLimit - nextY);
+        const float x = inner ? kInnerColumnX : kOuterColumnX;
+        placeTopRight(*panel, x, nextY);
+        nextY += panel->offset.h + kGap;
+        reachLeft(W + x - panel->offset.w);
+    }
+
+    // Every other open panel goes to the packer, in a fixed order.
+    struct Packed {
+        ui::Panel* panel;
+        bool included;
+        float height;
+        bool resizable;
+    };
+    const std::array<Packed, 9> table = {{
+        {merchantPanel, merchant->isOpen(), kExchangePackHeight, false},
+        {questDialogPanel, questDialog->open, kQuestDialogPackHeight, false},
+        {stationPanel, station->open, kExchangePackHeight, false},
+        {marketPanel, market->isOpen(), kExchangePackHeight, false},
+        {characterSheetPanel, characterSheetPanel->visible, kPackHeight, false},
+        {journalPanel, journalPanel->visible, kPackHeight, true},
+        {factionsPanel, factionsPanel->visible, kPackHeight, true},
+        {guildPanel, guildPanel->visible, kPackHeight, false},
+        {partyPanel, partyPanel->visible, kPackHeight, false},
+    }};
+    std::vector<PanelPacker::Item> items;
+    std::vector<ui::Panel*> packed;
+    items.reserve(table.size());
+    packed.reserve(table.size());
+    for (const Packed& row : table) {
+        if (!row.included) continue;
+        items.push_back({static_cast<std::int32_t>(items.size()), row.panel->offset.w, row.height, row.resizable});
+        packed.push_back(row.panel);
+    }
+
+    PanelPacker::Area area;
+    area.W = W;
+    area.H = H;
+    area.top = kTop;
+    area.radarVisible = radar;
+    area.radar = {W - 184, 8, 176, 184};
+    area.chat = {8, H - 250, 420, 242};
+    area.bottomLimit = bottomLimit;
+    const float rightLimit = leftEdge.value_or(W) - kGap;
+    for (const PanelPacker::Placement& p : PanelPacker::pack(rightLimit, area, items)) {
+        ui::Panel& panel = *packed[static_cast<std::size_t>(p.index)];
+        // Resizable panels (the journal, the factions) fit p.height here, before they are placed.
+        placeTopRight(panel, panel.offset.w + p.x - W, p.y);
+    }
+    // The party frames are kept on the screen here, after the panels.
+}
+
+}  // namespace talmire::app
