@@ -264,5 +264,4 @@ void WorldScene::updateCursor() {
     SDL_SetCursor(cursor ? cursor : SDL_GetDefaultCursor());
 }
 
-
 }  // namespace talmire::app

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/hud/ClockHud.h"
+#include "app/hud/PartyFrames.h"
 #include "app/panels/AbilitiesPanel.h"
 #include "app/panels/CharacterSheetPanel.h"
 #include "app/panels/EquipmentPanel.h"
@@ -148,7 +149,7 @@ void WorldScene::layoutPanels() {
         // Resizable panels (the journal, the factions) fit p.height here, before they are placed.
         placeTopRight(panel, panel.offset.w + p.x - W, p.y);
     }
-    // The party frames are kept on the screen here, after the panels.
+    partyFrames->keepOnScreen(W, H);
 }
 
 }  // namespace talmire::app

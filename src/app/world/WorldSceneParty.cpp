@@ -18,7 +18,6 @@
 #include "game/ChatCommand.h"
 #include "game/ChatLog.h"
 #include "game/PartyPanelModel.h"
-#include "ui/UiRoot.h"
 
 namespace talmire::app {
 namespace {
@@ -95,7 +94,6 @@ void WorldScene::updateParty() {
         chatLog->addPartyLine(std::move(line));
     }
     partyFrames->setMembers(partyState->frameMembers(world));
-    partyFrames->keepOnScreen(ui->rootWidget.rect.w, ui->rootWidget.rect.h);
     partyInvitePrompt->refresh(*partyState);
     if (partyPanel->visible) partyPanel->refresh(*partyState, world);
     targetFrame->setInviteState(targeting->target ? static_cast<int>(partyState->inviteStateFor(world, *targeting->target)) : 0);
@@ -144,11 +142,17 @@ void WorldScene::onPartyChat(const core::json& payload) {
 
 void WorldScene::onPartyFrameClicked(const std::string& characterId) {
     if (!controllableCharacter()) return;
-    if (session->world.findCharacter(characterId) == nullptr) {
+    game::World& world = session->world;
+    const game::Character* member = world.findCharacter(characterId);
+    if (member == nullptr) {
         noticeBanner->show("That party member is not nearby.");
         return;
     }
-    targeting->target = characterId;
+    if (targeting->armedAbility) {
+        applyTargetingAction(targeting->tryUse(world, world.characterAnchor(*member), characterId));
+        return;
+    }
+    targeting->selectTarget(world, characterId);
 }
 
 }  // namespace talmire::app
