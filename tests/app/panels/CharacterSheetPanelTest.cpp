@@ -99,7 +99,9 @@ TEST_F(CharacterSheetPanelTest, ShowsBaseValuesWithEquipmentBonuses) {
         const float share = *c.bonus ? 0.55f : 1.0f;
         EXPECT_FLOAT_EQ(c.cell.value->rect.w, share * c.cell.width);
         EXPECT_EQ(c.cell.value->align, 1);
-        if (*c.bonus) EXPECT_EQ(c.cell.bonus->color, c.colour);
+        if (*c.bonus) {
+            EXPECT_EQ(c.cell.bonus->color, c.colour);
+        }
     }
     EXPECT_FLOAT_EQ(panel->attributeCells[0].width, 62.666668f);
     EXPECT_FLOAT_EQ(panel->attributeCells[0].bonus->rect.x, panel->attributeCells[0].value->rect.x + 0.55f * 62.666668f);

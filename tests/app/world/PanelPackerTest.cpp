@@ -199,7 +199,9 @@ TEST(PanelPacker, RandomSetsStayOnScreenAndApart) {
                 EXPECT_LE(r.x + r.w, W - 8) << i;
                 EXPECT_GE(r.y, 124) << i;
                 EXPECT_LE(r.y + items[i].height, area.bottomLimit) << i;
-                if (items[i].resizable) EXPECT_LE(r.y + got[i].height, area.bottomLimit) << i;
+                if (items[i].resizable) {
+                    EXPECT_LE(r.y + got[i].height, area.bottomLimit) << i;
+                }
             }
             for (const ui::Rect& other : placed) {
                 const bool apart = r.x + r.w <= other.x || other.x + other.w <= r.x || r.y + r.h <= other.y ||
