@@ -15,7 +15,8 @@
 // "requestFactionStanding" with "resultFactionStanding"; "requestEcho" with "resultEcho" and
 // the same arguments (round-trip measurements); the item requests from the bag, the merchant and
 // the corpse of items.js; "requestMount", "requestDismount" and "requestSprint" on the player's own
-// horse, which stands among the characters (riding.js). Answers go out as JSON text, as the game server
+// horse, which stands among the characters (riding.js); the guild requests (guild.js); the quest log
+// and the collection journal (journal.js). Answers go out as JSON text, as the game server
 // sends them. Everything received is logged for tests.
 //
 // Test controls (with --test-controls) under /__test/game:
@@ -32,12 +33,15 @@
 //   POST /redirect    {"url", "reason", "message", "min_version"}: "resultRedirect" to every client
 //   POST /replace     {"reason", "message"}: "resultSessionReplaced" (as JSON text), then disconnect
 //   POST /reset       forget the log; default ping settings; answer every request; end repeats
+//   POST /guild/invite  a scripted player invites every connected player without a guild (guild.js)
 const express = require('express');
 const { Server } = require('socket.io');
 const { worldState, worldStateResultName, spritesheetRegistry, soundPlaylists, kFactionStanding } = require('./world');
 const { attachRawPeer } = require('./rawPeer');
 const { ItemWorld } = require('./items');
 const { Riding, ownHorse } = require('./riding');
+const { GuildWorld } = require('./guild');
+const { handlesJournal, answerJournal } = require('./journal');
 
 const kDefaultPing = { pingInterval: 25000, pingTimeout: 20000 };
 const kShortestRepeatMs = 20;
@@ -50,6 +54,7 @@ class GameServer {
     this.silent = new Set();
     this.repeats = [];
     this.items = new ItemWorld();
+    this.guilds = new GuildWorld();
   }
 
   stopRepeats() {
@@ -138,11 +143,16 @@ class GameServer {
         socket.emit('resultFactionStanding', JSON.stringify(kFactionStanding));
       } else if (this.items.handles(name)) {
         this.items.answer(socket, who, name, args);
+      } else if (GuildWorld.handles(name)) {
+        this.guilds.answer(socket, who, name, args);
+      } else if (handlesJournal(name)) {
+        answerJournal(socket, name);
       }
     });
     socket.on('disconnect', () => {
       entry.connected = false;
     });
+    this.guilds.welcome(socket, who);
   }
 
   connected() {
@@ -221,6 +231,8 @@ class GameServer {
       this.stopRepeats();
       res.json({ ok: true });
     });
+
+    router.use('/guild', this.guilds.controlRouter());
 
     return router;
   }

@@ -183,6 +183,7 @@ public:
     // The item panels' models and pending state; tests open the merchant through its model.
     game::LootState& lootState() const { return *loot; }
     game::MerchantModel& merchantModel() const { return *merchant; }
+    game::GuildPanelModel& guildModel() const { return *guild; }
 
     struct Widgets;
     // Every widget the scene adopted, by member name, for tests that drive the HUD.
@@ -216,6 +217,17 @@ private:
     const render::TextureRegion* effectIcon(std::string_view name);
     std::pair<double, double> stationExtent(const game::Station& station);
     void confirmStudy(const game::InventoryItem& item);
+    void confirmLeadershipTransfer(const std::string& characterId, const std::string& name);
+
+    // Guild panel (WorldSceneGuild.cpp).
+    void updateGuildPanel();
+    void onGuildRoster(const core::json& payload);
+    void showGuildNotices();
+
+    // Journal, factions and standing changes (WorldSceneRecords.cpp).
+    void refreshJournal();
+    void refreshFactions();
+    void showStandingChanges();
 
     // Item panels (WorldSceneItems.cpp).
     std::optional<ui::DragDrop::Payload> inventoryDragPayload(const std::string& id);
@@ -426,8 +438,9 @@ private:
     std::optional<game::PendingInventoryMove> pendingInventoryMove;
     std::unique_ptr<game::MarketModel> market;
     std::unique_ptr<game::GuildPanelModel> guild;
-    std::int32_t guildRosterStamp = 0;
-    bool guildRosterPolling = false;
+    std::int32_t guildRosterStamp = 0;  // the World's roster change count last seen
+    // The connection's count of sent roster requests when the request under way was queued.
+    std::optional<std::int64_t> guildRosterSentMark;
     std::unique_ptr<game::PartyPanelModel> partyState;
     std::int32_t stationStoreStamp = 0;
     std::int32_t recipeStamp = 0;

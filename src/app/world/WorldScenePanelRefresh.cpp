@@ -35,8 +35,13 @@ namespace talmire::app {
 void WorldScene::updatePanels() {
     game::expireInventoryMove(pendingInventoryMove, services.clock->now());
     refreshInventoryPanels();
+    refreshJournal();
+    refreshFactions();
+    updateGuildPanel();
     lootPanel->refresh(*loot);
     refreshMerchant();
+    showGuildNotices();
+    showStandingChanges();
     ui->updateHover();
     refreshHudFrames();
     mainMenu->refresh(*zoneArt);

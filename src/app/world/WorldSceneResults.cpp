@@ -51,6 +51,7 @@ void WorldScene::onResult(std::string_view name, const core::json& payload) {
         {"resultCharacterWalkTo", &WorldScene::onCharacterWalkTo},
         {"resultMoveCharacter", &WorldScene::onMoveCharacter},
         {"resultSaveAbilityBar", &WorldScene::onSaveAbilityBar},
+        {"resultGuildRoster", &WorldScene::onGuildRoster},
         {"resultMountFailed", &WorldScene::onMountFailed},
         {"resultStudyItem", &WorldScene::onStudyItem},
         {"resultUseConsumable", &WorldScene::onUseConsumable},
