@@ -42,9 +42,20 @@ protected:
         typeText(text);
     }
 
-    bool chatHas(const std::string& text) const {
+    // Moves a panel clear of the radar for the kept pictures.
+    void clearOfTheRadar(ui::Widget* widget) {
+        widget->offset.x = -160;
+        widget->offset.y = 200;
+        scene->uiRoot().layout();
+        frames(1);
+    }
+
+    // Guild notices come as guild lines from "Guild", refusals and endings as system lines.
+    bool chatHas(const std::string& text, game::ChatKind kind = game::ChatKind::System) const {
         const auto& all = scene->chat().tab(0);
-        return std::any_of(all.begin(), all.end(), [&](const game::ChatMessage& m) { return m.text == text; });
+        return std::any_of(all.begin(), all.end(), [&](const game::ChatMessage& m) {
+            return m.text == text && m.kind == kind && (kind != game::ChatKind::Guild || m.name == "Guild");
+        });
     }
 
     std::string lastPayload(const std::string& name) {
@@ -104,7 +115,7 @@ TEST_F(WorldSceneGuildTest, CreatingAGuildShowsItsInfoAndTheRosterLoadsOnItsTab)
     pressKey(SDLK_RETURN);
     ASSERT_TRUE(stepUntilReceived("requestGuildInvite"));
     EXPECT_EQ(lastPayload("requestGuildInvite"), R"({"target_name":"Tov"})");
-    ASSERT_TRUE(stepUntil([&] { return chatHas("Tov has joined the guild."); }));
+    ASSERT_TRUE(stepUntil([&] { return chatHas("Tov has joined the guild.", game::ChatKind::Guild); }));
     typeInto(panel->motdField, "Meet at the well");
     clickOn(panel->saveButton);
     ASSERT_TRUE(stepUntil([&] { return world.guild->motd == "Meet at the well"; }));
@@ -125,12 +136,17 @@ TEST_F(WorldSceneGuildTest, CreatingAGuildShowsItsInfoAndTheRosterLoadsOnItsTab)
     EXPECT_EQ(panel->rosterList->rows[0].text, "Ayla (you) - Leader - Online");
     EXPECT_EQ(panel->rosterList->rows[1].text, "Tov - Recruit - 3h ago");
     EXPECT_TRUE(panel->rosterList->rows[1].dimmed);
-    keepPicture(drawnFrame(), "guild-roster.png");
 
     // Handing over the leadership asks first.
+    clearOfTheRadar(panel);
     const ui::Rect list = panel->rosterList->rect;
     mouseClick(list.x + 40, list.y + 28 + 14);
     ASSERT_EQ(scene->guildModel().selectedId, "c-tov");
+    frames(1);
+    EXPECT_TRUE(panel->kickButton->isShown());
+    EXPECT_TRUE(panel->promoteButton->isShown());
+    EXPECT_FALSE(panel->demoteButton->isShown()) << "a Recruit is the lowest rank";
+    keepPicture(drawnFrame(), "guild-roster.png");
     clickOn(panel->transferButton);
     ASSERT_TRUE(w.confirmPrompt->visible);
     EXPECT_EQ(w.confirmPrompt->message, "Transfer guild leadership to Tov? You will become an Officer.");
@@ -141,7 +157,7 @@ TEST_F(WorldSceneGuildTest, CreatingAGuildShowsItsInfoAndTheRosterLoadsOnItsTab)
     ASSERT_TRUE(stepUntilReceived("requestGuildTransferLeader"));
     EXPECT_EQ(lastPayload("requestGuildTransferLeader"), R"({"character_id":"c-tov"})");
     ASSERT_TRUE(stepUntil([&] { return world.guild->rank_id == 1; }));
-    EXPECT_TRUE(chatHas("Tov is now the guild leader."));
+    EXPECT_TRUE(chatHas("Tov is now the guild leader.", game::ChatKind::Guild));
     // The leader change is a roster change: the roster is fetched again.
     ASSERT_TRUE(stepUntilReceived("requestGuildRoster", 2));
 }
@@ -160,6 +176,7 @@ TEST_F(WorldSceneGuildTest, AnInvitationIsAcceptedAndLeavingAsksFirst) {
     frames(1);
     EXPECT_FALSE(scene->guildModel().replyPending()) << "the guild's arrival ends the mark";
     EXPECT_EQ(panel->rankLine->text, "Your rank: Recruit");
+    clearOfTheRadar(panel);
     keepPicture(drawnFrame(), "guild-info.png");
 
     clickOn(panel->tabs[2]);

@@ -41,6 +41,14 @@ protected:
         frames(1);
     }
 
+    // Moves a panel clear of the radar for the kept pictures.
+    void clearOfTheRadar(ui::Widget* widget) {
+        widget->offset.x = -160;
+        widget->offset.y = 200;
+        scene->uiRoot().layout();
+        frames(1);
+    }
+
     nlohmann::json savedHud() {
         std::ifstream file(services.hudSettingsPath);
         return nlohmann::json::parse(file, nullptr, false);
@@ -85,6 +93,7 @@ TEST_F(WorldSceneRecordsTest, JournalAsksForBothRecordsAndSavesItsLines) {
     EXPECT_EQ(quests[0], "Wolves at the Gate (Primary)");
     EXPECT_NE(quests[1].find("2/4"), std::string::npos) << quests[1];
     EXPECT_EQ(quests[3], "\u221a Ore for the Smith");
+    clearOfTheRadar(w.journalPanel);
     keepPicture(drawnFrame(), "journal-quests.png");
 
     const ui::Rect tab = w.journalPanel->tabButtons[1]->rect;
@@ -121,6 +130,19 @@ TEST_F(WorldSceneRecordsTest, FactionsShowTheStandingAndSaveTheirRows) {
     EXPECT_TRUE(std::any_of(all.begin(), all.end(),
                             [](const game::ChatMessage& m) { return m.text.find("Wardens") != std::string::npos; }));
     EXPECT_TRUE(scene->gameSession().world.factionChanges.empty());
+    // A fuller picture: a negative standing and a name too long for its column.
+    emit("resultFactionStanding",
+         {{"scale", {{"min_standing", -100}, {"max_standing", 100}, {"hostile_at_or_below", -50}, {"allied_at_or_above", 50}}},
+          {"factions",
+           {{{"id", "wardens"}, {"name", "Wardens"}, {"standing", 60}},
+            {{"id", "marches"}, {"name", "The Sworn Brotherhood of the Eastern Marches and Fens"}, {"standing", -80}},
+            {{"id", "traders"}, {"name", "Traders"}, {"standing", -30}},
+            {{"id", "farmers"}, {"name", "Farmers"}, {"standing", 20}}}}},
+         true);
+    ASSERT_TRUE(stepUntil([&] { return w.factionsPanel->rowList->rows.size() == 4; }));
+    EXPECT_EQ(w.factionsPanel->rowList->rows[1].standing, "-80");
+    EXPECT_EQ(w.factionsPanel->rowList->rows[1].attitude, "Hated");
+    clearOfTheRadar(w.factionsPanel);
     keepPicture(drawnFrame(), "factions.png");
 
     dragHandle(w.factionsPanel->resizeHandle, 88);
