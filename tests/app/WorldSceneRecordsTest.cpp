@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <fstream>
 
 #include "WorldSceneFixture.h"
@@ -143,7 +144,18 @@ TEST_F(WorldSceneRecordsTest, FactionsShowTheStandingAndSaveTheirRows) {
     EXPECT_EQ(w.factionsPanel->rowList->rows[1].standing, "-80");
     EXPECT_EQ(w.factionsPanel->rowList->rows[1].attitude, "Hated");
     clearOfTheRadar(w.factionsPanel);
-    keepPicture(drawnFrame(), "factions.png");
+    const assets::Image frame = drawnFrame();
+    keepPicture(frame, "factions.png");
+    // The Wardens' bar: Allied green up to 80 %, the dark track after it, a light tick at the middle.
+    const ui::Rect list = w.factionsPanel->rowList->rect;
+    const float barW = list.w - 60;
+    const int barY = static_cast<int>(list.y + 25 + 6);
+    auto near = [](Rgb p, int r, int g, int b) {
+        return std::abs(p.r - r) <= 12 && std::abs(p.g - g) <= 12 && std::abs(p.b - b) <= 12;
+    };
+    EXPECT_TRUE(near(pixel(frame, static_cast<int>(list.x + barW * 0.3f), barY), 0x3c, 0xbe, 0x54));
+    EXPECT_TRUE(near(pixel(frame, static_cast<int>(list.x + barW * 0.9f), barY), 0x10, 0x0e, 0x14));
+    EXPECT_TRUE(near(pixel(frame, static_cast<int>(list.x + barW * 0.5f), barY), 0xf0, 0xec, 0xe2));
 
     dragHandle(w.factionsPanel->resizeHandle, 88);
     EXPECT_EQ(w.factionsPanel->shownRows(), 7);
