@@ -16,7 +16,9 @@
 // the same arguments (round-trip measurements); the item requests from the bag, the merchant and
 // the corpse of items.js; "requestMount", "requestDismount" and "requestSprint" on the player's own
 // horse, which stands among the characters (riding.js); fighting the grey wolf, looting its
-// corpse and walks (combat.js); the quest giver (quests.js); the mining node (gathering.js). Answers go out as JSON text, as the game server
+// corpse and walks (combat.js); the quest giver (quests.js); the mining node (gathering.js); the
+// guild requests (guild.js); the quest log and the collection journal (journal.js). Answers go out
+// as JSON text, as the game server
 // sends them. Everything received is logged for tests.
 //
 // Test controls (with --test-controls) under /__test/game:
@@ -33,6 +35,7 @@
 //   POST /redirect    {"url", "reason", "message", "min_version"}: "resultRedirect" to every client
 //   POST /replace     {"reason", "message"}: "resultSessionReplaced" (as JSON text), then disconnect
 //   POST /reset       forget the log; default ping settings; answer every request; end repeats
+//   POST /guild/invite  a scripted player invites every connected player without a guild (guild.js)
 const express = require('express');
 const { Server } = require('socket.io');
 const { worldState, worldStateResultName, spritesheetRegistry, soundPlaylists, kFactionStanding } = require('./world');
@@ -45,6 +48,8 @@ const { Gathering, miningNode } = require('./gathering');
 const { Chat } = require('./chat');
 const { PartyPlay, partyControls } = require('./party');
 const { answerSaveAbilityBar } = require('./abilityBar');
+const { GuildWorld } = require('./guild');
+const { handlesJournal, answerJournal } = require('./journal');
 
 const kDefaultPing = { pingInterval: 25000, pingTimeout: 20000 };
 const kShortestRepeatMs = 20;
@@ -57,6 +62,7 @@ class GameServer {
     this.silent = new Set();
     this.repeats = [];
     this.items = new ItemWorld();
+    this.guilds = new GuildWorld();
   }
 
   stopRepeats() {
@@ -154,12 +160,17 @@ class GameServer {
         socket.emit('resultFactionStanding', JSON.stringify(kFactionStanding));
       } else if (this.items.handles(name)) {
         this.items.answer(socket, who, name, args);
+      } else if (GuildWorld.handles(name)) {
+        this.guilds.answer(socket, who, name, args);
+      } else if (handlesJournal(name)) {
+        answerJournal(socket, name);
       }
     });
     socket.on('disconnect', () => {
       entry.connected = false;
       combat.stop();
     });
+    this.guilds.welcome(socket, who);
   }
 
   connected() {
@@ -240,6 +251,8 @@ class GameServer {
       this.stopRepeats();
       res.json({ ok: true });
     });
+
+    router.use('/guild', this.guilds.controlRouter());
 
     return router;
   }

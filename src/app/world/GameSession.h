@@ -136,6 +136,11 @@ public:
     bool requestUseAbility(const std::string& abilityId, game::Vec2 target, const std::string& recipientId);
     bool requestCharacterWalkTo(const game::WalkOrder& order);
 
+    // Whether the session gave up asking for the faction standing after unanswered requests, and
+    // the World's count of standing answers when it last asked.
+    bool factionRequestsStopped() const { return factionRetryStopped; }
+    std::int32_t factionStandingCountAsked() const { return factionStandingSeen; }
+
     // The request name follows the kind or item type; false, nothing sent, when it has none.
     bool requestPickUpStation(game::StationKind kind, const std::string& id);
     bool requestPlaceStation(std::string_view itemType);

@@ -195,6 +195,7 @@ public:
     const game::Character* characterAt(game::Vec2 point, std::string_view excludedId) const;
     std::optional<game::Interaction> interactionAt(game::Vec2 point);
     const game::PartyPanelModel& partyModel() const { return *partyState; }
+    game::GuildPanelModel& guildModel() const { return *guild; }
 
     struct Widgets;
     // Every widget the scene adopted, by member name, for tests that drive the HUD.
@@ -228,6 +229,17 @@ private:
     const render::TextureRegion* effectIcon(std::string_view name);
     std::pair<double, double> stationExtent(const game::Station& station);
     void confirmStudy(const game::InventoryItem& item);
+    void confirmLeadershipTransfer(const std::string& characterId, const std::string& name);
+
+    // Guild panel (WorldSceneGuild.cpp).
+    void updateGuildPanel();
+    void onGuildRoster(const core::json& payload);
+    void showGuildNotices();
+
+    // Journal, factions and standing changes (WorldSceneRecords.cpp).
+    void refreshJournal();
+    void refreshFactions();
+    void showStandingChanges();
 
     // Item panels (WorldSceneItems.cpp).
     std::optional<ui::DragDrop::Payload> inventoryDragPayload(const std::string& id);
@@ -453,8 +465,9 @@ private:
     std::optional<game::PendingInventoryMove> pendingInventoryMove;
     std::unique_ptr<game::MarketModel> market;
     std::unique_ptr<game::GuildPanelModel> guild;
-    std::int32_t guildRosterStamp = 0;
-    bool guildRosterPolling = false;
+    std::int32_t guildRosterStamp = 0;  // the World's roster change count last seen
+    // The connection's count of sent roster requests when the request under way was queued.
+    std::optional<std::int64_t> guildRosterSentMark;
     std::unique_ptr<game::PartyPanelModel> partyState;
     // Texts of the party's system lines not yet handed to the party model.
     std::vector<std::string> partyNotices;

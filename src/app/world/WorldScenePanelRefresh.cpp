@@ -45,11 +45,16 @@ void WorldScene::updatePanels() {
     refreshInventoryPanels();
     if (characterSheetPanel->visible)
         characterSheetPanel->setCharacter(session->world.myCharacter(), session->world.effects);
+    refreshJournal();
+    refreshFactions();
+    updateGuildPanel();
     updateParty();
     lootPanel->refresh(*loot);
     questDialogPanel->refresh(*questDialog);
     refreshMerchant();
     abilitiesPanel->refresh(session->world, zoneArt.get());
+    showGuildNotices();
+    showStandingChanges();
     chatPanel->setGuildTabShown(session->world.guild.has_value());
     chatPanel->setPartyTabShown(session->world.party.has_value());
     ui->updateHover();

@@ -52,6 +52,7 @@ void WorldScene::onResult(std::string_view name, const core::json& payload) {
         {"resultMoveCharacter", &WorldScene::onMoveCharacter},
         {"resultSaveAbilityBar", &WorldScene::onSaveAbilityBar},
         {"resultQuestDialogue", &WorldScene::onQuestDialogue},
+        {"resultGuildRoster", &WorldScene::onGuildRoster},
         {"resultMountFailed", &WorldScene::onMountFailed},
         {"resultStudyItem", &WorldScene::onStudyItem},
         {"resultUseConsumable", &WorldScene::onUseConsumable},
