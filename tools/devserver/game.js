@@ -31,6 +31,7 @@
 //   POST /disconnect  the server disconnects every client
 //   POST /redirect    {"url", "reason", "message", "min_version"}: "resultRedirect" to every client
 //   POST /replace     {"reason", "message"}: "resultSessionReplaced" (as JSON text), then disconnect
+//   POST /zone, /kill the zone changes of zones.js and the deaths of death.js
 //   POST /reset       forget the log; default ping settings; answer every request; end repeats
 const express = require('express');
 const { Server } = require('socket.io');
@@ -38,6 +39,8 @@ const { worldState, worldStateResultName, spritesheetRegistry, soundPlaylists, k
 const { attachRawPeer } = require('./rawPeer');
 const { ItemWorld } = require('./items');
 const { Riding, ownHorse } = require('./riding');
+const { ZoneTravel, zoneControls } = require('./zones');
+const { Mortality, deathControls } = require('./death');
 
 const kDefaultPing = { pingInterval: 25000, pingTimeout: 20000 };
 const kShortestRepeatMs = 20;
@@ -50,6 +53,7 @@ class GameServer {
     this.silent = new Set();
     this.repeats = [];
     this.items = new ItemWorld();
+    this.dead = new Set();  // ids of dead characters (death.js)
   }
 
   stopRepeats() {
@@ -112,6 +116,8 @@ class GameServer {
     };
 
     const riding = new Riding(socket, session.characterId);
+    socket.data.travel = new ZoneTravel(socket);
+    socket.data.mortality = new Mortality(socket, session.characterId, this.dead);
     socket.onAny((name, ...args) => {
       entry.received.push([name, ...args]);
       if (this.silent.has(name)) return;
@@ -119,9 +125,12 @@ class GameServer {
         if (args[0] === 'Characters') socket.emit('resultSpritesheetRegistry', spritesheetRegistry());
         let state = this.items.withItems(args[0], worldState(args[0], who), who);
         if (args[0] === 'Characters' && Array.isArray(state)) state = [...state, ownHorse(session.characterId)];
+        if (args[0] === 'Characters') state = socket.data.mortality.withDeath(state);
         if (state !== undefined) socket.emit(worldStateResultName(args[0]), state);
       } else if (riding.handle(name, args)) {
         // answered by the riding module
+      } else if (socket.data.travel.handle(name, args) || socket.data.mortality.handle(name)) {
+        // answered by the zones and death modules
       } else if (name === 'requestEcho') {
         socket.emit('resultEcho', ...args);
         entry.received.pop();  // a measurement sends thousands; keep the log small
@@ -213,7 +222,11 @@ class GameServer {
       res.json({ ok: true });
     });
 
+    zoneControls(router, () => this.connected());
+    deathControls(router, () => this.connected());
+
     router.post('/reset', (req, res) => {
+      this.dead.clear();
       this.clients = this.clients.filter((c) => c.connected);
       for (const c of this.clients) c.received = [];
       Object.assign(this.io.engine.opts, kDefaultPing);
