@@ -33,16 +33,17 @@ TEST_F(WorldSceneTest, APortalClosesTheCurtainAroundThePlayerAndOpensInTheNewZon
     EXPECT_FALSE(scene->isControllable());
     EXPECT_FALSE(w.loadingPanel->visible) << "the curtain covers instead of the loading panel";
 
-    // Closed: the ring has shut around where the player stood, near the middle of the view.
-    ASSERT_TRUE(stepUntil([&] { return scene->zoneCurtain().coreShade >= 1 || !scene->zoneCurtain().covering; }));
+    // The ring has shut around where the player stood, near the middle of the view; outside it
+    // the frozen world is dark.
+    ASSERT_TRUE(stepUntil([&] { return scene->zoneCurtain().outerShade >= 1 || !scene->zoneCurtain().covering; }));
     if (scene->zoneCurtain().covering) {
         const assets::Image closed = drawnFrame();
         keepPicture(closed, "zone-curtain.png");
         const game::Vec2 centre = scene->zoneCurtainCentre();
         EXPECT_NEAR(centre.x, closed.width / 2.0, 120);
         EXPECT_NEAR(centre.y, closed.height / 2.0, 120);
-        const Rgb middle = pixel(closed, static_cast<int>(centre.x), static_cast<int>(centre.y));
-        EXPECT_LT(middle.r + middle.g + middle.b, 3 * 70) << middle.r << "," << middle.g << "," << middle.b;
+        const Rgb outside = pixel(closed, static_cast<int>(centre.x), static_cast<int>(centre.y) - 250);
+        EXPECT_LT(outside.r + outside.g + outside.b, 3 * 50) << outside.r << "," << outside.g << "," << outside.b;
     }
 
     // Open again at the player's place in Sunreach, whose sandy ground is drawn.
