@@ -2,7 +2,8 @@
 // Draws the development server's sample zone art: the ground tile atlas and its tilemap, plain
 // figures for the player, an NPC and a zone object, the character layers with their manifest and
 // a saddled horse (tools/character-art.js), the main menu's row pictures, the sample items' icons
-// (tools/item-art.js), the clock's season and time-of-day icons, the sample ability's icon and the
+// (tools/item-art.js), the clock's season and time-of-day icons, the sample ability's icon, the
+// second zone's ground, the death screen's picture and the
 // two weather particles (PNG bytes at the .webp paths the client asks for: its decoder sniffs). Deterministic: running it again
 // writes the same bytes. Usage: node tools/make-zone-art.js <output folder>
 'use strict';
@@ -81,6 +82,20 @@ const tilemap = {
 };
 fs.mkdirSync(path.join(out, 'data/ground'), { recursive: true });
 fs.writeFileSync(path.join(out, 'data/ground/mistvale.json'), JSON.stringify(tilemap));
+
+// The second zone, Sunreach, beyond the portal: sandy paths with patches of grass and a pool, on
+// the same atlas; a ground of its own so that the zone's art loads anew.
+const kSunCells = 32;
+const sunCells = [];
+for (let row = 0; row < kSunCells; row++) {
+  for (let col = 0; col < kSunCells; col++) {
+    const pool = (col - 20) ** 2 + (row - 8) ** 2 < 9;
+    sunCells.push(pool ? 4 : noise(col, row, 5) < 0.15 ? 1 : 3);
+  }
+}
+fs.writeFileSync(path.join(out, 'data/ground/sunreach.json'), JSON.stringify({
+  ...tilemap, width: kSunCells, height: kSunCells, manifest_hash: 'sample-sunreach', cells: sunCells,
+}));
 
 // A standing figure, 32 x 48: head, tunic, legs.
 writePng('img/sample/player.png', 32, 48, image(32, 48, (x, y) => {
@@ -183,6 +198,21 @@ writePng('img/icons/abilities/strike.webp', 32, 32, image(32, 32, (x, y) => {
   if (Math.abs(across) < 2.5 && along > 14 && along < 54) return [220, 224, 232];
   if (Math.abs(along - 14) < 2 && Math.abs(across) < 8) return [150, 110, 50];
   return [120, 30, 30];
+}));
+
+// The death screen's picture, 240 x 160: a grave under a dark red dusk, a sword stuck beside it.
+writePng('img/ui/ui_death.png', 240, 160, image(240, 160, (x, y) => {
+  const dx = x - 119.5;
+  const stone = y >= 52 && y < 132 && Math.abs(dx) < 30 && (y >= 82 || Math.hypot(dx, y - 82) < 30);
+  if (stone) return Math.abs(dx) < 4 && y > 66 && y < 112 || Math.abs(y - 82) < 4 && Math.abs(dx) < 16
+    ? [70, 70, 78] : [128, 128, 136];
+  if (x >= 176 && x < 180 && y >= 84 && y < 140) return [200, 204, 214];
+  if (x >= 166 && x < 190 && y >= 80 && y < 85) return [176, 140, 84];
+  if (x >= 176 && x < 180 && y >= 64 && y < 80) return [96, 64, 34];
+  if (Math.hypot(x - 177.5, y - 62) < 4) return [176, 140, 84];
+  if (y >= 132) return [46, 38, 30];
+  const t = y / 132;
+  return [Math.round(90 - 50 * t), Math.round(20 + 10 * t), Math.round(30 + 10 * t)];
 }));
 
 // Weather particles: a pale blue streak of rain, 4 x 16, and a six-armed snow flake, 12 x 12.

@@ -1,6 +1,12 @@
 #include "app/Startup.h"
 
+#include <memory>
+#include <utility>
+
+#include "app/ScreenshotHook.h"
+#include "app/frontend/CharacterSelectScene.h"
 #include "core/Log.h"
+#include "windows/FrameworkUpdater.h"
 
 namespace talmire::app {
 
@@ -51,6 +57,37 @@ core::Config selectServers(const std::filesystem::path& settingsFile, const core
     core::Config selected = config ? std::move(*config) : core::Config{"custom", choice.url, choice.url};
     core::log(core::kInfo, "Talmire: " + selected.environment + " server selection");
     return selected;
+}
+
+ClientSetup standardClientSetup(const CommandLine& commandLine, const core::Clock& clock,
+                                const core::EnvironmentLookup& lookup, const std::filesystem::path& dataDir,
+                                const std::filesystem::path& programDir) {
+    const std::filesystem::path serverSelectionPath = dataDir / core::kServerSelectionFile;
+    core::Config config = selectServers(serverSelectionPath, lookup);
+
+    ClientSetup setup{Services::standard(std::move(config), clock, programDir), AppConfig{}};
+    Services& services = setup.services;
+    services.serverSelectionPath = serverSelectionPath;
+    services.audioSettingsPath = dataDir / "audio-settings.json";
+    services.soundPlaylistsPath = dataDir / "sound-playlists.json";
+    services.hudSettingsPath = dataDir / "hud-settings.json";
+    services.makeUpdater = [feed = windows::updateFeedUrl(lookup)] {
+        return std::make_unique<windows::FrameworkUpdater>(feed);
+    };
+    services.autoLogin = autoLoginFromEnvironment(commandLine.autoLogin, lookup);
+    services.makeCharacterSelect = [](Services& s, const std::string& userName, net::AccountSession account) {
+        return std::make_unique<CharacterSelectScene>(s, userName, std::move(account), SelectOptions{});
+    };
+    if (commandLine.screenshot) services.screenshotHook = ScreenshotHook{&clock, *commandLine.screenshot, -1, false};
+
+    AppConfig& appConfig = setup.appConfig;
+    appConfig.title = "Talmire";
+    appConfig.width = 1280;
+    appConfig.height = 720;
+    appConfig.vsync = true;
+    appConfig.clock = &clock;
+    appConfig.audioSettingsPath = services.audioSettingsPath;
+    return setup;
 }
 
 }  // namespace talmire::app

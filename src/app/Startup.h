@@ -5,7 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "app/AppConfig.h"
 #include "app/Services.h"
+#include "core/Clock.h"
 #include "core/ServerSelection.h"
 
 namespace talmire::app {
@@ -28,5 +30,21 @@ std::optional<AutoLogin> autoLoginFromEnvironment(bool requested, const core::En
 // as "Talmire: <environment> server selection". A custom address that fails the address check
 // is still used, unchecked, for both servers.
 core::Config selectServers(const std::filesystem::path& settingsFile, const core::EnvironmentLookup& lookup);
+
+// What the client runs with: the services every scene is given and the App's window settings.
+// The services must outlive the App made from `appConfig`.
+struct ClientSetup {
+    Services services;
+    AppConfig appConfig;
+};
+
+// The client's wiring as the program's entry builds it: the server selection from the
+// environment and the saved choice, the standard services with the settings files in `dataDir`,
+// the framework updater, the character select screen, the automated sign-in and the screenshot
+// hook the command line asks for, and a 1280 x 720 window titled "Talmire". `clock` must
+// outlive both.
+ClientSetup standardClientSetup(const CommandLine& commandLine, const core::Clock& clock,
+                                const core::EnvironmentLookup& lookup, const std::filesystem::path& dataDir,
+                                const std::filesystem::path& programDir);
 
 }  // namespace talmire::app

@@ -4,6 +4,7 @@
 
 #include <map>
 
+#include "support/FakeClock.h"
 #include "support/TempDir.h"
 
 namespace talmire::app {
@@ -107,6 +108,48 @@ TEST(Startup, ServerSelectionIsResolvedAndLogged) {
         EXPECT_EQ(config, c.expected) << c.expected.webBaseUrl;
         EXPECT_NE(logged.find("Talmire: " + c.expected.environment + " server selection"), std::string::npos) << logged;
     }
+}
+
+// The wiring the program's entry runs with: the servers from the environment, the settings
+// files in the data folder, the automated sign-in and screenshot the command line asks for.
+TEST(Startup, TheClientSetupWiresTheServicesAndTheWindow) {
+    auto folder = testsupport::TempDir::create();
+    ASSERT_TRUE(folder) << folder.error();
+    testsupport::FakeClock clock{1000};
+    const auto env = environment({{"TM_BASE_URL", "http://127.0.0.1:8123"},
+                                  {"TM_TEST_USER", "ayla"},
+                                  {"TM_TEST_PASS", "correct horse"}});
+    const auto data = folder->path() / "data";
+
+    ::testing::internal::CaptureStderr();
+    ClientSetup setup = standardClientSetup(parseCommandLine({"talmire", "--auto-login", "--screenshot=shot.png"}),
+                                            clock, env, data, folder->path());
+    ::testing::internal::GetCapturedStderr();
+    const Services& s = setup.services;
+    EXPECT_EQ(s.config, (core::Config{"custom", "http://127.0.0.1:8123", "http://127.0.0.1:8123"}));
+    EXPECT_EQ(s.clock, &clock);
+    EXPECT_EQ(s.serverSelectionPath, data / "server-selection.json");
+    EXPECT_EQ(s.audioSettingsPath, data / "audio-settings.json");
+    EXPECT_EQ(s.soundPlaylistsPath, data / "sound-playlists.json");
+    EXPECT_EQ(s.hudSettingsPath, data / "hud-settings.json");
+    ASSERT_TRUE(s.autoLogin);
+    EXPECT_EQ(s.autoLogin->user, "ayla");
+    EXPECT_EQ(s.autoLogin->password, "correct horse");
+    EXPECT_TRUE(s.screenshotHook);
+    EXPECT_TRUE(s.makeLoginService && s.makeAccountService && s.makeTransport && s.makeUpdater &&
+                s.makeCharacterSelect && s.makeAssetStoreConfig);
+    EXPECT_EQ(setup.appConfig.title, "Talmire");
+    EXPECT_EQ(setup.appConfig.width, 1280);
+    EXPECT_EQ(setup.appConfig.height, 720);
+    EXPECT_EQ(setup.appConfig.clock, &clock);
+    EXPECT_EQ(setup.appConfig.audioSettingsPath, data / "audio-settings.json");
+
+    // Without the options: no automated sign-in and no screenshot.
+    ::testing::internal::CaptureStderr();
+    const ClientSetup plain = standardClientSetup(parseCommandLine({"talmire"}), clock, env, data, folder->path());
+    ::testing::internal::GetCapturedStderr();
+    EXPECT_FALSE(plain.services.autoLogin);
+    EXPECT_FALSE(plain.services.screenshotHook);
 }
 
 }  // namespace

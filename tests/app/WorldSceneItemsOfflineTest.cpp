@@ -89,6 +89,7 @@ TEST_F(WorldSceneItemsOfflineTest, PlacingIsRefusedWhileRiding) {
     me.id = "c-1001";
     me.type = "player";
     me.mounted = true;
+    me.vital_hp = 100;  // alive: a dead character's panels close
     world.myCharacterId = me.id;
     world.characters.emplace(me.id, me);
     game::InventoryItem anvil;

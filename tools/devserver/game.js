@@ -34,6 +34,7 @@
 //   POST /disconnect  the server disconnects every client
 //   POST /redirect    {"url", "reason", "message", "min_version"}: "resultRedirect" to every client
 //   POST /replace     {"reason", "message"}: "resultSessionReplaced" (as JSON text), then disconnect
+//   POST /zone, /kill the zone changes of zones.js and the deaths of death.js
 //   POST /reset       forget the log; default ping settings; answer every request; end repeats
 //   POST /guild/invite  a scripted player invites every connected player without a guild (guild.js)
 const express = require('express');
@@ -50,6 +51,8 @@ const { PartyPlay, partyControls } = require('./party');
 const { answerSaveAbilityBar } = require('./abilityBar');
 const { GuildWorld } = require('./guild');
 const { handlesJournal, answerJournal } = require('./journal');
+const { ZoneTravel, zoneControls } = require('./zones');
+const { Mortality, deathControls } = require('./death');
 
 const kDefaultPing = { pingInterval: 25000, pingTimeout: 20000 };
 const kShortestRepeatMs = 20;
@@ -63,6 +66,7 @@ class GameServer {
     this.repeats = [];
     this.items = new ItemWorld();
     this.guilds = new GuildWorld();
+    this.dead = new Set();  // ids of dead characters (death.js)
   }
 
   stopRepeats() {
@@ -130,6 +134,8 @@ class GameServer {
     const gathering = new Gathering(socket, session.characterId);
     const chat = new Chat(socket, who);
     entry.party = new PartyPlay(socket, who);
+    socket.data.travel = new ZoneTravel(socket);
+    socket.data.mortality = new Mortality(socket, session.characterId, this.dead);
     socket.onAny((name, ...args) => {
       entry.received.push([name, ...args]);
       if (this.silent.has(name)) return;
@@ -137,8 +143,11 @@ class GameServer {
         if (args[0] === 'Characters') socket.emit('resultSpritesheetRegistry', spritesheetRegistry());
         let state = this.items.withItems(args[0], worldState(args[0], who), who);
         if (args[0] === 'Characters' && Array.isArray(state)) state = [...state, ownHorse(session.characterId), questGiver()];
+        if (args[0] === 'Characters') state = socket.data.mortality.withDeath(state);
         if (args[0] === 'ZoneItems' && Array.isArray(state)) state = [...state, miningNode()];
         if (state !== undefined) socket.emit(worldStateResultName(args[0]), state);
+      } else if (socket.data.travel.handle(name, args) || socket.data.mortality.handle(name)) {
+        // answered by the zones and death modules (a walk onto the portal leaves the zone)
       } else if (riding.handle(name, args) || combat.handle(name, args) || quests.handle(name, args)
         || gathering.handle(name, args) || chat.handle(name, args) || entry.party.handle(name, args)) {
         // answered by the riding, combat, quest, gathering, chat or party module
@@ -243,7 +252,11 @@ class GameServer {
       res.json({ ok: true });
     });
 
+    zoneControls(router, () => this.connected());
+    deathControls(router, () => this.connected());
+
     router.post('/reset', (req, res) => {
+      this.dead.clear();
       this.clients = this.clients.filter((c) => c.connected);
       for (const c of this.clients) c.received = [];
       Object.assign(this.io.engine.opts, kDefaultPing);

@@ -83,9 +83,10 @@ function soundPlaylists(version) {
 }
 
 const { withSampleArt, sampleSpritesheets } = require('./sampleZone');
+const { withZones } = require('./zones');
 
 module.exports = {
-  worldState: (name, who) => withSampleArt(name, worldState(name, who), who),
+  worldState: (name, who) => withZones(name, withSampleArt(name, worldState(name, who), who)),
   worldStateResultName,
   spritesheetRegistry: sampleSpritesheets,
   soundPlaylists,

@@ -273,7 +273,9 @@ void WorldScene::wireMountButtons() {
         if (me != nullptr && me->mounted && sprintButton->enabled) session->requestSprint(!sprintButton->sprinting);
     }));
 }
-void WorldScene::wireDeathScreen() {}
+void WorldScene::wireDeathScreen() {
+    deathScreen->onRespawn = [this] { return session->requestRespawn(); };
+}
 
 void WorldScene::applyHudSettings() {
     hudSettings = game::HudSettings::load(services.hudSettingsPath);
@@ -328,6 +330,9 @@ void WorldScene::wireMainMenu() {
 }
 
 void WorldScene::wireConnectionPrompts() {
+    reloginPrompt->onSubmit = [this](std::string& password) {
+        relogin->start(session->userName, password, session->characterId);
+    };
     reloginPrompt->cancelButton->setOnClick([this] { leaveToLogin(); });
     connectionOverlay->logOutButton->setOnClick([this] { leaveToLogin(); });
     connectionOverlay->quitButton->setOnClick([this] { quitGame(); });

@@ -181,6 +181,10 @@ public:
     const std::vector<std::uint32_t>& hudTextureIds() const { return hudTextures; }
     const HudFrameArt& hudFrameArt() const { return frameArt; }
     bool isControllable() const { return controllableCharacter(); }
+    const ZoneTransition& zoneCurtain() const { return *zoneTransition; }
+    // Where the zone curtain's ring is centred, in UI coordinates.
+    game::Vec2 zoneCurtainCentre() const { return curtainCentre(); }
+    bool loadingCurtainShown() const { return curtainShown; }
     // The widget a panel id names (null for the radar); the radar itself.
     ui::Panel* panel(PanelId id) const { return panelById(id); }
     // The item panels' models and pending state; tests open the merchant through its model.
@@ -266,8 +270,10 @@ private:
     void drawWeatherAndParticles();
     void playFootfalls();
     void rememberFrame(bool drew, double shade);
-    // Steps the session-end, re-login, zone-transition and death features fill in.
-    bool pollRelogin();
+    // Session end, re-login, zone transition and death (WorldSceneRelogin.cpp,
+    // WorldSceneZoneChange.cpp, WorldSceneDeath.cpp).
+    bool endSession(App& app);
+    bool pollRelogin(App& app);
     void noteZoneChange(std::int64_t now);
     void finishZoneTransition(std::int64_t now);
     void markZoneArrived(std::int64_t now, bool ready);
@@ -276,7 +282,9 @@ private:
     bool zoneCurtainCovering() const;
     double zonePlayerAlpha() const;
     void drawZoneTransition(std::int64_t now);
+    game::Vec2 curtainCentre() const;
     void updateDeathScreen(int state);
+    void handleOwnDeath();
     void resetCombatState();
     // Steps the feedback director fills in.
     void resetFeedback();
@@ -406,6 +414,7 @@ private:
     bool wasFeared = false;
     std::int32_t seenFearCount = 0;
     bool deathHandled = false;
+    bool wasInWorld = false;  // the connection was in the world at the last update
     render::Camera worldCamera;
     render::Camera screenCamera;
     render::ViewScale viewScale;

@@ -21,7 +21,6 @@
 #include "app/hud/NoticeBanner.h"
 #include "app/world/ConnectionOverlay.h"
 #include "app/world/GameSession.h"
-#include "app/world/SessionEnd.h"
 #include "app/world/ZoneArt.h"
 #include "assets/MusicCache.h"
 #include "audio/ZonePlaylist.h"
@@ -82,8 +81,8 @@ void WorldScene::update(App& owner, double) {
         returnToCharacterSelectAfterSignOut(owner, services, *session);
         return;
     }
-    if (state == State::Ended && checkSessionEnd(owner, services, *session)) return;
-    if (pollRelogin()) return;
+    if (state == State::Ended && endSession(owner)) return;
+    if (pollRelogin(owner)) return;
     connectionOverlay->update(static_cast<int>(state), session->connection.reconnectAttempt());
 
     game::World& world = session->world;
@@ -413,20 +412,6 @@ void WorldScene::rememberFrame(bool drew, double shade) {
         ownScreenPos = {p.x, p.y};
     }
 }
-
-// The session end, re-login, zone transition and death screen fill these in; until then the
-// session end is handled by checkSessionEnd alone and no curtain ever covers the world.
-bool WorldScene::pollRelogin() { return false; }
-void WorldScene::noteZoneChange(std::int64_t) {}
-void WorldScene::finishZoneTransition(std::int64_t) {}
-void WorldScene::markZoneArrived(std::int64_t, bool) {}
-bool WorldScene::zoneTransitionActive() const { return false; }
-double WorldScene::zoneWaitNotice() const { return 0; }
-bool WorldScene::zoneCurtainCovering() const { return false; }
-double WorldScene::zonePlayerAlpha() const { return 1.0; }
-void WorldScene::drawZoneTransition(std::int64_t) {}
-void WorldScene::updateDeathScreen(int) {}
-void WorldScene::resetCombatState() {}
 
 // The feedback director: sounds only when the application has a sound system and the scene a
 // sound loader.

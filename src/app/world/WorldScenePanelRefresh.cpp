@@ -9,6 +9,7 @@
 #include "app/hud/ChatPanel.h"
 #include "app/hud/ClockHud.h"
 #include "app/hud/ClockIcon.h"
+#include "app/hud/DeathScreen.h"
 #include "app/hud/MainMenu.h"
 #include "app/hud/PlayerFrame.h"
 #include "app/hud/RadarHud.h"
@@ -80,6 +81,7 @@ void WorldScene::updatePanels() {
 void WorldScene::refreshHudFrames() {
     const game::World& world = session->world;
     playerFrame->setCharacter(world.myCharacter());
+    deathScreen->fitToScreen(ui->rootWidget.rect);
     const std::optional<std::string>& target = targeting->target;
     targetFrame->setCharacter(target ? world.findCharacter(*target) : nullptr);
     const std::int64_t now = services.clock->now();

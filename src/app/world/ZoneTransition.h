@@ -5,9 +5,23 @@
 
 namespace talmire::app {
 
-// The timing of the curtain that covers a zone change, and what it tells the scene to show.
-// Times are milliseconds of the scene clock. A value-initialised record is idle.
+// The timing of the curtain that covers a zone change through a portal, and what it tells the
+// scene to show: the ring closes around the own character (750 ms), stays closed until the new
+// zone's art is ready, and opens at the character's new place (450 ms). Times are milliseconds
+// of the scene clock. A value-initialised record is idle.
 struct ZoneTransition {
+    // A portal zone change: starts closing, or, when a curtain already runs, makes it wait for
+    // the new zone (while closing) or close again once it has opened (while opening).
+    void begin(std::int64_t nowMs);
+    // The new zone's art is ready: the opening may start once the curtain has closed.
+    void markArrived(std::int64_t nowMs, bool zoneReady);
+    // Ends the curtain as soon as it can: a close still under way hurries (at most 250 ms) and
+    // opens at once; a closed curtain opens. For a zone change without a curtain, a lost
+    // connection or the own character's death.
+    void finish(std::int64_t nowMs);
+    // Brings the outputs to `nowMs`; the other three end with it.
+    void recompute(std::int64_t nowMs);
+
     bool active = false;
     // When the current curtain started closing.
     std::int64_t startMs = 0;
@@ -43,6 +57,10 @@ struct ZoneTransition {
     double waitNotice = 0;
     // The curtain is closed or closing: the scene shows its frozen frame.
     bool covering = false;
+
+private:
+    void goIdle();
+    bool openingStarted(std::int64_t nowMs) const { return revealMs && nowMs >= *revealMs; }
 };
 
 }  // namespace talmire::app

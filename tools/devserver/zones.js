@@ -1,0 +1,109 @@
+'use strict';
+// Zone changes in the scripted world. A portal stands in Mistvale: a walk whose target lies on it
+// takes the player to Sunreach ("resultZoneChange" with the "portal" transition, the curtain).
+// A door stands in Sunreach: walking onto it brings the player back at once ("door"). Each
+// connection travels on its own and starts in Mistvale.
+//
+// Test control (with --test-controls), under /__test/game:
+//   POST /zone   {"transition": "portal" | "door" | "cave" | "edge" | "", "zone_id", "x", "y"}:
+//                every connected client changes zone; by default through the portal or the door
+//                of the zone it stands in.
+
+const { kArt } = require('./sampleZone');
+
+const kHome = 'mistvale';
+const kSecond = 'sunreach';
+const kReach = 48;  // a walk target this close to a portal or door goes through it
+
+const kExits = {
+  [kHome]: { id: 'zo-portal', type: 'object', name: 'Portal', x: 720, y: 360, to: kSecond, transition: 'portal', arrive: { x: 320, y: 300 } },
+  [kSecond]: { id: 'zo-door', type: 'object', name: 'Door', x: 260, y: 240, to: kHome, transition: 'door', arrive: { x: 640, y: 360 } },
+};
+
+// Sunreach: a sunlit sandy zone with a ground of its own, so that its art loads anew.
+const kSecondZone = {
+  id: kSecond, name: 'Sunreach', width: 1024, height: 1024,
+  lighting_mode: 'static', lighting_default_darkness: 0, weather_status: 'clear',
+  ground_tilemap: 'data/ground/sunreach.json', background_color: '#6a5a2e',
+};
+
+function exitObject(zoneId) {
+  const { to, transition, arrive, ...object } = kExits[zoneId];
+  return { ...object, image_filepath: kArt.object };
+}
+
+function payloadOf(arg) {
+  let value = arg;
+  if (typeof value === 'string') {
+    try {
+      value = JSON.parse(value);
+    } catch (error) {
+      return {};
+    }
+  }
+  if (Array.isArray(value)) value = value[0];
+  return value && typeof value === 'object' ? value : {};
+}
+
+// The world-state records (with their sample art) and the second zone and the portal added.
+function withZones(name, value) {
+  if (value === undefined) return value;
+  if (name === 'Zones') return [...value, { ...kSecondZone }];
+  if (name === 'ZoneObjects') return [...value, exitObject(kHome)];
+  return value;
+}
+
+// One connection's travels.
+class ZoneTravel {
+  constructor(socket) {
+    this.socket = socket;
+    this.zone = kHome;
+  }
+
+  // Into `zoneId` through `transition`, standing at (x, y).
+  travel(zoneId, transition, x, y) {
+    this.zone = zoneId;
+    const objects = kExits[zoneId] ? [exitObject(zoneId)] : [];
+    this.socket.emit('resultZoneChange', JSON.stringify({
+      zone_id: zoneId, zone_channel: 1, x, y, transition_type: transition,
+      ZoneObjects: objects, ZoneItems: [], Characters: [],
+    }));
+  }
+
+  // Through the exit of the zone the player stands in.
+  leave(transition) {
+    const exit = kExits[this.zone];
+    this.travel(exit.to, transition ?? exit.transition, exit.arrive.x, exit.arrive.y);
+  }
+
+  // A walk onto the exit goes through it; false for anything else.
+  handle(name, args) {
+    if (name !== 'requestCharacterWalkTo') return false;
+    const target = payloadOf(args[0]);
+    const exit = kExits[this.zone];
+    if (!exit || typeof target.x !== 'number' || typeof target.y !== 'number') return false;
+    if (Math.hypot(target.x - exit.x, target.y - exit.y) > kReach) return false;
+    this.leave();
+    return true;
+  }
+}
+
+// The /zone control; `connected` lists the connected clients' entries.
+function zoneControls(router, connected) {
+  router.post('/zone', (req, res) => {
+    const b = req.body && typeof req.body === 'object' ? req.body : {};
+    const transition = typeof b.transition === 'string' ? b.transition : undefined;
+    const clients = connected();
+    for (const c of clients) {
+      const travel = c.socket.data.travel;
+      if (typeof b.zone_id === 'string') {
+        travel.travel(b.zone_id, transition ?? 'portal', Number(b.x) || 0, Number(b.y) || 0);
+      } else {
+        travel.leave(transition);
+      }
+    }
+    res.json({ ok: true, clients: clients.length });
+  });
+}
+
+module.exports = { ZoneTravel, zoneControls, withZones, kExits };
