@@ -8,7 +8,9 @@
 #include "app/world/GameSession.h"
 #include "app/world/WorldScene.h"
 #include "app/world/ZoneArt.h"
+#include "game/AbilityTargeting.h"
 #include "game/MarketModel.h"
+#include "game/QuestDialogModel.h"
 
 namespace talmire::app {
 namespace {
@@ -50,6 +52,7 @@ void WorldScene::handleOwnDeath() {
     while (closeTopPanel()) {
     }
     confirmPrompt->dismiss();
+    questDialog->close();
     market->close();
 }
 
@@ -57,6 +60,7 @@ void WorldScene::handleOwnDeath() {
 // answered, and the health bars' loss trails.
 void WorldScene::resetCombatState() {
     dropPendingInteraction();
+    targeting->reset();
     session->connection.clearQueuedAbilityUses();
     abilityWait = 0;
     playerFrame->hpTrail.reset();
