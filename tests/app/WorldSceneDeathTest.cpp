@@ -49,7 +49,10 @@ TEST_F(WorldSceneDeathTest, DeathDropsWhatThePlayerDidAndRespawnBringsThemBack) 
     EXPECT_FALSE(w.inventoryPanel->visible);
     EXPECT_TRUE(scene->openPanelOrder().empty());
     EXPECT_FALSE(scene->heldMovementKeys()[7]) << "D is released";
-    EXPECT_TRUE(stepUntilReceived("requestStopMovement"));
+    // Death ended the walk; D, still down, walks no further.
+    const std::size_t walks = receivedNamed("requestCharacterWalkTo").size();
+    frames(10);
+    EXPECT_EQ(receivedNamed("requestCharacterWalkTo").size(), walks);
     EXPECT_FALSE(scene->isControllable());
     keyUp(SDLK_d);
 

@@ -30,6 +30,7 @@ class Combat {
     this.wolfHp = kWolfHp;
     this.walkTimer = null;
     this.walks = 0;
+    this.position = { x: 480, y: 320 };  // where the scripted world puts the player
     this.loot = [{ id: 'loot-w1', item_id: 'wolf_pelt', quantity: 1, item: { id: 'wolf_pelt', name: 'Wolf Pelt', type: 'material' } }];
   }
 
@@ -79,7 +80,7 @@ class Combat {
       uuid, options: { character_id: this.characterId, x: body.x, y: body.y, speed, notes: body.notes || '' },
     }));
     if (this.walkTimer) clearTimeout(this.walkTimer);
-    const from = this.position || { x: body.x, y: body.y };
+    const from = this.position;
     const ms = (Math.hypot(body.x - from.x, body.y - from.y) / speed / kStepsPerSecond) * 1000;
     this.position = { x: body.x, y: body.y };
     this.walkTimer = setTimeout(() => {
