@@ -13,7 +13,8 @@
 // "requestSoundPlaylists" (JSON text
 // {"version": ...}) with "resultSoundPlaylists" (the set, or "unchanged" for the version held);
 // "requestFactionStanding" with "resultFactionStanding"; "requestEcho" with "resultEcho" and
-// the same arguments (round-trip measurements); the item requests from the bag, the merchant and
+// the same arguments (round-trip measurements); the market of market.js and the stations and farm
+// plots of stations.js; the item requests from the bag, the merchant and
 // the corpse of items.js; "requestMount", "requestDismount" and "requestSprint" on the player's own
 // horse, which stands among the characters (riding.js). Answers go out as JSON text, as the game server
 // sends them. Everything received is logged for tests.
@@ -38,6 +39,8 @@ const { worldState, worldStateResultName, spritesheetRegistry, soundPlaylists, k
 const { attachRawPeer } = require('./rawPeer');
 const { ItemWorld } = require('./items');
 const { Riding, ownHorse } = require('./riding');
+const { MarketWorld } = require('./market');
+const { StationWorld } = require('./stations');
 
 const kDefaultPing = { pingInterval: 25000, pingTimeout: 20000 };
 const kShortestRepeatMs = 20;
@@ -50,6 +53,8 @@ class GameServer {
     this.silent = new Set();
     this.repeats = [];
     this.items = new ItemWorld();
+    this.market = new MarketWorld(this.items);
+    this.stations = new StationWorld();
   }
 
   stopRepeats() {
@@ -118,6 +123,7 @@ class GameServer {
       if (name === 'requestWorldState' && typeof args[0] === 'string') {
         if (args[0] === 'Characters') socket.emit('resultSpritesheetRegistry', spritesheetRegistry());
         let state = this.items.withItems(args[0], worldState(args[0], who), who);
+        state = this.stations.withStations(args[0], state, who);
         if (args[0] === 'Characters' && Array.isArray(state)) state = [...state, ownHorse(session.characterId)];
         if (state !== undefined) socket.emit(worldStateResultName(args[0]), state);
       } else if (riding.handle(name, args)) {
@@ -138,11 +144,16 @@ class GameServer {
         socket.emit('resultFactionStanding', JSON.stringify(kFactionStanding));
       } else if (this.items.handles(name)) {
         this.items.answer(socket, who, name, args);
+      } else if (this.market.handles(name)) {
+        this.market.answer(socket, who, name, args);
+      } else if (this.stations.handles(name)) {
+        this.stations.answer(socket, who, name, args);
       }
     });
     socket.on('disconnect', () => {
       entry.connected = false;
     });
+    this.market.welcome(socket);
   }
 
   connected() {

@@ -448,7 +448,6 @@ void WorldScene::updateTargeting() {}
 void WorldScene::dropPendingInteraction() {}
 std::optional<std::string_view> WorldScene::selectedTargetId() const { return std::nullopt; }
 void WorldScene::closeQuestDialog() {}
-void WorldScene::closeStation() {}
-void WorldScene::closeDistantQuestDialogAndStation() {}
+void WorldScene::closeDistantQuestDialogAndStation() { closeDistantStation(); }
 
 }  // namespace talmire::app

@@ -21,22 +21,28 @@
 #include "app/panels/LootPanel.h"
 #include "app/panels/MarketPanel.h"
 #include "app/panels/MerchantPanel.h"
+#include "app/panels/StationPanel.h"
 #include "app/world/ZoneArt.h"
 #include "game/AbilityTargeting.h"
 #include "game/LootState.h"
 #include "game/MarketModel.h"
 #include "game/MerchantModel.h"
 #include "game/PendingInventoryMove.h"
+#include "game/StationPanelModel.h"
 #include "ui/Tooltip.h"
 #include "ui/UiRoot.h"
 
 namespace talmire::app {
 
 void WorldScene::updatePanels() {
+    expireMarketGates();
     game::expireInventoryMove(pendingInventoryMove, services.clock->now());
     refreshInventoryPanels();
     lootPanel->refresh(*loot);
     refreshMerchant();
+    refreshStationPanel();
+    refreshMarketPanel();
+    postMarketEarnings();
     ui->updateHover();
     refreshHudFrames();
     mainMenu->refresh(*zoneArt);
@@ -48,8 +54,10 @@ void WorldScene::updatePanels() {
     };
     dropWhenClosed(lootPanel, loot->isOpen());
     dropWhenClosed(merchantPanel, merchant->isOpen());
+    dropWhenClosed(stationPanel, station->isOpen());
     dropWhenClosed(marketPanel, market->isOpen());
     dismissGoneItemPrompt();
+    dismissClosedMarketPrompt();
     updateHoverTooltip();
 }
 
