@@ -208,6 +208,11 @@ void Character::clearCast() {
     ++castSerial;
 }
 
+bool Character::isTabTargetable() const {
+    if (!isAlive() || isMerchant() || isQuestGiver() || isMount() || type == "player") return false;
+    return disposition == "neutral" || type == "npc_monster";
+}
+
 bool Character::usesPaperdoll() const { return is_layered && layered_appearance && !layered_appearance->costume; }
 
 VitalMaxima Character::vitalMaxima() const {

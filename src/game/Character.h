@@ -179,6 +179,8 @@ struct Character {
     bool isQuestGiver() const { return type == "npc_questgiver"; }
     bool isMount() const { return type == "npc_mount"; }
     bool isLootableCorpse() const { return type != "player" && (is_dead || vital_hp <= 0); }
+    // A living hostile or neutral NPC that Tab may pick: no merchant, quest giver, mount or player.
+    bool isTabTargetable() const;
 
     // Faces the way the current animation faces, standing; a dead character stays dead.
     void setIdle();

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "game/Interaction.h"
+#include "game/KeyboardMovement.h"
 #include "game/Vec2.h"
 
 namespace talmire::core {
@@ -12,6 +13,8 @@ class Clock;
 }
 
 namespace talmire::game {
+
+class World;
 
 // The one interaction the own character is walking to, if any.
 class InteractionApproach {
@@ -29,5 +32,27 @@ public:
     // Clock milliseconds when the approach began.
     std::int64_t startedAt = 0;
 };
+
+// What an approach step asks of the scene: a walk to send, an interaction to perform now, a
+// stop, or the riding refusal's notice.
+struct ApproachStep {
+    std::optional<WalkOrder> walk;
+    std::optional<Interaction> interactNow;
+    bool stop = false;
+    bool refusedWhileRiding = false;
+};
+
+// The walk ability and interaction approaches make: the own position moved by the vector that
+// brings the anchor to `shortBy` units short of `point` on the straight line (never past it).
+// None when the anchor is already that close, which includes standing on the point.
+std::optional<WalkOrder> walkShortOf(Vec2 ownPosition, Vec2 anchor, Vec2 point, double shortBy);
+
+// A click's interaction: performed now when in range, else walked to and remembered. Any
+// interaction pending before is dropped.
+ApproachStep approachInteraction(InteractionApproach& approach, const World& world, const Interaction& interaction);
+bool interactionInRange(const World& world, const Interaction& interaction);
+// Once per update: performs the pending interaction on arrival, stops when its target is gone,
+// and gives up silently when the walk ended short (501 ms after the start at the earliest).
+ApproachStep updateApproach(InteractionApproach& approach, const World& world);
 
 }  // namespace talmire::game
