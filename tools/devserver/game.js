@@ -16,7 +16,8 @@
 // the same arguments (round-trip measurements); the market of market.js and the stations and farm
 // plots of stations.js; the item requests from the bag, the merchant and
 // the corpse of items.js; "requestMount", "requestDismount" and "requestSprint" on the player's own
-// horse, which stands among the characters (riding.js). Answers go out as JSON text, as the game server
+// horse, which stands among the characters (riding.js); fighting the grey wolf, looting its
+// corpse and walks (combat.js); the quest giver (quests.js); the mining node (gathering.js). Answers go out as JSON text, as the game server
 // sends them. Everything received is logged for tests.
 //
 // Test controls (with --test-controls) under /__test/game:
@@ -41,6 +42,9 @@ const { ItemWorld } = require('./items');
 const { Riding, ownHorse } = require('./riding');
 const { MarketWorld } = require('./market');
 const { StationWorld } = require('./stations');
+const { Combat } = require('./combat');
+const { Quests, questGiver } = require('./quests');
+const { Gathering, miningNode } = require('./gathering');
 
 const kDefaultPing = { pingInterval: 25000, pingTimeout: 20000 };
 const kShortestRepeatMs = 20;
@@ -117,6 +121,9 @@ class GameServer {
     };
 
     const riding = new Riding(socket, session.characterId);
+    const combat = new Combat(socket, session.characterId);
+    const quests = new Quests(socket, () => combat.wolfHp <= 0);
+    const gathering = new Gathering(socket, session.characterId);
     socket.onAny((name, ...args) => {
       entry.received.push([name, ...args]);
       if (this.silent.has(name)) return;
@@ -124,10 +131,12 @@ class GameServer {
         if (args[0] === 'Characters') socket.emit('resultSpritesheetRegistry', spritesheetRegistry());
         let state = this.items.withItems(args[0], worldState(args[0], who), who);
         state = this.stations.withStations(args[0], state, who);
-        if (args[0] === 'Characters' && Array.isArray(state)) state = [...state, ownHorse(session.characterId)];
+        if (args[0] === 'Characters' && Array.isArray(state)) state = [...state, ownHorse(session.characterId), questGiver()];
+        if (args[0] === 'ZoneItems' && Array.isArray(state)) state = [...state, miningNode()];
         if (state !== undefined) socket.emit(worldStateResultName(args[0]), state);
-      } else if (riding.handle(name, args)) {
-        // answered by the riding module
+      } else if (riding.handle(name, args) || combat.handle(name, args) || quests.handle(name, args)
+        || gathering.handle(name, args)) {
+        // answered by the riding, combat, quest or gathering module
       } else if (name === 'requestEcho') {
         socket.emit('resultEcho', ...args);
         entry.received.pop();  // a measurement sends thousands; keep the log small
@@ -152,6 +161,7 @@ class GameServer {
     });
     socket.on('disconnect', () => {
       entry.connected = false;
+      combat.stop();
     });
     this.market.welcome(socket);
   }

@@ -1,6 +1,6 @@
 'use strict';
 // The crafting stations and farm plots of the scripted world, beside the own character at
-// (480, 320) and within its reach: its anvil, furnace and alchemy station, its farm plot with a
+// (480, 320): its anvil, furnace and alchemy station, its farm plot with a
 // crop growing, and a ripe plot of another player; the recipes it knows; and the answers to
 // starting, brewing, planting, collecting, harvesting and picking up. Each server run keeps one
 // set of stations.
@@ -67,7 +67,7 @@ function startingStations(ownerId) {
     smithing: [{ id: 'st-anvil-1', character_id: ownerId, zone_id: kZone, x: 380, y: 230, image_filepath: 'img/sample/anvil.png' }],
     smelting: [{ id: 'st-furnace-1', character_id: ownerId, zone_id: kZone, x: 580, y: 230, image_filepath: 'img/sample/furnace.png' }],
     cooking: [],
-    alchemy: [{ id: 'st-alchemy-1', character_id: ownerId, zone_id: kZone, x: 350, y: 330, brew_stage: 0, image_filepath: 'img/sample/alchemy.png' }],
+    alchemy: [{ id: 'st-alchemy-1', character_id: ownerId, zone_id: kZone, x: 290, y: 260, brew_stage: 0, image_filepath: 'img/sample/alchemy.png' }],
     farm: [
       {
         id: 'st-plot-1', character_id: ownerId, zone_id: kZone, x: 480, y: 190, growth_stage: 2, seed_item_id: 'carrot_seed',

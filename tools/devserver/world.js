@@ -46,7 +46,7 @@ function worldState(name, who) {
       return { owner: '', meter: 0, filling_side: '', contested: false, lock_remaining_ms: 0 };
     case 'Abilities':
       return [{
-        id: 'strike', name: 'Strike', is_melee: true, melee_hit_delay_ms: 300, image_icon: 'img/icons/abilities/strike.webp',
+        id: 'strike', name: 'Strike', is_melee: true, is_target_character: true, range: 150, melee_hit_delay_ms: 300, image_icon: 'img/icons/abilities/strike.webp',
       }];
     case 'Knowledge':
       return [{ ability_id: 'strike', is_ability: true }];

@@ -262,6 +262,7 @@ void WorldScene::wireMenuButton() {
 void WorldScene::wireGuildPanel() {}
 void WorldScene::wireAbilityBar() {
     abilityBar->setOnSlotClicked([this](int slot) { useAbilitySlot(slot); });
+    targetFrame->setOnClearTarget([this] { targeting->clearTarget(); });
 }
 
 void WorldScene::wireMountButtons() {
@@ -378,6 +379,7 @@ void WorldScene::wireEscMenu() {
 
 void WorldScene::onEnter(App& owner) {
     app = &owner;
+    targeting->reset();
     ui->theme = owner.uiAssets ? owner.uiAssets->theme() : ui::Theme{};
     ui->window = owner.window;
     const render::PixelSize size = owner.renderer->logicalSize();
@@ -424,6 +426,7 @@ void WorldScene::onEnter(App& owner) {
 }
 
 void WorldScene::onExit(App&) {
+    targeting->reset();
     zoneTransition = std::make_unique<ZoneTransition>();
     stopFeedbackSounds();
     if (app && trackSource && app->music) app->music->setTrackSource(nullptr);

@@ -50,6 +50,8 @@ class MarketModel;
 class MerchantModel;
 class ParticleSystem;
 struct QuestDialogModel;
+struct Interaction;
+struct TargetingAction;
 class StationPanelModel;
 struct Interaction;
 struct MarketAction;
@@ -193,6 +195,14 @@ public:
     game::MarketModel& marketModel() const { return *market; }
     game::StationPanelModel& stationModel() const { return *station; }
     bool stationActionPending() const { return pendingStationAction.has_value(); }
+    // Targeting, the interaction approach and the quest dialog, for tests.
+    game::AbilityTargeting& targetingModel() const { return *targeting; }
+    game::InteractionApproach& interactionApproach() const { return *approach; }
+    game::QuestDialogModel& questDialogModel() const { return *questDialog; }
+    std::int64_t awaitedAbilityUse() const { return abilityWait; }
+    // The world click's questions, in world units.
+    const game::Character* characterAt(game::Vec2 point, std::string_view excludedId) const;
+    std::optional<game::Interaction> interactionAt(game::Vec2 point);
 
     struct Widgets;
     // Every widget the scene adopted, by member name, for tests that drive the HUD.
@@ -302,6 +312,12 @@ private:
     bool abilityArmed() const;
     void dropArmedAbility();
     void submitChat(const std::string& line);
+    // World clicks and interactions (WorldSceneInteraction.cpp), targeting
+    // (WorldSceneTargeting.cpp) and the quest dialog (WorldSceneQuestDialog.cpp).
+    void interact(const game::Interaction& interaction);
+    void applyTargetingAction(const game::TargetingAction& action);
+    void wireQuestDialog();
+    void onQuestDialogue(const core::json& payload);
     void wakeChat();
 
     // Results (WorldSceneResults.cpp, the combat rows in WorldSceneCombatResults.cpp). Handlers
@@ -383,6 +399,7 @@ private:
     void refreshStationPanel();
     void closeDistantStation();
     bool ownsTimedStation();
+    bool showStationTooltip(float x, float y);
 
     // Panel refresh (WorldScenePanelRefresh.cpp).
     void updatePanels();

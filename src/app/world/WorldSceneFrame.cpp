@@ -32,6 +32,7 @@
 #include "game/MarketModel.h"
 #include "game/MerchantModel.h"
 #include "game/ParticleSystem.h"
+#include "game/QuestDialogModel.h"
 #include "game/SpritesheetRegistry.h"
 #include "render/DarknessOverlay.h"
 #include "render/DrawStats.h"
@@ -440,14 +441,11 @@ void WorldScene::renderUpdateFeedback() {
 void WorldScene::stopFeedbackSounds() { feedback->stopSounds(app ? app->sound.get() : nullptr); }
 const std::vector<EffectSprite>& WorldScene::spellVisuals() const { return feedback->spellVisuals(); }
 
-// The ability, targeting, interaction, quest dialog and station features fill these in.
-void WorldScene::noteAbilityRelease() {}
-void WorldScene::handleFearApplied() {}
-void WorldScene::updateApproach() {}
-void WorldScene::updateTargeting() {}
-void WorldScene::dropPendingInteraction() {}
-std::optional<std::string_view> WorldScene::selectedTargetId() const { return std::nullopt; }
-void WorldScene::closeQuestDialog() {}
-void WorldScene::closeDistantQuestDialogAndStation() { closeDistantStation(); }
+// A quest dialog whose NPC the player walked away from closes; a request to another NPC stays.
+// A station window closes when the player is out of the station's reach.
+void WorldScene::closeDistantQuestDialogAndStation() {
+    if (questDialog->tooFar(session->world)) questDialog->dismiss();
+    closeDistantStation();
+}
 
 }  // namespace talmire::app

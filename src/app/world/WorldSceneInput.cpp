@@ -218,12 +218,6 @@ bool WorldScene::isKeyboardWalking() const {
     return own && own->walk && own->walk->notes == "keyboard_movement";
 }
 
-// Targeting's cancel of a queued use comes with the targeting feature.
-void WorldScene::walkTo(const game::WalkOrder& order) {
-    session->connection.clearQueuedAbilityUses();
-    session->requestCharacterWalkTo(order);
-}
-
 void WorldScene::trackTextFocus() {
     const ui::Widget* focused = ui->focus();
     if (focused && focused->wantsTextInput()) {
@@ -270,12 +264,7 @@ void WorldScene::updateCursor() {
     SDL_SetCursor(cursor ? cursor : SDL_GetDefaultCursor());
 }
 
-// Tab targeting, the world click, ability slots and chat commands come with their features.
-bool WorldScene::tabTarget(const SDL_Event&) { return false; }
-void WorldScene::worldClick(float, float) {}
-void WorldScene::useAbilitySlot(int) {}
-bool WorldScene::abilityArmed() const { return false; }
-void WorldScene::dropArmedAbility() {}
+// Chat commands come with their feature.
 void WorldScene::submitChat(const std::string&) {}
 // The chat window's fade comes with the chat feature.
 void WorldScene::wakeChat() {}

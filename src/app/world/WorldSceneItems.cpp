@@ -72,6 +72,7 @@ void WorldScene::wireItemPanels() {
         }
     };
     merchantPanel->onClose = [this] { closePanel(merchantPanel); };
+    wireQuestDialog();
 }
 
 std::optional<ui::DragDrop::Payload> WorldScene::inventoryDragPayload(const std::string& id) {

@@ -22,6 +22,7 @@
 #include "app/panels/MarketPanel.h"
 #include "app/panels/MerchantPanel.h"
 #include "app/panels/StationPanel.h"
+#include "app/panels/QuestDialogPanel.h"
 #include "app/world/ZoneArt.h"
 #include "game/AbilityTargeting.h"
 #include "game/LootState.h"
@@ -29,6 +30,7 @@
 #include "game/MerchantModel.h"
 #include "game/PendingInventoryMove.h"
 #include "game/StationPanelModel.h"
+#include "game/QuestDialogModel.h"
 #include "ui/Tooltip.h"
 #include "ui/UiRoot.h"
 
@@ -39,6 +41,7 @@ void WorldScene::updatePanels() {
     game::expireInventoryMove(pendingInventoryMove, services.clock->now());
     refreshInventoryPanels();
     lootPanel->refresh(*loot);
+    questDialogPanel->refresh(*questDialog);
     refreshMerchant();
     refreshStationPanel();
     refreshMarketPanel();
@@ -55,6 +58,7 @@ void WorldScene::updatePanels() {
     dropWhenClosed(lootPanel, loot->isOpen());
     dropWhenClosed(merchantPanel, merchant->isOpen());
     dropWhenClosed(stationPanel, station->isOpen());
+    dropWhenClosed(questDialogPanel, questDialog->open);
     dropWhenClosed(marketPanel, market->isOpen());
     dismissGoneItemPrompt();
     dismissClosedMarketPrompt();
@@ -130,6 +134,7 @@ void WorldScene::updateHoverTooltip() {
             return;
         }
     }
+    if (showStationTooltip(x, y)) return;
     tooltip->visible = false;
 }
 

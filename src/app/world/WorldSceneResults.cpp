@@ -53,6 +53,7 @@ void WorldScene::onResult(std::string_view name, const core::json& payload) {
         {"resultCharacterWalkTo", &WorldScene::onCharacterWalkTo},
         {"resultMoveCharacter", &WorldScene::onMoveCharacter},
         {"resultSaveAbilityBar", &WorldScene::onSaveAbilityBar},
+        {"resultQuestDialogue", &WorldScene::onQuestDialogue},
         {"resultMarketListings", &WorldScene::onMarketListings},
         {"resultMyMarketListings", &WorldScene::onMyMarketListings},
         {"resultMountFailed", &WorldScene::onMountFailed},

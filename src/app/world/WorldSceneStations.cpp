@@ -143,4 +143,21 @@ bool WorldScene::ownsTimedStation() {
     return ownStationCache.result;
 }
 
+// The time left on the own brew or crop under the pointer, when no widget is there.
+bool WorldScene::showStationTooltip(float x, float y) {
+    if (dragDrop->holding() || !controllableCharacter() || ui->capturesPointer(x, y) || !ownsTimedStation())
+        return false;
+    const auto point = screenCamera.screenToWorld(x, y);
+    const std::optional<game::Interaction> found = interactionAt(game::Vec2{point.x, point.y});
+    if (!found || found->kind != game::InteractionKind::StationOrPlot) return false;
+    const game::World& world = session->world;
+    const game::Station* under = world.stations.findStation(found->id);
+    if (under == nullptr) return false;
+    const std::int64_t wallNow = services.wallClock ? services.wallClock->now() : wallClock.now();
+    const std::optional<game::StationProgress> progress = game::stationProgress(*under, world.myCharacterId, wallNow);
+    if (!progress) return false;
+    tooltip->show({progress->title, progress->text}, x, y);
+    return true;
+}
+
 }  // namespace talmire::app

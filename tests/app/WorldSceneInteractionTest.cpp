@@ -1,0 +1,238 @@
+#include "app/world/WorldScene.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <optional>
+
+#include "WorldSceneFixture.h"
+#include "app/hud/AbilityBar.h"
+#include "app/hud/MerchantActionButton.h"
+#include "app/hud/NoticeBanner.h"
+#include "app/panels/LootPanel.h"
+#include "app/panels/MerchantPanel.h"
+#include "app/panels/QuestDialogPanel.h"
+#include "app/world/GameSession.h"
+#include "game/AbilityTargeting.h"
+#include "game/HitBoxes.h"
+#include "game/Interaction.h"
+#include "game/KeyboardMovement.h"
+#include "game/LootState.h"
+#include "game/MerchantModel.h"
+#include "game/QuestDialogModel.h"
+#include "ui/TextBlock.h"
+#include "ui/UiRoot.h"
+
+namespace talmire::app {
+namespace {
+
+// Clicks on the development server's sample world: the own character at (480, 320), the grey
+// wolf 80 units east (30 hp, 10 per Strike), the trader, the quest giver Old Maren to the west,
+// the copper ore item and the corpse of an old wolf.
+class WorldSceneInteractionTest : public WorldSceneTest {
+protected:
+    struct ScreenPoint {
+        float x = 0, y = 0;
+    };
+
+    void enter() {
+        scene = enterWorld();
+        ASSERT_NE(scene, nullptr);
+        w = scene->widgets();
+        ASSERT_TRUE(stepUntil([&] {
+            return scene->isControllable() && world().findCharacter("npc-sage-1") != nullptr &&
+                   world().findZoneItem("zi-1") != nullptr;
+        }));
+        frames(3);
+    }
+
+    game::World& world() { return scene->gameSession().world; }
+    const game::Character& own() { return *world().myCharacter(); }
+
+    // A whole screen point, clear of every widget, whose world point satisfies `wanted`: searched
+    // outwards from the screen point of `near`.
+    std::optional<ScreenPoint> pointWhere(game::Vec2 near, const std::function<bool(game::Vec2)>& wanted) {
+        const render::Camera& camera = scene->overlayCamera();
+        const render::Camera::Point centre = camera.worldToScreen(near.x, near.y);
+        for (int radius = 0; radius <= 200; radius += 2) {
+            for (int dy = -radius; dy <= radius; dy += 2) {
+                for (int dx = -radius; dx <= radius; dx += 2) {
+                    if (std::max(std::abs(dx), std::abs(dy)) != radius) continue;
+                    const float sx = std::round(static_cast<float>(centre.x) + static_cast<float>(dx));
+                    const float sy = std::round(static_cast<float>(centre.y) + static_cast<float>(dy));
+                    if (scene->uiRoot().widgetAt(sx, sy) != nullptr) continue;
+                    const render::Camera::Point p = camera.screenToWorld(sx, sy);
+                    if (wanted({p.x, p.y})) return ScreenPoint{sx, sy};
+                }
+            }
+        }
+        return std::nullopt;
+    }
+    std::optional<ScreenPoint> interactionPoint(game::Vec2 near, game::InteractionKind kind, const std::string& id) {
+        return pointWhere(near, [&](game::Vec2 p) {
+            const auto found = scene->interactionAt(p);
+            return found && found->kind == kind && found->id == id;
+        });
+    }
+    std::optional<ScreenPoint> groundPoint(game::Vec2 near) {
+        return pointWhere(near, [&](game::Vec2 p) { return !scene->interactionAt(p) && !scene->characterAt(p, {}); });
+    }
+    void click(const ScreenPoint& p) { mouseClick(p.x, p.y); }
+
+    std::string lastPayload(const std::string& name) {
+        const auto sent = receivedNamed(name);
+        return sent.empty() ? std::string() : sent.back()[0].get<std::string>();
+    }
+    // Walks to a free point near `goal` and waits until the character stands where it was sent.
+    void walkNear(game::Vec2 goal) {
+        const auto ground = groundPoint(goal);
+        ASSERT_TRUE(ground);
+        const std::size_t walks = receivedNamed("requestCharacterWalkTo").size();
+        click(*ground);
+        ASSERT_TRUE(stepUntilReceived("requestCharacterWalkTo", walks + 1));
+        const nlohmann::json sent = nlohmann::json::parse(lastPayload("requestCharacterWalkTo"))[0];
+        const game::Vec2 to{sent["x"].get<double>(), sent["y"].get<double>()};
+        ASSERT_TRUE(stepUntil([&] { return !own().walk && std::hypot(own().x - to.x, own().y - to.y) < 1; }));
+        frames(2);
+    }
+
+    WorldScene* scene = nullptr;
+    WorldScene::Widgets w{};
+};
+
+TEST_F(WorldSceneInteractionTest, AClickSelectsTheMonsterASecondClearsItAndTheGroundWalks) {
+    enter();
+    const std::string ownId = own().id;
+    const auto onWolf = pointWhere({580, 340}, [&](game::Vec2 p) {
+        const game::Character* c = scene->characterAt(p, ownId);
+        return c != nullptr && c->id == "npc-wolf-1" && !scene->interactionAt(p);
+    });
+    ASSERT_TRUE(onWolf);
+    const std::size_t walks = receivedNamed("requestCharacterWalkTo").size();
+    click(*onWolf);
+    EXPECT_EQ(scene->targetingModel().target, "npc-wolf-1");
+    click(*onWolf);
+    EXPECT_FALSE(scene->targetingModel().target) << "the second click clears the selection";
+    frames(3);
+    EXPECT_EQ(receivedNamed("requestCharacterWalkTo").size(), walks) << "selecting never walks";
+
+    // A plain walk: the click's offset from the view's centre, scaled by the zoom, from the own position.
+    const auto ground = groundPoint({400, 250});
+    ASSERT_TRUE(ground);
+    const render::Camera& camera = scene->overlayCamera();
+    const int cx = camera.screenWidth / 2;
+    const int cy = camera.screenHeight / 2;
+    const game::WalkOrder expected = game::clickWalkOrder(
+        {own().x, own().y}, {(ground->x - cx) / camera.zoom + cx, (ground->y - cy) / camera.zoom + cy},
+        {static_cast<double>(cx), static_cast<double>(cy)});
+    click(*ground);
+    ASSERT_TRUE(stepUntilReceived("requestCharacterWalkTo", walks + 1));
+    EXPECT_EQ(lastPayload("requestCharacterWalkTo"), "[" + game::characterWalkToPayload(ownId, expected) + "]");
+    EXPECT_EQ(expected.notes, "click_movement");
+}
+
+TEST_F(WorldSceneInteractionTest, NumberKeyStrikesTheWolfUntilItDiesAndItsCorpseIsLootedAfterAWalk) {
+    enter();
+    const auto onWolf = pointWhere({580, 340}, [&](game::Vec2 p) {
+        const game::Character* c = scene->characterAt(p, own().id);
+        return c != nullptr && c->id == "npc-wolf-1" && !scene->interactionAt(p);
+    });
+    ASSERT_TRUE(onWolf);
+    click(*onWolf);
+    ASSERT_EQ(scene->targetingModel().target, "npc-wolf-1");
+
+    keyDown(SDLK_1);
+    EXPECT_TRUE(w.abilityBar->slot(1).pressed) << "the key flashes its slot";
+    keyUp(SDLK_1);
+    const game::AbilityTargeting& targeting = scene->targetingModel();
+    ASSERT_TRUE(stepUntilReceived("requestUseAbility"))
+        << "armed " << targeting.armedAbility.value_or("-") << ", queued " << targeting.queuedAbility.value_or("-")
+        << ", pending " << targeting.pending.has_value() << ", notice " << scene->notice().text;
+    // The wolf has no sheet: its anchor is its position.
+    EXPECT_EQ(lastPayload("requestUseAbility"),
+              R"({"ability":"Strike","recipient_character_id":"npc-wolf-1","x":560.0,"y":320.0})");
+
+    // Two more strikes; a press while the swing is under way is queued and goes out after it.
+    const game::Character* wolf = world().findCharacter("npc-wolf-1");
+    ASSERT_TRUE(stepUntil([&] { return wolf->vital_hp == 20; }));
+    for (int hp : {10, 0}) {
+        pressKey(SDLK_1);
+        ASSERT_TRUE(stepUntil([&] { return wolf->vital_hp == hp; })) << hp;
+    }
+    ASSERT_TRUE(stepUntil([&] { return wolf->isLootableCorpse(); }));
+    ASSERT_TRUE(stepUntil([&] { return !scene->targetingModel().target; })) << "a dead target is dropped";
+
+    // From farther away, a click on the corpse walks into range and loots it on arrival.
+    walkNear({340, 200});
+    const auto onCorpse = interactionPoint({580, 340}, game::InteractionKind::LootCorpse, "npc-wolf-1");
+    ASSERT_TRUE(onCorpse);
+    const std::size_t walks = receivedNamed("requestCharacterWalkTo").size();
+    click(*onCorpse);
+    ASSERT_TRUE(stepUntilReceived("requestCharacterWalkTo", walks + 1));
+    EXPECT_NE(lastPayload("requestCharacterWalkTo").find(R"("notes":"queued_ability_walk")"), std::string::npos);
+    EXPECT_TRUE(receivedNamed("requestLootCorpse").empty()) << "not before arriving";
+    ASSERT_TRUE(stepUntilReceived("requestLootCorpse"));
+    EXPECT_EQ(lastPayload("requestLootCorpse"), R"({"corpse_id":"npc-wolf-1"})");
+    ASSERT_TRUE(stepUntil([&] { return w.lootPanel->visible; }));
+    EXPECT_EQ(scene->lootState().corpse()->corpse_id, "npc-wolf-1");
+}
+
+TEST_F(WorldSceneInteractionTest, AClickOnAnItemPicksItUpAndOnTheMerchantOpensItsPanel) {
+    enter();
+    const auto onItem = interactionPoint({516, 356}, game::InteractionKind::PickUpItem, "zi-1");
+    ASSERT_TRUE(onItem);
+    click(*onItem);
+    ASSERT_TRUE(stepUntilReceived("requestCharacterPickupZoneItem"));
+    EXPECT_EQ(lastPayload("requestCharacterPickupZoneItem"), R"([{"zone_item_id":"zi-1"}])");
+
+    const auto onTrader = interactionPoint({432, 432}, game::InteractionKind::Merchant, "npc-merchant-1");
+    ASSERT_TRUE(onTrader);
+    click(*onTrader);
+    ASSERT_TRUE(stepUntil([&] { return w.merchantPanel->visible; }));
+    EXPECT_TRUE(scene->merchantModel().isOpen());
+    EXPECT_EQ(scene->merchantModel().merchantId(), "npc-merchant-1");
+}
+
+TEST_F(WorldSceneInteractionTest, TheQuestGiversDialogAcceptsAndClosesWhenThePlayerWalksAway) {
+    enter();
+    const auto onGiver = interactionPoint({360, 360}, game::InteractionKind::QuestGiver, "npc-sage-1");
+    ASSERT_TRUE(onGiver);
+    click(*onGiver);
+    ASSERT_TRUE(stepUntilReceived("requestInteractQuestNPC"));
+    EXPECT_EQ(lastPayload("requestInteractQuestNPC"), R"({"npc_id":"npc-sage-1"})");
+    ASSERT_TRUE(stepUntil([&] { return w.questDialogPanel->visible; }));
+    EXPECT_EQ(scene->questDialogModel().mode(), 1);
+    EXPECT_TRUE(w.questDialogPanel->acceptButton->visible);
+    EXPECT_EQ(w.questDialogPanel->acceptButton->label, "Accept Quest");
+    ASSERT_FALSE(w.questDialogPanel->textBlock->paragraphs.empty());
+    EXPECT_EQ(w.questDialogPanel->textBlock->paragraphs[0].text, "Wolves at the Gate");
+    EXPECT_EQ(w.questDialogPanel->textBlock->paragraphs[1].text, "Primary Quest");
+    frames(3);
+    keepPicture(drawnFrame(), "quest-dialog.png");
+
+    const ui::Rect accept = w.questDialogPanel->acceptButton->rect;
+    mouseClick(accept.x + accept.w / 2, accept.y + accept.h / 2);
+    ASSERT_TRUE(stepUntilReceived("requestAcceptQuest"));
+    EXPECT_EQ(lastPayload("requestAcceptQuest"), R"({"npc_id":"npc-sage-1","quest_id":"q-wolves"})");
+    EXPECT_FALSE(w.questDialogPanel->visible);
+    EXPECT_FALSE(scene->questDialogModel().open);
+
+    // Asked again: the quest under way, without a button; walking away closes it.
+    click(*onGiver);
+    ASSERT_TRUE(stepUntil([&] { return w.questDialogPanel->visible; }));
+    EXPECT_EQ(scene->questDialogModel().dialogue.status, "progress");
+    EXPECT_FALSE(w.questDialogPanel->acceptButton->visible);
+    const auto away = groundPoint({640, 470});
+    ASSERT_TRUE(away);
+    click(*away);
+    ASSERT_TRUE(stepUntil([&] { return !w.questDialogPanel->visible; }));
+    EXPECT_FALSE(scene->questDialogModel().open);
+    const game::Character* giver = world().findCharacter("npc-sage-1");
+    const game::Vec2 a = world().characterAnchor(*giver);
+    const game::Vec2 b = world().characterAnchor(own());
+    EXPECT_GT(std::hypot(a.x - b.x, a.y - b.y), 200) << "closed by distance, not by the click";
+}
+
+}  // namespace
+}  // namespace talmire::app

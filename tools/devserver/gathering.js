@@ -1,0 +1,34 @@
+'use strict';
+// A copper vein of the scripted world, a mining node among the zone items to the right of the
+// grey wolf. "requestHarvestMiningNode" with its id answers "resultMineStart".
+
+const kNodeId = 'zi-node-1';
+
+function miningNode() {
+  return { id: kNodeId, item_id: 'copper_vein', x: 680, y: 330, mining_node_id: 'copper_vein' };
+}
+
+function payloadOf(arg) {
+  try {
+    const value = typeof arg === 'string' ? JSON.parse(arg) : arg;
+    return value && typeof value === 'object' && !Array.isArray(value) ? value : {};
+  } catch (error) {
+    return {};
+  }
+}
+
+class Gathering {
+  constructor(socket, characterId) {
+    this.socket = socket;
+    this.characterId = characterId;
+  }
+
+  handle(name, args) {
+    if (name !== 'requestHarvestMiningNode') return false;
+    if (payloadOf(args[0]).zone_item_id !== kNodeId) return true;
+    this.socket.emit('resultMineStart', JSON.stringify({ character_id: this.characterId, zone_item_id: kNodeId, duration: 3000 }));
+    return true;
+  }
+}
+
+module.exports = { Gathering, miningNode, kNodeId };

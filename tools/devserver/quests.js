@@ -1,0 +1,92 @@
+'use strict';
+// The quest giver of the scripted world, Old Maren, 150 units to the left of the own character's start.
+// "requestInteractQuestNPC" with her id answers "resultQuestDialogue": the offer of "Wolves at
+// the Gate" until it is accepted, its progress after, and its completion once the grey wolf
+// lies dead. "requestAcceptQuest" answers "resultAcceptQuest", "requestTurnInQuest"
+// "resultTurnInQuest"; any other NPC id gets the "none" dialogue.
+
+const kGiverId = 'npc-sage-1';
+const kQuest = {
+  id: 'q-wolves', title: 'Wolves at the Gate', type: 'primary', giver_npc_id: kGiverId,
+};
+const kObjectives = [
+  { id: 'o-wolf', type: 'kill', target_id: 'npc_wolf', target_name: 'Grey Wolf', quantity_required: 1, sort_order: 1 },
+  { id: 'o-pelt', type: 'collect', target_id: 'wolf_pelt', target_name: 'Wolf Pelt', quantity_required: 2, sort_order: 2 },
+];
+
+// The quest giver among the world state's characters.
+function questGiver() {
+  return {
+    id: kGiverId, name: 'Old Maren', type: 'npc_questgiver', zone_id: 'mistvale', x: 330, y: 330,
+    vital_hp: 100, vital_hp_max: 100, image_filepath: 'img/sample/player.png',
+  };
+}
+
+function payloadOf(arg) {
+  let value = arg;
+  try {
+    if (typeof value === 'string') value = JSON.parse(value);
+  } catch (error) {
+    return {};
+  }
+  if (Array.isArray(value)) value = value[0];
+  return value && typeof value === 'object' ? value : {};
+}
+
+class Quests {
+  // `wolfDead` tells whether the connection's grey wolf has died.
+  constructor(socket, wolfDead) {
+    this.socket = socket;
+    this.wolfDead = wolfDead;
+    this.state = 'offer';
+  }
+
+  send(name, value) {
+    this.socket.emit(name, JSON.stringify(value));
+  }
+
+  dialogue() {
+    const done = this.wolfDead();
+    const status = this.state === 'offer' ? 'offer' : this.state === 'done' ? 'none' : done ? 'complete' : 'progress';
+    if (status === 'none') return { npc_id: kGiverId, status };
+    return {
+      npc_id: kGiverId, status, quest_id: kQuest.id, quest_title: kQuest.title, quest_type: kQuest.type,
+      dialogue: status === 'complete'
+        ? 'The gate is quiet again. Take this, with my thanks.'
+        : 'Wolves have been prowling at the gate each night. Drive off the grey wolf and bring me two pelts.',
+      objectives: kObjectives,
+      progress: this.state === 'offer' ? [] : [{ objective_id: 'o-wolf', current_count: done ? 1 : 0, is_complete: done }],
+      reward_gold: 25,
+      reward_items: [{ name: 'Health Potion', qty: 1 }, { name: 'Copper Ore', qty: 3 }],
+    };
+  }
+
+  handle(name, args) {
+    const body = payloadOf(args[0]);
+    if (name === 'requestInteractQuestNPC') {
+      this.send('resultQuestDialogue', body.npc_id === kGiverId ? this.dialogue() : { npc_id: body.npc_id || '', status: 'none' });
+      return true;
+    }
+    if (name === 'requestAcceptQuest') {
+      if (body.quest_id !== kQuest.id || this.state !== 'offer') return true;
+      this.state = 'active';
+      this.send('resultAcceptQuest', {
+        quest_state: { quest_id: kQuest.id, status: 'active', progress: [] }, quest_def: kQuest,
+        message: `Quest accepted: ${kQuest.title}`,
+      });
+      return true;
+    }
+    if (name === 'requestTurnInQuest') {
+      if (body.quest_id !== kQuest.id || this.state !== 'active' || !this.wolfDead()) return true;
+      this.state = 'done';
+      this.send('resultTurnInQuest', {
+        quest_id: kQuest.id, quest_title: kQuest.title, message: `Quest complete: ${kQuest.title}`,
+        rewards: [{ type: 'gold', amount: 25 }],
+      });
+      return true;
+    }
+    return false;
+  }
+}
+
+module.exports = { Quests, questGiver, kGiverId };
