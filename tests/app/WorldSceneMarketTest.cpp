@@ -187,9 +187,9 @@ TEST_F(WorldSceneMarketTest, ListingAndCancellingAskFirst) {
 
 TEST_F(WorldSceneMarketTest, EarningsNoticeReachesTheChatAndCollectingEmptiesThem) {
     enter();
-    ASSERT_TRUE(stepUntil([&] { return chatHas("You have 36 Gold in uncollected market earnings!"); }));
     openMarket();
     click(panel->myListingsTab);
+    ASSERT_TRUE(stepUntil([&] { return chatHas("You have 36 Gold in uncollected market earnings!"); }));
     ASSERT_TRUE(stepUntil([&] { return panel->earningsLabel->text == "Uncollected earnings: 36 Gold"; }));
     ASSERT_TRUE(panel->collectButton->enabled);
     click(panel->collectButton);

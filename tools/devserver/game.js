@@ -163,7 +163,6 @@ class GameServer {
       entry.connected = false;
       combat.stop();
     });
-    this.market.welcome(socket);
   }
 
   connected() {

@@ -12,8 +12,8 @@
 //   requestCancelMarketListing {listing_id}: the unsold goods go back to the bag
 //   requestCollectMarketEarnings
 // Each of the last four answers with resultsV1: a resultMarketAction {success, action, amount}
-// and a noticeMessage. A new connection hears of waiting earnings through
-// resultMarketEarningsNotification {uncollected_earnings}.
+// and a noticeMessage. The first look at the own listings on a connection also tells of waiting
+// earnings through resultMarketEarningsNotification {uncollected_earnings}.
 
 const kPageSize = 20;
 const kGoldId = '379d4175-cfcd-11ef-942b-0242ac110002';
@@ -91,8 +91,10 @@ class MarketWorld {
     this[name](socket, who, payloadOf(args));
   }
 
-  // Told once a connection is made: the earnings that wait to be collected.
+  // Told once a connection: the earnings that wait to be collected.
   welcome(socket) {
+    if (socket.data.toldEarnings) return;
+    socket.data.toldEarnings = true;
     if (this.earnings > 0) {
       socket.emit('resultMarketEarningsNotification', JSON.stringify({ uncollected_earnings: this.earnings }));
     }
@@ -125,6 +127,7 @@ class MarketWorld {
   }
 
   requestGetMyMarketListings(socket, who) {
+    this.welcome(socket);
     socket.emit('resultMyMarketListings', JSON.stringify({ listings: this.ownListings(who), uncollected_earnings: this.earnings }));
   }
 
