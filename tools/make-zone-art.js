@@ -119,6 +119,28 @@ writePng('img/sample/board.png', 48, 64, image(48, 64, (x, y) => {
   return null;
 }));
 
+// The crafting stations of the sample world: an anvil (64 x 48), a furnace (64 x 64) and an
+// alchemy table with a flask (48 x 56).
+writePng('img/sample/anvil.png', 64, 48, image(64, 48, (x, y) => {
+  if (y >= 8 && y < 20 && x >= 4 && x < 60) return y < 11 ? [150, 150, 160] : [92, 92, 102];
+  if (y >= 20 && y < 34 && x >= 22 && x < 42) return [78, 78, 88];
+  if (y >= 34 && y < 46 && x >= 12 && x < 52) return [96, 64, 34];
+  return null;
+}));
+writePng('img/sample/furnace.png', 64, 64, image(64, 64, (x, y) => {
+  if (y >= 36 && y < 54 && x >= 20 && x < 44) return noise(x, y, 5) < 0.5 ? [250, 150, 40] : [220, 70, 20];
+  if (y >= 8 && y < 62 && x >= 6 && x < 58) return noise(x, y, 7) < 0.15 ? [70, 60, 56] : [120, 104, 96];
+  if (y < 8 && x >= 24 && x < 40) return [90, 80, 76];
+  return null;
+}));
+writePng('img/sample/alchemy.png', 48, 56, image(48, 56, (x, y) => {
+  if ((x - 24) ** 2 + (y - 16) ** 2 < 100) return [90, 200, 120];
+  if (y < 8 && x >= 21 && x < 27) return [200, 220, 230];
+  if (y >= 28 && y < 34 && x >= 2 && x < 46) return [124, 84, 44];
+  if (y >= 34 && ((x >= 6 && x < 11) || (x >= 37 && x < 42))) return [96, 64, 34];
+  return null;
+}));
+
 // The main menu's row pictures, 48 x 48: a figure, a bag, a spark and a book on a dark tile.
 function menuPicture(rel, inside) {
   writePng(rel, 48, 48, image(48, 48, (x, y) => {

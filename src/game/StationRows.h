@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "game/InventoryItem.h"
 #include "game/ItemDef.h"
 #include "game/KnownRecipes.h"
 
@@ -56,5 +57,10 @@ struct StationSelection {
     std::string recipeId;
     std::int64_t quantity = 1;
 };
+
+// A recipe of `kind` against the inventory: what each ingredient has (the first entry of its
+// item), how many batches can be made, and whether `skill` (hundredths) is below its level.
+RecipeRow makeRecipeRow(const Recipe& recipe, StationKind kind, const std::vector<InventoryItem>& items,
+                        std::int64_t skill);
 
 }  // namespace talmire::game

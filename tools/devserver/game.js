@@ -13,7 +13,8 @@
 // "requestSoundPlaylists" (JSON text
 // {"version": ...}) with "resultSoundPlaylists" (the set, or "unchanged" for the version held);
 // "requestFactionStanding" with "resultFactionStanding"; "requestEcho" with "resultEcho" and
-// the same arguments (round-trip measurements); the item requests from the bag, the merchant and
+// the same arguments (round-trip measurements); the market of market.js and the stations and farm
+// plots of stations.js; the item requests from the bag, the merchant and
 // the corpse of items.js; "requestMount", "requestDismount" and "requestSprint" on the player's own
 // horse, which stands among the characters (riding.js); fighting the grey wolf, looting its
 // corpse and walks (combat.js); the quest giver (quests.js); the mining node (gathering.js); the
@@ -43,6 +44,8 @@ const { worldState, worldStateResultName, spritesheetRegistry, soundPlaylists, k
 const { attachRawPeer } = require('./rawPeer');
 const { ItemWorld } = require('./items');
 const { Riding, ownHorse } = require('./riding');
+const { MarketWorld } = require('./market');
+const { StationWorld } = require('./stations');
 const { Combat } = require('./combat');
 const { Quests, questGiver } = require('./quests');
 const { Gathering, miningNode } = require('./gathering');
@@ -67,6 +70,8 @@ class GameServer {
     this.items = new ItemWorld();
     this.guilds = new GuildWorld();
     this.dead = new Set();  // ids of dead characters (death.js)
+    this.market = new MarketWorld(this.items);
+    this.stations = new StationWorld();
   }
 
   stopRepeats() {
@@ -142,6 +147,7 @@ class GameServer {
       if (name === 'requestWorldState' && typeof args[0] === 'string') {
         if (args[0] === 'Characters') socket.emit('resultSpritesheetRegistry', spritesheetRegistry());
         let state = this.items.withItems(args[0], worldState(args[0], who), who);
+        state = this.stations.withStations(args[0], state, who);
         if (args[0] === 'Characters' && Array.isArray(state)) state = [...state, ownHorse(session.characterId), questGiver()];
         if (args[0] === 'Characters') state = socket.data.mortality.withDeath(state);
         if (args[0] === 'ZoneItems' && Array.isArray(state)) state = [...state, miningNode()];
@@ -173,6 +179,10 @@ class GameServer {
         this.guilds.answer(socket, who, name, args);
       } else if (handlesJournal(name)) {
         answerJournal(socket, name);
+      } else if (this.market.handles(name)) {
+        this.market.answer(socket, who, name, args);
+      } else if (this.stations.handles(name)) {
+        this.stations.answer(socket, who, name, args);
       }
     });
     socket.on('disconnect', () => {

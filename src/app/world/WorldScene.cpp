@@ -259,8 +259,6 @@ void WorldScene::wireMenuButton() {
 }
 
 // The guild, market and station panels' requests come with their features.
-void WorldScene::wireMarket() {}
-void WorldScene::wireStations() {}
 void WorldScene::wireAbilityBar() {
     abilityBar->setOnSlotClicked([this](int slot) { useAbilitySlot(slot); });
     targetFrame->setOnClearTarget([this] { targeting->clearTarget(); });

@@ -54,6 +54,8 @@ struct QuestDialogModel;
 struct Interaction;
 struct TargetingAction;
 class StationPanelModel;
+struct Interaction;
+struct MarketAction;
 struct GuildPanelModel;
 struct PartyPanelModel;
 struct MusicPlaylist;
@@ -132,9 +134,14 @@ class CleaveCrescents;
 class StaggerEffects;
 class EnrageHighlights;
 struct Services;
+struct MarketListRequest;
 
 // The director's playlist for a zone playlist of the world model: tracks under "audio/music/".
 audio::ZonePlaylist toZonePlaylist(const game::MusicPlaylist& playlist);
+
+// A pending station action waits for these fields of its station to move: the brew and crop
+// stages, recipe, seed and start times.
+bool stationChanged(const game::Station& a, const game::Station& b);
 
 // The scene the player plays in. It owns the game session, the zone art and the one UI root whose
 // children are every HUD widget and panel, holds the models behind the panels, and runs the
@@ -190,6 +197,9 @@ public:
     // The item panels' models and pending state; tests open the merchant through its model.
     game::LootState& lootState() const { return *loot; }
     game::MerchantModel& merchantModel() const { return *merchant; }
+    game::MarketModel& marketModel() const { return *market; }
+    game::StationPanelModel& stationModel() const { return *station; }
+    bool stationActionPending() const { return pendingStationAction.has_value(); }
     // Targeting, the interaction approach and the quest dialog, for tests.
     game::AbilityTargeting& targetingModel() const { return *targeting; }
     game::InteractionApproach& interactionApproach() const { return *approach; }
@@ -392,6 +402,32 @@ private:
     void returnToCharacterSelectFromMenu();
     // The floating panels in their fixed search order.
     std::array<ui::Panel*, 13> floatingPanels() const;
+
+    // The market board (WorldSceneMarket.cpp).
+    void openMarket(const game::Interaction& interaction);
+    void refreshMarketListings();
+    void refreshMyMarketListings();
+    void confirmMarketListing(const MarketListRequest& request);
+    void confirmMarketCancel(const std::string& listingId, const std::string& itemName);
+    void onMarketListings(const core::json& payload);
+    void onMyMarketListings(const core::json& payload);
+    void onMarketAction(const game::MarketAction& action);
+    void expireMarketGates();
+    void refreshMarketPanel();
+    void postMarketEarnings();
+    void dismissClosedMarketPrompt();
+
+    // Crafting stations and farm plots (WorldSceneStations.cpp).
+    void openStationPanel(const game::Interaction& interaction);
+    void startStationWork();
+    void notePendingStationAction(bool sent, const std::string& stationId);
+    void clearPendingStationAction();
+    void collectAtStation();
+    void pickUpStation();
+    void refreshStationPanel();
+    void closeDistantStation();
+    bool ownsTimedStation();
+    bool showStationTooltip(float x, float y);
 
     // Panel refresh (WorldScenePanelRefresh.cpp).
     void updatePanels();

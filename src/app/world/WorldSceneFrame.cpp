@@ -426,11 +426,11 @@ void WorldScene::renderUpdateFeedback() {
 void WorldScene::stopFeedbackSounds() { feedback->stopSounds(app ? app->sound.get() : nullptr); }
 const std::vector<EffectSprite>& WorldScene::spellVisuals() const { return feedback->spellVisuals(); }
 
-// The station feature fills these in.
-void WorldScene::closeStation() {}
 // A quest dialog whose NPC the player walked away from closes; a request to another NPC stays.
+// A station window closes when the player is out of the station's reach.
 void WorldScene::closeDistantQuestDialogAndStation() {
     if (questDialog->tooFar(session->world)) questDialog->dismiss();
+    closeDistantStation();
 }
 
 }  // namespace talmire::app

@@ -110,10 +110,8 @@ void WorldScene::interact(const game::Interaction& interaction) {
             showPanel(merchantPanel);
             break;
         }
-        case Kind::StationOrPlot:
-        case Kind::MarketBoard:
-            // The station and market panels open here.
-            break;
+        case Kind::StationOrPlot: openStationPanel(interaction); break;
+        case Kind::MarketBoard: openMarket(interaction); break;
     }
 }
 

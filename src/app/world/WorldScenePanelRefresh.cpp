@@ -27,6 +27,7 @@
 #include "app/panels/LootPanel.h"
 #include "app/panels/MarketPanel.h"
 #include "app/panels/MerchantPanel.h"
+#include "app/panels/StationPanel.h"
 #include "app/panels/QuestDialogPanel.h"
 #include "app/world/ZoneArt.h"
 #include "game/AbilityTargeting.h"
@@ -35,6 +36,7 @@
 #include "game/MarketModel.h"
 #include "game/MerchantModel.h"
 #include "game/PendingInventoryMove.h"
+#include "game/StationPanelModel.h"
 #include "game/QuestDialogModel.h"
 #include "ui/Tooltip.h"
 #include "ui/UiRoot.h"
@@ -42,6 +44,7 @@
 namespace talmire::app {
 
 void WorldScene::updatePanels() {
+    expireMarketGates();
     game::expireInventoryMove(pendingInventoryMove, services.clock->now());
     refreshInventoryPanels();
     if (characterSheetPanel->visible)
@@ -53,8 +56,11 @@ void WorldScene::updatePanels() {
     lootPanel->refresh(*loot);
     questDialogPanel->refresh(*questDialog);
     refreshMerchant();
+    refreshStationPanel();
+    refreshMarketPanel();
     abilitiesPanel->refresh(session->world, zoneArt.get());
     showGuildNotices();
+    postMarketEarnings();
     showStandingChanges();
     chatPanel->setGuildTabShown(session->world.guild.has_value());
     chatPanel->setPartyTabShown(session->world.party.has_value());
@@ -71,8 +77,10 @@ void WorldScene::updatePanels() {
     dropWhenClosed(lootPanel, loot->isOpen());
     dropWhenClosed(merchantPanel, merchant->isOpen());
     dropWhenClosed(questDialogPanel, questDialog->open);
+    dropWhenClosed(stationPanel, station->isOpen());
     dropWhenClosed(marketPanel, market->isOpen());
     dismissGoneItemPrompt();
+    dismissClosedMarketPrompt();
     layoutPanels();
     updateHoverTooltip();
 }
@@ -159,6 +167,7 @@ void WorldScene::updateHoverTooltip() {
             return;
         }
     }
+    if (showStationTooltip(x, y)) return;
     tooltip->visible = false;
 }
 

@@ -56,7 +56,7 @@ bool WorldScene::isExclusive(const ui::Panel* panel) const {
 bool WorldScene::exclusiveModelOpen(const ui::Panel* panel) const {
     if (panel == merchantPanel) return merchant->isOpen();
     if (panel == questDialogPanel) return questDialog->open;
-    if (panel == stationPanel) return station->open;
+    if (panel == stationPanel) return station->isOpen();
     if (panel == marketPanel) return market->isOpen();
     return false;
 }

@@ -16,6 +16,7 @@
 #include "game/CollectionJournal.h"
 #include "game/FloatingTexts.h"
 #include "game/ItemMessages.h"
+#include "game/MarketModel.h"
 #include "game/MessageRecords.h"
 #include "game/ObjectReader.h"
 #include "game/ParticleSystem.h"
@@ -23,6 +24,7 @@
 #include "game/QuestRecords.h"
 #include "game/ResultNotifications.h"
 #include "game/SaturatingMath.h"
+#include "game/StationPanelModel.h"
 
 namespace talmire::app {
 namespace {
@@ -53,6 +55,8 @@ void WorldScene::onResult(std::string_view name, const core::json& payload) {
         {"resultSaveAbilityBar", &WorldScene::onSaveAbilityBar},
         {"resultQuestDialogue", &WorldScene::onQuestDialogue},
         {"resultGuildRoster", &WorldScene::onGuildRoster},
+        {"resultMarketListings", &WorldScene::onMarketListings},
+        {"resultMyMarketListings", &WorldScene::onMyMarketListings},
         {"resultMountFailed", &WorldScene::onMountFailed},
         {"resultStudyItem", &WorldScene::onStudyItem},
         {"resultUseConsumable", &WorldScene::onUseConsumable},
@@ -161,6 +165,7 @@ void WorldScene::onMountFailed(const core::json& payload) {
     const auto failed = game::readMountFailed(payload);
     if (!failed) return;
     if (failed->action != "ability" && !failed->message.empty()) noticeBanner->show(failed->message);
+    if (failed->reason == "mounted" && station->isOpen()) clearPendingStationAction();
 }
 
 void WorldScene::onStudyItem(const core::json& payload) {
@@ -187,6 +192,8 @@ void WorldScene::onResultsV1(const core::json& entries) {
     for (const game::ResultsV1Entry& entry : *read) {
         if (entry.action == "noticeMessage") {
             if (entry.message.is_string()) chatLog->addSystemLine(entry.message.get<std::string>());
+        } else if (entry.action == "resultMarketAction") {
+            if (const auto action = game::readMarketAction(entry.message)) onMarketAction(*action);
         } else if (entry.action == "uiViewLastTargetCharacterSell") {
             if (!entry.message.is_object()) continue;
             const auto gold = core::readIntField(entry.message, "goldEarned", 0);
@@ -313,10 +320,11 @@ void WorldScene::onGatherStart(std::string_view name, const core::json& payload)
     }
 }
 
-// The station panel's part of a cancelled craft comes with the stations.
+// A cancelled craft at the open station ends the wait for its answer.
 void WorldScene::onCraftCancelled(const core::json& payload) {
     const auto cancelled = game::readCraftCancelled(payload);
     if (!cancelled || cancelled->character_id != session->world.myCharacterId) return;
+    if (station->isOpen() && cancelled->target_id == station->stationId()) clearPendingStationAction();
     if (!cancelled->action.empty()) chatLog->addSystemLine("Your " + cancelled->action + " was cancelled.");
 }
 
