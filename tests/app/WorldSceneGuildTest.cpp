@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "WorldSceneFixture.h"
+#include "app/hud/ChatPanel.h"
 #include "app/hud/ChatTabButton.h"
 #include "app/hud/ConfirmPrompt.h"
 #include "app/hud/MerchantActionButton.h"
@@ -97,13 +98,15 @@ TEST_F(WorldSceneGuildTest, CreatingAGuildShowsItsInfoAndTheRosterLoadsOnItsTab)
     EXPECT_EQ(panel->statusText, "Guild name must be 3-32 characters.");
     pressKey(SDLK_g);
     EXPECT_FALSE(panel->visible);
+    EXPECT_FALSE(w.chatPanel->tabs[ChatPanel::kGuildTab]->visible) << "no Guild tab outside a guild";
 
     createGuild();
     EXPECT_EQ(lastPayload("requestCreateGuild"), R"({"name":"Night Watch","tag":"NW"})");
     const game::World& world = scene->gameSession().world;
     EXPECT_EQ(world.guild->rank_id, 0);
-    // The World's guild state is what the chat's Guild tab follows.
-    EXPECT_TRUE(world.guild.has_value());
+    // The guild info brings the chat's Guild tab.
+    frames(1);
+    EXPECT_TRUE(w.chatPanel->tabs[ChatPanel::kGuildTab]->visible);
     EXPECT_EQ(panel->title->text, "Night Watch");
     EXPECT_EQ(panel->guildLine->text, "<NW> Night Watch");
     EXPECT_EQ(panel->rankLine->text, "Your rank: Leader");

@@ -13,6 +13,7 @@
 #include "app/panels/EquipmentPanel.h"
 #include "app/panels/GuildPanel.h"
 #include "app/panels/InventoryPanel.h"
+#include "app/panels/JournalPanel.h"
 #include "app/panels/LootPanel.h"
 #include "app/panels/PartyPanel.h"
 #include "game/LootState.h"
@@ -125,6 +126,23 @@ TEST_F(WorldSceneLayoutOfflineTest, RadarHiddenColumnsStartAt124AndTheClockTurns
     EXPECT_FALSE(w.clockHud->compact);
     EXPECT_FLOAT_EQ(w.equipmentPanel->rect.y, 200) << "the right-hand columns start under the radar";
     EXPECT_FLOAT_EQ(w.guildPanel->rect.y, 124) << "a packed column clear of the radar starts at 124";
+}
+
+TEST_F(WorldSceneLayoutOfflineTest, TheJournalStretchesToTheHeightItsColumnLeaves) {
+    key(*app, SDLK_m);
+    ASSERT_FALSE(scene->hud().radarVisible);
+    key(*app, SDLK_j);
+    step(*app);
+    EXPECT_FLOAT_EQ(w.journalPanel->rect.h, 306) << "its own lines fit as they are";
+    // Asked for more lines than fit between 124 and the bottom strip at 640, it shows the whole
+    // lines that fit, alone at the right and clear of the radar.
+    w.journalPanel->setLines(60);
+    step(*app);
+    step(*app);
+    EXPECT_FLOAT_EQ(w.journalPanel->rect.x + w.journalPanel->rect.w, 1280 - 8);
+    EXPECT_FLOAT_EQ(w.journalPanel->rect.y, 124);
+    EXPECT_LE(w.journalPanel->rect.y + w.journalPanel->rect.h, 640);
+    EXPECT_GT(w.journalPanel->rect.h, 640 - 124 - 40);
 }
 
 }  // namespace

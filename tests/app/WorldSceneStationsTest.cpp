@@ -173,7 +173,10 @@ TEST_F(WorldSceneStationsTest, BrewShowsItsTimeAndTooltipAndIsCollected) {
     EXPECT_EQ(panel->stateLabel->text, "Brewing");
     EXPECT_EQ(panel->timerLabel->text, "about 12 min");
 
-    // The tooltip over the own brewing station, with no widget under the pointer.
+    // The tooltip over the own brewing station, with no widget under the pointer: the window,
+    // placed beside the others, may stand over the station, so it is closed first.
+    pressKey(SDLK_ESCAPE);
+    ASSERT_FALSE(scene->stationModel().isOpen());
     const game::Vec2 station = onScreen(290, 260);
     mouseMove(static_cast<float>(station.x), static_cast<float>(station.y));
     ASSERT_TRUE(stepUntil([&] { return w.tooltip->visible; }));
@@ -187,6 +190,7 @@ TEST_F(WorldSceneStationsTest, BrewShowsItsTimeAndTooltipAndIsCollected) {
     EXPECT_TRUE(w.tooltip->lines[1] == "about 15 min" || w.tooltip->lines[1] == "about 14 min") << w.tooltip->lines[1];
 
     // The brew is ready: collecting sends its request and empties the station.
+    openStation(290, 260, "st-alchemy-1");
     const auto& stored = scene->gameSession().world.stations.stations().at("st-alchemy-1");
     nlohmann::json ready = {{"id", "st-alchemy-1"}, {"character_id", "c-1001"}, {"zone_id", "mistvale"}, {"x", 290},
                             {"y", 260}, {"brew_stage", 2}, {"brewed_at", stored.brewed_at}, {"brew_time_minutes", 12},

@@ -117,7 +117,7 @@ void WorldScene::layoutPanels() {
     const std::array<Packed, 9> table = {{
         {merchantPanel, merchant->isOpen(), kExchangePackHeight, false},
         {questDialogPanel, questDialog->open, kQuestDialogPackHeight, false},
-        {stationPanel, station->open, kExchangePackHeight, false},
+        {stationPanel, station->isOpen(), kExchangePackHeight, false},
         {marketPanel, market->isOpen(), kExchangePackHeight, false},
         {characterSheetPanel, characterSheetPanel->visible, kPackHeight, false},
         {journalPanel, journalPanel->visible, kPackHeight, true},
@@ -146,7 +146,8 @@ void WorldScene::layoutPanels() {
     const float rightLimit = leftEdge.value_or(W) - kGap;
     for (const PanelPacker::Placement& p : PanelPacker::pack(rightLimit, area, items)) {
         ui::Panel& panel = *packed[static_cast<std::size_t>(p.index)];
-        // Resizable panels (the journal, the factions) fit p.height here, before they are placed.
+        if (&panel == journalPanel) journalPanel->fitToHeight(p.height);
+        if (&panel == factionsPanel) factionsPanel->fitToHeight(p.height);
         placeTopRight(panel, panel.offset.w + p.x - W, p.y);
     }
     partyFrames->keepOnScreen(W, H);
