@@ -1,8 +1,9 @@
 // The world scene's panel refresh with every floating panel open and full, as one fixed update
 // makes it: 200 inventory items at slot positions, the equipment, a loot window, a merchant with
-// 100 rows, 50 known abilities with a full bar, the character sheet, 100 chat lines, and the
-// journal, factions, guild and party windows, all placed by the floating-panel layout, with the
-// pointer over the abilities list so the hover tooltip is worked out too. The update is the
+// 100 rows, an own anvil with 100 recipes of four ingredients, the market with 20 listings, a
+// guild roster of 500 members, 50 known abilities with a full bar, the character sheet, 100 chat
+// lines, and the journal, factions and party windows, all placed by the floating-panel layout,
+// with the pointer over the abilities list so the hover tooltip is worked out too. The update is the
 // scene's whole fixed update on a quiet scripted session, of which the panel refresh is nearly
 // all. Goal: under 2 ms (6 % of the 33.3 ms step). Run under Xvfb.
 #include <benchmark/benchmark.h>
@@ -24,16 +25,23 @@
 #include "app/panels/GuildPanel.h"
 #include "app/panels/InventoryPanel.h"
 #include "app/panels/JournalPanel.h"
+#include "app/panels/MarketPanel.h"
 #include "app/panels/PartyPanel.h"
+#include "app/panels/StationPanel.h"
 #include "app/world/GameSession.h"
 #include "app/world/WorldScene.h"
 #include "app/world/ZoneArt.h"
 #include "audio/NullBackend.h"
 #include "core/ServerSelection.h"
 #include "game/ChatLog.h"
+#include "game/Guild.h"
+#include "game/GuildPanelModel.h"
 #include "game/LootState.h"
+#include "game/MarketModel.h"
 #include "game/MerchantModel.h"
+#include "game/StationPanelModel.h"
 #include "support/TempDir.h"
+#include "ui/ScrollList.h"
 #include "ui/Tooltip.h"
 #include "ui/UiRoot.h"
 
@@ -46,6 +54,9 @@ constexpr int kItems = 200;
 constexpr int kStock = 100;
 constexpr int kAbilities = 50;
 constexpr int kChatLines = 100;
+constexpr int kRecipes = 100;
+constexpr int kListings = 20;
+constexpr int kGuildMembers = 500;
 const char* const kZone = "mistvale";
 
 json item(const std::string& id, int i, bool slotted) {
@@ -142,7 +153,44 @@ struct Bench {
         }
         feed->push("resultWorldState_Abilities", abilities);
         feed->push("resultWorldState_Knowledge", knowledge);
+        // An own anvil beside the character, with 100 recipes of four ingredients from the bag.
+        json recipes = json::array();
+        for (int i = 0; i < kRecipes; ++i) {
+            json recipe = {{"id", "recipe-" + std::to_string(i)}, {"name", "Recipe " + std::to_string(i)},
+                           {"output_item_id", "out-" + std::to_string(i)}, {"output_name", "Thing " + std::to_string(i)},
+                           {"required_smithing_level", i % 5 == 0 ? 5000 : 0}, {"craft_duration_ms", 4000}};
+            for (int k = 1; k <= 4; ++k) {
+                const std::string at = "ingredient_" + std::to_string(k);
+                recipe[at + "_item_id"] = "def" + std::to_string((i + k * 7) % 40);
+                recipe[at + "_qty"] = 1 + (i + k) % 3;
+                recipe[at + "_name"] = "Item " + std::to_string((i + k * 7) % 40);
+            }
+            recipes.push_back(recipe);
+        }
+        json anvil = {{"id", "st-anvil-1"}, {"character_id", "c-1001"}, {"zone_id", kZone}, {"x", 540}, {"y", 470}};
+        feed->push("resultWorldState_SmithingStations",
+                   json{{"stations", json::array({anvil})}, {"knownRecipes", recipes}, {"recipes", recipes}});
+        feed->push("resultWorldState_ZoneObjects",
+                   json::array({{{"id", "zo-1"}, {"type", "object"}, {"name", "Market Board"}, {"x", 480}, {"y", 430}}}));
+        feed->push("resultGuildInfo", json{{"guild_id", "g-1"}, {"name", "Night Watch"}, {"tag", "NW"},
+                                           {"motd", "Meet at the well"}, {"rank_id", 0}});
         feed->session().update();
+    }
+
+    // 500 members of every rank, a fifth of them online.
+    static std::vector<game::GuildMember> guildRoster() {
+        std::vector<game::GuildMember> roster;
+        for (int i = 0; i < kGuildMembers; ++i) {
+            game::GuildMember member;
+            member.rank_id = i == 0 ? 0 : 1 + i % 3;
+            member.character_id = i == 0 ? "c-1001" : "c-" + std::to_string(3000 + i);
+            member.name = i == 0 ? "Ayla" : "Member " + std::to_string(i);
+            member.rank_name = member.rank_id == 0 ? "Leader" : member.rank_id == 1 ? "Officer" : "Member";
+            member.is_online = i % 5 == 0;
+            member.last_online = "2026-12-01T10:00:00Z";
+            roster.push_back(std::move(member));
+        }
+        return roster;
     }
 
     void openEverything() {
@@ -163,6 +211,35 @@ struct Bench {
             corpse.items.push_back(loot);
         }
         scene->lootState().show(corpse);
+        // The anvil's window, the market with a page of listings, the guild's roster tab.
+        if (scene->stationModel().open(world, "st-anvil-1")) w.stationPanel->visible = true;
+        // The board's centre, its picture not loaded (64 x 96).
+        scene->marketModel().open("zo-1", game::Vec2{512, 478}, "c-1001", world.inventory.items());
+        std::vector<game::MarketListing> listings;
+        for (int i = 0; i < kListings; ++i) {
+            game::MarketListing listing;
+            listing.id = "listing-" + std::to_string(i);
+            listing.seller_character_id = "c-" + std::to_string(4000 + i);
+            listing.seller_name = "Seller " + std::to_string(i);
+            listing.item_id = "def" + std::to_string(i % 40);
+            listing.item_name = "Item " + std::to_string(i);
+            listing.item_image = "img/items/icon" + std::to_string(i % 40) + ".png";
+            listing.price_per_unit = 5 + i;
+            listing.quantity = 3 + i % 4;
+            listing.status = "active";
+            listings.push_back(std::move(listing));
+        }
+        game::MarketModel& market = scene->marketModel();
+        if (market.mayRequestListings(clock.now())) market.markListingsRequested(clock.now());
+        if (!market.applyListings(std::move(listings))) error = "the market took no listings";
+        w.marketPanel->visible = true;
+        // The roster as if its request had been answered.
+        game::GuildPanelModel& guild = scene->guildModel();
+        guild.setOpen(true);
+        guild.setTab(1);
+        guild.takeRetry();
+        guild.beginRequest();
+        guild.applyRoster(guildRoster());
         for (int i = 0; i < kChatLines; ++i) scene->chat().addSystemLine("A line of chat number " + std::to_string(i));
         // The pointer rests on the second row of the abilities list.
         frame();
@@ -200,6 +277,11 @@ void BM_PanelRefreshUpdate(benchmark::State& state) {
     state.counters["abilities"] = static_cast<double>(w.abilitiesPanel->list->entries().size());
     state.counters["merchant_open"] = b.scene->merchantModel().isOpen() ? 1 : 0;
     state.counters["loot_open"] = b.scene->lootState().isOpen() ? 1 : 0;
+    state.counters["station_open"] = b.scene->stationModel().isOpen() ? 1 : 0;
+    state.counters["market_open"] = b.scene->marketModel().isOpen() ? 1 : 0;
+    state.counters["station_lines"] = static_cast<double>(w.stationPanel->list->items.size());
+    state.counters["listings"] = static_cast<double>(b.scene->marketModel().listings().size());
+    state.counters["roster_rows"] = static_cast<double>(w.guildPanel->rosterList->rows.size());
 }
 BENCHMARK(BM_PanelRefreshUpdate)->Unit(benchmark::kMicrosecond);
 
