@@ -231,6 +231,11 @@ std::vector<nlohmann::json> WorldSceneTest::receivedNamed(const std::string& nam
     return found;
 }
 
+std::string WorldSceneTest::lastPayload(const std::string& name) {
+    const auto sent = receivedNamed(name);
+    return sent.empty() ? std::string() : sent.back()[0].get<std::string>();
+}
+
 bool WorldSceneTest::stepUntilReceived(const std::string& name, std::size_t count) {
     return stepUntil([&] { return receivedNamed(name).size() >= count; });
 }

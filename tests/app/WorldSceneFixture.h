@@ -86,6 +86,8 @@ protected:
     nlohmann::json received();
     // The received events of that name, each as its argument list.
     std::vector<nlohmann::json> receivedNamed(const std::string& name);
+    // The JSON text of the last event of that name the server received; empty when none came.
+    std::string lastPayload(const std::string& name);
     // Runs frames until the server has received `count` events of that name.
     bool stepUntilReceived(const std::string& name, std::size_t count = 1);
 

@@ -59,11 +59,6 @@ protected:
         });
     }
 
-    std::string lastPayload(const std::string& name) {
-        const auto sent = receivedNamed(name);
-        return sent.empty() ? std::string() : sent.back()[0].get<std::string>();
-    }
-
     // Creates "Night Watch" <NW> through the form and waits for the guild.
     void createGuild() {
         pressKey(SDLK_g);

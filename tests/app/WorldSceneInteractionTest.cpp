@@ -80,10 +80,6 @@ protected:
     }
     void click(const ScreenPoint& p) { mouseClick(p.x, p.y); }
 
-    std::string lastPayload(const std::string& name) {
-        const auto sent = receivedNamed(name);
-        return sent.empty() ? std::string() : sent.back()[0].get<std::string>();
-    }
     // Walks to a free point near `goal` and waits until the character stands where it was sent.
     void walkNear(game::Vec2 goal) {
         const auto ground = groundPoint(goal);

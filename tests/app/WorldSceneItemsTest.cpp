@@ -77,11 +77,6 @@ protected:
     }
 
     // The last payload the server received under that name, as its JSON text.
-    std::string lastPayload(const std::string& name) {
-        const auto sent = receivedNamed(name);
-        return sent.empty() ? std::string() : sent.back()[0].get<std::string>();
-    }
-
     WorldScene* scene = nullptr;
     WorldScene::Widgets w{};
 };

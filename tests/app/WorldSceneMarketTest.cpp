@@ -65,11 +65,6 @@ protected:
         typeText(text);
     }
 
-    std::string lastPayload(const std::string& name) {
-        const auto sent = receivedNamed(name);
-        return sent.empty() ? std::string() : sent.back()[0].get<std::string>();
-    }
-
     bool chatHas(const std::string& text) const {
         for (const game::ChatMessage& line : scene->chat().tab(0))
             if (line.text == text) return true;

@@ -63,11 +63,6 @@ protected:
         mouseClick(r.x + 40, r.y + panel->list->rowHeight * (static_cast<float>(index) + 0.5f));
     }
 
-    std::string lastPayload(const std::string& name) {
-        const auto sent = receivedNamed(name);
-        return sent.empty() ? std::string() : sent.back()[0].get<std::string>();
-    }
-
     bool chatHas(const std::string& text) const {
         for (const game::ChatMessage& line : scene->chat().tab(0))
             if (line.text == text) return true;

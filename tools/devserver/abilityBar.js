@@ -4,15 +4,7 @@
 // slots when every id is an ability the character knows and every slot lies in 1..5, else a
 // failure with an error text. Nothing is remembered between connections.
 
-function payloadOf(arg) {
-  if (typeof arg !== 'string') return arg && typeof arg === 'object' ? arg : {};
-  try {
-    const value = JSON.parse(arg);
-    return value && typeof value === 'object' ? value : {};
-  } catch (error) {
-    return {};
-  }
-}
+const { payloadOf } = require('./payload');
 
 // `knownIds` gives the ids of the abilities the character knows.
 function answerSaveAbilityBar(socket, args, knownIds) {

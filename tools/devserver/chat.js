@@ -4,6 +4,8 @@
 // scripted player (party.js) is echoed as sent and answered by that player; a whisper to anyone
 // else gets the server's error line. A line that is only "!error" gets an error line too.
 
+const { payloadOf } = require('./payload');
+
 const { kScriptedPlayers } = require('./party');
 
 const kChannelOf = {
@@ -11,17 +13,6 @@ const kChannelOf = {
   requestSendMessage: ['resultSendMessage', 'local'],
   requestGuildChat: ['resultGuildChat', 'guild'],
 };
-
-function payloadOf(arg) {
-  if (arg && typeof arg === 'object') return arg;
-  if (typeof arg !== 'string') return {};
-  try {
-    const value = JSON.parse(arg);
-    return value && typeof value === 'object' ? value : {};
-  } catch (error) {
-    return {};
-  }
-}
 
 // Handles the chat requests of one connection; false for any other request.
 class Chat {

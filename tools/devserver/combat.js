@@ -6,22 +6,13 @@
 // is echoed as "resultCharacterWalkTo" and, once the walk would have ended, the position
 // ("resultMoveCharacter"). A use on anything else fails with "Invalid target.".
 
+const { payloadOf } = require('./payload');
+
 const kWolfId = 'npc-wolf-1';
 const kWolfHp = 30;
 const kDamage = 10;
 const kStepsPerSecond = 30;
 const kAbilities = { strike: 'Strike', melee1: 'melee1' };
-
-function payloadOf(arg) {
-  let value = arg;
-  try {
-    if (typeof value === 'string') value = JSON.parse(value);
-  } catch (error) {
-    return {};
-  }
-  if (Array.isArray(value)) value = value[0];
-  return value && typeof value === 'object' ? value : {};
-}
 
 class Combat {
   constructor(socket, characterId) {

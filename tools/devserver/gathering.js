@@ -2,19 +2,12 @@
 // A copper vein of the scripted world, a mining node among the zone items to the right of the
 // grey wolf. "requestHarvestMiningNode" with its id answers "resultMineStart".
 
+const { payloadOf } = require('./payload');
+
 const kNodeId = 'zi-node-1';
 
 function miningNode() {
   return { id: kNodeId, item_id: 'copper_vein', x: 680, y: 330, mining_node_id: 'copper_vein' };
-}
-
-function payloadOf(arg) {
-  try {
-    const value = typeof arg === 'string' ? JSON.parse(arg) : arg;
-    return value && typeof value === 'object' && !Array.isArray(value) ? value : {};
-  } catch (error) {
-    return {};
-  }
 }
 
 class Gathering {

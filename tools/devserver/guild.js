@@ -24,6 +24,8 @@
 // Test control (with --test-controls), under /__test/game/guild:
 //   POST /invite   Ann invites every connected player that has no guild (resultGuildInvite)
 
+const { payloadOf } = require('./payload');
+
 const express = require('express');
 
 const kRankNames = ['Leader', 'Officer', 'Member', 'Recruit'];
@@ -35,16 +37,6 @@ const kScripted = {
   bo: { id: 'c-bo', name: 'Bo', lastSeenAgoMs: 2 * 24 * kHour },
 };
 const kAnn = { id: 'c-ann', name: 'Ann' };
-
-function payloadOf(arg) {
-  if (typeof arg !== 'string') return arg && typeof arg === 'object' ? arg : {};
-  try {
-    const value = JSON.parse(arg);
-    return value && typeof value === 'object' ? value : {};
-  } catch (error) {
-    return {};
-  }
-}
 
 class GuildWorld {
   constructor() {

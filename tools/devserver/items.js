@@ -20,6 +20,8 @@
 //   requestCharacterBuyMerchantInventoryItem / ...Sell...  the bag and the merchant's stock
 // The bag and the stock go out as setCharacterInventoryItems {character_id, inventory_items}.
 
+const { payloadOf } = require('./payload');
+
 const kMerchantId = 'npc-merchant-1';
 const kCorpseId = 'npc-wolf-2';
 // The currency's item id, which the client counts gold by.
@@ -103,16 +105,6 @@ function startingCorpse() {
 }
 
 // The payload as the client sent it: JSON text, the merchant's wrapped in a one-element array.
-function requestBody(args) {
-  let value = args[0];
-  try {
-    if (typeof value === 'string') value = JSON.parse(value);
-  } catch (error) {
-    return {};
-  }
-  if (Array.isArray(value)) value = value[0];
-  return value && typeof value === 'object' ? value : {};
-}
 
 class ItemWorld {
   constructor() {
@@ -147,7 +139,7 @@ class ItemWorld {
   }
 
   answer(socket, who, name, args) {
-    this[name](socket, who, requestBody(args));
+    this[name](socket, who, payloadOf(args[0]));
   }
 
   sendBag(socket, who) {

@@ -15,6 +15,8 @@
 // and a noticeMessage. The first look at the own listings on a connection also tells of waiting
 // earnings through resultMarketEarningsNotification {uncollected_earnings}.
 
+const { payloadOf } = require('./payload');
+
 const kPageSize = 20;
 const kGoldId = '379d4175-cfcd-11ef-942b-0242ac110002';
 
@@ -52,17 +54,6 @@ function startingListings() {
   return list;
 }
 
-function payloadOf(args) {
-  let value = args[0];
-  try {
-    if (typeof value === 'string') value = JSON.parse(value);
-  } catch (error) {
-    return {};
-  }
-  if (Array.isArray(value)) value = value[0];
-  return value && typeof value === 'object' ? value : {};
-}
-
 const wholeNumber = (value, fallback) => (Number.isInteger(value) ? value : fallback);
 
 class MarketWorld {
@@ -88,7 +79,7 @@ class MarketWorld {
   }
 
   answer(socket, who, name, args) {
-    this[name](socket, who, payloadOf(args));
+    this[name](socket, who, payloadOf(args[0]));
   }
 
   // Told once a connection: the earnings that wait to be collected.

@@ -20,6 +20,8 @@
 //   POST /arrive   Bryn enters the zone ("resultAddCharacter") for every client
 //   POST /config   {"acceptMs": ms, "expiresMs": ms} for what follows
 
+const { payloadOf } = require('./payload');
+
 const express = require('express');
 
 const kZone = 'mistvale';
@@ -35,17 +37,6 @@ function bryn() {
     id: 'c-bryn', name: 'Bryn', type: 'player', zone_id: kZone, x: 540, y: 380,
     vital_hp: 45, vital_hp_max: 60, vital_mp: 10, vital_mp_max: 40, vital_sp: 50, vital_sp_max: 60,
   };
-}
-
-function payloadOf(arg) {
-  if (arg && typeof arg === 'object') return arg;
-  if (typeof arg !== 'string') return {};
-  try {
-    const value = JSON.parse(arg);
-    return value && typeof value === 'object' ? value : {};
-  } catch (error) {
-    return {};
-  }
 }
 
 function scripted(name) {

@@ -5,6 +5,8 @@
 // lies dead. "requestAcceptQuest" answers "resultAcceptQuest", "requestTurnInQuest"
 // "resultTurnInQuest"; any other NPC id gets the "none" dialogue.
 
+const { payloadOf } = require('./payload');
+
 const kGiverId = 'npc-sage-1';
 const kQuest = {
   id: 'q-wolves', title: 'Wolves at the Gate', type: 'primary', giver_npc_id: kGiverId,
@@ -20,17 +22,6 @@ function questGiver() {
     id: kGiverId, name: 'Old Maren', type: 'npc_questgiver', zone_id: 'mistvale', x: 330, y: 330,
     vital_hp: 100, vital_hp_max: 100, image_filepath: 'img/sample/player.png',
   };
-}
-
-function payloadOf(arg) {
-  let value = arg;
-  try {
-    if (typeof value === 'string') value = JSON.parse(value);
-  } catch (error) {
-    return {};
-  }
-  if (Array.isArray(value)) value = value[0];
-  return value && typeof value === 'object' ? value : {};
 }
 
 class Quests {

@@ -5,6 +5,7 @@
 // "requestDismount" puts them down again. Each connection rides on its own.
 
 const { horseRideLayers } = require('../character-art');
+const { payloadOf } = require('./payload');
 
 const kHorseSheet = 'horse_bay';
 const kMeter = { max_ms: 10000, start_ms: 2000, drain: -1, refill: 0.5 };
@@ -15,16 +16,6 @@ function ownHorse(characterId) {
     id: `horse-${characterId}`, name: 'Bay Horse', type: 'npc_mount', zone_id: 'mistvale', x: 430, y: 390,
     vital_hp: 50, vital_hp_max: 50, spritesheet_id: kHorseSheet, mount_owner_id: characterId,
   };
-}
-
-function payloadOf(arg) {
-  if (typeof arg !== 'string') return arg && typeof arg === 'object' ? arg : {};
-  try {
-    const value = JSON.parse(arg);
-    return value && typeof value === 'object' ? value : {};
-  } catch (error) {
-    return {};
-  }
 }
 
 // Handles the riding requests of one connection; false for any other request.

@@ -18,6 +18,8 @@
 //       the removed result of the kind ({id})
 // A brew takes its recipe's minutes; tests move it on with /__test/game/emit.
 
+const { payloadOf } = require('./payload');
+
 const kCraftMs = 400;
 
 const kKinds = {
@@ -81,17 +83,6 @@ function startingStations(ownerId) {
   };
 }
 
-function payloadOf(args) {
-  let value = args[0];
-  try {
-    if (typeof value === 'string') value = JSON.parse(value);
-  } catch (error) {
-    return {};
-  }
-  if (Array.isArray(value)) value = value[0];
-  return value && typeof value === 'object' ? value : {};
-}
-
 class StationWorld {
   constructor() {
     this.stations = null;  // made on first use, owned by the connected character
@@ -120,7 +111,7 @@ class StationWorld {
   }
 
   answer(socket, who, name, args) {
-    const body = payloadOf(args);
+    const body = payloadOf(args[0]);
     const stations = this.of(who);
     if (name in kStartRequests) return this.craft(socket, who, kStartRequests[name], body);
     for (const [kind, info] of Object.entries(kKinds)) {

@@ -9,6 +9,8 @@
 //                every connected client changes zone; by default through the portal or the door
 //                of the zone it stands in.
 
+const { payloadOf } = require('./payload');
+
 const { kArt } = require('./sampleZone');
 
 const kHome = 'mistvale';
@@ -30,19 +32,6 @@ const kSecondZone = {
 function exitObject(zoneId) {
   const { to, transition, arrive, ...object } = kExits[zoneId];
   return { ...object, image_filepath: kArt.object };
-}
-
-function payloadOf(arg) {
-  let value = arg;
-  if (typeof value === 'string') {
-    try {
-      value = JSON.parse(value);
-    } catch (error) {
-      return {};
-    }
-  }
-  if (Array.isArray(value)) value = value[0];
-  return value && typeof value === 'object' ? value : {};
 }
 
 // The world-state records (with their sample art) and the second zone and the portal added.
