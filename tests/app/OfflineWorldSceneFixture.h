@@ -2,6 +2,8 @@
 
 #include <memory>
 
+#include <SDL.h>
+
 #include "FrontEndFixture.h"
 #include "app/world/GameSession.h"
 #include "app/world/WorldScene.h"
@@ -45,6 +47,33 @@ protected:
         app->push(std::move(scene));
         step(*app);
         return raw;
+    }
+
+    // A left-button press, release or motion (or a wheel turn of wheelDy) at (x, y), pushed into
+    // the event queue and run by one frame.
+    void pointer(Uint32 type, float x, float y, float wheelDy = 0) {
+        SDL_Event event{};
+        event.type = type;
+        if (type == SDL_MOUSEMOTION) {
+            event.motion.windowID = SDL_GetWindowID(app->window);
+            event.motion.x = static_cast<int>(x);
+            event.motion.y = static_cast<int>(y);
+        } else if (type == SDL_MOUSEWHEEL) {
+            event.wheel.windowID = SDL_GetWindowID(app->window);
+            event.wheel.y = static_cast<Sint32>(wheelDy);
+            event.wheel.preciseY = wheelDy;
+            event.wheel.mouseX = static_cast<int>(x);
+            event.wheel.mouseY = static_cast<int>(y);
+        } else {
+            event.button.windowID = SDL_GetWindowID(app->window);
+            event.button.button = SDL_BUTTON_LEFT;
+            event.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
+            event.button.clicks = 1;
+            event.button.x = static_cast<int>(x);
+            event.button.y = static_cast<int>(y);
+        }
+        SDL_PushEvent(&event);
+        step(*app);
     }
 
     template <class T>

@@ -40,30 +40,6 @@ protected:
         key(*app, SDLK_RETURN);
     }
 
-    void pointer(Uint32 type, float x, float y, float wheelDy = 0) {
-        SDL_Event event{};
-        event.type = type;
-        if (type == SDL_MOUSEMOTION) {
-            event.motion.windowID = SDL_GetWindowID(app->window);
-            event.motion.x = static_cast<int>(x);
-            event.motion.y = static_cast<int>(y);
-        } else if (type == SDL_MOUSEWHEEL) {
-            event.wheel.windowID = SDL_GetWindowID(app->window);
-            event.wheel.y = static_cast<Sint32>(wheelDy);
-            event.wheel.preciseY = wheelDy;
-            event.wheel.mouseX = static_cast<int>(x);
-            event.wheel.mouseY = static_cast<int>(y);
-        } else {
-            event.button.windowID = SDL_GetWindowID(app->window);
-            event.button.button = SDL_BUTTON_LEFT;
-            event.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
-            event.button.clicks = 1;
-            event.button.x = static_cast<int>(x);
-            event.button.y = static_cast<int>(y);
-        }
-        SDL_PushEvent(&event);
-        step(*app);
-    }
 
     const std::string& lastLine(int tab) const { return scene->chat().tab(tab).back().text; }
 

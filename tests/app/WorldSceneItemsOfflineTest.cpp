@@ -23,24 +23,6 @@ protected:
         if (app) scene = enterScene();
     }
 
-    void pointer(Uint32 type, float x, float y) {
-        SDL_Event event{};
-        event.type = type;
-        if (type == SDL_MOUSEMOTION) {
-            event.motion.windowID = SDL_GetWindowID(app->window);
-            event.motion.x = static_cast<int>(x);
-            event.motion.y = static_cast<int>(y);
-        } else {
-            event.button.windowID = SDL_GetWindowID(app->window);
-            event.button.button = SDL_BUTTON_LEFT;
-            event.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
-            event.button.clicks = 1;
-            event.button.x = static_cast<int>(x);
-            event.button.y = static_cast<int>(y);
-        }
-        SDL_PushEvent(&event);
-        step(*app);
-    }
 
     WorldScene* scene = nullptr;
 };
