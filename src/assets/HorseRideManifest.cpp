@@ -12,8 +12,6 @@ using core::json;
 
 std::unexpected<std::string> bad(const std::string& what) { return std::unexpected("horse ride: bad " + what); }
 
-int low32(std::int64_t value) { return static_cast<int>(static_cast<std::uint32_t>(value)); }
-
 std::optional<HorseRideManifest::Gallop> readGallop(const json& document,
                                                     const std::map<std::string, std::vector<HorseRideManifest::RideFrame>>& animations) {
     const json* gallop = core::findField(document, "gallop");

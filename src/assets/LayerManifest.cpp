@@ -9,9 +9,6 @@ namespace {
 
 using core::json;
 
-// Integers are kept as the low 32 bits of the 64-bit value read.
-int low32(std::int64_t value) { return static_cast<int>(static_cast<std::uint32_t>(value)); }
-
 // The core field readers take the plain JSON type. For the order-keeping type they get a
 // one-member object holding a copy of the member; containers are never copied (the readers
 // only look at their kind), so a deeply nested member costs nothing here.

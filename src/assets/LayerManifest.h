@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <expected>
 #include <map>
 #include <optional>
@@ -73,5 +74,7 @@ bool readIntMember(const OrderedJson& value, const char* name, int& out, int fal
 bool readPoint(const nlohmann::json& value, const char* name, int& x, int& y);
 bool readPoint(const OrderedJson& value, const char* name, int& x, int& y);
 std::string layerManifestError(std::string what);
+// An integer as the readers keep it: its low 32 bits.
+inline int low32(std::int64_t value) { return static_cast<int>(static_cast<std::uint32_t>(value)); }
 
 }  // namespace talmire::assets

@@ -11,8 +11,8 @@ namespace talmire::game {
 namespace {
 
 constexpr const char* kBasicAttack = "melee1";
-// Ability walks stop this far inside the range; a waiting use counts as in range this far inside.
-constexpr double kApproachMargin = 25;
+// Ability walks stop kApproachMargin inside the range; a waiting use counts as in range this far
+// inside.
 constexpr double kUseMargin = 10;
 // A moving target is followed after it moved this far, at most this often.
 constexpr double kFollowDistance = 20;

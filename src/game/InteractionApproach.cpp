@@ -9,11 +9,9 @@
 namespace talmire::game {
 namespace {
 
-// Interactions and ability walks share these: the approach stops this far inside the range.
-constexpr double kApproachMargin = 25;
 constexpr const char* kApproachNotes = "queued_ability_walk";
 // A walk that ended short is given up this long after the approach began, at the earliest.
-constexpr std::int64_t kGiveUpAfterMs = 501;
+constexpr std::int64_t kInteractionGiveUpAfterMs = 501;
 
 bool targetStillThere(const World& world, const Character& own, InteractionKind kind, const std::string& id) {
     switch (kind) {
@@ -100,7 +98,7 @@ ApproachStep updateApproach(InteractionApproach& approach, const World& world) {
         approach.pending.reset();
         return step;
     }
-    if (approach.clock->now() - approach.startedAt < kGiveUpAfterMs || own->walk) return step;
+    if (approach.clock->now() - approach.startedAt < kInteractionGiveUpAfterMs || own->walk) return step;
     approach.pending.reset();
     return step;
 }

@@ -16,6 +16,9 @@ namespace talmire::game {
 
 class World;
 
+// Interactions and ability walks share this: the approach stops this far inside the range.
+inline constexpr double kApproachMargin = 25;
+
 // The one interaction the own character is walking to, if any.
 class InteractionApproach {
 public:

@@ -1,15 +1,6 @@
 #include "game/InventoryItem.h"
 
 namespace talmire::game {
-namespace {
-
-std::optional<std::int64_t> presentInt(ObjectReader& reader, const char* key) {
-    if (reader.find(key) == nullptr) return std::nullopt;
-    return reader.optionalInt(key, 0);
-}
-
-}  // namespace
-
 std::optional<std::int32_t> readBagPosition(ObjectReader& reader, const char* key) {
     if (reader.find(key) == nullptr) return std::nullopt;
     const std::int64_t slot = reader.optionalInt(key, -1);
@@ -23,7 +14,7 @@ ReadResult<InventoryItem> readInventoryItem(const json& value) {
     entry.id = reader.requireString("id");
     entry.item_id = reader.optionalString("item_id");
     entry.quantity = reader.optionalInt("quantity", 1);
-    entry.uses_remaining = presentInt(reader, "uses_remaining");
+    entry.uses_remaining = reader.presentInt("uses_remaining");
     entry.slot_index = readBagPosition(reader, "slot_index");
     entry.item = readItemMember(reader);
     if (entry.item_id.empty()) entry.item_id = entry.item.id;
@@ -43,7 +34,7 @@ ReadResult<EquipmentSlot> readEquipmentSlot(const json& value) {
     EquipmentSlot slot;
     slot.id = reader.optionalString("id");
     slot.item_id = reader.optionalString("item_id");
-    slot.uses_remaining = presentInt(reader, "uses_remaining");
+    slot.uses_remaining = reader.presentInt("uses_remaining");
     slot.item = readItemMember(reader);
     if (slot.item_id.empty()) slot.item_id = slot.item.id;
     return reader.finish(std::move(slot));

@@ -17,15 +17,6 @@ const std::array<ItemBonus, 12> itemBonusTable = {{
     {"weapon_power", "Weapon power"},
 }};
 
-namespace {
-
-std::optional<std::int64_t> presentInt(ObjectReader& reader, const char* key) {
-    if (reader.find(key) == nullptr) return std::nullopt;
-    return reader.optionalInt(key, 0);
-}
-
-}  // namespace
-
 bool ItemDef::isEquippable() const { return !equipment_slot.empty() && !is_stackable; }
 
 bool ItemDef::isConsumable() const { return type == "consumable"; }
@@ -45,9 +36,9 @@ ReadResult<ItemDef> readItemDef(const json& value) {
     item.description = reader.optionalString("description");
     item.image_filepath = reader.optionalString("image_filepath");
     item.equipment_slot = reader.optionalString("equipment_slot");
-    item.value = presentInt(reader, "value");
+    item.value = reader.presentInt("value");
     item.is_stackable = reader.optionalBool("is_stackable");
-    item.max_uses = presentInt(reader, "max_uses");
+    item.max_uses = reader.presentInt("max_uses");
     item.tool_type = reader.optionalString("tool_type");
     item.auto_attack_ability_id = reader.optionalString("auto_attack_ability_id");
     item.growth_time_minutes = reader.optionalInt("growth_time_minutes", 0);

@@ -64,6 +64,16 @@ double ObjectReader::optionalNumber(const char* key, double fallback) {
     return *result;
 }
 
+std::optional<std::int64_t> ObjectReader::presentInt(const char* key) {
+    if (find(key) == nullptr) return std::nullopt;
+    return optionalInt(key, 0);
+}
+
+std::optional<double> ObjectReader::presentNumber(const char* key) {
+    if (find(key) == nullptr) return std::nullopt;
+    return optionalNumber(key, 0.0);
+}
+
 double ObjectReader::optionalPosition(const char* key, double fallback) {
     const double value = optionalNumber(key, fallback);
     if (std::isfinite(value) && std::fabs(value) <= kMaxWorldCoordinate) return value;

@@ -55,6 +55,9 @@ public:
     // As optionalInt, saturated to the int32 range.
     std::int32_t optionalInt32(const char* key, std::int32_t fallback);
     double optionalNumber(const char* key, double fallback);
+    // As optionalInt and optionalNumber, but a missing or null member gives none.
+    std::optional<std::int64_t> presentInt(const char* key);
+    std::optional<double> presentNumber(const char* key);
     // As optionalNumber for a place in the world: a value that is not finite or lies beyond
     // kMaxWorldCoordinate either way records "field '<key>' is out of range".
     double optionalPosition(const char* key, double fallback);

@@ -1,15 +1,6 @@
 #include "game/ParticleEmitterSpec.h"
 
 namespace talmire::game {
-namespace {
-
-std::optional<double> presentNumber(ObjectReader& reader, const char* key) {
-    if (reader.find(key) == nullptr) return std::nullopt;
-    return reader.optionalNumber(key, 0.0);
-}
-
-}  // namespace
-
 std::optional<Rgb> readRgb(ObjectReader& parent, const char* key) {
     const json* member = parent.find(key);
     if (member == nullptr) return std::nullopt;
@@ -33,18 +24,18 @@ ParticleEmitterSpec readParticleEmitterSpec(ObjectReader& reader) {
     if (reader.find("texture") != nullptr) spec.texture = reader.optionalString("texture");
     spec.colorStart = readRgb(reader, "colorStart");
     spec.colorEnd = readRgb(reader, "colorEnd");
-    spec.alphaStart = presentNumber(reader, "alphaStart");
+    spec.alphaStart = reader.presentNumber("alphaStart");
     if (reader.find("additive") != nullptr) spec.additive = reader.optionalBool("additive");
     if (reader.find("count") != nullptr) spec.count = reader.optionalInt32("count", 0);
-    spec.sizeMin = presentNumber(reader, "sizeMin");
-    spec.sizeMax = presentNumber(reader, "sizeMax");
-    spec.speedMin = presentNumber(reader, "speedMin");
-    spec.speedMax = presentNumber(reader, "speedMax");
-    spec.lifeMin = presentNumber(reader, "lifeMin");
-    spec.lifeMax = presentNumber(reader, "lifeMax");
-    spec.gravity = presentNumber(reader, "gravity");
-    spec.drag = presentNumber(reader, "drag");
-    spec.rotationSpeed = presentNumber(reader, "rotationSpeed");
+    spec.sizeMin = reader.presentNumber("sizeMin");
+    spec.sizeMax = reader.presentNumber("sizeMax");
+    spec.speedMin = reader.presentNumber("speedMin");
+    spec.speedMax = reader.presentNumber("speedMax");
+    spec.lifeMin = reader.presentNumber("lifeMin");
+    spec.lifeMax = reader.presentNumber("lifeMax");
+    spec.gravity = reader.presentNumber("gravity");
+    spec.drag = reader.presentNumber("drag");
+    spec.rotationSpeed = reader.presentNumber("rotationSpeed");
     return spec;
 }
 

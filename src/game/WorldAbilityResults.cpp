@@ -3,14 +3,9 @@
 
 #include "game/SaturatingMath.h"
 #include "game/World.h"
+#include "game/WorldResultCodes.h"
 
 namespace talmire::game {
-namespace {
-
-constexpr auto kApplied = ApplyCode::Applied;
-constexpr auto kNothing = ApplyCode::NothingToApply;
-
-}  // namespace
 
 ApplyResult World::applyAbilityResult(std::string_view name, const json& payload) {
     if (name == "resultWorldState_Abilities") {

@@ -2,12 +2,10 @@
 
 #include "game/QuestDialogue.h"
 #include "game/World.h"
+#include "game/WorldResultCodes.h"
 
 namespace talmire::game {
 namespace {
-
-constexpr auto kApplied = ApplyCode::Applied;
-constexpr auto kNothing = ApplyCode::NothingToApply;
 
 PlayerQuest* findPlayerQuest(std::vector<PlayerQuest>& list, std::string_view questId) {
     for (PlayerQuest& quest : list) {

@@ -1,14 +1,9 @@
 // The World's last two handlers: faction standings and the party.
 
 #include "game/World.h"
+#include "game/WorldResultCodes.h"
 
 namespace talmire::game {
-namespace {
-
-constexpr auto kApplied = ApplyCode::Applied;
-constexpr auto kNothing = ApplyCode::NothingToApply;
-
-}  // namespace
 
 ApplyResult World::applyFactionResult(std::string_view name, const json& payload) {
     if (name == "resultFactionStanding") {

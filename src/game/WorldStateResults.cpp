@@ -3,14 +3,10 @@
 #include "game/ItemMessages.h"
 #include "game/SaturatingMath.h"
 #include "game/World.h"
+#include "game/WorldResultCodes.h"
 
 namespace talmire::game {
 namespace {
-
-constexpr auto kApplied = ApplyCode::Applied;
-constexpr auto kNothing = ApplyCode::NothingToApply;
-
-ApplyCode byChange(bool changed) { return changed ? kApplied : kNothing; }
 
 // The id member of a character element as text; an integer id as its decimal text.
 std::string elementId(const json& element) {

@@ -4,14 +4,10 @@
 #include <array>
 
 #include "game/World.h"
+#include "game/WorldResultCodes.h"
 
 namespace talmire::game {
 namespace {
-
-constexpr auto kApplied = ApplyCode::Applied;
-constexpr auto kNothing = ApplyCode::NothingToApply;
-
-ApplyCode byChange(bool changed) { return changed ? kApplied : kNothing; }
 
 struct CraftResults {
     StationKind kind;

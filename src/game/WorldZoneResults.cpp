@@ -2,13 +2,11 @@
 
 #include "game/MarketModel.h"
 #include "game/World.h"
+#include "game/WorldResultCodes.h"
 #include "game/ZoneChange.h"
 
 namespace talmire::game {
 namespace {
-
-constexpr auto kApplied = ApplyCode::Applied;
-constexpr auto kNothing = ApplyCode::NothingToApply;
 
 constexpr std::string_view kExpiredInvite = "Invite has expired or does not exist.";
 

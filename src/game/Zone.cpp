@@ -8,11 +8,6 @@
 namespace talmire::game {
 namespace {
 
-std::optional<double> presentNumber(ObjectReader& reader, const char* key) {
-    if (reader.find(key) == nullptr) return std::nullopt;
-    return reader.optionalNumber(key, 0.0);
-}
-
 std::optional<Spritesheet> presentSpritesheet(ObjectReader& reader) {
     const json* member = reader.find("spritesheet");
     if (member == nullptr) return std::nullopt;
@@ -60,7 +55,7 @@ ReadResult<ZoneObject> readZoneObject(const json& value) {
     object.y = reader.optionalPosition("y", 0.0);
     object.z = reader.optionalNumber("z", 0.0);
     object.direction = reader.optionalString("direction");
-    object.y_sort_offset = presentNumber(reader, "y_sort_offset");
+    object.y_sort_offset = reader.presentNumber("y_sort_offset");
     object.is_template = reader.optionalBool("is_template");
     object.kit_source = reader.optionalString("kit_source");
     object.spritesheet = presentSpritesheet(reader);
@@ -82,7 +77,7 @@ ReadResult<std::vector<ZoneObjectUpdate>> readZoneObjectUpdates(const json& payl
         if (update.id.empty()) reader.fail("missing 'id'");
         update.spritesheet_id = reader.optionalString("spritesheet_id");
         update.y = reader.optionalPosition("y", 0.0);
-        update.y_sort_offset = presentNumber(reader, "y_sort_offset");
+        update.y_sort_offset = reader.presentNumber("y_sort_offset");
         auto sheet = presentSpritesheet(reader);
         if (reader.hasError()) {
             return std::unexpected("zone object updates[" + std::to_string(index) + "]: " + reader.error());

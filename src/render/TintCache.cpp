@@ -11,9 +11,9 @@ namespace talmire::render {
 
 namespace {
 
-constexpr int kPageSpacing = 2;
+constexpr int kTintPageSpacing = 2;
 // An image needs its size plus the spacing on both sides to fit a page.
-constexpr int kPageMargin = 2 * kPageSpacing;
+constexpr int kPageMargin = 2 * kTintPageSpacing;
 
 }  // namespace
 
@@ -191,7 +191,7 @@ bool TintCache::place(Entry& entry, const assets::Image& image, bool force) {
         }
         if (pageIndex < 0) {
             if (pages.size() < maxPages) {
-                pages.push_back({renderer.createTexture(side, side, 0), RectPacker(side, kPageSpacing), false, 0, 0});
+                pages.push_back({renderer.createTexture(side, side, 0), RectPacker(side, kTintPageSpacing), false, 0, 0});
                 pageIndex = static_cast<int>(pages.size()) - 1;
             } else {
                 const std::size_t usedBefore = force ? frame : frame - 1;
@@ -302,7 +302,7 @@ void TintCache::releaseRegion(Entry& entry) {
     page.entryCount -= 1;
     if (page.entryCount <= 0) {
         page.entryCount = 0;
-        page.packer = RectPacker(side, kPageSpacing);
+        page.packer = RectPacker(side, kTintPageSpacing);
         page.full = false;
     }
 }
@@ -328,7 +328,7 @@ void TintCache::evictPage(int index) {
     }
     for (const auto& key : readyKeys) removeEntry(key);
     Page& page = pages[static_cast<std::size_t>(index)];
-    page.packer = RectPacker(side, kPageSpacing);
+    page.packer = RectPacker(side, kTintPageSpacing);
     page.full = false;
     page.entryCount = 0;
 }

@@ -7,14 +7,6 @@
 #include "ui/UiRoot.h"
 
 namespace talmire::ui {
-namespace {
-
-constexpr SDL_Keycode kReturn = 13;
-constexpr SDL_Keycode kSpace = 32;
-constexpr SDL_Keycode kKeypadEnter = 0x40000058;
-
-}  // namespace
-
 Button::Button(std::string l) : label(std::move(l)) {}
 
 void Button::setLabel(std::string newLabel) { label = std::move(newLabel); }
@@ -23,7 +15,7 @@ void Button::setOnClick(std::function<void()> handler) { clickHandler = std::mov
 
 bool Button::onKeyDown(const SDL_KeyboardEvent& key) {
     const SDL_Keycode sym = key.keysym.sym;
-    if (sym != kReturn && sym != kSpace && sym != kKeypadEnter) return false;
+    if (sym != SDLK_RETURN && sym != SDLK_SPACE && sym != SDLK_KP_ENTER) return false;
     if (clickHandler) clickHandler();
     return true;
 }

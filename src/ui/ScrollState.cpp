@@ -7,7 +7,7 @@ namespace talmire::ui {
 namespace {
 
 // Truncates towards zero, saturating at the int range (NaN gives 0).
-int saturatingInt(double v) {
+int saturatingIntOrZero(double v) {
     if (!(v == v)) return 0;
     if (v >= static_cast<double>(INT_MAX)) return INT_MAX;
     if (v <= static_cast<double>(INT_MIN)) return INT_MIN;
@@ -17,8 +17,8 @@ int saturatingInt(double v) {
 }  // namespace
 
 int wheelSteps(float dy) {
-    if (dy > 0) return -saturatingInt(std::ceil(static_cast<double>(dy)));
-    if (dy < 0) return saturatingInt(std::ceil(-static_cast<double>(dy)));
+    if (dy > 0) return -saturatingIntOrZero(std::ceil(static_cast<double>(dy)));
+    if (dy < 0) return saturatingIntOrZero(std::ceil(-static_cast<double>(dy)));
     return 0;
 }
 
@@ -30,7 +30,7 @@ int clampRows(long long v, long long lo, long long hi) {
 
 int rowsThatFit(float h, float rowHeight) {
     if (!(rowHeight > 0)) return 1;
-    const int rows = saturatingInt(static_cast<double>(h / rowHeight));
+    const int rows = saturatingIntOrZero(static_cast<double>(h / rowHeight));
     return rows < 1 ? 1 : rows;
 }
 

@@ -10,8 +10,6 @@
 namespace talmire::ui {
 namespace {
 
-constexpr SDL_Keycode kLeft = 0x40000050;
-constexpr SDL_Keycode kRight = 0x4000004F;
 constexpr float kPercentWidth = 48;
 constexpr float kKeyStep = 0.05f;
 
@@ -35,11 +33,11 @@ void Slider::applyValue(float v, bool committed) {
 Rect Slider::track() const { return Rect{rect.x, rect.y, std::max(0.0f, rect.w - kPercentWidth), rect.h}; }
 
 bool Slider::onKeyDown(const SDL_KeyboardEvent& key) {
-    if (key.keysym.sym == kLeft) {
+    if (key.keysym.sym == SDLK_LEFT) {
         applyValue(value - kKeyStep, true);
         return true;
     }
-    if (key.keysym.sym == kRight) {
+    if (key.keysym.sym == SDLK_RIGHT) {
         applyValue(value + kKeyStep, true);
         return true;
     }

@@ -13,7 +13,7 @@
 namespace talmire::ui {
 namespace {
 
-constexpr float kPadding = 6;
+constexpr float kBlockPadding = 6;
 
 }  // namespace
 
@@ -24,7 +24,7 @@ void TextBlock::setParagraphs(std::vector<Line> newParagraphs) {
 }
 
 const std::vector<TextBlock::Line>& TextBlock::wrapped(const Theme& theme) const {
-    const float width = rect.w - 2 * kPadding;
+    const float width = rect.w - 2 * kBlockPadding;
     if (!cacheStale_ && width == cacheWidth_ && theme.font == cacheFont_) return cacheLines_;
 
     cacheLines_.clear();
@@ -83,7 +83,7 @@ void TextBlock::draw(Painter& painter, const Theme& theme) const {
     const int shown = rowsThatFit(rect.h, lineHeight);
     float y = rect.y;
     for (int i = clampRows(scroll, 0, count), drawn = 0; i < count && drawn < shown; ++i, ++drawn) {
-        painter.drawTextInRect(theme, Rect{rect.x + kPadding, y, rect.w - 2 * kPadding, lineHeight}, lines[i].text,
+        painter.drawTextInRect(theme, Rect{rect.x + kBlockPadding, y, rect.w - 2 * kBlockPadding, lineHeight}, lines[i].text,
                                lines[i].color, 0);
         y += lineHeight;
     }

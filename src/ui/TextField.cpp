@@ -11,11 +11,7 @@
 namespace talmire::ui {
 namespace {
 
-constexpr SDL_Keycode kBackspace = 8;
-constexpr SDL_Keycode kReturn = 13;
-constexpr SDL_Keycode kEscape = 27;
-constexpr SDL_Keycode kKeypadEnter = 0x40000058;
-constexpr float kPadding = 6;
+constexpr float kFieldPadding = 6;
 
 }  // namespace
 
@@ -30,11 +26,11 @@ std::string TextField::displayText() const {
 
 bool TextField::onKeyDown(const SDL_KeyboardEvent& key) {
     switch (key.keysym.sym) {
-        case kBackspace:
+        case SDLK_BACKSPACE:
             if (!text.empty()) utf8PopBack(text);
             break;
-        case kReturn:
-        case kKeypadEnter:
+        case SDLK_RETURN:
+        case SDLK_KP_ENTER:
             if (key.repeat != 0) break;
             if (onSubmit) {
                 // A copy, so the callback may clear or replace the field while reading it.
@@ -44,7 +40,7 @@ bool TextField::onKeyDown(const SDL_KeyboardEvent& key) {
                 root->setFocus(nullptr);
             }
             break;
-        case kEscape:
+        case SDLK_ESCAPE:
             if (root != nullptr) root->setFocus(nullptr);
             break;
         default:
@@ -77,7 +73,7 @@ void TextField::draw(Painter& painter, const Theme& theme) const {
 
     // Keep the end of the text in view: drop leading characters until the rest fits.
     const std::string shown = displayText();
-    const float available = rect.w - 2 * kPadding;
+    const float available = rect.w - 2 * kFieldPadding;
     std::string_view visible = shown;
     float width = font.measure(visible).w;
     while (!visible.empty() && width > available) {
@@ -86,10 +82,10 @@ void TextField::draw(Painter& painter, const Theme& theme) const {
         visible.remove_prefix(next);
         width = font.measure(visible).w;
     }
-    painter.drawTextInRect(theme, Rect{rect.x + kPadding, rect.y, available, rect.h}, visible, theme.textColor, 0);
+    painter.drawTextInRect(theme, Rect{rect.x + kFieldPadding, rect.y, available, rect.h}, visible, theme.textColor, 0);
     if (focused) {
         const float lineHeight = static_cast<float>(font.lineHeight());
-        painter.fillRect(Rect{rect.x + kPadding + width + 1, rect.y + (rect.h - lineHeight) * 0.5f, 2, lineHeight},
+        painter.fillRect(Rect{rect.x + kFieldPadding + width + 1, rect.y + (rect.h - lineHeight) * 0.5f, 2, lineHeight},
                          theme.textColor);
     }
 }

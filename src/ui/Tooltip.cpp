@@ -12,7 +12,7 @@
 namespace talmire::ui {
 namespace {
 
-constexpr float kPadding = 8;
+constexpr float kTooltipPadding = 8;
 constexpr float kGap = 16;
 constexpr float kLineHeightWithoutFont = 18;
 constexpr float kCharWidthWithoutFont = 8;
@@ -35,8 +35,8 @@ void Tooltip::show(std::vector<std::string> newLines, float x, float y) {
                                             : kCharWidthWithoutFont * static_cast<float>(utf8Length(line));
         widest = std::max(widest, width);
     }
-    const float w = widest + 2 * kPadding;
-    const float h = static_cast<float>(lines.size()) * lineHeight + 2 * kPadding;
+    const float w = widest + 2 * kTooltipPadding;
+    const float h = static_cast<float>(lines.size()) * lineHeight + 2 * kTooltipPadding;
     const Rect screen = root != nullptr ? root->rootWidget.rect : Rect{};
     anchor = 0;
     offset = Rect{place(x, w, screen.w), place(y, h, screen.h), w, h};
@@ -49,7 +49,7 @@ void Tooltip::draw(Painter& painter, const Theme& theme) const {
     if (theme.font == nullptr) return;
     const float lineHeight = static_cast<float>(theme.font->lineHeight());
     for (std::size_t i = 0; i < lines.size(); ++i) {
-        painter.drawText(*theme.font, rect.x + kPadding, rect.y + kPadding + static_cast<float>(i) * lineHeight,
+        painter.drawText(*theme.font, rect.x + kTooltipPadding, rect.y + kTooltipPadding + static_cast<float>(i) * lineHeight,
                          lines[i], i == 0 ? theme.accentColor : theme.textColor);
     }
 }

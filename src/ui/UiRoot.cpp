@@ -9,7 +9,6 @@
 namespace talmire::ui {
 namespace {
 
-constexpr SDL_Keycode kTab = 9;
 constexpr Uint16 kShiftBits = 0x0001 | 0x0002;
 
 // Depth-first, a widget before its children, hidden subtrees skipped; returns the
@@ -295,7 +294,7 @@ bool UiRoot::handleWheel(const SDL_MouseWheelEvent& wheel, const Widget* modal) 
 }
 
 bool UiRoot::handleKeyDown(const SDL_KeyboardEvent& key) {
-    if (key.keysym.sym == kTab) {
+    if (key.keysym.sym == SDLK_TAB) {
         const std::vector<Widget*> order = focusables();
         if (!order.empty()) {
             const bool backwards = (key.keysym.mod & kShiftBits) != 0;

@@ -26,7 +26,7 @@ struct GzCloser {
 };
 using GzReader = std::unique_ptr<gzFile_s, GzCloser>;
 
-std::unexpected<std::string> failure(std::string_view what) {
+std::unexpected<std::string> unpackFailure(std::string_view what) {
     return std::unexpected("cannot unpack the update package: " + std::string(what));
 }
 
@@ -55,7 +55,7 @@ std::expected<std::uint64_t, std::string> octal(const char* header, std::size_t 
             if (digits) break;
             continue;
         }
-        if (c < '0' || c > '7' || value > (UINT64_MAX >> 3)) return failure("a header number is not octal");
+        if (c < '0' || c > '7' || value > (UINT64_MAX >> 3)) return unpackFailure("a header number is not octal");
         value = value * 8 + static_cast<std::uint64_t>(c - '0');
         digits = true;
     }
@@ -73,13 +73,13 @@ bool checksumMatches(const char* header) {
 
 // The entry's path below the destination, without "./" steps; empty for the root itself.
 std::expected<std::filesystem::path, std::string> entryPath(const std::string& name) {
-    if (name.starts_with('/')) return failure("an entry has an absolute path: " + name);
+    if (name.starts_with('/')) return unpackFailure("an entry has an absolute path: " + name);
     std::filesystem::path relative;
     std::size_t start = 0;
     while (start <= name.size()) {
         const auto slash = name.find('/', start);
         const std::string part = name.substr(start, slash == std::string::npos ? std::string::npos : slash - start);
-        if (part == "..") return failure("an entry leaves the package folder: " + name);
+        if (part == "..") return unpackFailure("an entry leaves the package folder: " + name);
         if (!part.empty() && part != ".") relative /= part;
         if (slash == std::string::npos) break;
         start = slash + 1;
@@ -91,25 +91,25 @@ std::expected<void, std::string> writeEntry(gzFile file, const std::filesystem::
                                             bool executable) {
     FileDescriptor out(::open(target.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
                               executable ? 0755 : 0644));
-    if (out.get() < 0) return failure("cannot create " + target.string() + ": " + std::strerror(errno));
+    if (out.get() < 0) return unpackFailure("cannot create " + target.string() + ": " + std::strerror(errno));
     std::vector<char> buffer(64 * 1024);
     std::uint64_t left = size;
     while (left > 0) {
         const std::size_t part = static_cast<std::size_t>(std::min<std::uint64_t>(left, buffer.size()));
-        if (!readFully(file, buffer.data(), part)) return failure("the archive ends inside " + target.string());
+        if (!readFully(file, buffer.data(), part)) return unpackFailure("the archive ends inside " + target.string());
         for (std::size_t written = 0; written < part;) {
             const ssize_t n = ::write(out.get(), buffer.data() + written, part - written);
             if (n < 0 && errno == EINTR) continue;
-            if (n <= 0) return failure("cannot write " + target.string() + ": " + std::strerror(errno));
+            if (n <= 0) return unpackFailure("cannot write " + target.string() + ": " + std::strerror(errno));
             written += static_cast<std::size_t>(n);
         }
         left -= part;
     }
-    if (::fsync(out.get()) != 0 || !out.close()) return failure("cannot write " + target.string());
+    if (::fsync(out.get()) != 0 || !out.close()) return unpackFailure("cannot write " + target.string());
     const std::uint64_t padding = (kBlock - size % kBlock) % kBlock;
     std::array<char, kBlock> skip{};
     if (padding > 0 && !readFully(file, skip.data(), static_cast<std::size_t>(padding)))
-        return failure("the archive ends inside " + target.string());
+        return unpackFailure("the archive ends inside " + target.string());
     return {};
 }
 
@@ -119,25 +119,25 @@ std::expected<void, std::string> unpackPackage(int archive, const std::filesyste
                                                const std::function<bool()>& stillWanted) {
     std::error_code error;
     if (!std::filesystem::create_directory(destination, error) || error)
-        return failure("cannot create " + destination.string());
+        return unpackFailure("cannot create " + destination.string());
 
     // zlib closes the descriptor it reads, so it reads a copy sharing the caller's position.
     const int copy = ::fcntl(archive, F_DUPFD_CLOEXEC, 0);
     GzReader file(copy < 0 ? nullptr : gzdopen(copy, "rb"));
     if (!file) {
         if (copy >= 0) ::close(copy);
-        return failure("cannot read the package");
+        return unpackFailure("cannot read the package");
     }
     gzbuffer(file.get(), 128 * 1024);
 
     std::array<char, kBlock> header{};
     bool sawFile = false;
     while (true) {
-        if (stillWanted && !stillWanted()) return failure("abandoned");
-        if (!readFully(file.get(), header.data(), kBlock)) return failure("the archive ends without its end marker");
+        if (stillWanted && !stillWanted()) return unpackFailure("abandoned");
+        if (!readFully(file.get(), header.data(), kBlock)) return unpackFailure("the archive ends without its end marker");
         if (std::all_of(header.begin(), header.end(), [](char c) { return c == 0; })) break;
         if (std::memcmp(header.data() + 257, "ustar", 5) != 0 || !checksumMatches(header.data()))
-            return failure("an entry header is damaged");
+            return unpackFailure("an entry header is damaged");
 
         std::string name = field(header.data(), 0, 100);
         const std::string prefix = field(header.data(), 345, 155);
@@ -146,32 +146,32 @@ std::expected<void, std::string> unpackPackage(int archive, const std::filesyste
         if (!relative) return std::unexpected(relative.error());
         auto size = octal(header.data(), 124, 12);
         auto mode = octal(header.data(), 100, 8);
-        if (!size || !mode) return failure("an entry header is damaged");
+        if (!size || !mode) return unpackFailure("an entry header is damaged");
 
         const char type = header[156];
         const std::filesystem::path target = destination / *relative;
         if (type == '5') {
             if (!relative->empty()) std::filesystem::create_directories(target, error);
-            if (error) return failure("cannot create " + target.string());
-            if (*size != 0) return failure("a folder entry has contents: " + name);
+            if (error) return unpackFailure("cannot create " + target.string());
+            if (*size != 0) return unpackFailure("a folder entry has contents: " + name);
         } else if (type == '0' || type == '\0') {
-            if (relative->empty()) return failure("a file entry has no name");
+            if (relative->empty()) return unpackFailure("a file entry has no name");
             std::filesystem::create_directories(target.parent_path(), error);
-            if (error) return failure("cannot create " + target.parent_path().string());
+            if (error) return unpackFailure("cannot create " + target.parent_path().string());
             if (auto written = writeEntry(file.get(), target, *size, (*mode & 0100) != 0); !written) return written;
             sawFile = true;
         } else {
-            return failure("an entry is neither a file nor a folder: " + name);
+            return unpackFailure("an entry is neither a file nor a folder: " + name);
         }
     }
-    if (!sawFile) return failure("the archive holds no files");
+    if (!sawFile) return unpackFailure("the archive holds no files");
     return {};
 }
 
 std::expected<void, std::string> unpackPackage(const std::filesystem::path& archive,
                                                const std::filesystem::path& destination) {
     const FileDescriptor in(::open(archive.c_str(), O_RDONLY | O_CLOEXEC));
-    if (!in.valid()) return failure("cannot open " + archive.string());
+    if (!in.valid()) return unpackFailure("cannot open " + archive.string());
     return unpackPackage(in.get(), destination);
 }
 

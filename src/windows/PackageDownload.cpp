@@ -24,7 +24,7 @@ namespace {
 
 constexpr std::size_t kReadBlock = 1 << 20;
 
-std::unexpected<std::string> failure(std::string_view what) {
+std::unexpected<std::string> downloadFailure(std::string_view what) {
     return std::unexpected("update download failed: " + std::string(what));
 }
 
@@ -211,24 +211,24 @@ std::expected<std::filesystem::path, std::string> downloadPackage(net::HttpClien
                                                                   const DownloadProgress& progress,
                                                                   std::uint64_t rangeBytes) {
     if (release.size > kMaxPackageBytes)
-        return failure("the package would have " + std::to_string(release.size) + " bytes, more than an update may have (" +
-                       std::to_string(kMaxPackageBytes) + ")");
+        return downloadFailure("the package would have " + std::to_string(release.size) + " bytes, more than an update may have (" +
+                               std::to_string(kMaxPackageBytes) + ")");
     std::error_code error;
     std::filesystem::create_directories(folder, error);
-    if (error) return failure("cannot create " + folder.string());
+    if (error) return downloadFailure("cannot create " + folder.string());
     const std::filesystem::space_info space = std::filesystem::space(folder, error);
-    if (error) return failure("cannot tell the free space of " + folder.string() + ": " + error.message());
+    if (error) return downloadFailure("cannot tell the free space of " + folder.string() + ": " + error.message());
     if (release.size > space.available)
-        return failure("the package needs " + std::to_string(release.size) + " bytes, " + folder.string() + " has " +
-                       std::to_string(space.available) + " free");
+        return downloadFailure("the package needs " + std::to_string(release.size) + " bytes, " + folder.string() + " has " +
+                               std::to_string(space.available) + " free");
     const std::filesystem::path target = folder / release.fileName;
     PartFile part(partPath(target));
-    if (!part.open()) return failure("cannot create " + part.path.string() + ": " + std::strerror(errno));
+    if (!part.open()) return downloadFailure("cannot create " + part.path.string() + ": " + std::strerror(errno));
 
     // Whether the download is still wanted.
     const auto report = [&](std::uint64_t done) { return !progress || progress(percentOf(done, release.size)); };
     std::uint64_t done = 0;
-    if (!report(0)) return failure("abandoned");
+    if (!report(0)) return downloadFailure("abandoned");
     while (done < release.size) {
         const std::uint64_t last = std::min(release.size, done + std::max<std::uint64_t>(rangeBytes, 1)) - 1;
         net::HttpRequest request;
@@ -237,32 +237,32 @@ std::expected<std::filesystem::path, std::string> downloadPackage(net::HttpClien
         // Nothing longer than the range asked for is held in memory.
         request.maxBodyBytes = last - done + 1;
         const net::HttpResponse response = http.request(request);
-        if (response.status == 0) return failure(response.error);
-        if (response.status == 416) return failure("the package on the server is smaller than the feed says");
+        if (response.status == 0) return downloadFailure(response.error);
+        if (response.status == 416) return downloadFailure("the package on the server is smaller than the feed says");
         if (response.status == 200) {
             // A server that ignores ranges sends the whole package at once: fine only when it
             // fits in the range asked for.
             if (done != 0 || response.body.size() != release.size)
-                return failure("the package on the server has " + std::to_string(response.body.size()) +
-                               " bytes, the feed says " + std::to_string(release.size));
+                return downloadFailure("the package on the server has " + std::to_string(response.body.size()) +
+                                       " bytes, the feed says " + std::to_string(release.size));
         } else if (response.status == 206) {
             const auto range = parseContentRange(response.header("Content-Range"));
-            if (!range) return failure("the server answered with an unusable Content-Range");
+            if (!range) return downloadFailure("the server answered with an unusable Content-Range");
             if (range->total != release.size)
-                return failure("the package on the server has " + std::to_string(range->total) +
-                               " bytes, the feed says " + std::to_string(release.size));
+                return downloadFailure("the package on the server has " + std::to_string(range->total) +
+                                       " bytes, the feed says " + std::to_string(release.size));
             if (range->first != done || range->last > last || response.body.size() != range->last - range->first + 1)
-                return failure("the server sent another range than asked for");
+                return downloadFailure("the server sent another range than asked for");
         } else {
-            return failure("HTTP " + std::to_string(response.status) + " for " + release.url);
+            return downloadFailure("HTTP " + std::to_string(response.status) + " for " + release.url);
         }
-        if (!part.append(response.body)) return failure("cannot write " + part.path.string());
+        if (!part.append(response.body)) return downloadFailure("cannot write " + part.path.string());
         done += response.body.size();
-        if (!report(done)) return failure("abandoned");
+        if (!report(done)) return downloadFailure("abandoned");
     }
-    if (!part.finish()) return failure("cannot write " + part.path.string());
-    if (auto verified = verifyPackage(part.path, release); !verified) return failure(verified.error());
-    if (!part.keepAs(target)) return failure("cannot store " + target.string());
+    if (!part.finish()) return downloadFailure("cannot write " + part.path.string());
+    if (auto verified = verifyPackage(part.path, release); !verified) return downloadFailure(verified.error());
+    if (!part.keepAs(target)) return downloadFailure("cannot store " + target.string());
     removeOldDownloads(folder, target);
     return target;
 }

@@ -17,11 +17,9 @@ namespace {
 constexpr double kStepMs = 33.333333333333336;  // one 30 Hz step
 constexpr std::int64_t kDeathGraceMs = 250;
 
-bool isDown(const game::Character& character) { return character.is_dead || character.vital_hp <= 0; }
-
 // A down NPC still sounds for what it did before its death.
 bool npcDiedBefore(const game::Character& character, std::int64_t time) {
-    if (!character.type.starts_with("npc_") || !isDown(character)) return false;
+    if (!character.type.starts_with("npc_") || character.isAlive()) return false;
     return character.diedAt == 0 || character.diedAt < time;
 }
 
@@ -139,7 +137,7 @@ void SoundCues::queuePositional(std::string sound, double x, double y, std::stri
 void SoundCues::playDeathSounds(const game::World& world, const std::vector<game::VitalsUpdate>& vitals) {
     for (const game::VitalsUpdate& entry : vitals) {
         const game::Character* character = world.findCharacter(entry.character_id);
-        if (character == nullptr || isDown(*character) || entry.vital_hp > 0) continue;
+        if (character == nullptr || !character->isAlive() || entry.vital_hp > 0) continue;
         if (auto sound = pickFromPlaylist(world, character->death_sound_playlist_id); !sound.empty())
             queuePositional(std::move(sound), character->x, character->y);
     }
@@ -330,7 +328,7 @@ void SoundCues::updateCastLoops(const game::World& world, std::int64_t now) {
     for (auto it = m_castLoops.begin(); it != m_castLoops.end();) {
         CastLoop& loop = it->second;
         const game::Character* caster = world.findCharacter(it->first);
-        bool keep = caster != nullptr && !isDown(*caster) && caster->cast.has_value() && now < loop.endTime;
+        bool keep = caster != nullptr && caster->isAlive() && caster->cast.has_value() && now < loop.endTime;
         if (keep && !loop.started) {
             loop.castSequence = caster->cast->serial;
             loop.started = true;
@@ -401,7 +399,7 @@ void SoundCues::playDueCues(const game::World& world, std::int64_t now) {
             if (!cue.targetId.empty()) {
                 const game::Character* target = world.findCharacter(cue.targetId);
                 if (target == nullptr) continue;
-                if (isDown(*target) &&
+                if (!target->isAlive() &&
                     (target->diedAt == 0 || target->diedAt < game::subtractSaturated(cue.dueTime, kDeathGraceMs)))
                     continue;
             }

@@ -28,11 +28,9 @@ game::Vec2 halfFirstFrame(const game::Spritesheet* sheet) {
     return frame == nullptr ? game::Vec2{} : game::Vec2{frame->width / 2, frame->height / 2};
 }
 
-bool isDown(const game::Character& character) { return character.is_dead || character.vital_hp <= 0; }
-
 // A down character still counts when it died at or after `time`.
 bool downBefore(const game::Character& character, std::int64_t time) {
-    return isDown(character) && (character.diedAt == 0 || character.diedAt < time);
+    return !character.isAlive() && (character.diedAt == 0 || character.diedAt < time);
 }
 
 // When the projectile's next 30 Hz step falls due.

@@ -16,8 +16,7 @@
 namespace talmire::app {
 namespace {
 
-constexpr int kTopLeft = 0, kTopCentre = 1, kBottomLeft = 6, kBottomCentre = 7, kBottomRight = 8;
-constexpr float kGap = 16;
+constexpr float kCardGap = 16;
 
 bool isKeyDown(const SDL_Event& event) { return event.type == SDL_KEYDOWN; }
 
@@ -187,17 +186,17 @@ void CharacterSelectScene::layout() {
     const auto n = static_cast<float>(slotCount);
     const float c = slotCount == 0 ? 1.0f : std::min(n, 5.0f);
     const float r = std::ceil(std::max(n, 1.0f) / 5.0f);
-    const float sw = std::clamp((W - 24 - 80 - (c - 1) * kGap) / c, 1.0f, 190.0f);
-    const float sh = std::clamp((H - 24 - 104 - 36 - 112 - (r - 1) * kGap) / r, 1.0f, 290.0f);
-    const float gw = c * sw + (c - 1) * kGap;
+    const float sw = std::clamp((W - 24 - 80 - (c - 1) * kCardGap) / c, 1.0f, 190.0f);
+    const float sh = std::clamp((H - 24 - 104 - 36 - 112 - (r - 1) * kCardGap) / r, 1.0f, 290.0f);
+    const float gw = c * sw + (c - 1) * kCardGap;
     const float cw = std::max(gw + 80, 520.0f);
-    const float ch = r * sh + (r - 1) * kGap + 140 + 112;
+    const float ch = r * sh + (r - 1) * kCardGap + 140 + 112;
     placed(card, kTopLeft, cardRect(uiRoot->rootWidget.rect, cw, ch));
     placed(serverLabel, kTopCentre, {0, 108, cw - 80, 24});
     const auto columns = static_cast<std::size_t>(c);
     for (std::size_t i = 0; i < slotCount; ++i) {
-        const float x = static_cast<float>(i % columns) * (sw + kGap) + (cw - gw) / 2;
-        const float y = static_cast<float>(i / columns) * (sh + kGap) + 140;
+        const float x = static_cast<float>(i % columns) * (sw + kCardGap) + (cw - gw) / 2;
+        const float y = static_cast<float>(i / columns) * (sh + kCardGap) + 140;
         placed(slots[i], kTopLeft, {x, y, sw, sh});
     }
     placed(statusLabel, kBottomCentre, {0, -70, cw - 72, 28});

@@ -13,11 +13,9 @@ namespace talmire::app {
 namespace {
 
 constexpr std::array<const char*, 3> kPresetNames{"Public", "Local development", "Custom"};
-constexpr SDL_Keycode kTab = SDLK_TAB;
 
 bool inside(const ui::Rect& r, float x, float y) { return x >= r.x && y >= r.y && x < r.x + r.w && y < r.y + r.h; }
 
-constexpr int kTopLeft = 0, kTopCentre = 1, kBottomLeft = 6, kBottomRight = 8;
 
 }  // namespace
 
@@ -195,7 +193,7 @@ bool LoginScene::handleEvent(App&, const SDL_Event& event) {
     if (loginRunning()) {
         switch (event.type) {
             case SDL_KEYDOWN:
-                if (event.key.keysym.sym == kTab)
+                if (event.key.keysym.sym == SDLK_TAB)
                     uiRoot->setFocus(quit);
                 else if (uiRoot->focus() == quit)
                     uiRoot->handleEvent(event);

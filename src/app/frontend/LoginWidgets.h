@@ -9,6 +9,9 @@
 
 namespace talmire::app {
 
+// The cells of the anchor grid (ui::Widget::anchor) the front-end screens place widgets in.
+inline constexpr int kTopLeft = 0, kTopCentre = 1, kBottomLeft = 6, kBottomCentre = 7, kBottomRight = 8;
+
 // Gives a widget its anchor and its offset from that anchor, and hands it back.
 template <class T>
 T* placed(T* widget, int anchor, ui::Rect offset) {

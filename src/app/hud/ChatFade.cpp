@@ -7,10 +7,10 @@ namespace {
 
 constexpr std::int64_t kBackgroundWaitMs = 8000;
 constexpr std::int64_t kTextWaitMs = 20000;
-constexpr float kFadeMs = 1000;
+constexpr float kChatFadeMs = 1000;
 
 float fadeAfter(std::int64_t elapsed, std::int64_t wait) {
-    return 1.0f - std::clamp(static_cast<float>(elapsed - wait) / kFadeMs, 0.0f, 1.0f);
+    return 1.0f - std::clamp(static_cast<float>(elapsed - wait) / kChatFadeMs, 0.0f, 1.0f);
 }
 
 }  // namespace

@@ -8,7 +8,6 @@
 namespace talmire::app {
 namespace {
 
-constexpr SDL_Keycode kEscape = 27;
 constexpr std::uint32_t kMessageColour = 0xffdce6eb;
 
 }  // namespace
@@ -64,7 +63,7 @@ void ConfirmPrompt::dismiss() {
 }
 
 bool ConfirmPrompt::onKeyDown(const SDL_KeyboardEvent& key) {
-    if (key.keysym.sym != kEscape) return false;
+    if (key.keysym.sym != SDLK_ESCAPE) return false;
     dismiss();
     return true;
 }

@@ -8,7 +8,6 @@
 namespace talmire::app {
 namespace {
 
-constexpr SDL_Keycode kEscape = 27;
 
 using ui::place;
 
@@ -58,7 +57,7 @@ void EscMenu::setAudioSettings(const audio::AudioSettings& settings) {
 void EscMenu::setGuildTagsShown(bool shown) { guildTagsButton->setLabel(shown ? "Guild tags: On" : "Guild tags: Off"); }
 
 bool EscMenu::onKeyDown(const SDL_KeyboardEvent& key) {
-    if (key.keysym.sym != kEscape) return false;
+    if (key.keysym.sym != SDLK_ESCAPE) return false;
     close();
     return true;
 }

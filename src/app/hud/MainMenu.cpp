@@ -8,7 +8,7 @@ namespace talmire::app {
 namespace {
 
 constexpr float kWidth = 220;
-constexpr float kRowHeight = 32;
+constexpr float kMenuRowHeight = 32;
 constexpr float kInset = 4;
 
 }  // namespace
@@ -24,7 +24,7 @@ void MainMenu::setEntries(std::vector<Entry> newEntries) {
     for (std::size_t i = 0; i < entries.size(); ++i) {
         auto* row = add<NoRepeat<MainMenuRow>>(entries[i].title, entries[i].keyLabel);
         row->anchor = 0;
-        row->offset = ui::Rect{kInset, kInset + kRowHeight * static_cast<float>(i), kWidth - 2 * kInset, kRowHeight};
+        row->offset = ui::Rect{kInset, kInset + kMenuRowHeight * static_cast<float>(i), kWidth - 2 * kInset, kMenuRowHeight};
         row->setOnClick([this, i] {
             // A copy, so that the action may replace the entries without ending its own call.
             const std::function<void()> action = entries[i].action;
@@ -33,7 +33,7 @@ void MainMenu::setEntries(std::vector<Entry> newEntries) {
         });
         rows.push_back(row);
     }
-    offset = ui::Rect{-8, -bottomGap - 8, kWidth, kRowHeight * static_cast<float>(entries.size()) + 2 * kInset};
+    offset = ui::Rect{-8, -bottomGap - 8, kWidth, kMenuRowHeight * static_cast<float>(entries.size()) + 2 * kInset};
 }
 
 void MainMenu::refresh(ZoneArt& art) {

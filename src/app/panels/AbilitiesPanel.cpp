@@ -18,8 +18,8 @@
 namespace talmire::app {
 namespace {
 
-constexpr float kBaseHeight = 104;
-constexpr float kRowHeight = AbilityList::kRowHeight;
+constexpr float kAbilitiesBaseHeight = 104;
+constexpr float kAbilityRowHeight = AbilityList::kRowHeight;
 
 using ui::place;
 
@@ -40,7 +40,7 @@ Icon iconOf(const game::AbilityDef& ability, ZoneArt* art) {
 
 }  // namespace
 
-AbilitiesPanel::AbilitiesPanel() : rows({3, 6, 200, kBaseHeight, kRowHeight}) {
+AbilitiesPanel::AbilitiesPanel() : rows({3, 6, 200, kAbilitiesBaseHeight, kAbilityRowHeight}) {
     anchor = 2;
     offset = {0, 0, 264, 0};
     visible = false;
@@ -135,8 +135,8 @@ void AbilitiesPanel::rebuild() {
 }
 
 void AbilitiesPanel::relayout() {
-    const float h = static_cast<float>(rows.shownRows) * kRowHeight;
-    offset.h = kBaseHeight + h;
+    const float h = static_cast<float>(rows.shownRows) * kAbilityRowHeight;
+    offset.h = kAbilitiesBaseHeight + h;
     list->offset.h = h;
     scrollBar->offset.h = h;
     list->setScrollOffset(list->scrollOffset());

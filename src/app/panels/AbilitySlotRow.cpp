@@ -8,7 +8,7 @@
 namespace talmire::app {
 namespace {
 
-constexpr float kSlotSize = 44;
+constexpr float kRowSlotSize = 44;
 constexpr float kSlotStep = 50;
 constexpr std::uint32_t kEmptySlotFill = 0x78100c0cu;  // (12, 12, 16) at alpha 120
 constexpr std::uint32_t kNumberColour = 0xc8dce6ebu;   // (235, 230, 220) at alpha 200
@@ -18,7 +18,7 @@ constexpr std::uint32_t kNumberColour = 0xc8dce6ebu;   // (235, 230, 220) at alp
 AbilitySlotRow::~AbilitySlotRow() = default;
 
 ui::Rect AbilitySlotRow::slotRect(int slot) const {
-    return {rect.x + static_cast<float>(slot - 1) * kSlotStep, rect.y, kSlotSize, kSlotSize};
+    return {rect.x + static_cast<float>(slot - 1) * kSlotStep, rect.y, kRowSlotSize, kRowSlotSize};
 }
 
 int AbilitySlotRow::slotAt(float x, float y) const {

@@ -18,8 +18,8 @@
 namespace talmire::app {
 
 namespace {
-constexpr float kBaseHeight = 86;
-constexpr float kRowHeight = FactionRowList::kRowHeight;
+constexpr float kFactionsBaseHeight = 86;
+constexpr float kFactionRowHeight = FactionRowList::kRowHeight;
 
 using ui::place;
 
@@ -32,7 +32,7 @@ double onScale(const game::FactionScale& scale, double value) {
 
 }  // namespace
 
-FactionsPanel::FactionsPanel() : rows({2, 5, 200, kBaseHeight, kRowHeight}) {
+FactionsPanel::FactionsPanel() : rows({2, 5, 200, kFactionsBaseHeight, kFactionRowHeight}) {
     anchor = 2;
     offset = {-8, 124, 420, 0};
     visible = false;
@@ -97,7 +97,7 @@ void FactionsPanel::setRows(int n) {
 void FactionsPanel::setOnRowsChanged(std::function<void(int rows)> handler) { onRowsChanged = std::move(handler); }
 
 void FactionsPanel::relayout() {
-    offset.h = kBaseHeight + static_cast<float>(rows.shownRows) * kRowHeight;
+    offset.h = kFactionsBaseHeight + static_cast<float>(rows.shownRows) * kFactionRowHeight;
     rowList->offset.h = offset.h - 48;
     scrollBar->offset.h = offset.h - 48;
     rowList->setScroll(rowList->scroll);

@@ -18,7 +18,7 @@ namespace talmire::app {
 
 namespace {
 
-constexpr std::uint32_t kTextColor = 0xffe2ecf0u;
+constexpr std::uint32_t kGuildTextColor = 0xffe2ecf0u;
 constexpr std::uint32_t kStatusColor = 0xff5a6ee6u;
 
 using ui::place;
@@ -184,7 +184,7 @@ void GuildPanel::buildNoGuild() {
         const game::GuildInvite& i = **invite;
         inviteText = i.inviter_name + " invited you to join <" + i.guild_tag + "> " + i.guild_name;
     }
-    inviteBlock->setParagraphs({{inviteText, kTextColor}});
+    inviteBlock->setParagraphs({{inviteText, kGuildTextColor}});
     const bool enabled = !model->replyPending();
     acceptButton->enabled = enabled;
     declineButton->enabled = enabled;
@@ -197,7 +197,7 @@ void GuildPanel::buildInfo() {
     guildLine->setText("<" + g.tag + "> " + g.name);
     rankLine->setText("Your rank: " + game::guildRankName(g.rank_id));
     motdText = g.motd.empty() ? std::string("No message of the day.") : g.motd;
-    motdBlock->setParagraphs({{motdText, kTextColor}});
+    motdBlock->setParagraphs({{motdText, kGuildTextColor}});
     motdBlock->setScroll(0);
 }
 

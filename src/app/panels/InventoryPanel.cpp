@@ -18,8 +18,8 @@
 namespace talmire::app {
 
 namespace {
-constexpr float kBaseHeight = 104;
-constexpr float kRowHeight = 48;
+constexpr float kInventoryBaseHeight = 104;
+constexpr float kBagRowHeight = 48;
 constexpr int kColumns = 5;
 constexpr int kMaxSlots = 200;
 
@@ -29,7 +29,7 @@ int rowsFor(std::size_t slots) { return static_cast<int>((slots + kColumns - 1) 
 
 }  // namespace
 
-InventoryPanel::InventoryPanel() : rows({2, 4, 200, kBaseHeight, kRowHeight}) {
+InventoryPanel::InventoryPanel() : rows({2, 4, 200, kInventoryBaseHeight, kBagRowHeight}) {
     anchor = 2;
     offset = {0, 0, 264, 0};
     visible = false;
@@ -83,8 +83,8 @@ void InventoryPanel::setOnRowsChanged(std::function<void(int rows)> handler) { o
 
 void InventoryPanel::relayout() {
     const int r = rows.shownRows;
-    offset.h = kBaseHeight + static_cast<float>(r) * kRowHeight;
-    grid->offset.h = static_cast<float>(r) * kRowHeight - 4;
+    offset.h = kInventoryBaseHeight + static_cast<float>(r) * kBagRowHeight;
+    grid->offset.h = static_cast<float>(r) * kBagRowHeight - 4;
     scrollBar->offset.h = grid->offset.h;
     grid->scrollRow = std::min(grid->scrollRow, std::max(0, rowsFor(grid->slots.size()) - r));
     updateScrollBar();

@@ -18,11 +18,11 @@
 namespace talmire::app {
 
 namespace {
-constexpr float kBaseHeight = 86;
+constexpr float kJournalBaseHeight = 86;
 constexpr float kLineHeight = 22;
 constexpr std::uint32_t kHeadingColor = 0xff5abee6u;
 constexpr std::uint32_t kDoneColor = 0xff78c878u;
-constexpr std::uint32_t kTextColor = 0xffdce6ebu;
+constexpr std::uint32_t kJournalTextColor = 0xffdce6ebu;
 
 using ui::place;
 using Line = ui::TextBlock::Line;
@@ -54,7 +54,7 @@ std::vector<Line> questParagraphs(const game::WorldStateQuests& quests) {
 
     std::vector<Line> lines;
     for (const Pair& pair : pairs) {
-        if (!lines.empty()) lines.push_back({"", kTextColor});
+        if (!lines.empty()) lines.push_back({"", kJournalTextColor});
         const bool complete = pair.quest->status == "complete";
         std::string title = complete ? "\u221a " : "";
         title += pair.def != nullptr ? pair.def->title : pair.quest->quest_id;
@@ -64,10 +64,10 @@ std::vector<Line> questParagraphs(const game::WorldStateQuests& quests) {
         for (const game::QuestObjective& objective : pair.def->objectives) {
             const game::ObjectiveProgress* progress = game::findObjectiveProgress(pair.quest->progress, objective.id);
             lines.push_back({game::objectiveLine(objective, progress),
-                             progress != nullptr && progress->is_complete ? kDoneColor : kTextColor});
+                             progress != nullptr && progress->is_complete ? kDoneColor : kJournalTextColor});
         }
     }
-    if (pairs.empty()) lines.push_back({"No active quests. Talk to NPCs to find adventures!", kTextColor});
+    if (pairs.empty()) lines.push_back({"No active quests. Talk to NPCs to find adventures!", kJournalTextColor});
     return lines;
 }
 
@@ -84,16 +84,16 @@ std::vector<Line> collectionParagraphs(const std::vector<game::CollectionEntry>&
             if (entry.entry_type != type) continue;
             std::string line = entry.entry_name.empty() ? entry.entry_id : entry.entry_name;
             if (entry.obtained_count > 1) line += " \u00d7" + std::to_string(entry.obtained_count);
-            lines.push_back({std::move(line), kTextColor});
+            lines.push_back({std::move(line), kJournalTextColor});
         }
     }
-    if (lines.empty()) lines.push_back({"No entries yet. Explore the world!", kTextColor});
+    if (lines.empty()) lines.push_back({"No entries yet. Explore the world!", kJournalTextColor});
     return lines;
 }
 
 }  // namespace
 
-JournalPanel::JournalPanel() : lines({5, 10, 200, kBaseHeight, kLineHeight}) {
+JournalPanel::JournalPanel() : lines({5, 10, 200, kJournalBaseHeight, kLineHeight}) {
     anchor = 2;
     offset = {-8, 124, 420, 0};
     visible = false;
@@ -162,7 +162,7 @@ void JournalPanel::setLines(int n) {
 void JournalPanel::setOnLinesChanged(std::function<void(int lines)> handler) { onLinesChanged = std::move(handler); }
 
 void JournalPanel::relayout() {
-    offset.h = kBaseHeight + static_cast<float>(lines.shownRows) * kLineHeight;
+    offset.h = kJournalBaseHeight + static_cast<float>(lines.shownRows) * kLineHeight;
     text->offset.h = offset.h - 82;
     scrollBar->offset.h = offset.h - 82;
     text->clampScroll(lines.shownRows);

@@ -5,14 +5,14 @@
 namespace talmire::app {
 namespace {
 
-constexpr float kGap = 8;
+constexpr float kPanelGap = 8;
 constexpr float kCascadeStep = 24;
 
 using Column = PanelPacker::Column;
 
 // The lowest bottom edge an item may reach in a column; the chat counts only in the first pass.
 float limitFor(const Column& column, bool chatAware, const PanelPacker::Area& area) {
-    return chatAware && column.overChat ? area.chat.y - kGap : area.bottomLimit;
+    return chatAware && column.overChat ? area.chat.y - kPanelGap : area.bottomLimit;
 }
 
 // A column spanning right - width .. right, starting under the radar where it lies beneath it.
@@ -22,7 +22,7 @@ Column columnAt(float right, float width, const PanelPacker::Area& area) {
     c.left = right - width;
     const ui::Rect& radar = area.radar;
     const bool underRadar = area.radarVisible && c.left < radar.x + radar.w && c.right > radar.x;
-    c.top = underRadar ? radar.y + radar.h + kGap : area.top;
+    c.top = underRadar ? radar.y + radar.h + kPanelGap : area.top;
     c.nextY = c.top;
     c.overChat = c.left < area.chat.x + area.chat.w && c.right > area.chat.x;
     return c;
@@ -42,7 +42,7 @@ std::vector<PanelPacker::Placement> PanelPacker::pack(float rightLimit, const Ar
         p.x = c.right - item.width;
         p.y = c.nextY;
         p.column = static_cast<std::int32_t>(columnIndex);
-        c.nextY += item.height + kGap;
+        c.nextY += item.height + kPanelGap;
         c.items.push_back(k);
         c.limits.push_back(limit);
     };
@@ -73,13 +73,13 @@ std::vector<PanelPacker::Placement> PanelPacker::pack(float rightLimit, const Ar
         if (placed) continue;
 
         // A new column, moving left until the item fits under its top.
-        float right = columns.empty() ? rightLimit : columns.back().left - kGap;
+        float right = columns.empty() ? rightLimit : columns.back().left - kPanelGap;
         std::optional<Column> fallback;
         bool forced = false;
         for (;;) {
-            if (right - item.width < kGap) {
+            if (right - item.width < kPanelGap) {
                 if (!columns.empty() || forced) break;
-                right = item.width + kGap;  // the first item always gets a column, at the left edge
+                right = item.width + kPanelGap;  // the first item always gets a column, at the left edge
                 forced = true;
             }
             Column c = columnAt(right, item.width, area);
@@ -96,7 +96,7 @@ std::vector<PanelPacker::Placement> PanelPacker::pack(float rightLimit, const Ar
             }
             if (!fallback) fallback = c;
             if (forced) break;
-            right = c.left - kGap;
+            right = c.left - kPanelGap;
         }
         if (placed) continue;
 
@@ -118,7 +118,7 @@ std::vector<PanelPacker::Placement> PanelPacker::pack(float rightLimit, const Ar
         for (std::size_t i = 0; i < c.items.size(); ++i) {
             const std::size_t k = c.items[i];
             if (!items[k].resizable) continue;
-            const float bottom = i + 1 < c.items.size() ? placements[c.items[i + 1]].y - kGap : c.limits[i];
+            const float bottom = i + 1 < c.items.size() ? placements[c.items[i + 1]].y - kPanelGap : c.limits[i];
             placements[k].height = bottom - placements[k].y;
         }
     }

@@ -32,7 +32,7 @@
 namespace talmire::app {
 namespace {
 
-constexpr float kGap = 8;
+constexpr float kLayoutGap = 8;
 constexpr float kTop = 124;
 constexpr float kTopUnderRadar = 200;
 constexpr float kBottomMargin = 80;  // the HUD strip: 8 + 64 + 8
@@ -74,7 +74,7 @@ void WorldScene::layoutPanels() {
 
     if (equipmentPanel->visible) {
         placeTopRight(*equipmentPanel, kInnerColumnX, colTop);
-        innerY = colTop + equipmentPanel->offset.h + kGap;
+        innerY = colTop + equipmentPanel->offset.h + kLayoutGap;
         reachLeft(W + kInnerColumnX - equipmentPanel->offset.w);
     }
     if (inventoryPanel->visible) {
@@ -85,14 +85,14 @@ void WorldScene::layoutPanels() {
             if (!panel->visible) continue;
             const float h = plannedHeight(panel);
             if (y + h <= bottomLimit) {
-                y += h + kGap;
+                y += h + kLayoutGap;
             } else {
-                available -= h + kGap;
+                available -= h + kLayoutGap;
             }
         }
         inventoryPanel->fitToHeight(available);
         placeTopRight(*inventoryPanel, kOuterColumnX, colTop);
-        outerY = colTop + inventoryPanel->offset.h + kGap;
+        outerY = colTop + inventoryPanel->offset.h + kLayoutGap;
         reachLeft(W + kOuterColumnX - inventoryPanel->offset.w);
     }
     for (ui::Panel* panel : underInventory) {
@@ -103,7 +103,7 @@ void WorldScene::layoutPanels() {
         if (panel == abilitiesPanel) abilitiesPanel->fitToHeight(bottomLimit - nextY);
         const float x = inner ? kInnerColumnX : kOuterColumnX;
         placeTopRight(*panel, x, nextY);
-        nextY += panel->offset.h + kGap;
+        nextY += panel->offset.h + kLayoutGap;
         reachLeft(W + x - panel->offset.w);
     }
 
@@ -143,7 +143,7 @@ void WorldScene::layoutPanels() {
     area.radar = {W - 184, 8, 176, 184};
     area.chat = {8, H - 250, 420, 242};
     area.bottomLimit = bottomLimit;
-    const float rightLimit = leftEdge.value_or(W) - kGap;
+    const float rightLimit = leftEdge.value_or(W) - kLayoutGap;
     for (const PanelPacker::Placement& p : PanelPacker::pack(rightLimit, area, items)) {
         ui::Panel& panel = *packed[static_cast<std::size_t>(p.index)];
         if (&panel == journalPanel) journalPanel->fitToHeight(p.height);
