@@ -17,7 +17,7 @@
 namespace talmire::app {
 namespace {
 
-using State = CharacterSelectScene::State;
+using SelectState = CharacterSelectScene::State;
 
 // The character and loading scenes against the development server, with the standard web
 // services and transport, driven by real SDL events.
@@ -29,7 +29,7 @@ protected:
         CharacterSelectScene* raw = scene.get();
         app->push(std::move(scene));
         step(*app);
-        EXPECT_TRUE(stepUntil([&] { return raw->state() != State::Loading; }));
+        EXPECT_TRUE(stepUntil([&] { return raw->state() != SelectState::Loading; }));
         return raw;
     }
 
@@ -96,7 +96,7 @@ protected:
 
 TEST_F(CharacterScenesTest, TheListIsShownAndADoubleClickEntersTheWorld) {
     CharacterSelectScene* scene = openSelect();
-    ASSERT_EQ(scene->state(), State::Ready) << scene->status().text;
+    ASSERT_EQ(scene->state(), SelectState::Ready) << scene->status().text;
     const auto& characters = scene->characterList();
     ASSERT_GE(characters.size(), 2u);
     EXPECT_EQ(characters[0].name, "Ayla");
@@ -138,7 +138,7 @@ TEST_F(CharacterScenesTest, TheListIsShownAndADoubleClickEntersTheWorld) {
 
 TEST_F(CharacterScenesTest, DeletingAsksForThePasswordAndRefusesAWrongOne) {
     CharacterSelectScene* scene = openSelect();
-    ASSERT_EQ(scene->state(), State::Ready);
+    ASSERT_EQ(scene->state(), SelectState::Ready);
     const std::size_t before = scene->characterList().size();
     click(*app, scene->slot(1));
     ASSERT_EQ(scene->selectedSlot(), 1);
@@ -152,19 +152,19 @@ TEST_F(CharacterScenesTest, DeletingAsksForThePasswordAndRefusesAWrongOne) {
     key(*app, SDLK_RETURN);
     ASSERT_EQ(prompt.status->paragraphs.size(), 1u);
     EXPECT_EQ(prompt.status->paragraphs[0].text, "Enter your password.");
-    EXPECT_EQ(scene->state(), State::Ready);
+    EXPECT_EQ(scene->state(), SelectState::Ready);
 
     type(*app, "not it");
     key(*app, SDLK_RETURN);
     EXPECT_TRUE(prompt.password->text.empty());
-    ASSERT_TRUE(stepUntil([&] { return scene->state() == State::Ready; }));
+    ASSERT_TRUE(stepUntil([&] { return scene->state() == SelectState::Ready; }));
     ASSERT_EQ(prompt.status->paragraphs.size(), 1u);
     EXPECT_EQ(prompt.status->paragraphs[0].text, "That password is not right. Nothing was deleted.");
     EXPECT_TRUE(prompt.visible);
 
     type(*app, "correct horse");
     click(*app, *prompt.deleteForever);
-    ASSERT_TRUE(stepUntil([&] { return scene->state() == State::Ready && scene->characterList().size() < before; }));
+    ASSERT_TRUE(stepUntil([&] { return scene->state() == SelectState::Ready && scene->characterList().size() < before; }));
     EXPECT_FALSE(prompt.visible);
     EXPECT_EQ(scene->status().text, name + " was deleted.");
     EXPECT_EQ(scene->selectedSlot(), 0);
@@ -182,7 +182,7 @@ TEST_F(CharacterScenesTest, EscapeLogsOutWithTheUserName) {
 
 TEST_F(CharacterScenesTest, CreatingChecksTheFormShowsTheServersFieldErrorsAndSelectsTheNewCharacter) {
     CharacterSelectScene* select = openSelect();
-    ASSERT_EQ(select->state(), State::Ready);
+    ASSERT_EQ(select->state(), SelectState::Ready);
     const std::size_t empty = select->characterList().size();
     ASSERT_LT(empty, select->slotsInUse());
     click(*app, select->slot(empty));
@@ -250,7 +250,7 @@ TEST_F(CharacterScenesTest, CreatingChecksTheFormShowsTheServersFieldErrorsAndSe
     click(*app, create->createButtonWidget());
     ASSERT_TRUE(stepUntil([&] { return top<CharacterSelectScene>() != nullptr; }));
     CharacterSelectScene* back = top<CharacterSelectScene>();
-    ASSERT_TRUE(stepUntil([&] { return back->state() == State::Ready; }));
+    ASSERT_TRUE(stepUntil([&] { return back->state() == SelectState::Ready; }));
     ASSERT_GE(back->selectedSlot(), 0);
     EXPECT_EQ(back->characterList()[static_cast<std::size_t>(back->selectedSlot())].name, "Nova");
 }
@@ -316,7 +316,7 @@ TEST_F(CharacterScenesTest, LoadingFollowsTheServersRedirectAndReplacement) {
     EXPECT_TRUE(select->selectOptions().stayOnEmptyList);
     EXPECT_FALSE(select->selectOptions().releaseFirst);
 
-    // State 5 with "update_required": the update-required screen.
+    // SelectState 5 with "update_required": the update-required screen.
     app->replace(std::make_unique<LoadingScene>(services, connectingSession()));
     step(*app);
     ASSERT_TRUE(stepUntil(connectedPastLoading));
@@ -346,7 +346,7 @@ TEST_F(CharacterScenesTest, TheSlotCountIsCapped) {
                                          {"headers", {{"Content-Type", "application/json"}}}, {"body", body.dump()}});
         ASSERT_TRUE(scripted) << scripted.error();
         CharacterSelectScene* scene = openSelect();
-        ASSERT_EQ(scene->state(), State::Ready) << scene->status().text;
+        ASSERT_EQ(scene->state(), SelectState::Ready) << scene->status().text;
         EXPECT_EQ(scene->slotsInUse(), kCap) << c.max;
         EXPECT_THROW(scene->slot(kCap), std::out_of_range) << "no slot widget past the cap";
         EXPECT_EQ(scene->slot(0).character->name, c.characters[0]["name"].get<std::string>());

@@ -8,12 +8,12 @@ namespace talmire::app {
 namespace {
 
 TEST(EventConversion, WheelPositionIsBroughtIntoLogicalUnits) {
-    testing::TestWindow window;
+    talmire::testing::TestWindow window;
     ASSERT_TRUE(window.ok());
     SDL_Renderer* renderer = SDL_GetRenderer(window.window);
     ASSERT_NE(renderer, nullptr);
     // Twice the window's size: one window pixel is two logical units.
-    SDL_RenderSetLogicalSize(renderer, 2 * testing::TestWindow::kWidth, 2 * testing::TestWindow::kHeight);
+    SDL_RenderSetLogicalSize(renderer, 2 * talmire::testing::TestWindow::kWidth, 2 * talmire::testing::TestWindow::kHeight);
 
     SDL_Event wheel{};
     wheel.type = SDL_MOUSEWHEEL;

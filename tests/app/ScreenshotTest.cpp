@@ -11,7 +11,7 @@ namespace talmire::app {
 namespace {
 
 TEST(Screenshot, WritesTheFrameAsPngCreatingItsFolder) {
-    testing::TestWindow window;
+    talmire::testing::TestWindow window;
     ASSERT_TRUE(window.ok());
     auto folder = testsupport::TempDir::create();
     ASSERT_TRUE(folder) << folder.error();
@@ -26,14 +26,14 @@ TEST(Screenshot, WritesTheFrameAsPngCreatingItsFolder) {
     auto decoded = assets::decodeImage(*bytes);
     ASSERT_TRUE(decoded) << decoded.error();
     const assets::Image image{decoded->width, decoded->height, decoded->pixels};
-    EXPECT_EQ(image.width, testing::TestWindow::kWidth);
-    EXPECT_EQ(image.height, testing::TestWindow::kHeight);
-    EXPECT_TRUE(testing::near(testing::pixelAt(image, 5, 5), 0xc0, 0x20, 0x30));
-    EXPECT_TRUE(testing::near(testing::pixelAt(image, 159, 119), 0xc0, 0x20, 0x30));
+    EXPECT_EQ(image.width, talmire::testing::TestWindow::kWidth);
+    EXPECT_EQ(image.height, talmire::testing::TestWindow::kHeight);
+    EXPECT_TRUE(talmire::testing::near(talmire::testing::pixelAt(image, 5, 5), 0xc0, 0x20, 0x30));
+    EXPECT_TRUE(talmire::testing::near(talmire::testing::pixelAt(image, 159, 119), 0xc0, 0x20, 0x30));
 }
 
 TEST(Screenshot, FilesThatCannotBeWrittenAreErrors) {
-    testing::TestWindow window;
+    talmire::testing::TestWindow window;
     ASSERT_TRUE(window.ok());
     auto folder = testsupport::TempDir::create();
     ASSERT_TRUE(folder) << folder.error();

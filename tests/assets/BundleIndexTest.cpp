@@ -68,28 +68,28 @@ TEST_F(BundleIndexTest, ManifestKeyThatFailsThePathCheck) {
 
 TEST_F(BundleIndexTest, MissingIndexIsSilent) {
     BundleIndex index(dir);
-    testing::internal::CaptureStderr();
+    ::testing::internal::CaptureStderr();
     EXPECT_EQ(index.shippedSha256(manifest, "img/a.png"), nullptr);
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
     EXPECT_TRUE(BundleIndex::load(dir / "nowhere").files.empty());
 }
 
 TEST_F(BundleIndexTest, UnusableIndexIsLoggedOnceAndIgnored) {
     writeIndex(R"({"files": [)" + entry("img/a.png", kSha, "100") + R"(, {"path": "img/b.png", "sha256": ")" + kSha + R"("}]})");
     BundleIndex index(dir);
-    testing::internal::CaptureStderr();
+    ::testing::internal::CaptureStderr();
     EXPECT_EQ(index.shippedSha256(manifest, "img/a.png"), nullptr);
     EXPECT_EQ(index.shippedSha256(manifest, "img/b.png"), nullptr);
-    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(),
               "[warn] assets: ignoring the bundled assets, " + (dir / "bundle-index.json").string() +
                   " is unusable (an entry is malformed)\n");
 }
 
 TEST_F(BundleIndexTest, FolderInPlaceOfTheFile) {
     fs::create_directories(dir / "bundle-index.json");
-    testing::internal::CaptureStderr();
+    ::testing::internal::CaptureStderr();
     EXPECT_TRUE(BundleIndex::load(dir).files.empty());
-    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(),
               "[warn] assets: ignoring the bundled assets, " + (dir / "bundle-index.json").string() +
                   " is unusable (cannot be read)\n");
 }

@@ -5,7 +5,7 @@
 namespace talmire::assets {
 namespace {
 
-const std::string kSha(64, 'a');
+const std::string kManifestSha(64, 'a');
 const std::string kShaUpper = "ABCDEF0123456789ABCDEF0123456789ABCDEF0123456789ABCDEF0123456789";
 
 std::string withFiles(const std::string& files) { return R"({"version": "12", "file_url": "/f/{sha256}/{path}", "files": )" + files + "}"; }
@@ -13,7 +13,7 @@ std::string withFiles(const std::string& files) { return R"({"version": "12", "f
 TEST(ClientManifest, ReadsVersionUrlAndFiles) {
     const auto manifest = parseClientManifest(withFiles(R"([
         {"path": "img/a.png", "sha256": ")" + kShaUpper + R"(", "size": 10},
-        {"path": "/music\\zone.ogg", "sha256": ")" + kSha + R"(", "size": "2048", "type": "music", "extra": [1]}
+        {"path": "/music\\zone.ogg", "sha256": ")" + kManifestSha + R"(", "size": "2048", "type": "music", "extra": [1]}
     ])"));
     ASSERT_TRUE(manifest.has_value()) << manifest.error();
     EXPECT_EQ(manifest->version, "12");
@@ -65,7 +65,7 @@ TEST(ClientManifest, WholeDocumentFailures) {
 }
 
 TEST(ClientManifest, DefectiveEntriesAreDropped) {
-    const std::string sha = kSha;
+    const std::string sha = kManifestSha;
     const char* entries[] = {
         "5",
         "[]",
@@ -97,8 +97,8 @@ TEST(ClientManifest, DefectiveEntriesAreDropped) {
 
 TEST(ClientManifest, LaterEntryForTheSameKeyWins) {
     const auto manifest = parseClientManifest(withFiles(R"([
-        {"path": "img/a.png", "sha256": ")" + kSha + R"(", "size": 1},
-        {"path": "\\img\\a.png?v=3", "sha256": ")" + kSha + R"(", "size": 2}
+        {"path": "img/a.png", "sha256": ")" + kManifestSha + R"(", "size": 1},
+        {"path": "\\img\\a.png?v=3", "sha256": ")" + kManifestSha + R"(", "size": 2}
     ])"));
     ASSERT_TRUE(manifest.has_value());
     ASSERT_EQ(manifest->files.size(), 1u);
@@ -107,9 +107,9 @@ TEST(ClientManifest, LaterEntryForTheSameKeyWins) {
 
 TEST(ClientManifest, NormalizeSha256) {
     EXPECT_EQ(normalizeSha256(kShaUpper), "abcdef0123456789abcdef0123456789abcdef0123456789abcdef0123456789");
-    EXPECT_EQ(normalizeSha256(kSha), kSha);
-    EXPECT_EQ(normalizeSha256(kSha.substr(1)), "");
-    EXPECT_EQ(normalizeSha256(kSha + "a"), "");
+    EXPECT_EQ(normalizeSha256(kManifestSha), kManifestSha);
+    EXPECT_EQ(normalizeSha256(kManifestSha.substr(1)), "");
+    EXPECT_EQ(normalizeSha256(kManifestSha + "a"), "");
     EXPECT_EQ(normalizeSha256(std::string(63, 'a') + "g"), "");
     EXPECT_EQ(normalizeSha256(std::string(63, 'a') + " "), "");
     EXPECT_EQ(normalizeSha256(""), "");

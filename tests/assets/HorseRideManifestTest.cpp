@@ -11,7 +11,7 @@ std::string manifestWith(const std::string& animations, const std::string& point
     return R"({"cell": 64, "animations": )" + animations + R"(, "saddle_points": )" + points + ", " + rest + "}";
 }
 
-std::string errorOf(const std::string& text) {
+std::string rideErrorOf(const std::string& text) {
     const auto manifest = readHorseRideManifest(text);
     return manifest ? "(read)" : manifest.error();
 }
@@ -78,7 +78,7 @@ TEST(HorseRideManifest, Errors) {
         {manifestWith(kAnimations, kPoints, R"("rider": {"anchor": [1.5, 2]})"), "horse ride: bad rider anchor"},
         {manifestWith(kAnimations, kPoints, R"("rider": {"anchor": [1, 2, 3]})"), "horse ride: bad rider anchor"},
     };
-    for (const auto& c : cases) EXPECT_EQ(errorOf(c.text), c.error) << c.text;
+    for (const auto& c : cases) EXPECT_EQ(rideErrorOf(c.text), c.error) << c.text;
 }
 
 TEST(HorseRideManifest, IncompleteGallopIsNoError) {

@@ -158,7 +158,7 @@ Bytes wideAnimation(int canvasWidth, int canvasHeight) {
     return file + body;
 }
 
-std::string errorOf(std::string_view bytes) {
+std::string imageErrorOf(std::string_view bytes) {
     const auto image = decodeImage(bytes);
     return image ? "(decoded)" : image.error();
 }
@@ -215,11 +215,11 @@ TEST(Image, AnimatedWebpGivesTheFirstFrameOnItsCanvas) {
 }
 
 TEST(Image, SizeLimits) {
-    EXPECT_EQ(errorOf(wideAnimation(kMaxImageSide + 1, 1)), "image decode failed: webp image too large");
-    EXPECT_EQ(errorOf(wideAnimation(1, kMaxImageSide + 1)), "image decode failed: webp image too large");
+    EXPECT_EQ(imageErrorOf(wideAnimation(kMaxImageSide + 1, 1)), "image decode failed: webp image too large");
+    EXPECT_EQ(imageErrorOf(wideAnimation(1, kMaxImageSide + 1)), "image decode failed: webp image too large");
     // The same limit for everything stb_image reads, checked before any pixel is allocated.
-    EXPECT_EQ(errorOf(makePng(kMaxImageSide + 1, 1, 8, 6, "", false)), "image decode failed: image too large");
-    EXPECT_EQ(errorOf(makePng(1, 1 << 20, 8, 6, "", false)), "image decode failed: image too large");
+    EXPECT_EQ(imageErrorOf(makePng(kMaxImageSide + 1, 1, 8, 6, "", false)), "image decode failed: image too large");
+    EXPECT_EQ(imageErrorOf(makePng(1, 1 << 20, 8, 6, "", false)), "image decode failed: image too large");
     const auto widest = decodeImage(makePng(kMaxImageSide, 1, 8, 0, Bytes(kMaxImageSide, '\x7f')));
     ASSERT_TRUE(widest.has_value()) << widest.error();
     EXPECT_EQ(widest->width, kMaxImageSide);
@@ -256,7 +256,7 @@ TEST(Image, PnmHeadersMustMatchTheirPixels) {
             EXPECT_EQ(image->pixels.size(), static_cast<std::size_t>(image->width) * image->height * 4) << c.name;
             EXPECT_EQ(image->pixels[0], 0x40) << c.name;
         } else {
-            EXPECT_EQ(errorOf(c.bytes), c.error) << c.name;
+            EXPECT_EQ(imageErrorOf(c.bytes), c.error) << c.name;
         }
     }
 }
@@ -264,11 +264,11 @@ TEST(Image, PnmHeadersMustMatchTheirPixels) {
 // A cap on width x height as well as on each side, for every decoder, before any decoding.
 TEST(Image, TotalPixelsAreCapped) {
     static_assert(kMaxImagePixels == 4096 * 4096);
-    EXPECT_EQ(errorOf(makePng(4097, 4096, 8, 6, "", false)), "image decode failed: image too large");
-    EXPECT_EQ(errorOf(makePng(kMaxImageSide, kMaxImageSide, 8, 6, "", false)), "image decode failed: image too large");
-    EXPECT_EQ(errorOf(wideAnimation(8192, 4096)), "image decode failed: webp image too large");
+    EXPECT_EQ(imageErrorOf(makePng(4097, 4096, 8, 6, "", false)), "image decode failed: image too large");
+    EXPECT_EQ(imageErrorOf(makePng(kMaxImageSide, kMaxImageSide, 8, 6, "", false)), "image decode failed: image too large");
+    EXPECT_EQ(imageErrorOf(wideAnimation(8192, 4096)), "image decode failed: webp image too large");
     // Exactly at the cap stb_image gets to decode it (and finds no data).
-    EXPECT_NE(errorOf(makePng(4096, 4096, 8, 6, "", false)), "image decode failed: image too large");
+    EXPECT_NE(imageErrorOf(makePng(4096, 4096, 8, 6, "", false)), "image decode failed: image too large");
 }
 
 TEST(Image, MalformedInput) {
@@ -298,7 +298,7 @@ TEST(Image, MalformedInput) {
         {"bad png bit depth", makePng(2, 2, 3, 6, Bytes(16, 'x')), ""},
     };
     for (const auto& c : cases) {
-        const std::string error = errorOf(c.bytes);
+        const std::string error = imageErrorOf(c.bytes);
         if (c.error.empty()) {
             // stb_image's own reason, whatever it is, behind the fixed prefix.
             EXPECT_TRUE(error.starts_with("image decode failed: ") && error.size() > 21) << c.name << ": " << error;
@@ -306,7 +306,7 @@ TEST(Image, MalformedInput) {
             EXPECT_EQ(error, c.error) << c.name;
         }
     }
-    EXPECT_EQ(errorOf(webpAnimation(4, 4).substr(0, 60)), "image decode failed: webp decode error");
+    EXPECT_EQ(imageErrorOf(webpAnimation(4, 4).substr(0, 60)), "image decode failed: webp decode error");
 }
 
 // A Huffman table whose code counts add up to more than 256 would overrun stb_image's tables;
@@ -332,8 +332,8 @@ TEST(Image, JpegHuffmanTablesMustFit) {
     hostile += Bytes(1, '\0') + Bytes(1, '\x02') + Bytes(1, '\xFF') + Bytes(13, '\0');
     hostile += Bytes(257, '\x41');
     hostile += "\xFF\xD9";
-    EXPECT_EQ(errorOf(hostile), "image decode failed: bad huffman table");
-    EXPECT_EQ(errorOf("\xFF" + hostile), "image decode failed: bad huffman table") << "fill bytes before the start";
+    EXPECT_EQ(imageErrorOf(hostile), "image decode failed: bad huffman table");
+    EXPECT_EQ(imageErrorOf("\xFF" + hostile), "image decode failed: bad huffman table") << "fill bytes before the start";
 }
 
 TEST(Image, WebpStatusNames) {
@@ -353,10 +353,10 @@ TEST(Image, FailureReasonsBelongToTheCallingThread) {
     const Bytes unknown = "not an image at all";
     const Bytes png = makePng(2, 2, 8, 6, Bytes(16, 'x'));
     const Bytes badPng = png.substr(0, png.size() - 30);
-    const std::string badPngError = errorOf(badPng);
-    ASSERT_NE(badPngError, errorOf(unknown));
+    const std::string badPngError = imageErrorOf(badPng);
+    ASSERT_NE(badPngError, imageErrorOf(unknown));
     auto hammer = [](const Bytes& bytes, const std::string& expected, bool& ok) {
-        for (int i = 0; i < 300; ++i) ok = ok && errorOf(bytes) == expected;
+        for (int i = 0; i < 300; ++i) ok = ok && imageErrorOf(bytes) == expected;
     };
     bool firstOk = true;
     bool secondOk = true;

@@ -5,7 +5,7 @@
 namespace talmire::assets {
 namespace {
 
-std::string errorOf(const std::string& text) {
+std::string layerErrorOf(const std::string& text) {
     const auto manifest = readLayerManifest(text);
     return manifest ? "(read)" : manifest.error();
 }
@@ -107,13 +107,13 @@ TEST(LayerManifest, Errors) {
         {withBody(R"({"animations": {"walk_down": [{"x": 0}, {"ox": true}]}})"), "layer manifest: bad frame in hair.walk_down"},
         {withBody(R"({"animations": {"walk_down": [{"h": {}}]}})"), "layer manifest: bad frame in hair.walk_down"},
     };
-    for (const auto& c : cases) EXPECT_EQ(errorOf(c.text), c.error) << c.text;
+    for (const auto& c : cases) EXPECT_EQ(layerErrorOf(c.text), c.error) << c.text;
 }
 
 TEST(LayerManifest, FirstErrorFollowsDocumentOrder) {
     // "zeta" comes first in the file, so it is reported although "alpha" sorts first.
-    EXPECT_EQ(errorOf(R"({"pieces": {"zeta": 1, "alpha": 2}})"), "layer manifest: bad piece zeta");
-    EXPECT_EQ(errorOf(R"({"pieces": {"hair": {"bodies": {"male": {"animations": {
+    EXPECT_EQ(layerErrorOf(R"({"pieces": {"zeta": 1, "alpha": 2}})"), "layer manifest: bad piece zeta");
+    EXPECT_EQ(layerErrorOf(R"({"pieces": {"hair": {"bodies": {"male": {"animations": {
                   "walk_up": [[1]], "idle_down": 5}}}}}})"),
               "layer manifest: bad frame in hair.walk_up");
     // The kept record is still ordered by name.

@@ -9,7 +9,7 @@
 namespace talmire::assets {
 namespace {
 
-const std::string kSha = std::string(64, 'a');
+const std::string kMusicSha = std::string(64, 'a');
 
 TEST(MusicEntries, NeedAUsableAddressPattern) {
     struct Case {
@@ -34,14 +34,14 @@ TEST(MusicEntries, NeedAUsableAddressPattern) {
 TEST(MusicEntries, KeepOnlyFilesOfTypeMusic) {
     ClientManifest manifest;
     manifest.fileUrl = "/f/{sha256}/{path}";
-    manifest.files["audio/music/a.ogg"] = {kSha, 12, "music"};
-    manifest.files["audio/music/b.ogg"] = {kSha, 3, "Music"};
-    manifest.files["audio/sfx/c.ogg"] = {kSha, 4, "sound"};
-    manifest.files["audio/music/d.ogg"] = {kSha, 5, ""};
+    manifest.files["audio/music/a.ogg"] = {kMusicSha, 12, "music"};
+    manifest.files["audio/music/b.ogg"] = {kMusicSha, 3, "Music"};
+    manifest.files["audio/sfx/c.ogg"] = {kMusicSha, 4, "sound"};
+    manifest.files["audio/music/d.ogg"] = {kMusicSha, 5, ""};
     const auto entries = musicEntries(manifest);
     ASSERT_TRUE(entries.has_value());
     ASSERT_EQ(entries->size(), 1u);
-    EXPECT_EQ(entries->at("audio/music/a.ogg").sha256, kSha);
+    EXPECT_EQ(entries->at("audio/music/a.ogg").sha256, kMusicSha);
     EXPECT_EQ(entries->at("audio/music/a.ogg").size, 12);
 
     manifest.files.clear();
@@ -59,9 +59,9 @@ TEST(MusicEntries, MatchNeedsSizeAndDigest) {
 
 TEST(MusicDownloadAddress, ExpandsThePatternOnce) {
     std::string address = "/files/{sha256}/{path}";
-    replaceFirst(address, "{sha256}", kSha);
+    replaceFirst(address, "{sha256}", kMusicSha);
     replaceFirst(address, "{path}", encodeUrlPath("audio/music/a b.ogg"));
-    EXPECT_EQ(address, "/files/" + kSha + "/audio/music/a%20b.ogg");
+    EXPECT_EQ(address, "/files/" + kMusicSha + "/audio/music/a%20b.ogg");
 
     std::string twice = "{path}/{path}";
     replaceFirst(twice, "{path}", "x");

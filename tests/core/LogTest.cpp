@@ -40,16 +40,16 @@ TEST(Log, WritesLevelNameAndDropsDebug) {
         {7, "[?] hello\n"},
     };
     for (const auto& c : cases) {
-        testing::internal::CaptureStderr();
+        ::testing::internal::CaptureStderr();
         log(c.level, "hello");
-        EXPECT_EQ(testing::internal::GetCapturedStderr(), c.expected) << c.level;
+        EXPECT_EQ(::testing::internal::GetCapturedStderr(), c.expected) << c.level;
     }
 }
 
 TEST(Log, LineIsRedactedBeforeWriting) {
-    testing::internal::CaptureStderr();
+    ::testing::internal::CaptureStderr();
     log(kInfo, "Set-Cookie: connect.sid=secret; Path=/");
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "[info] Set-Cookie: connect.sid=<redacted>; Path=/\n");
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "[info] Set-Cookie: connect.sid=<redacted>; Path=/\n");
 }
 
 }  // namespace

@@ -12,8 +12,6 @@ namespace {
 
 using json = core::json;
 
-json parse(const char* text) { return json::parse(text); }
-
 // Every reader failure text, each once, with the payload that makes it.
 TEST(AbilityReaders, ErrorTexts) {
     struct Case {
@@ -70,7 +68,7 @@ TEST(AbilityReaders, ErrorTexts) {
         {"respawn", R"([{"character_id":"c","vital_hp":"full"}])", "field 'vital_hp' has the wrong type"},
     };
     for (const auto& c : cases) {
-        const json payload = parse(c.payload);
+        const json payload = json::parse(c.payload);
         const std::string reader = c.reader;
         std::string error = "(read)";
         const auto note = [&](const auto& result) {
@@ -89,7 +87,7 @@ TEST(AbilityReaders, ErrorTexts) {
 }
 
 TEST(AbilityReaders, FullDefinition) {
-    const auto read = readAbility(parse(R"({
+    const auto read = readAbility(json::parse(R"({
         "id": 17, "name": "smite", "title": "Smite", "description": "Strikes.", "image_icon": "i.webp",
         "skill_type": "skill_divinity", "skill_req": "1250", "range": 96.5, "spell_cast_duration": "1200",
         "melee_hit_delay_ms": 300.9, "cooldown_ms": 5000, "cost_vital_hp": 1, "cost_vital_mp": 2.5,
@@ -145,7 +143,7 @@ TEST(AbilityReaders, FullDefinition) {
     EXPECT_FALSE(a.spell_particle_config.has_value());
 
     // Null and missing members take their defaults; null optionals stay absent.
-    const auto bare = readAbility(parse(R"({"id":"a","name":null,"cooldown_ms":null,"melee_hit_delay_ms":null})"));
+    const auto bare = readAbility(json::parse(R"({"id":"a","name":null,"cooldown_ms":null,"melee_hit_delay_ms":null})"));
     ASSERT_TRUE(bare.has_value());
     EXPECT_EQ(bare->name, "");
     EXPECT_FALSE(bare->cooldown_ms.has_value());
@@ -154,7 +152,7 @@ TEST(AbilityReaders, FullDefinition) {
 }
 
 TEST(AbilityReaders, MalformedSoundsAndSheetsReadAsAbsent) {
-    const auto read = readAbility(parse(R"({
+    const auto read = readAbility(json::parse(R"({
         "id": "a",
         "spell_cast_sound": {"id": "s1"},
         "spell_shoot_sound": {"id": [], "file_path": "b.ogg"},
@@ -175,7 +173,7 @@ TEST(AbilityReaders, MalformedSoundsAndSheetsReadAsAbsent) {
 }
 
 TEST(AbilityReaders, SpellSpritesheetNeedsAnimations) {
-    const auto read = readAbility(parse(R"({
+    const auto read = readAbility(json::parse(R"({
         "id": "a",
         "spell_hit_spritesheet": {"id": "burst", "animations": [{"title": "hit", "steps": [{"x": 0, "y": 0, "width": 32, "height": 32}]}]}
     })"));
@@ -186,7 +184,7 @@ TEST(AbilityReaders, SpellSpritesheetNeedsAnimations) {
     EXPECT_EQ(read->spell_hit_spritesheet->animations[0].title, "hit");
 
     // A sheet that fails its own reader reads as no sheet, and the ability still reads.
-    const auto broken = readAbility(parse(R"({"id": "a", "spell_hit_spritesheet": {"animations": 5}})"));
+    const auto broken = readAbility(json::parse(R"({"id": "a", "spell_hit_spritesheet": {"animations": 5}})"));
     ASSERT_TRUE(broken.has_value()) << broken.error();
     EXPECT_FALSE(broken->spell_hit_spritesheet.has_value());
 }
@@ -231,7 +229,7 @@ TEST(AbilityReaders, SpellParticleConfig) {
 }
 
 TEST(AbilityReaders, KnowledgeKeepsKnownAbilities) {
-    const auto ids = readWorldStateKnowledge(parse(R"([
+    const auto ids = readWorldStateKnowledge(json::parse(R"([
         {"ability_id": "a", "is_ability": true},
         {"ability_id": "b", "is_ability": "true"},
         {"ability_id": "", "is_ability": true},
@@ -241,28 +239,28 @@ TEST(AbilityReaders, KnowledgeKeepsKnownAbilities) {
     ])"));
     ASSERT_TRUE(ids.has_value()) << ids.error();
     EXPECT_EQ(*ids, (std::vector<std::string>{"a", "b", "42"}));
-    EXPECT_TRUE(readWorldStateKnowledge(parse("[]"))->empty());
-    EXPECT_TRUE(readWorldStateAbilities(parse("[]"))->empty());
+    EXPECT_TRUE(readWorldStateKnowledge(json::parse("[]"))->empty());
+    EXPECT_TRUE(readWorldStateAbilities(json::parse("[]"))->empty());
 
-    const auto abilities = readWorldStateAbilities(parse(R"([{"id":"b"},{"id":"a"}])"));
+    const auto abilities = readWorldStateAbilities(json::parse(R"([{"id":"b"},{"id":"a"}])"));
     ASSERT_TRUE(abilities.has_value());
     ASSERT_EQ(abilities->size(), 2u);
     EXPECT_EQ((*abilities)[0].id, "b");
 }
 
 TEST(AbilityReaders, SlotsAndSaveBar) {
-    const auto slots = readAbilitySlots(parse(R"([
+    const auto slots = readAbilitySlots(json::parse(R"([
         {"slot": 2, "ability_id": "a"}, {"slot": "5", "ability_id": "e"}, {"slot": 2, "ability_id": "b"}
     ])"));
     ASSERT_TRUE(slots.has_value()) << slots.error();
     EXPECT_EQ(*slots, (AbilityBarSlots{"", "b", "", "", "e"}));
 
-    const auto saved = readSaveAbilityBar(parse(R"({"success": true, "ability_slots": [{"slot": 1, "ability_id": "x"}]})"));
+    const auto saved = readSaveAbilityBar(json::parse(R"({"success": true, "ability_slots": [{"slot": 1, "ability_id": "x"}]})"));
     ASSERT_TRUE(saved.has_value());
     EXPECT_TRUE(saved->success);
     EXPECT_EQ(saved->slots[0], "x");
 
-    const auto refused = readSaveAbilityBar(parse(R"({"success": false, "error": "Not known", "ability_slots": [{"slot": 1, "ability_id": "x"}]})"));
+    const auto refused = readSaveAbilityBar(json::parse(R"({"success": false, "error": "Not known", "ability_slots": [{"slot": 1, "ability_id": "x"}]})"));
     ASSERT_TRUE(refused.has_value());
     EXPECT_FALSE(refused->success);
     EXPECT_EQ(refused->error, "Not known");
@@ -270,13 +268,13 @@ TEST(AbilityReaders, SlotsAndSaveBar) {
 }
 
 TEST(AbilityReaders, UseCancelAndRespawn) {
-    const auto refusal = readUseAbility(parse(R"({"failed": "Out of range", "character_id": "c"})"));
+    const auto refusal = readUseAbility(json::parse(R"({"failed": "Out of range", "character_id": "c"})"));
     ASSERT_TRUE(refusal.has_value());
     EXPECT_EQ(refusal->failed, "Out of range");
     EXPECT_FALSE(refusal->stop_auto_attack);
     EXPECT_EQ(refusal->character_id, "");
 
-    const auto use = readUseAbility(parse(R"({"character_id": "c", "ability_id": "a", "target_x": "1.5",
+    const auto use = readUseAbility(json::parse(R"({"character_id": "c", "ability_id": "a", "target_x": "1.5",
         "target_y": 2, "recipient_character_id": "r", "release_delay_ms": 250, "failed": null})"));
     ASSERT_TRUE(use.has_value()) << use.error();
     EXPECT_EQ(use->failed, "");
@@ -287,7 +285,7 @@ TEST(AbilityReaders, UseCancelAndRespawn) {
     EXPECT_FALSE(use->ability.has_value());
 
     // A use that carries its definition: the definition's id is the use's ability id.
-    const auto carried = readUseAbility(parse(R"({"character_id": "c", "ability_id": "a", "id": "other",
+    const auto carried = readUseAbility(json::parse(R"({"character_id": "c", "ability_id": "a", "id": "other",
         "name": "Smite", "is_melee": true, "melee_hit_delay_ms": 200})"));
     ASSERT_TRUE(carried.has_value()) << carried.error();
     ASSERT_TRUE(carried->ability.has_value());
@@ -296,22 +294,22 @@ TEST(AbilityReaders, UseCancelAndRespawn) {
     EXPECT_TRUE(carried->ability->is_melee);
     EXPECT_FALSE(carried->release_delay_ms.has_value());
 
-    const auto cancelled = readAbilityCancelled(parse(R"({"character_id": "c"})"));
+    const auto cancelled = readAbilityCancelled(json::parse(R"({"character_id": "c"})"));
     ASSERT_TRUE(cancelled.has_value());
     EXPECT_EQ(cancelled->refunded_ability_id, "");
 
-    const auto respawn = readRespawn(parse(R"([{"character_id": "c", "x": 10, "y": "20.5", "vital_hp": 50}, 7])"));
+    const auto respawn = readRespawn(json::parse(R"([{"character_id": "c", "x": 10, "y": "20.5", "vital_hp": 50}, 7])"));
     ASSERT_TRUE(respawn.has_value()) << respawn.error();
     EXPECT_EQ(respawn->character_id, "c");
     EXPECT_EQ(respawn->x, 10);
     EXPECT_EQ(respawn->y, 20.5);
     EXPECT_EQ(respawn->vital_hp, 50);
 
-    const json pair = parse(R"([{"a": 1}, {"b": 2}])");
+    const json pair = json::parse(R"([{"a": 1}, {"b": 2}])");
     const auto single = singlePayloadObject(pair, "DestroyObject");
     ASSERT_TRUE(single.has_value());
     EXPECT_EQ(*single, &pair.front());
-    const auto notArray = singlePayloadObject(parse("{}"), "DestroyObject");
+    const auto notArray = singlePayloadObject(json::parse("{}"), "DestroyObject");
     ASSERT_FALSE(notArray.has_value());
     EXPECT_EQ(notArray.error(), "DestroyObject is not a non-empty array");
 }

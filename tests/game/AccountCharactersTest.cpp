@@ -7,8 +7,6 @@
 namespace talmire::game {
 namespace {
 
-json parse(const char* text) { return json::parse(text); }
-
 const char* kConnect = R"("connect": {"socket_url": "ws://host:1", "asset_version": "v7"})";
 
 TEST(AccountCharacters, ReadsTheListWithItsCharacters) {
@@ -72,9 +70,9 @@ TEST(AccountCharacters, SelectReply) {
     EXPECT_EQ(reply->zone, "Harbor");
     EXPECT_EQ(reply->connect.asset_version, "v7");
 
-    EXPECT_EQ(testsupport::errorOf(readSelectReply(parse("{}"))), "select reply: 'character' is missing");
-    EXPECT_EQ(readSelectReply(parse(R"({"character": {"name": "x"}})")).error(), "character: missing 'id'");
-    EXPECT_EQ(readSelectReply(parse(R"({"character": {"id": "x"}})")).error(), "'connect' is missing");
+    EXPECT_EQ(testsupport::errorOf(readSelectReply(json::parse("{}"))), "select reply: 'character' is missing");
+    EXPECT_EQ(readSelectReply(json::parse(R"({"character": {"name": "x"}})")).error(), "character: missing 'id'");
+    EXPECT_EQ(readSelectReply(json::parse(R"({"character": {"id": "x"}})")).error(), "'connect' is missing");
 }
 
 const char* kOptions = R"({
@@ -94,7 +92,7 @@ const char* kOptions = R"({
 })";
 
 TEST(AccountCharacters, ReadsCreationOptions) {
-    const auto options = readCreationOptions(parse(kOptions));
+    const auto options = readCreationOptions(json::parse(kOptions));
     ASSERT_TRUE(options.has_value()) << options.error();
     EXPECT_EQ(options->max, 3);
     EXPECT_EQ(options->min_length, 3);
@@ -111,7 +109,7 @@ TEST(AccountCharacters, ReadsCreationOptions) {
     EXPECT_EQ(options->stats.total, 75);
     EXPECT_EQ(options->skills.keys.size(), 1u);
 
-    const auto plain = readCreationOptions(parse(R"({"appearance": {"body_types": ["a"], "hair_styles": ["x"]},
+    const auto plain = readCreationOptions(json::parse(R"({"appearance": {"body_types": ["a"], "hair_styles": ["x"]},
         "stats": {}, "skills": {}})"));
     ASSERT_TRUE(plain.has_value()) << plain.error();
     EXPECT_EQ(plain->min_length, 2);

@@ -7,10 +7,8 @@
 namespace talmire::game {
 namespace {
 
-json parse(const char* text) { return json::parse(text); }
-
 TEST(Character, ReadsTheRecord) {
-    const auto c = readCharacter(parse(R"({
+    const auto c = readCharacter(json::parse(R"({
         "id": 42, "name": "Ann", "type": "npc_merchant", "disposition": "friendly", "zone_id": "z1",
         "zone_channel": "3", "x": 1.5, "y": "2", "vital_hp": 150, "vital_hp_max": 100, "is_dead": 0,
         "stat_str": 5, "effective_stat_str": 7.5, "skill_mining": 12.9,
@@ -55,7 +53,7 @@ TEST(Character, ReadsTheRecord) {
 }
 
 TEST(Character, DefaultsAndIgnoredMembers) {
-    const auto c = readCharacter(parse(R"({"id": "a", "type": "npc_guard", "character_speed": null,
+    const auto c = readCharacter(json::parse(R"({"id": "a", "type": "npc_guard", "character_speed": null,
         "inventory_items": [{"id": "x"}], "spritesheet": {"id": "s", "animation_step": 4},
         "mount_ride_layers": {"meta": "m", "saddle": "s", "bridle": "b", "reins": "r", "front": ""}})"));
     ASSERT_TRUE(c.has_value()) << c.error();
@@ -90,7 +88,7 @@ TEST(Character, ErrorTexts) {
         {R"({"id": "a", "guild_tag": 1.5, "mounted": "x"})", "field 'mounted' has the wrong type"},
     };
     for (const auto& c : cases) {
-        const auto read = readCharacter(parse(c.json));
+        const auto read = readCharacter(json::parse(c.json));
         ASSERT_FALSE(read.has_value()) << c.json;
         EXPECT_EQ(read.error(), c.error) << c.json;
     }
@@ -98,35 +96,35 @@ TEST(Character, ErrorTexts) {
 
 TEST(Character, ListAsValueOrText) {
     const char* text = R"([{"id": "a"}, {"id": "b"}, {"id": "c", "x": "east"}])";
-    for (const json& payload : {parse(text), json(text)}) {
+    for (const json& payload : {json::parse(text), json(text)}) {
         const auto list = readCharacterList(*readPayloadJson(payload));
         ASSERT_FALSE(list.has_value());
         EXPECT_EQ(list.error(), "characters[2]: field 'x' has the wrong type");
     }
-    EXPECT_EQ(readCharacterList(parse(R"({"characters": []})")).error(), "characters is not an array");
-    const auto two = readCharacterList(parse(R"([{"id": "a"}, {"id": 2}])"));
+    EXPECT_EQ(readCharacterList(json::parse(R"({"characters": []})")).error(), "characters is not an array");
+    const auto two = readCharacterList(json::parse(R"([{"id": "a"}, {"id": 2}])"));
     ASSERT_TRUE(two.has_value());
     EXPECT_EQ((*two)[1].id, "2");
 }
 
 TEST(Character, PositionAndVitals) {
-    const auto position = readCharacterPosition(parse(R"({"character_id": "c", "x": 1, "y": "2", "reason": "warp"})"));
+    const auto position = readCharacterPosition(json::parse(R"({"character_id": "c", "x": 1, "y": "2", "reason": "warp"})"));
     ASSERT_TRUE(position.has_value());
     EXPECT_EQ(position->y, 2);
     EXPECT_EQ(position->reason, "warp");
-    EXPECT_EQ(testsupport::errorOf(readCharacterPosition(parse("{}"))), "missing 'character_id'");
-    EXPECT_EQ(testsupport::errorOf(readCharacterPosition(parse("[]"))), "position is not an object");
+    EXPECT_EQ(testsupport::errorOf(readCharacterPosition(json::parse("{}"))), "missing 'character_id'");
+    EXPECT_EQ(testsupport::errorOf(readCharacterPosition(json::parse("[]"))), "position is not an object");
 
-    const auto vitals = readCharacterVitals(parse(R"([{"character_id": "c", "vital_hp": "5", "regen": 1}])"));
+    const auto vitals = readCharacterVitals(json::parse(R"([{"character_id": "c", "vital_hp": "5", "regen": 1}])"));
     ASSERT_TRUE(vitals.has_value());
     EXPECT_EQ((*vitals)[0].vital_hp, 5);
     EXPECT_TRUE((*vitals)[0].regen);
-    EXPECT_EQ(readCharacterVitals(parse(R"([{"character_id": "c"}, null])")).error(), "vitals[1]: vitals is not an object");
-    EXPECT_EQ(testsupport::errorOf(readCharacterVitals(parse("{}"))), "vitals is not an array");
+    EXPECT_EQ(readCharacterVitals(json::parse(R"([{"character_id": "c"}, null])")).error(), "vitals[1]: vitals is not an object");
+    EXPECT_EQ(testsupport::errorOf(readCharacterVitals(json::parse("{}"))), "vitals is not an array");
 }
 
 TEST(InventoryItem, ReadsEntriesWithTheirDefinition) {
-    const auto item = readInventoryItem(parse(R"({"id": "e1", "slot_index": 200, "uses_remaining": null,
+    const auto item = readInventoryItem(json::parse(R"({"id": "e1", "slot_index": 200, "uses_remaining": null,
         "item": {"id": "sword", "value": "12", "bonus_str": 2, "armor": -1, "max_uses": 3}})"));
     ASSERT_TRUE(item.has_value()) << item.error();
     EXPECT_EQ(item->item_id, "sword");
@@ -136,11 +134,11 @@ TEST(InventoryItem, ReadsEntriesWithTheirDefinition) {
     EXPECT_EQ(item->item.value, 12);
     EXPECT_EQ(item->item.max_uses, 3);
     EXPECT_EQ(item->item.bonus_lines, (std::vector<std::string>{"Strength +2", "Armor -1"}));
-    EXPECT_EQ(readInventoryItem(parse(R"({"id": "e1", "slot_index": -1})"))->slot_index, std::nullopt);
-    EXPECT_EQ(readInventoryItem(parse(R"({"id": "e1", "slot_index": 199})"))->slot_index, 199);
-    EXPECT_EQ(readInventoryItem(parse(R"({"id": "e1", "item": {"name": []}})")).error(),
+    EXPECT_EQ(readInventoryItem(json::parse(R"({"id": "e1", "slot_index": -1})"))->slot_index, std::nullopt);
+    EXPECT_EQ(readInventoryItem(json::parse(R"({"id": "e1", "slot_index": 199})"))->slot_index, 199);
+    EXPECT_EQ(readInventoryItem(json::parse(R"({"id": "e1", "item": {"name": []}})")).error(),
               "item: field 'name' has the wrong type");
-    EXPECT_EQ(readInventoryItem(parse(R"({"item_id": "x"})")).error(), "missing 'id'");
+    EXPECT_EQ(readInventoryItem(json::parse(R"({"item_id": "x"})")).error(), "missing 'id'");
 }
 
 }  // namespace

@@ -7,13 +7,13 @@
 namespace talmire::game {
 namespace {
 
-constexpr std::int32_t kAll = 0;
-constexpr std::int32_t kWorld = 1;
-constexpr std::int32_t kLocal = 2;
-constexpr std::int32_t kWhisper = 3;
-constexpr std::int32_t kSystem = 4;
-constexpr std::int32_t kGuild = 5;
-constexpr std::int32_t kParty = 6;
+constexpr std::int32_t kAllTab = 0;
+constexpr std::int32_t kWorldTab = 1;
+constexpr std::int32_t kLocalTab = 2;
+constexpr std::int32_t kWhisperTab = 3;
+constexpr std::int32_t kSystemTab = 4;
+constexpr std::int32_t kGuildTab = 5;
+constexpr std::int32_t kPartyTab = 6;
 
 using K = ChatCommandKind;
 using json = core::json;
@@ -27,55 +27,55 @@ TEST(ChatCommand, EveryKindFromTypedLines) {
         const char* target;
         const char* text;
     } cases[] = {
-        {"", kAll, "", K::None, "", ""},
-        {" \t \r\n", kWorld, "", K::None, "", ""},
-        {"  /world   hello there  ", kAll, "", K::World, "", "hello there"},
-        {"/WORLD Hi", kAll, "", K::World, "", "Hi"},
-        {"hello", kWorld, "", K::World, "", "hello"},
-        {"hello", kAll, "", K::Local, "", "hello"},
-        {"hello", kLocal, "", K::Local, "", "hello"},
-        {"hello", kSystem, "", K::Local, "", "hello"},
+        {"", kAllTab, "", K::None, "", ""},
+        {" \t \r\n", kWorldTab, "", K::None, "", ""},
+        {"  /world   hello there  ", kAllTab, "", K::World, "", "hello there"},
+        {"/WORLD Hi", kAllTab, "", K::World, "", "Hi"},
+        {"hello", kWorldTab, "", K::World, "", "hello"},
+        {"hello", kAllTab, "", K::Local, "", "hello"},
+        {"hello", kLocalTab, "", K::Local, "", "hello"},
+        {"hello", kSystemTab, "", K::Local, "", "hello"},
         {"hello", 42, "", K::Local, "", "hello"},
-        {"/w Bjørn  how are you  ", kAll, "", K::Whisper, "Bjørn", "how are you"},
-        {"/Tell ÅSA hi", kAll, "", K::Whisper, "ÅSA", "hi"},
-        {"/msg Bo hi", kAll, "", K::Whisper, "Bo", "hi"},
-        {"/W Bo hi", kAll, "", K::Whisper, "Bo", "hi"},
-        {"/w Bo\thi", kAll, "", K::Usage, "", "Usage: /w <player> <message>"},
-        {"/w Bo", kAll, "", K::Usage, "", "Usage: /w <player> <message>"},
-        {"/w", kAll, "", K::Usage, "", "Usage: /w <player> <message>"},
-        {"/w  ", kAll, "", K::Usage, "", "Usage: /w <player> <message>"},
-        {"hi there", kWhisper, "Bo", K::Whisper, "Bo", "hi there"},
-        {"hi there", kWhisper, "", K::Usage, "", "Usage: /w <player> <message>"},
-        {"/help", kAll, "", K::Help, "", ""},
-        {"/help me please", kAll, "", K::Help, "", ""},
-        {"/CLEAR all", kAll, "", K::Clear, "", ""},
-        {"/world", kAll, "", K::Usage, "", "Usage: /world <message>"},
-        {"/world   ", kAll, "", K::Usage, "", "Usage: /world <message>"},
-        {"/gcreate Knights", kAll, "", K::GuildCommand, "", ""},
-        {"/guildpanel", kAll, "", K::GuildCommand, "", ""},
-        {"/Guild-Accept", kAll, "", K::GuildCommand, "", ""},
-        {"/gmotd Hello", kAll, "", K::GuildCommand, "", ""},
-        {"/dance", kAll, "", K::Unrecognised, "", ""},
-        {"/", kAll, "", K::Unrecognised, "", ""},
-        {"/g hi all", kAll, "", K::GuildChat, "", "hi all"},
-        {"/guild hi", kAll, "", K::GuildChat, "", "hi"},
-        {"/guild", kAll, "", K::Usage, "", "Usage: /guild <message>"},
-        {"/g", kAll, "", K::Usage, "", "Usage: /guild <message>"},
-        {"hi", kGuild, "", K::GuildChat, "", "hi"},
-        {"/p pull now", kAll, "", K::PartyChat, "", "pull now"},
-        {"/party", kAll, "", K::Usage, "", "Usage: /party <message>"},
-        {"hi", kParty, "", K::PartyChat, "", "hi"},
-        {"/pinvite Bo", kAll, "", K::PartyInvite, "Bo", ""},
-        {"/pinvite", kAll, "", K::Usage, "", "Usage: /pinvite <player>"},
-        {"/paccept", kAll, "", K::PartyAccept, "", ""},
-        {"/pdecline", kAll, "", K::PartyDecline, "", ""},
-        {"/pleave", kAll, "", K::PartyLeave, "", ""},
-        {"/pkick Bo Cy", kAll, "", K::PartyKick, "Bo", ""},
-        {"/pkick", kAll, "", K::Usage, "", "Usage: /pkick <player>"},
-        {"/ppanel", kAll, "", K::PartyPanel, "", ""},
-        {"/PartyPanel", kAll, "", K::PartyPanel, "", ""},
+        {"/w Bjørn  how are you  ", kAllTab, "", K::Whisper, "Bjørn", "how are you"},
+        {"/Tell ÅSA hi", kAllTab, "", K::Whisper, "ÅSA", "hi"},
+        {"/msg Bo hi", kAllTab, "", K::Whisper, "Bo", "hi"},
+        {"/W Bo hi", kAllTab, "", K::Whisper, "Bo", "hi"},
+        {"/w Bo\thi", kAllTab, "", K::Usage, "", "Usage: /w <player> <message>"},
+        {"/w Bo", kAllTab, "", K::Usage, "", "Usage: /w <player> <message>"},
+        {"/w", kAllTab, "", K::Usage, "", "Usage: /w <player> <message>"},
+        {"/w  ", kAllTab, "", K::Usage, "", "Usage: /w <player> <message>"},
+        {"hi there", kWhisperTab, "Bo", K::Whisper, "Bo", "hi there"},
+        {"hi there", kWhisperTab, "", K::Usage, "", "Usage: /w <player> <message>"},
+        {"/help", kAllTab, "", K::Help, "", ""},
+        {"/help me please", kAllTab, "", K::Help, "", ""},
+        {"/CLEAR all", kAllTab, "", K::Clear, "", ""},
+        {"/world", kAllTab, "", K::Usage, "", "Usage: /world <message>"},
+        {"/world   ", kAllTab, "", K::Usage, "", "Usage: /world <message>"},
+        {"/gcreate Knights", kAllTab, "", K::GuildCommand, "", ""},
+        {"/guildpanel", kAllTab, "", K::GuildCommand, "", ""},
+        {"/Guild-Accept", kAllTab, "", K::GuildCommand, "", ""},
+        {"/gmotd Hello", kAllTab, "", K::GuildCommand, "", ""},
+        {"/dance", kAllTab, "", K::Unrecognised, "", ""},
+        {"/", kAllTab, "", K::Unrecognised, "", ""},
+        {"/g hi all", kAllTab, "", K::GuildChat, "", "hi all"},
+        {"/guild hi", kAllTab, "", K::GuildChat, "", "hi"},
+        {"/guild", kAllTab, "", K::Usage, "", "Usage: /guild <message>"},
+        {"/g", kAllTab, "", K::Usage, "", "Usage: /guild <message>"},
+        {"hi", kGuildTab, "", K::GuildChat, "", "hi"},
+        {"/p pull now", kAllTab, "", K::PartyChat, "", "pull now"},
+        {"/party", kAllTab, "", K::Usage, "", "Usage: /party <message>"},
+        {"hi", kPartyTab, "", K::PartyChat, "", "hi"},
+        {"/pinvite Bo", kAllTab, "", K::PartyInvite, "Bo", ""},
+        {"/pinvite", kAllTab, "", K::Usage, "", "Usage: /pinvite <player>"},
+        {"/paccept", kAllTab, "", K::PartyAccept, "", ""},
+        {"/pdecline", kAllTab, "", K::PartyDecline, "", ""},
+        {"/pleave", kAllTab, "", K::PartyLeave, "", ""},
+        {"/pkick Bo Cy", kAllTab, "", K::PartyKick, "Bo", ""},
+        {"/pkick", kAllTab, "", K::Usage, "", "Usage: /pkick <player>"},
+        {"/ppanel", kAllTab, "", K::PartyPanel, "", ""},
+        {"/PartyPanel", kAllTab, "", K::PartyPanel, "", ""},
         // An UTF-8 command word is lower-cased byte-wise and matches nothing.
-        {"/wÖrld hi", kAll, "", K::Unrecognised, "", ""},
+        {"/wÖrld hi", kAllTab, "", K::Unrecognised, "", ""},
     };
     for (const Case& c : cases) {
         const ChatCommand command = parseChatCommand(c.line, c.tab, c.partner);
@@ -91,10 +91,10 @@ TEST(ChatCommand, MessagesAreCutAtFiveHundredUnits) {
     for (int i = 0; i < 300; ++i) dragons += dragon;
     std::string cutMidCharacter = std::string(10, 'a') + "\xe6\x97";
 
-    EXPECT_EQ(parseChatCommand(std::string(600, 'a'), kWorld, "").text, std::string(500, 'a'));
-    EXPECT_EQ(parseChatCommand(dragons, kAll, "").text.size(), 250u * 4u);
-    EXPECT_EQ(parseChatCommand("/w Bo " + dragons, kAll, "").text.size(), 1000u);
-    EXPECT_EQ(parseChatCommand("/w Bo " + cutMidCharacter, kAll, "").text, std::string(10, 'a'));
+    EXPECT_EQ(parseChatCommand(std::string(600, 'a'), kWorldTab, "").text, std::string(500, 'a'));
+    EXPECT_EQ(parseChatCommand(dragons, kAllTab, "").text.size(), 250u * 4u);
+    EXPECT_EQ(parseChatCommand("/w Bo " + dragons, kAllTab, "").text.size(), 1000u);
+    EXPECT_EQ(parseChatCommand("/w Bo " + cutMidCharacter, kAllTab, "").text, std::string(10, 'a'));
     EXPECT_EQ(makeChatCommand(K::GuildChat, std::string(499, 'x') + "é!").text, std::string(499, 'x') + "é");
     EXPECT_EQ(makeChatCommand(K::Whisper, "hi", "Bo").target, "Bo");
 

@@ -8,8 +8,6 @@
 namespace talmire::game {
 namespace {
 
-json parse(const char* text) { return json::parse(text); }
-
 constexpr std::int32_t kAll = 0;
 constexpr std::int32_t kWorld = 1;
 constexpr std::int32_t kLocal = 2;
@@ -75,7 +73,7 @@ TEST(ChatPayload, ClassifiesChannels) {
          false, false},
     };
     for (const Case& c : cases) {
-        const auto message = readChatMessage(c.result, parse(c.json), "Me");
+        const auto message = readChatMessage(c.result, json::parse(c.json), "Me");
         ASSERT_TRUE(message.has_value()) << c.json;
         EXPECT_EQ(message->kind, c.kind) << c.json;
         EXPECT_EQ(message->direction, c.direction) << c.json;
@@ -84,15 +82,15 @@ TEST(ChatPayload, ClassifiesChannels) {
         EXPECT_EQ(message->ownEcho, c.ownEcho) << c.json;
     }
     // Without an own name no echo is recognised.
-    EXPECT_FALSE(readChatMessage("resultWhisper", parse(R"({"channel": "whisper", "name": ""})"), "")->ownEcho);
+    EXPECT_FALSE(readChatMessage("resultWhisper", json::parse(R"({"channel": "whisper", "name": ""})"), "")->ownEcho);
 
     for (const char* dropped : {R"({"channel": "trade"})", R"({"channel": "party"})", R"({"channel": "World"})",
                                 R"({"channel": "whisperer"})", R"({"name": 5.5})", "[]", "3"})
-        EXPECT_FALSE(readChatMessage("resultWorldChat", parse(dropped), "Me").has_value()) << dropped;
+        EXPECT_FALSE(readChatMessage("resultWorldChat", json::parse(dropped), "Me").has_value()) << dropped;
 }
 
 TEST(ChatPayload, ArraysObjectsAndText) {
-    const json mixed = parse(R"([{"channel": "world", "name": "A", "message": "one"}, {"channel": "trade"},
+    const json mixed = json::parse(R"([{"channel": "world", "name": "A", "message": "one"}, {"channel": "trade"},
         {"channel": "party"}, 7, {"channel": "guild", "name": "B", "message": "two"}])");
     const auto lines = readChatPayload("resultWorldChat", mixed, "Me");
     ASSERT_TRUE(lines.has_value()) << lines.error();
@@ -103,8 +101,8 @@ TEST(ChatPayload, ArraysObjectsAndText) {
     // The same messages as JSON text in a string.
     const json asText = R"([{"channel": "world", "message": "a"}, {"channel": "local", "message": "b"}])";
     EXPECT_EQ(readChatPayload("resultWorldChat", asText, "Me")->size(), 2u);
-    EXPECT_EQ(readChatPayload("resultWorldChat", parse(R"({"channel": "world"})"), "Me")->size(), 1u);
-    EXPECT_TRUE(readChatPayload("resultWorldChat", parse(R"({"channel": "trade"})"), "Me")->empty());
+    EXPECT_EQ(readChatPayload("resultWorldChat", json::parse(R"({"channel": "world"})"), "Me")->size(), 1u);
+    EXPECT_TRUE(readChatPayload("resultWorldChat", json::parse(R"({"channel": "trade"})"), "Me")->empty());
     EXPECT_EQ(testsupport::errorOf(readChatPayload("resultWorldChat", json("{nope"), "Me")), "invalid JSON");
     EXPECT_EQ(testsupport::errorOf(readChatPayload("resultWorldChat", json(5), "Me")), "chat payload is neither an array nor an object");
     EXPECT_EQ(testsupport::errorOf(readChatPayload("resultWorldChat", json("\"text\""), "Me")),
@@ -120,9 +118,9 @@ TEST(ChatPayload, ArraysObjectsAndText) {
         json payload;
         const char* error;
     } cases[] = {
-        {parse("{}"), "party chat is not an array"},
-        {parse(R"([{"name": "A"}, 4])"), "party chat[1]: party chat line is not an object"},
-        {parse(R"([{"message": ["x"]}])"), "party chat[0]: field 'message' has the wrong type"},
+        {json::parse("{}"), "party chat is not an array"},
+        {json::parse(R"([{"name": "A"}, 4])"), "party chat[1]: party chat line is not an object"},
+        {json::parse(R"([{"message": ["x"]}])"), "party chat[0]: field 'message' has the wrong type"},
         {json("[oops"), "invalid JSON"},
     };
     for (const Case& c : cases) EXPECT_EQ(testsupport::errorOf(readPartyChat(c.payload)), c.error) << c.payload.dump();

@@ -7,10 +7,8 @@
 namespace talmire::game {
 namespace {
 
-json parse(const char* text) { return json::parse(text); }
-
 TEST(CollectionJournal, Readers) {
-    const auto journal = readCollectionJournal(parse(R"([{"entry_type": "quest", "entry_id": "q1",
+    const auto journal = readCollectionJournal(json::parse(R"([{"entry_type": "quest", "entry_id": "q1",
         "entry_name": "Wolves", "obtained_count": "2", "first_obtained_at": "2026-01-01T00:00:00Z"},
         {"entry_id": 44}])"));
     ASSERT_TRUE(journal.has_value()) << journal.error();
@@ -21,7 +19,7 @@ TEST(CollectionJournal, Readers) {
     EXPECT_EQ(journal->at(0).first_obtained_at, "2026-01-01T00:00:00Z");
     EXPECT_EQ(journal->at(1).entry_id, "44");
     EXPECT_EQ(journal->at(1).obtained_count, 0);
-    EXPECT_TRUE(readCollectionJournal(parse("[]"))->empty());
+    EXPECT_TRUE(readCollectionJournal(json::parse("[]"))->empty());
 
     struct NewCase {
         const char* json;
@@ -35,7 +33,7 @@ TEST(CollectionJournal, Readers) {
         {R"({"entry_id": "x", "is_new": null})", false},
     };
     for (const NewCase& c : newCases) {
-        const auto entry = readCollectionNewEntry(parse(c.json));
+        const auto entry = readCollectionNewEntry(json::parse(c.json));
         ASSERT_TRUE(entry.has_value()) << c.json << entry.error();
         EXPECT_EQ(entry->is_new, c.isNew) << c.json;
         EXPECT_EQ(entry->entry.entry_id, "x");
@@ -56,7 +54,7 @@ TEST(CollectionJournal, Readers) {
         {false, R"({"entry_id": "x", "entry_type": [], "is_new": "yes"})", "field 'entry_type' has the wrong type"},
     };
     for (const ErrorCase& c : errors) {
-        const json payload = parse(c.json);
+        const json payload = json::parse(c.json);
         const std::string error = c.journal ? testsupport::errorOf(readCollectionJournal(payload)) : testsupport::errorOf(readCollectionNewEntry(payload));
         EXPECT_EQ(error, c.error) << c.json;
     }

@@ -7,13 +7,11 @@
 namespace talmire::game {
 namespace {
 
-json parse(const char* text) { return json::parse(text); }
-
 TEST(Faction, ReadersTakeValuesAndText) {
     const char* text = R"({"scale": {"min_standing": -1000, "max_standing": "1000", "hostile_at_or_below": -250,
         "allied_at_or_above": 250.5}, "factions": [{"id": "f1", "name": "Rangers", "standing": "120",
         "attitude": "friendly", "is_base": 1}, {"id": 2}]})";
-    for (const json& payload : {parse(text), json(text)}) {
+    for (const json& payload : {json::parse(text), json(text)}) {
         const auto standing = readFactionStanding(payload);
         ASSERT_TRUE(standing.has_value()) << standing.error();
         EXPECT_EQ(standing->scale.min_standing, -1000);
@@ -28,37 +26,37 @@ TEST(Faction, ReadersTakeValuesAndText) {
         EXPECT_EQ(standing->factions[1].id, "2");
         EXPECT_FALSE(standing->factions[1].is_base);
     }
-    const auto noFactions = readFactionStanding(parse(R"({"scale": {}})"));
+    const auto noFactions = readFactionStanding(json::parse(R"({"scale": {}})"));
     ASSERT_TRUE(noFactions.has_value());
     EXPECT_TRUE(noFactions->factions.empty());
     EXPECT_EQ(noFactions->scale.allied_at_or_above, 0);
 
     const char* update = R"({"factions": [{"id": "f1", "standing": -5}]})";
-    for (const json& payload : {parse(update), json(update)}) {
+    for (const json& payload : {json::parse(update), json(update)}) {
         const auto factions = readFactionStandingUpdate(payload);
         ASSERT_TRUE(factions.has_value()) << factions.error();
         EXPECT_EQ(factions->at(0).standing, -5);
     }
-    EXPECT_TRUE(readFactionStandingUpdate(parse("{}"))->empty());
+    EXPECT_TRUE(readFactionStandingUpdate(json::parse("{}"))->empty());
 
     struct Case {
         bool full;
         json payload;
         const char* error;
     } cases[] = {
-        {true, parse("[]"), "faction standing is not an object"},
+        {true, json::parse("[]"), "faction standing is not an object"},
         {true, json("{broken"), "invalid JSON"},
-        {true, parse(R"({"factions": []})"), "faction standing has no scale"},
-        {true, parse(R"({"scale": null})"), "faction standing has no scale"},
-        {true, parse(R"({"scale": []})"), "faction scale is not an object"},
-        {true, parse(R"({"scale": {"min_standing": true}})"), "field 'min_standing' has the wrong type"},
-        {true, parse(R"({"scale": {}, "factions": {}})"), "factions: factions is not an array"},
-        {true, parse(R"({"scale": {}, "factions": [{"id": "a", "standing": "high"}]})"),
+        {true, json::parse(R"({"factions": []})"), "faction standing has no scale"},
+        {true, json::parse(R"({"scale": null})"), "faction standing has no scale"},
+        {true, json::parse(R"({"scale": []})"), "faction scale is not an object"},
+        {true, json::parse(R"({"scale": {"min_standing": true}})"), "field 'min_standing' has the wrong type"},
+        {true, json::parse(R"({"scale": {}, "factions": {}})"), "factions: factions is not an array"},
+        {true, json::parse(R"({"scale": {}, "factions": [{"id": "a", "standing": "high"}]})"),
          "factions: factions[0]: field 'standing' has the wrong type"},
-        {false, parse(R"({"factions": [{"name": "x"}]})"), "factions: factions[0]: missing 'id'"},
-        {false, parse(R"({"factions": [{"id": "a"}, 1]})"), "factions: factions[1]: faction is not an object"},
-        {false, parse("5"), "faction standing update is not an object"},
-        {false, parse(R"({"factions": [{"id": "a", "is_base": "no"}]})"),
+        {false, json::parse(R"({"factions": [{"name": "x"}]})"), "factions: factions[0]: missing 'id'"},
+        {false, json::parse(R"({"factions": [{"id": "a"}, 1]})"), "factions: factions[1]: faction is not an object"},
+        {false, json::parse("5"), "faction standing update is not an object"},
+        {false, json::parse(R"({"factions": [{"id": "a", "is_base": "no"}]})"),
          "factions: factions[0]: field 'is_base' has the wrong type"},
     };
     for (const Case& c : cases) {

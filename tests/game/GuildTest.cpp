@@ -10,11 +10,9 @@
 namespace talmire::game {
 namespace {
 
-json parse(const char* text) { return json::parse(text); }
-
 TEST(Guild, InfoInviteAndErrorReaders) {
     const char* info = R"({"guild_id": 12, "name": "Knights", "tag": "KN", "motd": "Hi", "rank_id": "1"})";
-    for (const json& payload : {parse(info), json(info)}) {
+    for (const json& payload : {json::parse(info), json(info)}) {
         const auto guild = readGuildInfo(payload);
         ASSERT_TRUE(guild.has_value()) << guild.error();
         EXPECT_EQ(guild->guild_id, "12");
@@ -22,13 +20,13 @@ TEST(Guild, InfoInviteAndErrorReaders) {
         EXPECT_EQ(guild->motd, "Hi");
         EXPECT_EQ(guild->rank_id, 1);
     }
-    EXPECT_EQ(readGuildInfo(parse("{}"))->rank_id, 0);
+    EXPECT_EQ(readGuildInfo(json::parse("{}"))->rank_id, 0);
 
     const auto invite = readGuildInvite(json(R"({"invite_id": "i1", "guild_name": "Knights", "guild_tag": "KN",
         "inviter_name": "Bjørn"})"));
     ASSERT_TRUE(invite.has_value()) << invite.error();
     EXPECT_EQ(guildInviteText(*invite), "Bjørn has invited you to join <KN> Knights. To respond, press G.");
-    EXPECT_EQ(readGuildError(parse(R"({"message": "Invite has expired or does not exist."})"))->message,
+    EXPECT_EQ(readGuildError(json::parse(R"({"message": "Invite has expired or does not exist."})"))->message,
               "Invite has expired or does not exist.");
 
     struct Case {
@@ -36,13 +34,13 @@ TEST(Guild, InfoInviteAndErrorReaders) {
         json payload;
         const char* error;
     } cases[] = {
-        {0, parse("[]"), "guild info is not an object"},
+        {0, json::parse("[]"), "guild info is not an object"},
         {0, json("nope"), "invalid JSON"},
-        {0, parse(R"({"rank_id": "officer"})"), "field 'rank_id' has the wrong type"},
-        {1, parse("{}"), "missing 'invite_id'"},
-        {1, parse(R"({"invite_id": "i", "guild_tag": []})"), "field 'guild_tag' has the wrong type"},
-        {1, parse("null"), "guild invite is not an object"},
-        {2, parse(R"({"message": ""})"), "missing 'message'"},
+        {0, json::parse(R"({"rank_id": "officer"})"), "field 'rank_id' has the wrong type"},
+        {1, json::parse("{}"), "missing 'invite_id'"},
+        {1, json::parse(R"({"invite_id": "i", "guild_tag": []})"), "field 'guild_tag' has the wrong type"},
+        {1, json::parse("null"), "guild invite is not an object"},
+        {2, json::parse(R"({"message": ""})"), "missing 'message'"},
         {2, json("[1]"), "guild error is not an object"},
     };
     for (const Case& c : cases) {
@@ -57,7 +55,7 @@ TEST(Guild, InfoInviteAndErrorReaders) {
 TEST(Guild, Roster) {
     const char* text = R"([{"character_id": "c1", "name": "Bo", "rank_id": 0, "rank_name": "Leader",
         "is_online": true}, {"character_id": "c2", "name": "Åsa", "last_online": "2026-01-01T00:00:00Z"}])";
-    for (const json& payload : {parse(text), json(text)}) {
+    for (const json& payload : {json::parse(text), json(text)}) {
         const auto roster = readGuildRoster(payload);
         ASSERT_TRUE(roster.has_value()) << roster.error();
         ASSERT_EQ(roster->size(), 2u);
@@ -70,11 +68,11 @@ TEST(Guild, Roster) {
         json payload;
         const char* error;
     } cases[] = {
-        {parse("{}"), "guild roster is not an array"},
+        {json::parse("{}"), "guild roster is not an array"},
         {json("]"), "invalid JSON"},
-        {parse(R"([{"character_id": "c1"}, {"name": "x"}])"), "missing 'character_id'"},
-        {parse(R"([{"character_id": "c1", "is_online": "yes"}])"), "field 'is_online' has the wrong type"},
-        {parse("[2]"), "guild roster row is not an object"},
+        {json::parse(R"([{"character_id": "c1"}, {"name": "x"}])"), "missing 'character_id'"},
+        {json::parse(R"([{"character_id": "c1", "is_online": "yes"}])"), "field 'is_online' has the wrong type"},
+        {json::parse("[2]"), "guild roster row is not an object"},
     };
     for (const Case& c : cases) EXPECT_EQ(testsupport::errorOf(readGuildRoster(c.payload)), c.error) << c.payload.dump();
 }
@@ -103,7 +101,7 @@ TEST(Guild, UpdatesAndTheirNotices) {
         {R"({"data": {"name": "x"}})", nullptr, true},
     };
     for (const Case& c : cases) {
-        const auto update = readGuildUpdate(parse(c.json));
+        const auto update = readGuildUpdate(json::parse(c.json));
         ASSERT_TRUE(update.has_value()) << c.json << update.error();
         if (c.notice == nullptr) {
             EXPECT_FALSE(update->notice.has_value()) << c.json;
@@ -118,25 +116,25 @@ TEST(Guild, UpdatesAndTheirNotices) {
     ASSERT_TRUE(promoted.has_value()) << promoted.error();
     EXPECT_EQ(promoted->character_id, "c2");
     EXPECT_EQ(promoted->new_rank_id, 3);
-    EXPECT_EQ(readGuildUpdate(parse(R"({"type": "leader_changed", "data": {"new_leader_id": "c9"}})"))->new_leader_id, "c9");
-    EXPECT_EQ(readGuildUpdate(parse(R"({"type": "motd_updated", "data": {"motd": "M"}})"))->motd, "M");
+    EXPECT_EQ(readGuildUpdate(json::parse(R"({"type": "leader_changed", "data": {"new_leader_id": "c9"}})"))->new_leader_id, "c9");
+    EXPECT_EQ(readGuildUpdate(json::parse(R"({"type": "motd_updated", "data": {"motd": "M"}})"))->motd, "M");
 
     struct ErrorCase {
         json payload;
         const char* error;
     } errors[] = {
-        {parse("[]"), "guild update is not an object"},
+        {json::parse("[]"), "guild update is not an object"},
         {json("{"), "invalid JSON"},
-        {parse(R"({"type": {}})"), "field 'type' has the wrong type"},
-        {parse(R"({"type": "motd_updated"})"), "guild update 'motd_updated' has no data object"},
-        {parse(R"({"type": "member_joined", "data": [1]})"), "guild update 'member_joined' has no data object"},
-        {parse(R"({"type": "member_promoted", "data": {"name": "Bo"}})"), "missing 'character_id'"},
-        {parse(R"({"type": "leader_changed", "data": {"auto_succession": true}})"), "missing 'new_leader_id'"},
-        {parse(R"({"type": "leader_changed", "data": {"new_leader_id": "c", "auto_succession": "maybe"}})"),
+        {json::parse(R"({"type": {}})"), "field 'type' has the wrong type"},
+        {json::parse(R"({"type": "motd_updated"})"), "guild update 'motd_updated' has no data object"},
+        {json::parse(R"({"type": "member_joined", "data": [1]})"), "guild update 'member_joined' has no data object"},
+        {json::parse(R"({"type": "member_promoted", "data": {"name": "Bo"}})"), "missing 'character_id'"},
+        {json::parse(R"({"type": "leader_changed", "data": {"auto_succession": true}})"), "missing 'new_leader_id'"},
+        {json::parse(R"({"type": "leader_changed", "data": {"new_leader_id": "c", "auto_succession": "maybe"}})"),
          "field 'auto_succession' has the wrong type"},
-        {parse(R"({"type": "member_demoted", "data": {"character_id": "c", "new_rank_id": "low"}})"),
+        {json::parse(R"({"type": "member_demoted", "data": {"character_id": "c", "new_rank_id": "low"}})"),
          "field 'new_rank_id' has the wrong type"},
-        {parse(R"({"type": "member_left", "data": {"name": 1.5}})"), "field 'name' has the wrong type"},
+        {json::parse(R"({"type": "member_left", "data": {"name": 1.5}})"), "field 'name' has the wrong type"},
     };
     for (const ErrorCase& c : errors) EXPECT_EQ(testsupport::errorOf(readGuildUpdate(c.payload)), c.error) << c.payload.dump();
 }

@@ -9,9 +9,7 @@
 namespace talmire::game {
 namespace {
 
-json parse(const char* text) { return json::parse(text); }
-
-InventoryItem entry(std::string id, std::string itemId, std::int64_t quantity, std::optional<std::int32_t> slot = {},
+InventoryItem bagItem(std::string id, std::string itemId, std::int64_t quantity, std::optional<std::int32_t> slot = {},
                     std::optional<std::int64_t> maxUses = {}) {
     InventoryItem item;
     item.id = std::move(id);
@@ -36,8 +34,8 @@ std::string bag(const Inventory& inventory) {
 
 Inventory startingBag() {
     Inventory inventory;
-    inventory.setItems({entry("a", "herb", 2, 3), entry("b", "ore", 5), entry("t", "pick", 1, 7, 50),
-                        entry("c", "herb", 1, 9)});
+    inventory.setItems({bagItem("a", "herb", 2, 3), bagItem("b", "ore", 5), bagItem("t", "pick", 1, 7, 50),
+                        bagItem("c", "herb", 1, 9)});
     return inventory;
 }
 
@@ -47,22 +45,22 @@ TEST(Inventory, AddItemMergeRules) {
         InventoryItem added;
         const char* expected;
     } cases[] = {
-        {"same id merges even from another cell", entry("a", "herb", 4, 20),
+        {"same id merges even from another cell", bagItem("a", "herb", 4, 20),
          "a:herb:6@3 b:ore:5 t:pick:1@7 c:herb:1@9"},
-        {"same cell and item merges", entry("new", "herb", 4, 9), "a:herb:2@3 b:ore:5 t:pick:1@7 c:herb:5@9"},
-        {"same cell, other item appends", entry("new", "ore", 4, 9),
+        {"same cell and item merges", bagItem("new", "herb", 4, 9), "a:herb:2@3 b:ore:5 t:pick:1@7 c:herb:5@9"},
+        {"same cell, other item appends", bagItem("new", "ore", 4, 9),
          "a:herb:2@3 b:ore:5 t:pick:1@7 c:herb:1@9 new:ore:4@9"},
-        {"free cell appends", entry("new", "herb", 4, 11),
+        {"free cell appends", bagItem("new", "herb", 4, 11),
          "a:herb:2@3 b:ore:5 t:pick:1@7 c:herb:1@9 new:herb:4@11"},
-        {"tool already present is not added", entry("t", "pick", 1, std::nullopt, 50),
+        {"tool already present is not added", bagItem("t", "pick", 1, std::nullopt, 50),
          "a:herb:2@3 b:ore:5 t:pick:1@7 c:herb:1@9"},
-        {"new tool appends", entry("t2", "pick", 1, std::nullopt, 50),
+        {"new tool appends", bagItem("t2", "pick", 1, std::nullopt, 50),
          "a:herb:2@3 b:ore:5 t:pick:1@7 c:herb:1@9 t2:pick:1"},
-        {"no cell merges into the first stack of the item", entry("new", "herb", 4),
+        {"no cell merges into the first stack of the item", bagItem("new", "herb", 4),
          "a:herb:6@3 b:ore:5 t:pick:1@7 c:herb:1@9"},
-        {"no cell never merges into a tool", entry("new", "pick", 1),
+        {"no cell never merges into a tool", bagItem("new", "pick", 1),
          "a:herb:2@3 b:ore:5 t:pick:1@7 c:herb:1@9 new:pick:1"},
-        {"no cell, unknown item appends", entry("new", "gem", 1),
+        {"no cell, unknown item appends", bagItem("new", "gem", 1),
          "a:herb:2@3 b:ore:5 t:pick:1@7 c:herb:1@9 new:gem:1"},
     };
     for (const Case& c : cases) {
@@ -78,9 +76,9 @@ TEST(Inventory, MergedQuantitiesHoldAtTheInt64Range) {
     constexpr std::int64_t kMax = std::numeric_limits<std::int64_t>::max();
     constexpr std::int64_t kMin = std::numeric_limits<std::int64_t>::min();
     Inventory inventory;
-    inventory.setItems({entry("a", "herb", kMax - 1), entry("b", "ore", kMin + 1)});
-    inventory.addItem(entry("x", "herb", 5));
-    inventory.addItem(entry("y", "ore", -5));
+    inventory.setItems({bagItem("a", "herb", kMax - 1), bagItem("b", "ore", kMin + 1)});
+    inventory.addItem(bagItem("x", "herb", 5));
+    inventory.addItem(bagItem("y", "ore", -5));
     EXPECT_EQ(inventory.items()[0].quantity, kMax);
     EXPECT_EQ(inventory.items()[1].quantity, kMin);
 }
@@ -109,14 +107,14 @@ TEST(Inventory, RemoveQuantity) {
     }
 
     Inventory duplicates;
-    duplicates.setItems({entry("d", "herb", 3, 1), entry("d", "herb", 3, 2)});
+    duplicates.setItems({bagItem("d", "herb", 3, 1), bagItem("d", "herb", 3, 2)});
     duplicates.removeQuantity("d", 3);
     EXPECT_EQ(bag(duplicates), "d:herb:3@2");
 }
 
 TEST(Inventory, SlotMoves) {
     Inventory inventory;
-    inventory.setItems({entry("a", "herb", 1, 3), entry("b", "ore", 1), entry("a", "herb", 1, 4)});
+    inventory.setItems({bagItem("a", "herb", 1, 3), bagItem("b", "ore", 1), bagItem("a", "herb", 1, 4)});
     const std::int32_t before = inventory.changeCount();
 
     EXPECT_FALSE(inventory.applySlotMoves({{"b", std::nullopt}, {"zz", 5}}));
@@ -192,14 +190,14 @@ TEST(Inventory, EquipmentAndToolUses) {
 TEST(Inventory, SetItemsKeepsEquipmentReplaceTakesBoth) {
     Inventory inventory;
     inventory.setEquipmentSlot("head", EquipmentSlot{"h", "cap", std::nullopt, {}});
-    inventory.setItems({entry("a", "herb", 1)});
+    inventory.setItems({bagItem("a", "herb", 1)});
     EXPECT_EQ(inventory.changeCount(), 2);
     EXPECT_NE(inventory.findEquipped("head"), nullptr);
     inventory.setItems({});
     EXPECT_EQ(inventory.changeCount(), 3);
     EXPECT_TRUE(inventory.items().empty());
 
-    inventory.replace({entry("b", "ore", 2)}, {{"chest", EquipmentSlot{"c", "mail", 3, {}}}});
+    inventory.replace({bagItem("b", "ore", 2)}, {{"chest", EquipmentSlot{"c", "mail", 3, {}}}});
     EXPECT_EQ(inventory.changeCount(), 4);
     EXPECT_EQ(bag(inventory), "b:ore:2");
     EXPECT_EQ(inventory.findEquipped("head"), nullptr);
@@ -237,13 +235,13 @@ TEST(ItemDef, SlotRules) {
 }
 
 TEST(ItemDef, ReadsBonusLinesInTableOrder) {
-    const auto item = readItemDef(parse(R"({"weapon_power": -2, "bonus_str": 0, "bonus_dex": "3", "value": null})"));
+    const auto item = readItemDef(json::parse(R"({"weapon_power": -2, "bonus_str": 0, "bonus_dex": "3", "value": null})"));
     ASSERT_TRUE(item.has_value()) << item.error();
     EXPECT_EQ(item->bonus_lines, (std::vector<std::string>{"Dexterity +3", "Weapon power -2"}));
     EXPECT_FALSE(item->value.has_value());
-    const auto wrongValue = readItemDef(parse(R"({"value": [1]})"));
+    const auto wrongValue = readItemDef(json::parse(R"({"value": [1]})"));
     EXPECT_EQ(testsupport::errorOf(wrongValue), "field 'value' has the wrong type");
-    EXPECT_EQ(testsupport::errorOf(readItemDef(parse("[]"))), "item is not an object");
+    EXPECT_EQ(testsupport::errorOf(readItemDef(json::parse("[]"))), "item is not an object");
 }
 
 TEST(InventoryItem, ReaderCases) {
@@ -265,7 +263,7 @@ TEST(InventoryItem, ReaderCases) {
         {R"("e")", "inventory item is not an object", 0, ""},
     };
     for (const Case& c : cases) {
-        const auto item = readInventoryItem(parse(c.json));
+        const auto item = readInventoryItem(json::parse(c.json));
         if (*c.error != '\0') {
             EXPECT_EQ(item.has_value() ? std::string("read") : item.error(), c.error) << c.json;
             continue;
@@ -275,9 +273,9 @@ TEST(InventoryItem, ReaderCases) {
         EXPECT_EQ(item->item_id, c.itemId) << c.json;
     }
 
-    const auto list = readInventoryItemArray(parse(R"([{"id": "a"}, {"id": "b"}, {"quantity": 1}])"), "inventory_items");
+    const auto list = readInventoryItemArray(json::parse(R"([{"id": "a"}, {"id": "b"}, {"quantity": 1}])"), "inventory_items");
     EXPECT_EQ(testsupport::errorOf(list), "inventory_items[2]: missing 'id'");
-    const json holder = parse(R"({"inventory_items": [{"id": "a"}, {"id": "b"}, {}]})");
+    const json holder = json::parse(R"({"inventory_items": [{"id": "a"}, {"id": "b"}, {}]})");
     ObjectReader reader(holder, "character");
     EXPECT_TRUE(reader.optionalInventoryItemArray("inventory_items").empty());
     ASSERT_TRUE(reader.hasError());
@@ -285,14 +283,14 @@ TEST(InventoryItem, ReaderCases) {
 }
 
 TEST(EquipmentSlot, Reader) {
-    const auto slot = readEquipmentSlot(parse(R"({"uses_remaining": "4", "item": {"id": "pick", "max_uses": 9}})"));
+    const auto slot = readEquipmentSlot(json::parse(R"({"uses_remaining": "4", "item": {"id": "pick", "max_uses": 9}})"));
     ASSERT_TRUE(slot.has_value()) << slot.error();
     EXPECT_EQ(slot->id, "");
     EXPECT_EQ(slot->item_id, "pick");
     EXPECT_EQ(slot->uses_remaining, 4);
     EXPECT_EQ(slot->item.max_uses, 9);
-    EXPECT_EQ(readEquipmentSlot(parse(R"({"uses_remaining": {}})")).error(), "field 'uses_remaining' has the wrong type");
-    EXPECT_EQ(testsupport::errorOf(readEquipmentSlot(parse("5"))), "equipment slot is not an object");
+    EXPECT_EQ(readEquipmentSlot(json::parse(R"({"uses_remaining": {}})")).error(), "field 'uses_remaining' has the wrong type");
+    EXPECT_EQ(testsupport::errorOf(readEquipmentSlot(json::parse("5"))), "equipment slot is not an object");
 }
 
 }  // namespace

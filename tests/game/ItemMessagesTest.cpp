@@ -5,10 +5,8 @@
 namespace talmire::game {
 namespace {
 
-json parse(const char* text) { return json::parse(text); }
-
 template <class T>
-std::string errorOf(const ReadResult<T>& result) {
+std::string readErrorOf(const ReadResult<T>& result) {
     return result.has_value() ? std::string("<read>") : result.error();
 }
 
@@ -67,56 +65,56 @@ TEST(ItemMessages, ReaderErrors) {
         {"character", "3", "character is not an object"},
     };
     for (const Case& c : cases) {
-        const json payload = parse(c.json);
+        const json payload = json::parse(c.json);
         const std::string reader = c.reader;
         std::string error;
-        if (reader == "set") error = errorOf(readSetCharacterInventoryItems(payload));
-        if (reader == "create") error = errorOf(readCreateCharacterInventoryItem(payload));
-        if (reader == "destroy") error = errorOf(readDestroyInventoryItem(payload));
-        if (reader == "equipAction") error = errorOf(readEquipmentAction(payload));
-        if (reader == "slotUpdate") error = errorOf(readEquipmentSlotUpdate(payload));
-        if (reader == "move") error = errorOf(readMoveInventoryItem(payload));
-        if (reader == "study") error = errorOf(readStudyItem(payload));
-        if (reader == "tools") error = errorOf(readToolUses(payload));
-        if (reader == "resultsV1") error = errorOf(readResultsV1(payload));
-        if (reader == "character") error = errorOf(readCharacterInventory(payload));
+        if (reader == "set") error = readErrorOf(readSetCharacterInventoryItems(payload));
+        if (reader == "create") error = readErrorOf(readCreateCharacterInventoryItem(payload));
+        if (reader == "destroy") error = readErrorOf(readDestroyInventoryItem(payload));
+        if (reader == "equipAction") error = readErrorOf(readEquipmentAction(payload));
+        if (reader == "slotUpdate") error = readErrorOf(readEquipmentSlotUpdate(payload));
+        if (reader == "move") error = readErrorOf(readMoveInventoryItem(payload));
+        if (reader == "study") error = readErrorOf(readStudyItem(payload));
+        if (reader == "tools") error = readErrorOf(readToolUses(payload));
+        if (reader == "resultsV1") error = readErrorOf(readResultsV1(payload));
+        if (reader == "character") error = readErrorOf(readCharacterInventory(payload));
         EXPECT_EQ(error, c.error) << c.reader << " " << c.json;
     }
 }
 
 TEST(ItemMessages, InventoryResults) {
     const auto set = readSetCharacterInventoryItems(
-        parse(R"({"character_id": 12, "inventory_items": [{"id": "a", "slot_index": 4}, {"id": "b"}]})"));
+        json::parse(R"({"character_id": 12, "inventory_items": [{"id": "a", "slot_index": 4}, {"id": "b"}]})"));
     ASSERT_TRUE(set.has_value()) << set.error();
     EXPECT_EQ(set->character_id, "12");
     ASSERT_EQ(set->inventory_items.size(), 2u);
     EXPECT_EQ(set->inventory_items[0].slot_index, 4);
-    EXPECT_TRUE(readSetCharacterInventoryItems(parse(R"({"character_id": "c"})"))->inventory_items.empty());
+    EXPECT_TRUE(readSetCharacterInventoryItems(json::parse(R"({"character_id": "c"})"))->inventory_items.empty());
 
     const auto created = readCreateCharacterInventoryItem(
-        parse(R"([{"inventory_item": {"id": "n", "quantity": 3, "item": {"id": "herb"}}}, {"ignored": 1}])"));
+        json::parse(R"([{"inventory_item": {"id": "n", "quantity": 3, "item": {"id": "herb"}}}, {"ignored": 1}])"));
     ASSERT_TRUE(created.has_value()) << created.error();
     EXPECT_EQ(created->id, "n");
     EXPECT_EQ(created->item_id, "herb");
     EXPECT_EQ(created->quantity, 3);
 
-    const auto destroyed = readDestroyInventoryItem(parse(R"([{"character_id": "c", "inventory_item_id": "i"}])"));
+    const auto destroyed = readDestroyInventoryItem(json::parse(R"([{"character_id": "c", "inventory_item_id": "i"}])"));
     ASSERT_TRUE(destroyed.has_value()) << destroyed.error();
     EXPECT_EQ(destroyed->quantity, 0);
-    EXPECT_EQ(readDestroyInventoryItem(parse(R"([{"character_id": "c", "inventory_item_id": "i", "quantity": "4"}])"))
+    EXPECT_EQ(readDestroyInventoryItem(json::parse(R"([{"character_id": "c", "inventory_item_id": "i", "quantity": "4"}])"))
                   ->quantity,
               4);
 
-    const auto tools = readToolUses(parse(R"({"slot": "main_hand", "uses_remaining": "7", "max_uses": null})"));
+    const auto tools = readToolUses(json::parse(R"({"slot": "main_hand", "uses_remaining": "7", "max_uses": null})"));
     ASSERT_TRUE(tools.has_value()) << tools.error();
     EXPECT_EQ(tools->uses_remaining, 7);
     EXPECT_FALSE(tools->max_uses.has_value());
-    EXPECT_EQ(readToolUses(parse(R"({"slot": "main_hand", "max_uses": 20})"))->max_uses, 20);
-    EXPECT_EQ(readToolUses(parse(R"({"slot": "main_hand"})"))->uses_remaining, 0);
+    EXPECT_EQ(readToolUses(json::parse(R"({"slot": "main_hand", "max_uses": 20})"))->max_uses, 20);
+    EXPECT_EQ(readToolUses(json::parse(R"({"slot": "main_hand"})"))->uses_remaining, 0);
 }
 
 TEST(ItemMessages, MovesAndStudy) {
-    const auto move = readMoveInventoryItem(parse(R"({"success": 1, "reason": "r", "message": 5,
+    const auto move = readMoveInventoryItem(json::parse(R"({"success": 1, "reason": "r", "message": 5,
         "moves": [{"inventory_item_id": "a", "slot_index": 250}, {"inventory_item_id": "b", "slot_index": "199"},
                   {"inventory_item_id": "c", "slot_index": -1}, {"inventory_item_id": "d", "slot_index": 0}],
         "slots": null})"));
@@ -131,21 +129,21 @@ TEST(ItemMessages, MovesAndStudy) {
     EXPECT_TRUE(move->slots.empty());
 
     // A failed move hands back the server's own positions.
-    const auto refused = readMoveInventoryItem(parse(R"({"success": false, "slots": [{"inventory_item_id": "a", "slot_index": 2}]})"));
+    const auto refused = readMoveInventoryItem(json::parse(R"({"success": false, "slots": [{"inventory_item_id": "a", "slot_index": 2}]})"));
     ASSERT_TRUE(refused.has_value()) << refused.error();
     EXPECT_FALSE(refused->success);
     ASSERT_EQ(refused->slots.size(), 1u);
     EXPECT_EQ(refused->slots[0].slot_index, 2);
 
-    const auto study = readStudyItem(parse(R"({"success": "true", "message": "Learned."})"));
+    const auto study = readStudyItem(json::parse(R"({"success": "true", "message": "Learned."})"));
     ASSERT_TRUE(study.has_value()) << study.error();
     EXPECT_TRUE(study->success);
     EXPECT_EQ(study->message, "Learned.");
-    EXPECT_FALSE(readStudyItem(parse("{}"))->success);
+    EXPECT_FALSE(readStudyItem(json::parse("{}"))->success);
 }
 
 TEST(ItemMessages, EquipmentResults) {
-    const auto action = readEquipmentAction(parse(R"({"status": "slot_occupied", "action": "equip",
+    const auto action = readEquipmentAction(json::parse(R"({"status": "slot_occupied", "action": "equip",
         "slot_name": "head", "message": "Replace?", "item_name": "Cap", "swapped_item_name": "Hood",
         "current_item": {"name": "Hood"}, "new_item": {"name": 3}, "inventory_item_id": "e1"})"));
     ASSERT_TRUE(action.has_value()) << action.error();
@@ -154,7 +152,7 @@ TEST(ItemMessages, EquipmentResults) {
     EXPECT_EQ(action->new_item_name, "3");
     EXPECT_EQ(action->inventory_item_id, "e1");
     // Unreadable nested items leave their names empty and are no error.
-    const auto loose = readEquipmentAction(parse(R"({"status": "error", "current_item": "Hood", "new_item": {"name": []}})"));
+    const auto loose = readEquipmentAction(json::parse(R"({"status": "error", "current_item": "Hood", "new_item": {"name": []}})"));
     ASSERT_TRUE(loose.has_value()) << loose.error();
     EXPECT_EQ(loose->current_item_name, "");
     EXPECT_EQ(loose->new_item_name, "");
@@ -175,7 +173,7 @@ TEST(ItemMessages, EquipmentResults) {
         {R"([1, 2])", nullptr},
     };
     for (const Case& c : cases) {
-        const auto slot = readEquipmentSlotUpdate(parse(c.json));
+        const auto slot = readEquipmentSlotUpdate(json::parse(c.json));
         ASSERT_TRUE(slot.has_value()) << c.json << ": " << slot.error();
         if (c.itemId == nullptr) {
             EXPECT_FALSE(slot->has_value()) << c.json;
@@ -187,16 +185,16 @@ TEST(ItemMessages, EquipmentResults) {
 }
 
 TEST(ItemMessages, ResultsV1AndCharacterInventory) {
-    const auto entries = readResultsV1(parse(R"([{"action": "noticeMessage"},
+    const auto entries = readResultsV1(json::parse(R"([{"action": "noticeMessage"},
         {"action": "setCharacterInventoryItems", "message": {"character_id": "c"}}, {"action": "x", "message": "hi"}])"));
     ASSERT_TRUE(entries.has_value()) << entries.error();
     ASSERT_EQ(entries->size(), 3u);
     EXPECT_TRUE((*entries)[0].message.is_null());
-    EXPECT_EQ((*entries)[1].message, parse(R"({"character_id": "c"})"));
+    EXPECT_EQ((*entries)[1].message, json::parse(R"({"character_id": "c"})"));
     EXPECT_EQ((*entries)[2].message, "hi");
-    EXPECT_TRUE(readResultsV1(parse("[]"))->empty());
+    EXPECT_TRUE(readResultsV1(json::parse("[]"))->empty());
 
-    const auto inventory = readCharacterInventory(parse(R"({"id": "me", "inventory_items": [{"id": "a"}],
+    const auto inventory = readCharacterInventory(json::parse(R"({"id": "me", "inventory_items": [{"id": "a"}],
         "equipment": {"main_hand": {"id": "s", "item": {"id": "sword"}}, "head": null, "accessory_1": {}}})"));
     ASSERT_TRUE(inventory.has_value()) << inventory.error();
     EXPECT_EQ(inventory->changeCount(), 0);
@@ -207,7 +205,7 @@ TEST(ItemMessages, ResultsV1AndCharacterInventory) {
     EXPECT_EQ(inventory->findEquipped("main_hand")->item_id, "sword");
     EXPECT_EQ(inventory->findEquipped("head"), nullptr);
 
-    const auto bare = readCharacterInventory(parse("{}"));
+    const auto bare = readCharacterInventory(json::parse("{}"));
     ASSERT_TRUE(bare.has_value()) << bare.error();
     EXPECT_TRUE(bare->items().empty());
     EXPECT_TRUE(bare->equipment().empty());

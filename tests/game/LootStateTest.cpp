@@ -7,8 +7,6 @@
 namespace talmire::game {
 namespace {
 
-json parse(const char* text) { return json::parse(text); }
-
 LootItemTaken take(std::string corpseId, std::string entryId) {
     LootItemTaken taken;
     taken.corpse_id = std::move(corpseId);
@@ -24,16 +22,16 @@ std::string ids(const LootState& loot) {
 }
 
 TEST(Loot, Readers) {
-    const auto corpse = readLootCorpse(parse(R"({"corpse_id": "c1", "corpse_name": "Wolf",
+    const auto corpse = readLootCorpse(json::parse(R"({"corpse_id": "c1", "corpse_name": "Wolf",
         "inventory_items": [{"id": "i1", "item": {"id": "pelt"}}, {"id": "i2", "quantity": "3"}]})"));
     ASSERT_TRUE(corpse.has_value()) << corpse.error();
     EXPECT_EQ(corpse->corpse_name, "Wolf");
     ASSERT_EQ(corpse->items.size(), 2u);
     EXPECT_EQ(corpse->items[0].item_id, "pelt");
     EXPECT_EQ(corpse->items[1].quantity, 3);
-    EXPECT_TRUE(readLootCorpse(parse(R"({"corpse_id": "c1"})"))->items.empty());
+    EXPECT_TRUE(readLootCorpse(json::parse(R"({"corpse_id": "c1"})"))->items.empty());
 
-    const auto taken = readLootCorpseItemTaken(parse(R"({"corpse_id": "c1", "inventory_item_id": "i1",
+    const auto taken = readLootCorpseItemTaken(json::parse(R"({"corpse_id": "c1", "inventory_item_id": "i1",
         "item_value": "25", "item_type": "material", "item_name": "Pelt"})"));
     ASSERT_TRUE(taken.has_value()) << taken.error();
     EXPECT_EQ(taken->item_value, 25);
@@ -58,7 +56,7 @@ TEST(Loot, Readers) {
          "field 'quantity' has the wrong type"},
     };
     for (const Case& c : cases) {
-        const json payload = parse(c.json);
+        const json payload = json::parse(c.json);
         const std::string error = c.corpseReader ? testsupport::errorOf(readLootCorpse(payload)) : testsupport::errorOf(readLootCorpseItemTaken(payload));
         EXPECT_EQ(error, c.error) << c.json;
     }
@@ -71,7 +69,7 @@ TEST(Loot, StateThroughShowTakeAndClose) {
     EXPECT_EQ(loot.changeCount(), 0);
     EXPECT_FALSE(loot.removeTaken(take("c1", "i1")));
 
-    loot.show(*readLootCorpse(parse(R"({"corpse_id": "c1", "inventory_items": [{"id": "i1"}, {"id": "i2"}, {"id": "i1"}]})")));
+    loot.show(*readLootCorpse(json::parse(R"({"corpse_id": "c1", "inventory_items": [{"id": "i1"}, {"id": "i2"}, {"id": "i1"}]})")));
     EXPECT_TRUE(loot.isOpen());
     EXPECT_EQ(loot.changeCount(), 1);
 
@@ -91,7 +89,7 @@ TEST(Loot, StateThroughShowTakeAndClose) {
     EXPECT_EQ(loot.changeCount(), 4);
 
     // A second corpse replaces the first with one change.
-    loot.show(*readLootCorpse(parse(R"({"corpse_id": "c2", "corpse_name": "Bear", "inventory_items": [{"id": "b1"}]})")));
+    loot.show(*readLootCorpse(json::parse(R"({"corpse_id": "c2", "corpse_name": "Bear", "inventory_items": [{"id": "b1"}]})")));
     EXPECT_EQ(loot.changeCount(), 5);
     EXPECT_EQ(loot.corpse()->corpse_name, "Bear");
     EXPECT_EQ(ids(loot), "b1 ");

@@ -5,6 +5,7 @@
 #include <limits>
 #include <map>
 
+#include "FakePanelWorld.h"
 #include "support/ErrorOf.h"
 #include "support/FakeClock.h"
 
@@ -12,8 +13,6 @@ namespace talmire::game {
 namespace {
 
 constexpr std::int64_t kMax = std::numeric_limits<std::int64_t>::max();
-
-json parse(const char* text) { return json::parse(text); }
 
 InventoryItem entry(std::string id, std::string itemId, std::int64_t quantity, std::string type = "material",
                     std::optional<std::int64_t> maxUses = {}, std::optional<std::int64_t> usesLeft = {}) {
@@ -48,23 +47,6 @@ std::vector<MarketListing> page(int count, const std::string& prefix = "l") {
     return listings;
 }
 
-class FakeWorld final : public PanelWorldView {
-public:
-    std::optional<Vec2> own;
-    std::map<std::string, Vec2, std::less<>> characters;
-    std::vector<std::string> objects;
-
-    std::optional<Vec2> ownCharacterAnchor() const override { return own; }
-    std::optional<Vec2> characterAnchor(std::string_view id) const override {
-        const auto it = characters.find(id);
-        if (it == characters.end()) return std::nullopt;
-        return it->second;
-    }
-    bool hasZoneObject(std::string_view id) const override {
-        return std::find(objects.begin(), objects.end(), id) != objects.end();
-    }
-};
-
 MarketModel openMarket(std::vector<InventoryItem> items) {
     MarketModel market;
     market.open("board", Vec2{100, 100}, "me", std::move(items));
@@ -85,7 +67,7 @@ void loadMyListings(MarketModel& market, std::vector<MarketListing> listings, st
 }
 
 TEST(MarketReaders, Listing) {
-    const auto read = readMarketListing(parse(R"({"id": "l1", "seller_character_id": "c9", "seller_name": "Ann",
+    const auto read = readMarketListing(json::parse(R"({"id": "l1", "seller_character_id": "c9", "seller_name": "Ann",
         "item_id": "herb", "item_name": "Herb", "item_image": "herb.png", "price_per_unit": "12", "quantity": 5,
         "quantity_sold": 2, "gold_earned": 24, "status": "active"})"));
     ASSERT_TRUE(read.has_value()) << read.error();
@@ -108,7 +90,7 @@ TEST(MarketReaders, Listing) {
         {R"({"id": "l", "seller_name": null})", "Unknown"},
         {R"({"id": "l", "seller_name": "Bo"})", "Bo"},
     };
-    for (const Case& c : names) EXPECT_EQ(readMarketListing(parse(c.json))->seller_name, c.sellerName) << c.json;
+    for (const Case& c : names) EXPECT_EQ(readMarketListing(json::parse(c.json))->seller_name, c.sellerName) << c.json;
 }
 
 TEST(MarketReaders, RemainingNeverNegativeNorWraps) {
@@ -118,27 +100,27 @@ TEST(MarketReaders, RemainingNeverNegativeNorWraps) {
 }
 
 TEST(MarketReaders, ResultsAndTheirErrors) {
-    const auto listings = readMarketListings(parse(R"({"listings": [{"id": "a"}, {"id": "b", "quantity": 3}]})"));
+    const auto listings = readMarketListings(json::parse(R"({"listings": [{"id": "a"}, {"id": "b", "quantity": 3}]})"));
     ASSERT_TRUE(listings.has_value()) << listings.error();
     ASSERT_EQ(listings->size(), 2u);
     EXPECT_EQ((*listings)[1].quantity, 3);
-    EXPECT_TRUE(readMarketListings(parse("{}"))->empty());
+    EXPECT_TRUE(readMarketListings(json::parse("{}"))->empty());
 
-    const auto mine = readMyMarketListings(parse(R"({"listings": [{"id": "a"}], "uncollected_earnings": "75"})"));
+    const auto mine = readMyMarketListings(json::parse(R"({"listings": [{"id": "a"}], "uncollected_earnings": "75"})"));
     ASSERT_TRUE(mine.has_value()) << mine.error();
     EXPECT_EQ(mine->listings.size(), 1u);
     EXPECT_EQ(mine->uncollected_earnings, 75);
 
-    EXPECT_EQ(readMarketEarningsNotification(parse(R"({"uncollected_earnings": 30})")), 30);
-    EXPECT_EQ(readMarketEarningsNotification(parse("{}")), 0);
+    EXPECT_EQ(readMarketEarningsNotification(json::parse(R"({"uncollected_earnings": 30})")), 30);
+    EXPECT_EQ(readMarketEarningsNotification(json::parse("{}")), 0);
 
-    const auto action = readMarketAction(parse(R"({"success": "true", "action": "buy", "amount": 40, "item_value": 7})"));
+    const auto action = readMarketAction(json::parse(R"({"success": "true", "action": "buy", "amount": 40, "item_value": 7})"));
     ASSERT_TRUE(action.has_value()) << action.error();
     EXPECT_TRUE(action->success);
     EXPECT_EQ(action->action, "buy");
     EXPECT_EQ(action->amount, 40);
     EXPECT_EQ(action->item_value, 7);
-    EXPECT_FALSE(readMarketAction(parse(R"({"item_value": null})"))->item_value.has_value());
+    EXPECT_FALSE(readMarketAction(json::parse(R"({"item_value": null})"))->item_value.has_value());
 
     struct Case {
         int reader;  // 0 listings, 1 my listings, 2 earnings, 3 action
@@ -158,7 +140,7 @@ TEST(MarketReaders, ResultsAndTheirErrors) {
         {3, R"({"amount": [1]})", "field 'amount' has the wrong type"},
     };
     for (const Case& c : cases) {
-        const json payload = parse(c.json);
+        const json payload = json::parse(c.json);
         std::string error;
         switch (c.reader) {
             case 0: error = testsupport::errorOf(readMarketListings(payload)); break;
@@ -470,7 +452,7 @@ TEST(MarketGates, GatesOutliveClosing) {
 }
 
 TEST(Market, ShouldClose) {
-    FakeWorld world;
+    testing::FakePanelWorld world;
     world.own = Vec2{100, 200};
     world.objects = {"board"};
     MarketModel market;

@@ -5,12 +5,13 @@
 #include <limits>
 #include <map>
 
+#include "FakePanelWorld.h"
 #include "game/MarketModel.h"
 
 namespace talmire::game {
 namespace {
 
-constexpr std::int64_t kMax = std::numeric_limits<std::int64_t>::max();
+constexpr std::int64_t kMaxValue = std::numeric_limits<std::int64_t>::max();
 
 struct Def {
     std::string type = "material";
@@ -20,7 +21,7 @@ struct Def {
     std::optional<std::int64_t> maxUses = {};
 };
 
-InventoryItem entry(std::string id, std::int64_t quantity, Def def, std::optional<std::int64_t> usesLeft = {}) {
+InventoryItem ownedItem(std::string id, std::int64_t quantity, Def def, std::optional<std::int64_t> usesLeft = {}) {
     InventoryItem item;
     item.id = id;
     item.item_id = "def-" + id;
@@ -35,8 +36,8 @@ InventoryItem entry(std::string id, std::int64_t quantity, Def def, std::optiona
     return item;
 }
 
-InventoryItem gold(std::int64_t amount) {
-    InventoryItem item = entry("gold", amount, {.type = "currency", .value = 1, .name = "Gold"});
+InventoryItem goldItem(std::int64_t amount) {
+    InventoryItem item = ownedItem("gold", amount, {.type = "currency", .value = 1, .name = "Gold"});
     item.item_id = std::string(kGoldItemId);
     return item;
 }
@@ -46,20 +47,6 @@ std::string rowIds(const MerchantModel& merchant) {
     for (const MerchantRow& row : merchant.rows()) text += (text.empty() ? "" : " ") + row.item.id;
     return text;
 }
-
-class FakeWorld final : public PanelWorldView {
-public:
-    std::optional<Vec2> own;
-    std::map<std::string, Vec2, std::less<>> characters;
-
-    std::optional<Vec2> ownCharacterAnchor() const override { return own; }
-    std::optional<Vec2> characterAnchor(std::string_view id) const override {
-        const auto it = characters.find(id);
-        if (it == characters.end()) return std::nullopt;
-        return it->second;
-    }
-    bool hasZoneObject(std::string_view) const override { return false; }
-};
 
 TEST(Merchant, SellPrices) {
     struct Case {
@@ -78,11 +65,11 @@ TEST(Merchant, SellPrices) {
         {{.type = "tool", .value = 100, .maxUses = 3}, 2, 66},  // rounds toward zero
         {{.type = "tool", .value = 100, .maxUses = 0}, 3, 100},  // no maximum: never divides
         {{.type = "tool", .value = 100, .maxUses = -2}, 3, 100},
-        {{.type = "tool", .value = kMax, .maxUses = kMax}, kMax - 1, kMax - 1},  // the product needs more than 64 bits
-        {{.type = "tool", .value = kMax, .maxUses = 3}, 2, 6148914691236517204},
+        {{.type = "tool", .value = kMaxValue, .maxUses = kMaxValue}, kMaxValue - 1, kMaxValue - 1},  // the product needs more than 64 bits
+        {{.type = "tool", .value = kMaxValue, .maxUses = 3}, 2, 6148914691236517204},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(merchantSellPrice(entry("x", 1, c.def, c.usesLeft)), c.price)
+        EXPECT_EQ(merchantSellPrice(ownedItem("x", 1, c.def, c.usesLeft)), c.price)
             << c.def.type << " " << c.def.value.value_or(-1) << " uses " << c.usesLeft.value_or(-1);
     }
 }
@@ -106,7 +93,7 @@ TEST(Merchant, BuyQuantityLimits) {
     };
     for (const Case& c : cases) {
         MerchantModel merchant;
-        merchant.open("npc", {entry("s", c.stock, c.def)}, {gold(c.gold)});
+        merchant.open("npc", {ownedItem("s", c.stock, c.def)}, {goldItem(c.gold)});
         merchant.selectRow("s");
         EXPECT_EQ(merchant.maxQuantity(), c.most) << c.name;
         EXPECT_EQ(merchant.quantity(), c.most > 0 ? 1 : 0) << c.name;
@@ -116,26 +103,26 @@ TEST(Merchant, BuyQuantityLimits) {
 
 TEST(Merchant, QuantityAndTotal) {
     MerchantModel merchant;
-    merchant.open("npc", {entry("s", 100, {.value = 7}), entry("dear", kMax, {.value = kMax})}, {gold(50), gold(kMax)});
-    EXPECT_EQ(merchant.goldHeld(), kMax);
+    merchant.open("npc", {ownedItem("s", 100, {.value = 7}), ownedItem("dear", kMaxValue, {.value = kMaxValue})}, {goldItem(50), goldItem(kMaxValue)});
+    EXPECT_EQ(merchant.goldHeld(), kMaxValue);
     merchant.selectRow("s");
     merchant.stepQuantity(5);
     EXPECT_EQ(merchant.quantity(), 6);
     merchant.stepQuantity(-50);
     EXPECT_EQ(merchant.quantity(), 1);
-    merchant.stepQuantity(kMax);
+    merchant.stepQuantity(kMaxValue);
     EXPECT_EQ(merchant.quantity(), 100);
     EXPECT_EQ(merchant.totalPrice(), 700);
     merchant.selectRow("dear");
     merchant.quantityAll();
     EXPECT_EQ(merchant.quantity(), 1);
-    merchant.setLists({entry("s", 100, {.value = 7}), entry("dear", kMax, {.value = 2})}, {gold(kMax)});
+    merchant.setLists({ownedItem("s", 100, {.value = 7}), ownedItem("dear", kMaxValue, {.value = 2})}, {goldItem(kMaxValue)});
     merchant.quantityAll();
-    EXPECT_EQ(merchant.quantity(), kMax / 2);
-    EXPECT_EQ(merchant.totalPrice(), kMax - 1);
+    EXPECT_EQ(merchant.quantity(), kMaxValue / 2);
+    EXPECT_EQ(merchant.totalPrice(), kMaxValue - 1);
 
     MerchantModel unavailable;
-    unavailable.open("npc", {entry("x", 5, {.value = {}})}, {gold(50)});
+    unavailable.open("npc", {ownedItem("x", 5, {.value = {}})}, {goldItem(50)});
     unavailable.selectRow("x");
     const std::int32_t before = unavailable.changeCount();
     unavailable.stepQuantity(1);
@@ -147,18 +134,18 @@ TEST(Merchant, QuantityAndTotal) {
 
 TEST(Merchant, SellFiltersAndCurrency) {
     const std::vector<InventoryItem> own = {
-        gold(10),
-        entry("sword", 1, {.type = "equipment", .value = 5}),
-        entry("stew", 1, {.type = "consumable", .value = 5}),
-        entry("seed", 1, {.type = "seed", .value = 5}),
-        entry("plot", 1, {.type = "garden_plot", .value = 5}),
-        entry("still", 1, {.type = "alchemy_station", .value = 5}),
-        entry("furnace", 1, {.type = "furnace", .value = 5}),
-        entry("anvil", 1, {.type = "anvil", .value = 5}),
-        entry("book", 1, {.type = "knowledge", .value = 5}),
-        entry("wheat", 1, {.type = "crop", .value = 5}),
-        entry("berry", 1, {.type = "forageable", .value = 5}),
-        entry("fire", 1, {.type = "cooking_station", .value = 5}),
+        goldItem(10),
+        ownedItem("sword", 1, {.type = "equipment", .value = 5}),
+        ownedItem("stew", 1, {.type = "consumable", .value = 5}),
+        ownedItem("seed", 1, {.type = "seed", .value = 5}),
+        ownedItem("plot", 1, {.type = "garden_plot", .value = 5}),
+        ownedItem("still", 1, {.type = "alchemy_station", .value = 5}),
+        ownedItem("furnace", 1, {.type = "furnace", .value = 5}),
+        ownedItem("anvil", 1, {.type = "anvil", .value = 5}),
+        ownedItem("book", 1, {.type = "knowledge", .value = 5}),
+        ownedItem("wheat", 1, {.type = "crop", .value = 5}),
+        ownedItem("berry", 1, {.type = "forageable", .value = 5}),
+        ownedItem("fire", 1, {.type = "cooking_station", .value = 5}),
     };
     struct Case {
         std::int32_t filter;
@@ -186,13 +173,13 @@ TEST(Merchant, SellFiltersAndCurrency) {
 TEST(Merchant, RowsSortStably) {
     MerchantModel merchant;
     merchant.open("npc",
-                  {entry("coin", 1, {.type = "currency", .value = 1}), entry("scroll", 1, {.type = "knowledge", .value = 90}),
-                   entry("b2", 1, {.type = "equipment", .value = 10, .name = "Blade"}),
-                   entry("junk", 1, {.type = "junk", .value = {}}),
-                   entry("axe", 1, {.type = "equipment", .value = 10, .name = "Axe"}),
-                   entry("b1", 1, {.type = "equipment", .value = 10, .name = "Blade"}),
-                   entry("cheap", 1, {.type = "equipment", .value = 2, .name = "Zither"}),
-                   entry("neg", 1, {.type = "junk", .value = -3}), entry("potion", 1, {.type = "consumable", .value = 1})},
+                  {ownedItem("coin", 1, {.type = "currency", .value = 1}), ownedItem("scroll", 1, {.type = "knowledge", .value = 90}),
+                   ownedItem("b2", 1, {.type = "equipment", .value = 10, .name = "Blade"}),
+                   ownedItem("junk", 1, {.type = "junk", .value = {}}),
+                   ownedItem("axe", 1, {.type = "equipment", .value = 10, .name = "Axe"}),
+                   ownedItem("b1", 1, {.type = "equipment", .value = 10, .name = "Blade"}),
+                   ownedItem("cheap", 1, {.type = "equipment", .value = 2, .name = "Zither"}),
+                   ownedItem("neg", 1, {.type = "junk", .value = -3}), ownedItem("potion", 1, {.type = "consumable", .value = 1})},
                   {});
     // Equal rank, value and name keep the order they came in.
     EXPECT_EQ(rowIds(merchant), "cheap axe b2 b1 potion scroll coin neg junk");
@@ -204,9 +191,9 @@ TEST(Merchant, RowsSortStably) {
 
 TEST(Merchant, ModesSelectionAndLifecycle) {
     MerchantModel merchant;
-    const std::vector<InventoryItem> stock = {entry("s1", 5, {.value = 3}), entry("s2", 5, {.value = 4})};
-    const std::vector<InventoryItem> own = {gold(100), entry("o1", 4, {.type = "consumable", .value = 2}),
-                                            entry("o2", 4, {.type = "equipment", .value = 2})};
+    const std::vector<InventoryItem> stock = {ownedItem("s1", 5, {.value = 3}), ownedItem("s2", 5, {.value = 4})};
+    const std::vector<InventoryItem> own = {goldItem(100), ownedItem("o1", 4, {.type = "consumable", .value = 2}),
+                                            ownedItem("o2", 4, {.type = "equipment", .value = 2})};
     merchant.setLists(stock, own);  // closed: dropped
     EXPECT_TRUE(merchant.stock().empty());
 
@@ -217,9 +204,9 @@ TEST(Merchant, ModesSelectionAndLifecycle) {
     EXPECT_EQ(merchant.quantity(), 4);
 
     // The stock shrinks under the selection: the quantity follows it.
-    merchant.setLists({entry("s1", 5, {.value = 3}), entry("s2", 2, {.value = 4})}, own);
+    merchant.setLists({ownedItem("s1", 5, {.value = 3}), ownedItem("s2", 2, {.value = 4})}, own);
     EXPECT_EQ(merchant.quantity(), 2);
-    merchant.setLists({entry("s1", 5, {.value = 3})}, own);
+    merchant.setLists({ownedItem("s1", 5, {.value = 3})}, own);
     EXPECT_EQ(merchant.selectedRowId(), "");
     EXPECT_EQ(merchant.quantity(), 1);
 
@@ -257,7 +244,7 @@ TEST(Merchant, ModesSelectionAndLifecycle) {
 }
 
 TEST(Merchant, ShouldClose) {
-    FakeWorld world;
+    testing::FakePanelWorld world;
     MerchantModel merchant;
     EXPECT_FALSE(merchant.shouldClose(world));
     merchant.open("npc", {}, {});

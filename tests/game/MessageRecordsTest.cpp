@@ -7,8 +7,6 @@
 namespace talmire::game {
 namespace {
 
-json parse(const char* text) { return json::parse(text); }
-
 template <class T>
 std::string errorOf(const ReadResult<T>& result) {
     return result ? std::string("ok") : result.error();
@@ -81,7 +79,7 @@ TEST(MessageRecords, ErrorTexts) {
     };
 #undef READER
     for (const auto& c : cases) {
-        const json value = parse(c.json);
+        const json value = json::parse(c.json);
         EXPECT_EQ(c.read(value), c.error) << c.json;
         const auto fromText = readPayloadJson(json(value.dump()));
         ASSERT_TRUE(fromText.has_value());
@@ -90,35 +88,35 @@ TEST(MessageRecords, ErrorTexts) {
 }
 
 TEST(MessageRecords, Values) {
-    const auto move = readMoveCharacter(parse(R"([{"character_id": "a", "x": 1}, {"character_id": "b", "x": 2}])"));
+    const auto move = readMoveCharacter(json::parse(R"([{"character_id": "a", "x": 1}, {"character_id": "b", "x": 2}])"));
     EXPECT_EQ(move->character_id, "a");
     EXPECT_EQ(move->x, 1);
 
-    const auto walk = readCharacterWalkTo(parse(R"({"uuid": "u", "options": {"character_id": "c", "x": "3", "notes": "click"}})"));
+    const auto walk = readCharacterWalkTo(json::parse(R"({"uuid": "u", "options": {"character_id": "c", "x": "3", "notes": "click"}})"));
     ASSERT_TRUE(walk.has_value());
     EXPECT_EQ(walk->speed, 7.0);
     EXPECT_EQ(walk->x, 3);
     EXPECT_EQ(walk->uuid, "u");
     EXPECT_EQ(walk->notes, "click");
 
-    EXPECT_EQ(readSprintMeter(parse(R"({"max_ms": "1500", "level_ms": 20, "rate": 0.5})"))->max_ms, 1500);
+    EXPECT_EQ(readSprintMeter(json::parse(R"({"max_ms": "1500", "level_ms": 20, "rate": 0.5})"))->max_ms, 1500);
 
-    const auto mine = readMineStart(parse(R"({"character_id": "c", "harvest_sound": {"loop_delay_min": "soon"}})"));
+    const auto mine = readMineStart(json::parse(R"({"character_id": "c", "harvest_sound": {"loop_delay_min": "soon"}})"));
     EXPECT_FALSE(mine->harvest_sound.has_value());
-    const auto mineWithSound = readMineStart(parse(R"({"character_id": "c", "duration": 900,
+    const auto mineWithSound = readMineStart(json::parse(R"({"character_id": "c", "duration": 900,
         "harvest_sound": {"id": "pick", "file_path": "pick.ogg", "loop_delay_max": 300}})"));
     ASSERT_TRUE(mineWithSound->harvest_sound.has_value());
     EXPECT_EQ(mineWithSound->harvest_sound->loop_delay_max, 300);
 
-    const auto complete = readCraftComplete(parse("{}"));
+    const auto complete = readCraftComplete(json::parse("{}"));
     EXPECT_EQ(complete->quantity, 0);
     EXPECT_EQ(complete->station_id, "");
 
-    EXPECT_EQ(*readDestroyObject(parse(R"([{"id": "x1"}])")), "x1");
-    EXPECT_FALSE(readNpcEnrage(parse(R"({"character_id": "n", "enraged": false})"))->enraged);
-    EXPECT_TRUE(readNpcEnrage(parse(R"({"character_id": "n", "enraged": "1"})"))->enraged);
+    EXPECT_EQ(*readDestroyObject(json::parse(R"([{"id": "x1"}])")), "x1");
+    EXPECT_FALSE(readNpcEnrage(json::parse(R"({"character_id": "n", "enraged": false})"))->enraged);
+    EXPECT_TRUE(readNpcEnrage(json::parse(R"({"character_id": "n", "enraged": "1"})"))->enraged);
 
-    const auto mount = readMountChanged(parse(R"({"character_id": "c", "mounted": 1, "sound_playlist_id": 5,
+    const auto mount = readMountChanged(json::parse(R"({"character_id": "c", "mounted": 1, "sound_playlist_id": 5,
         "trot_sound_playlist_id": "trot", "mount_ride_layers": {"meta": "m", "saddle": "s", "bridle": "b",
         "reins": "r", "front": "f", "gallop": "g"}})"));
     ASSERT_TRUE(mount.has_value());
@@ -126,17 +124,17 @@ TEST(MessageRecords, Values) {
     EXPECT_EQ(mount->trot_sound_playlist_id, "trot");
     EXPECT_EQ(mount->mount_ride_layers.gallop, "g");
 
-    const auto helm = readCharacterHideHelm(parse(R"({"character_id": "c", "hide_helm": true,
+    const auto helm = readCharacterHideHelm(json::parse(R"({"character_id": "c", "hide_helm": true,
                                                       "layered_appearance": {"body": "b"}})"));
     ASSERT_TRUE(helm->layered_appearance.has_value());
     EXPECT_EQ(helm->layered_appearance->body, "b");
 
-    const auto noBonuses = readCharacterEquipmentUpdate(parse(R"({"character_id": "c", "total_armor": 5})"));
+    const auto noBonuses = readCharacterEquipmentUpdate(json::parse(R"({"character_id": "c", "total_armor": 5})"));
     ASSERT_TRUE(noBonuses.has_value());
     EXPECT_EQ(noBonuses->total_armor, 0);
     EXPECT_FALSE(noBonuses->spritesheet_id.has_value());
     EXPECT_FALSE(noBonuses->vitals.has_value());
-    const auto full = readCharacterEquipmentUpdate(parse(R"({"character_id": "c", "action": "set",
+    const auto full = readCharacterEquipmentUpdate(json::parse(R"({"character_id": "c", "action": "set",
         "slot_name": "main_hand", "vitals": {"hp": 5}, "effective_stats": {"stat_int": 4},
         "equipment_bonuses": {"armor": 2}, "total_armor": 7, "spritesheet_id": "",
         "slot_data": {"hit_sound_playlist_id": "axe"}})"));
@@ -148,9 +146,9 @@ TEST(MessageRecords, Values) {
     EXPECT_EQ(full->spritesheet_id, std::optional<std::string>(""));
     EXPECT_EQ(full->hit_sound_playlist_id, "axe");
 
-    const auto drop = readCharacterInventoryItemDrop(parse(R"({"object_data": {"id": "z", "x": 4}})"));
+    const auto drop = readCharacterInventoryItemDrop(json::parse(R"({"object_data": {"id": "z", "x": 4}})"));
     EXPECT_EQ(drop->x, 4);
-    const auto plots = readFarmPlotsUpdated(parse(R"([{"id": "p", "growth_stage": "2"}])"));
+    const auto plots = readFarmPlotsUpdated(json::parse(R"([{"id": "p", "growth_stage": "2"}])"));
     EXPECT_EQ((*plots)[0].growth_stage, 2);
 }
 

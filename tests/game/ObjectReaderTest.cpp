@@ -8,8 +8,6 @@
 namespace talmire::game {
 namespace {
 
-json parse(const char* text) { return json::parse(text); }
-
 // The reader's first error, or "(no error)" when it recorded none.
 std::string readerError(const ObjectReader& reader) { return reader.hasError() ? reader.error() : "(no error)"; }
 
@@ -25,7 +23,7 @@ ReadResult<std::string> readName(const json& value) {
 }
 
 TEST(ObjectReader, NullMembersReadAsMissing) {
-    const json value = parse(R"({"b": null, "i": null, "n": null, "s": null, "list": null})");
+    const json value = json::parse(R"({"b": null, "i": null, "n": null, "s": null, "list": null})");
     ObjectReader reader(value, "thing");
     EXPECT_FALSE(reader.optionalBool("b"));
     EXPECT_EQ(reader.optionalInt("i", 9), 9);
@@ -41,7 +39,7 @@ TEST(ObjectReader, NullMembersReadAsMissing) {
 
 TEST(ObjectReader, ValueThatIsNotAnObjectGivesItsContext) {
     for (const char* text : {"[]", "\"x\"", "null", "3"}) {
-        const json value = parse(text);
+        const json value = json::parse(text);
         ObjectReader reader(value, "zone item");
         (void)reader.requireString("id");
         EXPECT_EQ(readerError(reader), "zone item is not an object") << text;
@@ -49,7 +47,7 @@ TEST(ObjectReader, ValueThatIsNotAnObjectGivesItsContext) {
 }
 
 TEST(ObjectReader, FirstErrorInReadOrderWins) {
-    const json value = parse(R"({"b": "yes", "a": true, "Name": "x"})");
+    const json value = json::parse(R"({"b": "yes", "a": true, "Name": "x"})");
     ObjectReader reader(value, "thing");
     EXPECT_EQ(reader.optionalInt("a", 4), 4);
     EXPECT_FALSE(reader.optionalBool("b"));
@@ -97,7 +95,7 @@ TEST(ObjectReader, TypedReads) {
         {"{}", std::nullopt, std::nullopt, std::nullopt, std::nullopt},
     };
     for (const auto& c : cases) {
-        const json value = parse((std::string(R"({"k": )") + c.member + "}").c_str());
+        const json value = json::parse((std::string(R"({"k": )") + c.member + "}").c_str());
         {
             ObjectReader reader(value, "r");
             const auto got = reader.optionalInt("k", 5);
@@ -137,7 +135,7 @@ TEST(ObjectReader, RequiredTextKeepsTheTypeErrorFirst) {
         {R"([1])", std::nullopt, "x is not an object"},
     };
     for (const auto& c : cases) {
-        const json value = parse(c.json);
+        const json value = json::parse(c.json);
         ObjectReader reader(value, "x");
         const auto text = reader.requireString("id");
         if (c.text) {
@@ -150,17 +148,17 @@ TEST(ObjectReader, RequiredTextKeepsTheTypeErrorFirst) {
 }
 
 TEST(ObjectReader, NestedErrorsCarryTheirKeys) {
-    const json value = parse(R"({"layers": [{"name": "a"}, {"name": "b"}, {"name": ""}], "other": {}})");
+    const json value = json::parse(R"({"layers": [{"name": "a"}, {"name": "b"}, {"name": ""}], "other": {}})");
     ObjectReader reader(value, "outer");
     EXPECT_TRUE(reader.optionalArray("layers", readName).empty());
     EXPECT_EQ(readerError(reader), "layers: layers[2]: missing 'name'");
 
-    const json notArrayValue = parse(R"({"layers": {}})");
+    const json notArrayValue = json::parse(R"({"layers": {}})");
     ObjectReader notArray(notArrayValue, "outer");
     EXPECT_TRUE(notArray.optionalArray("layers", readName).empty());
     EXPECT_EQ(readerError(notArray), "layers: layers is not an array");
 
-    const json okValue = parse(R"({"layers": [{"name": "a"}, {"name": 7}]})");
+    const json okValue = json::parse(R"({"layers": [{"name": "a"}, {"name": 7}]})");
     ObjectReader ok(okValue, "outer");
     EXPECT_EQ(ok.optionalArray("layers", readName), (std::vector<std::string>{"a", "7"}));
     EXPECT_FALSE(ok.hasError());
@@ -183,7 +181,7 @@ TEST(ReadArray, FirstBadElementEndsTheRead) {
         {R"(4)", "zones is not an array", 0},
     };
     for (const auto& c : cases) {
-        const auto result = readArray(parse(c.json), "zones", readName);
+        const auto result = readArray(json::parse(c.json), "zones", readName);
         if (c.error.empty()) {
             ASSERT_TRUE(result.has_value()) << c.json;
             EXPECT_EQ(result->size(), c.count);
@@ -195,9 +193,9 @@ TEST(ReadArray, FirstBadElementEndsTheRead) {
 }
 
 TEST(ReadPayloadJson, UndoesOneLevelOfText) {
-    EXPECT_EQ(*readPayloadJson(json("{\"a\": 1}")), parse(R"({"a": 1})"));
+    EXPECT_EQ(*readPayloadJson(json("{\"a\": 1}")), json::parse(R"({"a": 1})"));
     EXPECT_EQ(*readPayloadJson(json("\"inner\"")), json("inner"));
-    EXPECT_EQ(*readPayloadJson(parse("[1, 2]")), parse("[1, 2]"));
+    EXPECT_EQ(*readPayloadJson(json::parse("[1, 2]")), json::parse("[1, 2]"));
     EXPECT_TRUE(readPayloadJson(json())->is_null());
     EXPECT_EQ(testsupport::errorOf(readPayloadJson(json("{nope"))), "invalid JSON");
     EXPECT_EQ(testsupport::errorOf(readPayloadJson(json(""))), "invalid JSON");
@@ -206,21 +204,21 @@ TEST(ReadPayloadJson, UndoesOneLevelOfText) {
 
 TEST(ReadOptionalMessage, OnlyNonEmptyTexts) {
     struct Case { json payload; std::optional<std::string> message; } cases[] = {
-        {parse(R"({"message": "hello"})"), "hello"},
+        {json::parse(R"({"message": "hello"})"), "hello"},
         {json(R"({"message": "hello"})"), "hello"},
-        {parse(R"({"message": ""})"), std::nullopt},
-        {parse(R"({"message": true})"), std::nullopt},
-        {parse(R"({"message": null})"), std::nullopt},
-        {parse(R"({})"), std::nullopt},
-        {parse(R"(["message"])"), std::nullopt},
+        {json::parse(R"({"message": ""})"), std::nullopt},
+        {json::parse(R"({"message": true})"), std::nullopt},
+        {json::parse(R"({"message": null})"), std::nullopt},
+        {json::parse(R"({})"), std::nullopt},
+        {json::parse(R"(["message"])"), std::nullopt},
         {json("not json"), std::nullopt},
-        {parse(R"({"message": 12})"), "12"},
+        {json::parse(R"({"message": 12})"), "12"},
     };
     for (const auto& c : cases) EXPECT_EQ(readOptionalMessage(c.payload), c.message) << c.payload.dump();
 }
 
 TEST(PrefixedNumberReader, ReadsPrefixedKeysIntoItsReader) {
-    const json value = parse(R"({"stat_str": 3, "effective_stat_str": "4.5", "effective_stat_dex": "x"})");
+    const json value = json::parse(R"({"stat_str": 3, "effective_stat_str": "4.5", "effective_stat_dex": "x"})");
     ObjectReader reader(value, "character");
     PrefixedNumberReader base(reader, "");
     PrefixedNumberReader effective(reader, "effective_");

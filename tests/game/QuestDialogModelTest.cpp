@@ -109,10 +109,10 @@ TEST(QuestDialogModel, TooFar) {
     }
 }
 
-using Lines = std::vector<std::pair<int, std::string>>;
+using DialogLines = std::vector<std::pair<int, std::string>>;
 
-Lines linesOf(const QuestDialogModel& model) {
-    Lines out;
+DialogLines linesOf(const QuestDialogModel& model) {
+    DialogLines out;
     for (const QuestDialogLine& line : questDialogLines(model)) out.emplace_back(line.style, line.text);
     return out;
 }
@@ -122,7 +122,7 @@ TEST(QuestDialogLines, Sections) {
 
     QuestDialogModel plain;
     plain.apply(dialogue("sage", "progress"));
-    EXPECT_EQ(linesOf(plain), (Lines{{0, "Wolves at the Gate"}, {2, "Drive them off."}}))
+    EXPECT_EQ(linesOf(plain), (DialogLines{{0, "Wolves at the Gate"}, {2, "Drive them off."}}))
         << "no objectives, no rewards: no sections";
 
     QuestDialogue full = dialogue("sage", "offer");
@@ -134,7 +134,7 @@ TEST(QuestDialogLines, Sections) {
     full.reward_items = {{"Wolf Pelt", 1}, {"Iron Ore", 3}};
     QuestDialogModel model;
     model.apply(full);
-    const Lines lines = linesOf(model);
+    const DialogLines lines = linesOf(model);
     ASSERT_EQ(lines.size(), 12u);
     EXPECT_EQ(lines[0], (std::pair<int, std::string>{0, "Wolves at the Gate"}));
     EXPECT_EQ(lines[1], (std::pair<int, std::string>{1, "Primary Quest"}));
@@ -169,7 +169,7 @@ TEST(QuestDialogLines, RewardEntries) {
         d.reward_items = c.items;
         QuestDialogModel model;
         model.apply(d);
-        const Lines lines = linesOf(model);
+        const DialogLines lines = linesOf(model);
         std::vector<std::string> entries;
         bool after = false;
         for (const auto& [style, text] : lines) {

@@ -7,10 +7,8 @@
 namespace talmire::game {
 namespace {
 
-json parse(const char* text) { return json::parse(text); }
-
 TEST(QuestDialogue, ReadsAQuestOrTheNoneShortForm) {
-    const auto dialogue = readQuestDialogue(parse(R"({"npc_id": "n1", "status": "offer", "quest_id": "q1",
+    const auto dialogue = readQuestDialogue(json::parse(R"({"npc_id": "n1", "status": "offer", "quest_id": "q1",
         "quest_title": "Wolves", "quest_type": "kill", "dialogue": "Help me.",
         "objectives": [{"id": "c", "sort_order": 3}, {"id": "a", "sort_order": 1}, {"id": "b", "sort_order": 2}],
         "progress": [{"objective_id": "a", "current_count": 1}], "reward_gold": 25,
@@ -28,7 +26,7 @@ TEST(QuestDialogue, ReadsAQuestOrTheNoneShortForm) {
     EXPECT_EQ(dialogue->reward_items[1].qty, 3);
 
     // "none" reads nothing further, so a broken member after it cannot fail the read.
-    const auto none = readQuestDialogue(parse(R"({"npc_id": "n1", "status": "none", "objectives": 5, "quest_title": "T"})"));
+    const auto none = readQuestDialogue(json::parse(R"({"npc_id": "n1", "status": "none", "objectives": 5, "quest_title": "T"})"));
     ASSERT_TRUE(none.has_value()) << none.error();
     EXPECT_EQ(none->status, "none");
     EXPECT_TRUE(none->quest_title.empty());
@@ -51,23 +49,23 @@ TEST(QuestDialogue, ReadsAQuestOrTheNoneShortForm) {
         {R"({"npc_id": "n", "status": "offer", "quest_id": "q", "reward_items": ["x"]})",
          "reward_items: reward_items[0]: reward item is not an object"},
     };
-    for (const Case& c : cases) EXPECT_EQ(testsupport::errorOf(readQuestDialogue(parse(c.json))), c.error) << c.json;
+    for (const Case& c : cases) EXPECT_EQ(testsupport::errorOf(readQuestDialogue(json::parse(c.json))), c.error) << c.json;
 }
 
 TEST(QuestDialogue, MarkerUpdateByType) {
-    const auto markers = readQuestMarkerUpdate(parse(R"({"type": "markers", "markers": {"n1": "available",
+    const auto markers = readQuestMarkerUpdate(json::parse(R"({"type": "markers", "markers": {"n1": "available",
         "n2": "bogus"}, "quest_id": "ignored"})"));
     ASSERT_TRUE(markers.has_value()) << markers.error();
     ASSERT_TRUE(markers->markers.has_value());
     EXPECT_EQ(*markers->markers, (QuestMarkerMap{{"n1", QuestMarker::Available}}));
     EXPECT_TRUE(markers->quest_id.empty());
 
-    const auto cleared = readQuestMarkerUpdate(parse(R"({"type": "markers"})"));
+    const auto cleared = readQuestMarkerUpdate(json::parse(R"({"type": "markers"})"));
     ASSERT_TRUE(cleared.has_value());
     ASSERT_TRUE(cleared->markers.has_value());
     EXPECT_TRUE(cleared->markers->empty());
 
-    const auto complete = readQuestMarkerUpdate(parse(R"({"type": "quest_complete", "quest_id": "q1"})"));
+    const auto complete = readQuestMarkerUpdate(json::parse(R"({"type": "quest_complete", "quest_id": "q1"})"));
     ASSERT_TRUE(complete.has_value()) << complete.error();
     EXPECT_FALSE(complete->markers.has_value());
     EXPECT_EQ(complete->quest_id, "q1");
@@ -85,7 +83,7 @@ TEST(QuestDialogue, MarkerUpdateByType) {
         {"{}", "unknown quest marker update type ''"},
         {R"({"type": "Markers"})", "unknown quest marker update type 'Markers'"},
     };
-    for (const Case& c : cases) EXPECT_EQ(testsupport::errorOf(readQuestMarkerUpdate(parse(c.json))), c.error) << c.json;
+    for (const Case& c : cases) EXPECT_EQ(testsupport::errorOf(readQuestMarkerUpdate(json::parse(c.json))), c.error) << c.json;
 }
 
 TEST(QuestDialogue, ObjectiveLines) {

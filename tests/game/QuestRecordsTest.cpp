@@ -9,8 +9,6 @@
 namespace talmire::game {
 namespace {
 
-json parse(const char* text) { return json::parse(text); }
-
 std::string objectiveIds(const std::vector<QuestObjective>& objectives) {
     std::string ids;
     for (const QuestObjective& objective : objectives) ids += objective.id;
@@ -18,7 +16,7 @@ std::string objectiveIds(const std::vector<QuestObjective>& objectives) {
 }
 
 TEST(QuestRecords, DefinitionReadsEveryMemberAndSortsObjectivesStably) {
-    const auto def = readQuestDef(parse(R"({"id": 7, "title": "Wolves", "type": "kill",
+    const auto def = readQuestDef(json::parse(R"({"id": 7, "title": "Wolves", "type": "kill",
         "prerequisite_quest_id": "q0", "giver_npc_id": "n1", "turnin_npc_id": "n2",
         "reward_gold": "15", "reward_knowledge_id": "k1",
         "reward_item_1_id": "", "reward_item_1_qty": 5, "reward_item_2_id": "pelt",
@@ -46,10 +44,10 @@ TEST(QuestRecords, DefinitionReadsEveryMemberAndSortsObjectivesStably) {
     EXPECT_EQ(def->objectives[1].quantity_required, 3);
     EXPECT_EQ(def->objectives[1].target_name, "Wolf");
 
-    const auto unsorted = readQuestDef(parse(R"({"id": "q", "objectives": [{"id": "x"}, {"id": "y"}, {"id": "z"}]})"));
+    const auto unsorted = readQuestDef(json::parse(R"({"id": "q", "objectives": [{"id": "x"}, {"id": "y"}, {"id": "z"}]})"));
     EXPECT_EQ(objectiveIds(unsorted->objectives), "xyz");
     const auto negative =
-        readQuestDef(parse(R"({"id": "q", "objectives": [{"id": "x", "sort_order": 0}, {"id": "y", "sort_order": -4}]})"));
+        readQuestDef(json::parse(R"({"id": "q", "objectives": [{"id": "x", "sort_order": 0}, {"id": "y", "sort_order": -4}]})"));
     EXPECT_EQ(objectiveIds(negative->objectives), "yx");
 }
 
@@ -114,11 +112,11 @@ TEST(QuestRecords, ReaderErrorsNameTheFirstFault) {
         {&progress, R"({"quest_id": "q", "objective_id": "o", "is_complete": "maybe"})",
          "field 'is_complete' has the wrong type"},
     };
-    for (const Case& c : cases) EXPECT_EQ((*c.read)(parse(c.json)), c.error) << c.json;
+    for (const Case& c : cases) EXPECT_EQ((*c.read)(json::parse(c.json)), c.error) << c.json;
 }
 
 TEST(QuestRecords, MarkersKeepOnlyKnownStatusTexts) {
-    const json markers = parse(R"({"d": "turn_in", "a": "available", "b": "complete", "c": 3, "e": "Completed",
+    const json markers = json::parse(R"({"d": "turn_in", "a": "available", "b": "complete", "c": 3, "e": "Completed",
         "f": "in_progress"})");
     const auto map = readQuestMarkers(&markers);
     ASSERT_TRUE(map.has_value());
@@ -130,7 +128,7 @@ TEST(QuestRecords, MarkersKeepOnlyKnownStatusTexts) {
     const json text = "available";
     EXPECT_EQ(testsupport::errorOf(readQuestMarkers(&text)), "quest markers is not an object");
 
-    const auto state = readWorldStateQuests(parse(R"({"player_quests": [{"id": "pq1", "quest_id": "q1",
+    const auto state = readWorldStateQuests(json::parse(R"({"player_quests": [{"id": "pq1", "quest_id": "q1",
         "status": "active", "progress": [{"objective_id": "o1", "current_count": 2.9, "is_complete": 1}]}],
         "quest_definitions": [{"id": "q1"}], "quest_markers": {"npc": "interact"}})"));
     ASSERT_TRUE(state.has_value()) << state.error();
@@ -141,11 +139,11 @@ TEST(QuestRecords, MarkersKeepOnlyKnownStatusTexts) {
     EXPECT_TRUE(state->player_quests[0].progress[0].is_complete);
     EXPECT_EQ(state->quest_definitions[0].id, "q1");
     EXPECT_EQ(state->quest_markers.at("npc"), QuestMarker::Interact);
-    EXPECT_TRUE(readWorldStateQuests(parse(R"({"quest_markers": null})"))->quest_markers.empty());
+    EXPECT_TRUE(readWorldStateQuests(json::parse(R"({"quest_markers": null})"))->quest_markers.empty());
 }
 
 TEST(QuestRecords, TurnInKeepsKnownRewardsInOrder) {
-    const auto result = readTurnInQuest(parse(R"({"quest_id": "q", "quest_title": "Wolves", "is_repeatable": 0,
+    const auto result = readTurnInQuest(json::parse(R"({"quest_id": "q", "quest_title": "Wolves", "is_repeatable": 0,
         "rewards": [{"type": "gold"}, {"type": "badge", "amount": "not read"}, {"type": "knowledge", "id": "k",
         "amount": "no number"}, {"type": "item", "item_id": "pelt", "item_name": "Pelt"},
         {"type": "item", "item_id": "fang", "amount": 4}, {"amount": 3}],
@@ -167,9 +165,9 @@ TEST(QuestRecords, TurnInKeepsKnownRewardsInOrder) {
     ASSERT_EQ(result->inventory_items.size(), 1u);
     EXPECT_EQ(result->inventory_items[0].item_id, "pelt");
     EXPECT_EQ(result->message, "Done");
-    EXPECT_TRUE(readTurnInQuest(parse(R"({"quest_id": "q"})"))->inventory_items.empty());
+    EXPECT_TRUE(readTurnInQuest(json::parse(R"({"quest_id": "q"})"))->inventory_items.empty());
 
-    const auto accepted = readAcceptQuest(parse(R"({"quest_state": {"quest_id": "q", "status": "active"},
+    const auto accepted = readAcceptQuest(json::parse(R"({"quest_state": {"quest_id": "q", "status": "active"},
         "quest_def": {"id": "q", "objectives": [{"id": "b", "sort_order": 2}, {"id": "a", "sort_order": 1}]},
         "message": "Quest accepted"})"));
     ASSERT_TRUE(accepted.has_value()) << accepted.error();
@@ -177,14 +175,14 @@ TEST(QuestRecords, TurnInKeepsKnownRewardsInOrder) {
     EXPECT_EQ(objectiveIds(accepted->quest_def.objectives), "ab");
     EXPECT_EQ(accepted->message, "Quest accepted");
 
-    const auto log = readQuestLog(parse(R"([{"quest_id": "q", "status": "active",
+    const auto log = readQuestLog(json::parse(R"([{"quest_id": "q", "status": "active",
         "objectives": [{"id": "o", "current_count": "3", "is_complete": "false"}]}])"));
     ASSERT_TRUE(log.has_value()) << log.error();
     EXPECT_EQ(log->at(0).objectives.at(0).objective_id, "o");
     EXPECT_EQ(log->at(0).objectives.at(0).current_count, 3);
-    EXPECT_TRUE(readQuestLog(parse("[]"))->empty());
+    EXPECT_TRUE(readQuestLog(json::parse("[]"))->empty());
 
-    const auto progress = readQuestProgress(parse(R"({"quest_id": "q", "objective_id": 12, "current_count": 4})"));
+    const auto progress = readQuestProgress(json::parse(R"({"quest_id": "q", "objective_id": 12, "current_count": 4})"));
     ASSERT_TRUE(progress.has_value()) << progress.error();
     EXPECT_EQ(progress->objective_id, "12");
     EXPECT_EQ(progress->current_count, 4);

@@ -7,10 +7,8 @@
 namespace talmire::game {
 namespace {
 
-json parse(const char* text) { return json::parse(text); }
-
 TEST(Spritesheet, ReadsAFullDefinition) {
-    const auto sheet = readSpritesheet(parse(R"({
+    const auto sheet = readSpritesheet(json::parse(R"({
         "id": 12, "title": "Tree", "image_path": "trees/oak.png",
         "colliders": [{"type": "circle", "x": 1, "y": 2, "radius": 3}],
         "lights": [{"x": 4, "y": "5", "radius": 6}],
@@ -42,7 +40,7 @@ TEST(Spritesheet, ReadsAFullDefinition) {
     EXPECT_EQ(sheet->craft_sound->file_path, "");
     EXPECT_EQ(sheet->animation_rotation, 90);
 
-    const auto bare = readSpritesheet(parse(R"({"id": "a", "ability": null, "craft_sound": null})"));
+    const auto bare = readSpritesheet(json::parse(R"({"id": "a", "ability": null, "craft_sound": null})"));
     ASSERT_TRUE(bare.has_value());
     EXPECT_EQ(bare->z, 0);
     EXPECT_FALSE(bare->craft_sound.has_value());
@@ -72,7 +70,7 @@ TEST(Spritesheet, ErrorTexts) {
         {R"({"id": "a", "frame_ms": "fast"})", "field 'frame_ms' has the wrong type"},
     };
     for (const auto& c : cases) {
-        const auto sheet = readSpritesheet(parse(c.json));
+        const auto sheet = readSpritesheet(json::parse(c.json));
         ASSERT_FALSE(sheet.has_value()) << c.json;
         EXPECT_EQ(sheet.error(), c.error) << c.json;
     }
@@ -80,19 +78,19 @@ TEST(Spritesheet, ErrorTexts) {
 
 TEST(Spritesheet, RegistryListAsValueOrText) {
     const char* text = R"([{"id": "a"}, {"id": "b"}, {"title": "no id"}])";
-    for (const json& payload : {parse(text), json(text)}) {
+    for (const json& payload : {json::parse(text), json(text)}) {
         const auto value = readPayloadJson(payload);
         ASSERT_TRUE(value.has_value());
         const auto list = readSpritesheetList(*value);
         ASSERT_FALSE(list.has_value());
         EXPECT_EQ(list.error(), "spritesheets[2]: missing 'id'");
     }
-    EXPECT_EQ(readSpritesheetList(parse(R"({"id": "a"})")).error(), "spritesheets is not an array");
-    EXPECT_EQ(readSpritesheetList(parse(R"([{"id": "a"}])"))->size(), 1u);
+    EXPECT_EQ(readSpritesheetList(json::parse(R"({"id": "a"})")).error(), "spritesheets is not an array");
+    EXPECT_EQ(readSpritesheetList(json::parse(R"([{"id": "a"}])"))->size(), 1u);
 }
 
 TEST(ParticleEmitterSpec, ReadsOnlyPresentMembers) {
-    const json value = parse(R"({"texture": "spark", "alphaStart": "0.5", "additive": 1, "count": 1e12,
+    const json value = json::parse(R"({"texture": "spark", "alphaStart": "0.5", "additive": 1, "count": 1e12,
                                  "sizeMin": 1, "sizeMax": 2, "speedMin": 3, "speedMax": 4, "lifeMin": 5,
                                  "lifeMax": 6, "gravity": -7, "drag": 0.1, "rotationSpeed": 9, "colorEnd": null})");
     ObjectReader reader(value, "overrides");

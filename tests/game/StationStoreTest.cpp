@@ -9,9 +9,9 @@
 namespace talmire::game {
 namespace {
 
-constexpr std::int64_t kMax = std::numeric_limits<std::int64_t>::max();
+constexpr std::int64_t kEndOfTime = std::numeric_limits<std::int64_t>::max();
 
-Station station(StationKind kind, std::string id, std::string zone = "z1", std::string state = "") {
+Station zoneStation(StationKind kind, std::string id, std::string zone = "z1", std::string state = "") {
     Station result;
     result.kind = kind;
     result.id = std::move(id);
@@ -38,11 +38,11 @@ std::string shown(const StationStore& store, const std::string& id, std::int64_t
 
 TEST(StationStore, AddAndRemove) {
     StationStore store;
-    EXPECT_TRUE(store.add(station(StationKind::Smithing, "a"), "z1"));
-    EXPECT_FALSE(store.add(station(StationKind::Smithing, "b", "z2"), "z1"));
-    EXPECT_TRUE(store.add(station(StationKind::Smithing, "b", "z2"), ""));  // no zone known: any zone
+    EXPECT_TRUE(store.add(zoneStation(StationKind::Smithing, "a"), "z1"));
+    EXPECT_FALSE(store.add(zoneStation(StationKind::Smithing, "b", "z2"), "z1"));
+    EXPECT_TRUE(store.add(zoneStation(StationKind::Smithing, "b", "z2"), ""));  // no zone known: any zone
 
-    Station replacement = station(StationKind::Smelting, "a");
+    Station replacement = zoneStation(StationKind::Smelting, "a");
     replacement.x = 50;
     EXPECT_FALSE(store.add(replacement, "z1"));
     EXPECT_EQ(store.findStation("a")->kind, StationKind::Smithing);
@@ -60,46 +60,46 @@ TEST(StationStore, AddAndRemove) {
 
 TEST(StationStore, ReplaceAllKeepsTheFirstOfAnId) {
     StationStore store;
-    store.add(station(StationKind::Smithing, "old"), "");
+    store.add(zoneStation(StationKind::Smithing, "old"), "");
     store.startTimer("old", 9000, "me");
-    Station first = station(StationKind::Smelting, "dup", "z9");
+    Station first = zoneStation(StationKind::Smelting, "dup", "z9");
     first.x = 1;
-    Station second = station(StationKind::Smelting, "dup", "z9");
+    Station second = zoneStation(StationKind::Smelting, "dup", "z9");
     second.x = 2;
-    store.replaceAll({station(StationKind::FarmPlot, "p", "z9"), first, second,
-                      station(StationKind::Cooking, "fire", "z9", "cooking"),
-                      station(StationKind::Cooking, "cold", "z9", "complete")});
+    store.replaceAll({zoneStation(StationKind::FarmPlot, "p", "z9"), first, second,
+                      zoneStation(StationKind::Cooking, "fire", "z9", "cooking"),
+                      zoneStation(StationKind::Cooking, "cold", "z9", "complete")});
     EXPECT_EQ(ids(store), "cold dup fire p");
     EXPECT_EQ(store.findStation("dup")->x, 1);
     // Only the cooking fire gets a timer: busy until told otherwise.
     EXPECT_EQ(timerIds(store), "fire");
-    EXPECT_EQ(store.findTimer("fire")->busyUntil, kMax);
+    EXPECT_EQ(store.findTimer("fire")->busyUntil, kEndOfTime);
     EXPECT_EQ(store.changeCount(), 2);
 }
 
 TEST(StationStore, ReplaceKindTouchesOnlyThatKind) {
     StationStore store;
-    store.replaceAll({station(StationKind::Smithing, "a1"), station(StationKind::Smithing, "a2"),
-                      station(StationKind::Smelting, "f1"), station(StationKind::FarmPlot, "p1"),
-                      station(StationKind::Cooking, "c1", "z1", "complete")});
+    store.replaceAll({zoneStation(StationKind::Smithing, "a1"), zoneStation(StationKind::Smithing, "a2"),
+                      zoneStation(StationKind::Smelting, "f1"), zoneStation(StationKind::FarmPlot, "p1"),
+                      zoneStation(StationKind::Cooking, "c1", "z1", "complete")});
     store.startTimer("a1", 9000, "me");
     store.startTimer("a2", 9000, "me");
     store.startTimer("f1", 9000, "me");
     store.setCookingFireState("c1", "cooking", 0);
 
     store.replaceKind(StationKind::Smithing,
-                      {station(StationKind::Smithing, "a2"), station(StationKind::Smithing, "far", "z2"),
-                       station(StationKind::Smithing, "f1")},  // an id a furnace holds
+                      {zoneStation(StationKind::Smithing, "a2"), zoneStation(StationKind::Smithing, "far", "z2"),
+                       zoneStation(StationKind::Smithing, "f1")},  // an id a furnace holds
                       "z1");
     EXPECT_EQ(ids(store), "a2 c1 f1 p1");
     EXPECT_EQ(store.findStation("f1")->kind, StationKind::Smelting);
     EXPECT_EQ(timerIds(store), "a2 c1 f1");
 
     // A snapshot of fires resynchronises their timers with their state texts.
-    store.replaceKind(StationKind::Cooking, {station(StationKind::Cooking, "c1", "z1", "inactive")}, "z1");
+    store.replaceKind(StationKind::Cooking, {zoneStation(StationKind::Cooking, "c1", "z1", "inactive")}, "z1");
     EXPECT_EQ(timerIds(store), "a2 f1");
-    store.replaceKind(StationKind::Cooking, {station(StationKind::Cooking, "c1", "z1", "cooking")}, "z1");
-    EXPECT_EQ(store.findTimer("c1")->busyUntil, kMax);
+    store.replaceKind(StationKind::Cooking, {zoneStation(StationKind::Cooking, "c1", "z1", "cooking")}, "z1");
+    EXPECT_EQ(store.findTimer("c1")->busyUntil, kEndOfTime);
     store.replaceKind(StationKind::FarmPlot, {}, "");
     EXPECT_EQ(ids(store), "a2 c1 f1");
     EXPECT_EQ(store.changeCount(), 5);
@@ -107,9 +107,9 @@ TEST(StationStore, ReplaceKindTouchesOnlyThatKind) {
 
 TEST(StationStore, UpdateAndGrowth) {
     StationStore store;
-    store.replaceAll({station(StationKind::Alchemy, "still"), station(StationKind::FarmPlot, "plot")});
+    store.replaceAll({zoneStation(StationKind::Alchemy, "still"), zoneStation(StationKind::FarmPlot, "plot")});
     store.startTimer("still", 9000, "me");
-    Station brewed = station(StationKind::Alchemy, "still", "elsewhere");
+    Station brewed = zoneStation(StationKind::Alchemy, "still", "elsewhere");
     brewed.brew_stage = 2;
     brewed.recipe_name = "Tonic";
     brewed.interact_point = Vec2{3, 4};
@@ -118,8 +118,8 @@ TEST(StationStore, UpdateAndGrowth) {
     EXPECT_EQ(store.findStation("still")->recipe_name, "Tonic");
     EXPECT_EQ(store.findStation("still")->interact_point, (Vec2{3, 4}));
     EXPECT_EQ(store.findTimer("still")->busyUntil, 9000);
-    EXPECT_FALSE(store.update(station(StationKind::FarmPlot, "still")));
-    EXPECT_FALSE(store.update(station(StationKind::Alchemy, "missing")));
+    EXPECT_FALSE(store.update(zoneStation(StationKind::FarmPlot, "still")));
+    EXPECT_FALSE(store.update(zoneStation(StationKind::Alchemy, "missing")));
 
     EXPECT_TRUE(store.setPlotGrowthStage("plot", 7));
     EXPECT_EQ(store.findStation("plot")->growth_stage, 7);
@@ -131,7 +131,7 @@ TEST(StationStore, UpdateAndGrowth) {
 TEST(StationStore, CraftTimers) {
     testsupport::FakeClock clock(10'000);
     StationStore store;
-    store.replaceAll({station(StationKind::Smithing, "anvil"), station(StationKind::Cooking, "fire")});
+    store.replaceAll({zoneStation(StationKind::Smithing, "anvil"), zoneStation(StationKind::Cooking, "fire")});
     EXPECT_FALSE(store.startTimer("missing", 1, "me"));
 
     ASSERT_TRUE(store.startTimer("anvil", craftBusyUntil(clock.now(), 2000), "me"));
@@ -146,7 +146,7 @@ TEST(StationStore, CraftTimers) {
     EXPECT_EQ(store.findTimer("anvil"), nullptr);
 
     // Finishing at 0 shows the anvil idle at once.
-    store.startTimer("anvil", kMax, "you");
+    store.startTimer("anvil", kEndOfTime, "you");
     EXPECT_EQ(store.findTimer("anvil")->starts, 1);  // a new timer counts from 0 again
     EXPECT_TRUE(store.finishTimer("anvil", 0));
     EXPECT_EQ(shown(store, "anvil", clock.now()), "inactive");
@@ -173,15 +173,15 @@ TEST(StationStore, CraftTimers) {
 }
 
 TEST(StationStore, EndTimesHoldAtTheInt64Range) {
-    EXPECT_EQ(craftBusyUntil(kMax - 50, 10), kMax);
-    EXPECT_EQ(craftBusyUntil(1000, kMax), kMax);
+    EXPECT_EQ(craftBusyUntil(kEndOfTime - 50, 10), kEndOfTime);
+    EXPECT_EQ(craftBusyUntil(1000, kEndOfTime), kEndOfTime);
     EXPECT_EQ(craftBusyUntil(std::numeric_limits<std::int64_t>::min(), -500), std::numeric_limits<std::int64_t>::min());
-    EXPECT_EQ(cookCompleteUntil(kMax - 1), kMax);
+    EXPECT_EQ(cookCompleteUntil(kEndOfTime - 1), kEndOfTime);
 
     StationStore store;
-    store.replaceAll({station(StationKind::Cooking, "fire", "z1", "inactive")});
-    ASSERT_TRUE(store.setCookingFireState("fire", "complete", kMax - 10));
-    EXPECT_EQ(store.findTimer("fire")->completeUntil, kMax);
+    store.replaceAll({zoneStation(StationKind::Cooking, "fire", "z1", "inactive")});
+    ASSERT_TRUE(store.setCookingFireState("fire", "complete", kEndOfTime - 10));
+    EXPECT_EQ(store.findTimer("fire")->completeUntil, kEndOfTime);
 }
 
 // Each state message from each state the fire can be in: the state text, the timer and what it shows.
@@ -211,7 +211,7 @@ TEST(StationStore, CookingFireStates) {
     };
     for (const Case& c : cases) {
         StationStore store;
-        store.replaceAll({station(StationKind::Cooking, "fire", "z1", c.from)});
+        store.replaceAll({zoneStation(StationKind::Cooking, "fire", "z1", c.from)});
         ASSERT_EQ(store.findTimer("fire") != nullptr, std::string(c.from) == "cooking") << c.from;
         const std::int32_t before = store.changeCount();
         EXPECT_EQ(store.setCookingFireState("fire", c.message, now), c.applied) << c.from << " -> " << c.message;
@@ -224,7 +224,7 @@ TEST(StationStore, CookingFireStates) {
     }
 
     StationStore store;
-    store.replaceAll({station(StationKind::Smithing, "anvil")});
+    store.replaceAll({zoneStation(StationKind::Smithing, "anvil")});
     EXPECT_FALSE(store.setCookingFireState("anvil", "cooking", now));
     EXPECT_FALSE(store.setCookingFireState("missing", "cooking", now));
     EXPECT_TRUE(store.timers().empty());
@@ -233,12 +233,12 @@ TEST(StationStore, CookingFireStates) {
 TEST(StationStore, StateDrivenFireIgnoresCraftTimes) {
     const std::int64_t now = 30'000;
     StationStore store;
-    store.replaceAll({station(StationKind::Cooking, "fire", "z1", "inactive")});
+    store.replaceAll({zoneStation(StationKind::Cooking, "fire", "z1", "inactive")});
     EXPECT_FALSE(store.startTimer("fire", now + 900, "me"));  // no timer to note the actor on
     ASSERT_TRUE(store.setCookingFireState("fire", "cooking", now));
     EXPECT_TRUE(store.startTimer("fire", now + 900, "me"));
     const StationTimer* timer = store.findTimer("fire");
-    EXPECT_EQ(timer->busyUntil, kMax);
+    EXPECT_EQ(timer->busyUntil, kEndOfTime);
     EXPECT_EQ(timer->starts, 1);
     EXPECT_EQ(timer->actorId, "me");
     EXPECT_FALSE(store.finishTimer("fire", now + 1500));
@@ -255,11 +255,11 @@ TEST(StationStore, StateDrivenFireIgnoresCraftTimes) {
 
     // A fire added as "complete" drops a leftover until-told timer but keeps a finite one.
     StationStore other;
-    other.replaceAll({station(StationKind::Cooking, "fire", "z1", "cooking")});
-    other.replaceKind(StationKind::Cooking, {station(StationKind::Cooking, "fire", "z1", "complete")}, "z1");
+    other.replaceAll({zoneStation(StationKind::Cooking, "fire", "z1", "cooking")});
+    other.replaceKind(StationKind::Cooking, {zoneStation(StationKind::Cooking, "fire", "z1", "complete")}, "z1");
     EXPECT_EQ(other.findTimer("fire"), nullptr);
     other.setCookingFireState("fire", "complete", now);
-    other.replaceKind(StationKind::Cooking, {station(StationKind::Cooking, "fire", "z1", "complete")}, "z1");
+    other.replaceKind(StationKind::Cooking, {zoneStation(StationKind::Cooking, "fire", "z1", "complete")}, "z1");
     EXPECT_EQ(other.findTimer("fire")->completeUntil, now + 1500);
 }
 
@@ -267,7 +267,7 @@ TEST(StationStore, StateNames) {
     const StationTimer busy{200, 0, 0, ""};
     const StationTimer done{0, 200, 0, ""};
     auto at = [](StationKind kind, std::int64_t brew, std::int64_t growth) {
-        Station s = station(kind, "s");
+        Station s = zoneStation(kind, "s");
         s.brew_stage = brew;
         s.growth_stage = growth;
         return s;
@@ -301,12 +301,12 @@ TEST(StationStore, StateNames) {
 }
 
 TEST(StationStore, FootprintAndInteractPoint) {
-    Station plot = station(StationKind::FarmPlot, "p");
+    Station plot = zoneStation(StationKind::FarmPlot, "p");
     plot.x = 100;
     plot.y = 50;
     EXPECT_EQ(stationFootprint(plot, 0, 40), (Bounds{52, 14, 96, 72}));
     EXPECT_EQ(stationFootprint(plot, 50, 40), (Bounds{75, 30, 50, 40}));
-    Station anvil = station(StationKind::Smithing, "a");
+    Station anvil = zoneStation(StationKind::Smithing, "a");
     EXPECT_EQ(stationFootprint(anvil, 30, -1), (Bounds{-48, -40, 96, 80}));
 
     EXPECT_EQ(stationInteractPoint(plot), (Vec2{100, 50}));

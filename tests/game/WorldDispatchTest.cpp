@@ -16,8 +16,8 @@ struct ResultCase {
     ApplyCode code;
 };
 
-constexpr auto k0 = ApplyCode::Applied;
-constexpr auto k1 = ApplyCode::NothingToApply;
+using testing::k0;
+using testing::k1;
 
 // Every model result the session registers, with a payload the bootstrapped world can apply.
 const ResultCase kCases[] = {

@@ -6,9 +6,9 @@ namespace talmire::game {
 namespace {
 
 using testing::BootstrappedWorld;
-constexpr auto k0 = ApplyCode::Applied;
-constexpr auto k1 = ApplyCode::NothingToApply;
-constexpr auto k2 = ApplyCode::Malformed;
+using testing::k0;
+using testing::k1;
+using testing::k2;
 
 TEST(WorldStateHandlers, BootstrapBeforeTheOwnCharacterIsKnown) {
     testsupport::FakeClock clock;

@@ -8,6 +8,11 @@
 
 namespace talmire::game::testing {
 
+// The result codes by number, as the handler tests' tables write them.
+inline constexpr ApplyCode k0 = ApplyCode::Applied;
+inline constexpr ApplyCode k1 = ApplyCode::NothingToApply;
+inline constexpr ApplyCode k2 = ApplyCode::Malformed;
+
 // A world after a typical bootstrap: the own character "me" (a player on the "hero" sheet) in
 // zone "z1", an orc, a merchant, two abilities, a zone item, the market board, an anvil, one
 // quest, a faction and a guild.

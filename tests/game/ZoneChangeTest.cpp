@@ -7,24 +7,22 @@
 namespace talmire::game {
 namespace {
 
-json parse(const char* text) { return json::parse(text); }
-
 TEST(WorldState, MyCharacterAndWorldTime) {
-    const auto mine = readMyCharacter(parse(R"({"character_id": 12, "zone_id": "z"})"));
+    const auto mine = readMyCharacter(json::parse(R"({"character_id": 12, "zone_id": "z"})"));
     EXPECT_EQ(mine->character_id, "12");
-    EXPECT_EQ(readMyCharacter(parse(R"({"zone_id": "z"})")).error(), "missing 'character_id'");
-    EXPECT_EQ(readMyCharacter(parse(R"(null)")).error(), "MyCharacter is not an object");
+    EXPECT_EQ(readMyCharacter(json::parse(R"({"zone_id": "z"})")).error(), "missing 'character_id'");
+    EXPECT_EQ(readMyCharacter(json::parse(R"(null)")).error(), "MyCharacter is not an object");
 
-    const auto time = readWorldTime(parse(R"({"hour": "5", "year": 99999999999, "month": -5e9, "day": 3.9})"));
+    const auto time = readWorldTime(json::parse(R"({"hour": "5", "year": 99999999999, "month": -5e9, "day": 3.9})"));
     ASSERT_TRUE(time.has_value()) << time.error();
     EXPECT_EQ(*time, (WorldTime{5, INT32_MAX, INT32_MIN, 3}));
-    EXPECT_EQ(readWorldTime(parse(R"({"hour": "noon"})")).error(), "field 'hour' has the wrong type");
-    EXPECT_EQ(readWorldTime(parse(R"({"year": 1e300})")).error(), "field 'year' has the wrong type");
+    EXPECT_EQ(readWorldTime(json::parse(R"({"hour": "noon"})")).error(), "field 'hour' has the wrong type");
+    EXPECT_EQ(readWorldTime(json::parse(R"({"year": 1e300})")).error(), "field 'year' has the wrong type");
 }
 
 TEST(WorldState, MixedArray) {
     const char* text = R"([{"WorldTime": {"hour": 5}}, {"Zone": {"id": "z1"}}, {"other": 1}, {"WorldTime": {"day": 2}}])";
-    for (const json& payload : {parse(text), json(text)}) {
+    for (const json& payload : {json::parse(text), json(text)}) {
         const auto state = readWorldStateArray(*readPayloadJson(payload));
         ASSERT_TRUE(state.has_value()) << state.error();
         EXPECT_EQ(state->world_time, (WorldTime{0, 0, 0, 2}));
@@ -39,10 +37,10 @@ TEST(WorldState, MixedArray) {
         {R"([{"WorldTime": null, "Zone": {"id": "z"}}])", ""},
     };
     for (const auto& c : cases) {
-        const auto state = readWorldStateArray(parse(c.json));
+        const auto state = readWorldStateArray(json::parse(c.json));
         EXPECT_EQ(state ? std::string() : state.error(), c.error) << c.json;
     }
-    const auto first = readWorldStateArray(parse(R"([{"hour": 4}])"));
+    const auto first = readWorldStateArray(json::parse(R"([{"hour": 4}])"));
     EXPECT_FALSE(first->world_time.has_value());
 }
 
@@ -55,7 +53,7 @@ TEST(WorldState, Seasons) {
 }
 
 TEST(ZoneMusic, PlaylistsAndTracks) {
-    const auto playlist = readMusicPlaylist(parse(R"({"playlist_id": "p", "play_order": "in_order", "gap_min_ms": "100",
+    const auto playlist = readMusicPlaylist(json::parse(R"({"playlist_id": "p", "play_order": "in_order", "gap_min_ms": "100",
         "tracks": [{"id": "a", "file_path": "a.ogg", "length_seconds": 90}, {"id": "b"}, {"id": "c", "file_path": "c.ogg",
         "volume_db": "loud"}, 5, {"id": "d", "file_path": "d.ogg", "volume_db": -3}]})"));
     ASSERT_TRUE(playlist.has_value()) << playlist.error();
@@ -65,18 +63,18 @@ TEST(ZoneMusic, PlaylistsAndTracks) {
     EXPECT_EQ(playlist->tracks[0].length_seconds, 90.0);
     EXPECT_FALSE(playlist->tracks[1].length_seconds.has_value());
     EXPECT_EQ(playlist->tracks[1].volume_db, -3);
-    EXPECT_TRUE(readMusicPlaylist(parse(R"({"play_order": "In_order", "tracks": {}})"))->shuffle);
-    EXPECT_TRUE(readMusicPlaylist(parse(R"({})"))->shuffle);
-    EXPECT_EQ(readMusicPlaylist(parse(R"({"fade_in_ms": []})")).error(), "field 'fade_in_ms' has the wrong type");
+    EXPECT_TRUE(readMusicPlaylist(json::parse(R"({"play_order": "In_order", "tracks": {}})"))->shuffle);
+    EXPECT_TRUE(readMusicPlaylist(json::parse(R"({})"))->shuffle);
+    EXPECT_EQ(readMusicPlaylist(json::parse(R"({"fade_in_ms": []})")).error(), "field 'fade_in_ms' has the wrong type");
 
-    const auto music = readWorldStateMusic(parse(R"({"zone_id": "", "music": {"playlist_id": "p"}})"));
+    const auto music = readWorldStateMusic(json::parse(R"({"zone_id": "", "music": {"playlist_id": "p"}})"));
     ASSERT_TRUE(music.has_value());
     EXPECT_FALSE(music->zone_id.has_value());
     EXPECT_EQ(music->music->playlist_id, "p");
-    EXPECT_FALSE(readWorldStateMusic(parse(R"({"zone_id": "z"})"))->music.has_value());
-    EXPECT_EQ(readWorldStateMusic(parse(R"({"zone_id": "z", "music": 3})")).error(), "music: music is not an object");
-    EXPECT_EQ(readWorldStateMusic(parse(R"({"zone_id": true})")).error(), "field 'zone_id' has the wrong type");
-    EXPECT_EQ(readWorldStateMusic(parse(R"([])")).error(), "WorldState_Music is not an object");
+    EXPECT_FALSE(readWorldStateMusic(json::parse(R"({"zone_id": "z"})"))->music.has_value());
+    EXPECT_EQ(readWorldStateMusic(json::parse(R"({"zone_id": "z", "music": 3})")).error(), "music: music is not an object");
+    EXPECT_EQ(readWorldStateMusic(json::parse(R"({"zone_id": true})")).error(), "field 'zone_id' has the wrong type");
+    EXPECT_EQ(readWorldStateMusic(json::parse(R"([])")).error(), "WorldState_Music is not an object");
 }
 
 TEST(ZoneChange, ReadsTheWholeZone) {
@@ -86,7 +84,7 @@ TEST(ZoneChange, ReadsTheWholeZone) {
         "CookingStations": [{"id": "k", "state": "lit"}], "FarmPlots": [{"id": "f", "growth_stage": 2}, {"x": 1}],
         "SmithingStations": {"id": "bad"}, "AlchemyStations": null,
         "music": {"playlist_id": "calm"}, "transition_type": "door"})";
-    for (const json& payload : {parse(text), json(text)}) {
+    for (const json& payload : {json::parse(text), json(text)}) {
         const auto change = readZoneChange(*readPayloadJson(payload));
         ASSERT_TRUE(change.has_value()) << change.error();
         EXPECT_EQ(change->zone_id, "z2");
@@ -122,7 +120,7 @@ TEST(ZoneChange, MusicAndTransition) {
         {R"({"zone_id": "z", "transition_type": null})", false, false, TransitionType::None},
     };
     for (const auto& c : cases) {
-        const auto change = readZoneChange(parse(c.json));
+        const auto change = readZoneChange(json::parse(c.json));
         ASSERT_TRUE(change.has_value()) << c.json;
         EXPECT_EQ(change->music.has_value(), c.musicKnown) << c.json;
         if (change->music) {
@@ -145,7 +143,7 @@ TEST(ZoneChange, ErrorTexts) {
          "newSpritesheets: newSpritesheets[0]: colliders: colliders[0]: collider is not an object"},
     };
     for (const auto& c : cases) {
-        const auto change = readZoneChange(parse(c.json));
+        const auto change = readZoneChange(json::parse(c.json));
         ASSERT_FALSE(change.has_value()) << c.json;
         EXPECT_EQ(change.error(), c.error) << c.json;
     }

@@ -8,27 +8,25 @@
 namespace talmire::game {
 namespace {
 
-json parse(const char* text) { return json::parse(text); }
-
 TEST(Zone, ReadsZonesObjectsAndItems) {
-    const auto zones = readZoneList(parse(R"([{"id": "z1", "name": "Vale", "width": "640", "weather_status": "raining",
+    const auto zones = readZoneList(json::parse(R"([{"id": "z1", "name": "Vale", "width": "640", "weather_status": "raining",
                                               "lighting_default_darkness": 0.4, "ground_tilemap": "vale.json"}])"));
     ASSERT_TRUE(zones.has_value()) << zones.error();
     EXPECT_EQ((*zones)[0].width, 640);
     EXPECT_EQ((*zones)[0].ground_tilemap, "vale.json");
 
-    const auto object = readZoneObject(parse(R"({"id": "o1", "type": "object", "name": "Market Board", "x": 3,
+    const auto object = readZoneObject(json::parse(R"({"id": "o1", "type": "object", "name": "Market Board", "x": 3,
         "y_sort_offset": "-4", "is_template": "true", "spritesheet": {"id": "s1", "frame_ms": 5}})"));
     ASSERT_TRUE(object.has_value()) << object.error();
     EXPECT_EQ(object->y_sort_offset, -4.0);
     EXPECT_TRUE(object->is_template);
     ASSERT_TRUE(object->spritesheet.has_value());
     EXPECT_EQ(object->spritesheet->frame_ms, 5);
-    const auto plain = readZoneObject(parse(R"({"id": "o2", "spritesheet": null})"));
+    const auto plain = readZoneObject(json::parse(R"({"id": "o2", "spritesheet": null})"));
     EXPECT_FALSE(plain->y_sort_offset.has_value());
     EXPECT_FALSE(plain->spritesheet.has_value());
 
-    const auto item = readZoneItem(parse(R"({"id": 5, "zone_channel": 2.7, "mining_node_id": "n",
+    const auto item = readZoneItem(json::parse(R"({"id": 5, "zone_channel": 2.7, "mining_node_id": "n",
                                               "item": {"image_filepath": "ore.png"}})"));
     ASSERT_TRUE(item.has_value()) << item.error();
     EXPECT_EQ(item->id, "5");
@@ -63,15 +61,15 @@ TEST(Zone, ErrorTexts) {
         {updates, R"([{"id": "a", "spritesheet": {"lights": 1}}])", "zone object updates[0]: spritesheet: missing 'id'"},
         {updates, R"([{"id": "a", "y": "low"}])", "zone object updates[0]: field 'y' has the wrong type"},
     };
-    for (const auto& c : cases) EXPECT_EQ(c.read(parse(c.json)), c.error) << c.json;
+    for (const auto& c : cases) EXPECT_EQ(c.read(json::parse(c.json)), c.error) << c.json;
 }
 
 TEST(Zone, ObjectUpdatesKeepOnlyThoseWithASheet) {
-    const auto none = readZoneObjectUpdates(parse(R"([{"id": "a", "y": 3}])"));
+    const auto none = readZoneObjectUpdates(json::parse(R"([{"id": "a", "y": 3}])"));
     ASSERT_TRUE(none.has_value());
     EXPECT_TRUE(none->empty());
     const auto some = readZoneObjectUpdates(
-        parse(R"([{"id": "a", "spritesheet": {"id": "s1"}, "y": 2, "y_sort_offset": 1}, {"id": "b"}, {"id": "c", "spritesheet": {"id": "s3"}}])"));
+        json::parse(R"([{"id": "a", "spritesheet": {"id": "s1"}, "y": 2, "y_sort_offset": 1}, {"id": "b"}, {"id": "c", "spritesheet": {"id": "s3"}}])"));
     ASSERT_TRUE(some.has_value()) << some.error();
     ASSERT_EQ(some->size(), 2u);
     EXPECT_EQ((*some)[0].spritesheet.id, "s1");
@@ -80,7 +78,7 @@ TEST(Zone, ObjectUpdatesKeepOnlyThoseWithASheet) {
 }
 
 TEST(Station, KindDecidesWhatIsRead) {
-    const json value = parse(R"({"id": "s", "state": "cooking", "growth_stage": 3, "brew_stage": 2,
+    const json value = json::parse(R"({"id": "s", "state": "cooking", "growth_stage": 3, "brew_stage": 2,
                                  "interact_x": 0, "interact_y": 0, "is_fixed": 1})");
     const auto cooking = readStation(value, StationKind::Cooking);
     const auto anvil = readStation(value, StationKind::Smithing);
@@ -94,8 +92,8 @@ TEST(Station, KindDecidesWhatIsRead) {
     EXPECT_EQ(plot->kind, StationKind::FarmPlot);
     EXPECT_EQ(anvil->interact_point, (Vec2{0, 0}));
     EXPECT_TRUE(anvil->is_fixed);
-    EXPECT_FALSE(readStation(parse(R"({"id": "s", "interact_x": 4})"), StationKind::Smithing)->interact_point);
-    EXPECT_EQ(testsupport::errorOf(readStation(parse("[]"), StationKind::Smithing)), "station is not an object");
+    EXPECT_FALSE(readStation(json::parse(R"({"id": "s", "interact_x": 4})"), StationKind::Smithing)->interact_point);
+    EXPECT_EQ(testsupport::errorOf(readStation(json::parse("[]"), StationKind::Smithing)), "station is not an object");
 }
 
 TEST(Station, SnapshotsAndRemovals) {
@@ -108,7 +106,7 @@ TEST(Station, SnapshotsAndRemovals) {
         {R"("text")", "station snapshot is not an object", 0},
     };
     for (const auto& c : cases) {
-        const auto snapshot = readStationSnapshot(parse(c.json), StationKind::Alchemy);
+        const auto snapshot = readStationSnapshot(json::parse(c.json), StationKind::Alchemy);
         if (c.error.empty()) {
             ASSERT_TRUE(snapshot.has_value()) << c.json;
             EXPECT_EQ(snapshot->size(), c.count) << c.json;
@@ -116,10 +114,10 @@ TEST(Station, SnapshotsAndRemovals) {
             EXPECT_EQ(testsupport::errorOf(snapshot), c.error) << c.json;
         }
     }
-    EXPECT_EQ(*readStationRemoved(parse(R"({"id": 9})")), "9");
-    EXPECT_EQ(readStationRemoved(parse(R"({"id": ""})")).error(), "missing 'id'");
-    EXPECT_EQ(readStationRemoved(parse(R"(null)")).error(), "station removed is not an object");
-    EXPECT_TRUE(readStationArray(parse("{}"), StationKind::Smithing).empty());
+    EXPECT_EQ(*readStationRemoved(json::parse(R"({"id": 9})")), "9");
+    EXPECT_EQ(readStationRemoved(json::parse(R"({"id": ""})")).error(), "missing 'id'");
+    EXPECT_EQ(readStationRemoved(json::parse(R"(null)")).error(), "station removed is not an object");
+    EXPECT_TRUE(readStationArray(json::parse("{}"), StationKind::Smithing).empty());
 }
 
 }  // namespace

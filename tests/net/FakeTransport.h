@@ -8,6 +8,9 @@
 
 namespace talmire::net::testing {
 
+// The engine.io open packet a test queues for the client.
+inline constexpr const char* kOpen = R"(0{"sid":"a","pingInterval":25000,"pingTimeout":20000})";
+
 // Records what the client does and hands back the events a test queues.
 class FakeTransport final : public SocketTransport {
 public:

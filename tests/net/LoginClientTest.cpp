@@ -79,9 +79,9 @@ TEST_F(LoginClientTest, EveryOutcomeOfTheForm) {
         SCOPED_TRACE(c.name);
         ASSERT_TRUE(server->reset());
         for (const auto& s : c.scripts) script(s);
-        testing::internal::CaptureStderr();
+        ::testing::internal::CaptureStderr();
         const auto result = login(c.user, c.password);
-        const std::string logged = testing::internal::GetCapturedStderr();
+        const std::string logged = ::testing::internal::GetCapturedStderr();
         EXPECT_EQ(result.code, c.code);
         EXPECT_EQ(result.message, loginErrorText(c.code));
         EXPECT_EQ(result.cookie.has_value(), c.code == LoginError::Ok);
@@ -142,9 +142,9 @@ TEST_F(LoginClientTest, NoSecretReachesTheLog) {
     script({{"method", "GET"}, {"path", "/login"}, {"status", 200}, {"headers", {{"Set-Cookie", "connect.sid=cookie-secret"}}},
             {"body", formPage(R"(<input name="_csrf" value="token-secret">)")}});
     script({{"method", "POST"}, {"path", "/login"}, {"status", 302}, {"headers", {{"Location", "/elsewhere"}}}});
-    testing::internal::CaptureStderr();
+    ::testing::internal::CaptureStderr();
     const auto result = login("ayla", "password-secret");
-    const std::string logged = testing::internal::GetCapturedStderr();
+    const std::string logged = ::testing::internal::GetCapturedStderr();
     EXPECT_EQ(result.code, LoginError::ServerUnavailable);
     EXPECT_FALSE(logged.empty());
     for (const char* secret : {"password-secret", "token-secret", "cookie-secret"})

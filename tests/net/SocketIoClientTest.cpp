@@ -10,8 +10,7 @@ namespace {
 
 using testsupport::FakeClock;
 using testing::FakeTransport;
-
-constexpr const char* kOpen = R"(0{"sid":"a","pingInterval":25000,"pingTimeout":20000})";
+using testing::kOpen;
 
 class SocketIoClientTest : public ::testing::Test {
 protected:

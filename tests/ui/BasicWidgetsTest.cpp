@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "UiTestDrawing.h"
 #include "UiTestEvents.h"
 #include "app/NoRepeat.h"
 #include "render/DrawList.h"
@@ -25,20 +26,6 @@ using talmire::render::Quad;
 namespace {
 
 constexpr SDL_Keycode kKeypadEnter = 0x40000058;
-
-std::unique_ptr<Font> openUiFont() {
-    auto font = Font::open(std::string(TALMIRE_SOURCE_DIR) + "/assets_ui/fonts/Barlow-Regular.ttf", 18);
-    EXPECT_TRUE(font.has_value()) << font.error();
-    return font ? std::move(*font) : nullptr;
-}
-
-Rect rectOf(const Quad& q) { return Rect{q.x, q.y, q.w, q.h}; }
-
-std::vector<Quad> drawnQuads(UiRoot& root) {
-    DrawList list;
-    root.drawInto(list);
-    return list.quads();
-}
 
 // A window, renderer and attached UI font, so text draws glyph quads.
 struct TextFixture : ::testing::Test {

@@ -131,7 +131,7 @@ TEST(Font, AFullAtlasStopsDrawingButKeepsAdvancing) {
 }
 
 TEST(Font, AttachUploadsTheAtlasAndNewGlyphsDrawInTheSameFrame) {
-    testing::TestWindow window;
+    talmire::testing::TestWindow window;
     ASSERT_TRUE(window.ok());
     render::Renderer& renderer = *window.renderer;
     auto font = uiFont(40);
@@ -148,24 +148,24 @@ TEST(Font, AttachUploadsTheAtlasAndNewGlyphsDrawInTheSameFrame) {
 
     render::DrawList list;
     for (const auto& q : quads) list.add(q);
-    list.build(testing::TestWindow::kWidth, testing::TestWindow::kHeight);
+    list.build(talmire::testing::TestWindow::kWidth, talmire::testing::TestWindow::kHeight);
     renderer.clear(0xff000000);
     renderer.submit(list);
-    auto image = renderer.readPixels(0, 0, testing::TestWindow::kWidth, testing::TestWindow::kHeight);
+    auto image = renderer.readPixels(0, 0, talmire::testing::TestWindow::kWidth, talmire::testing::TestWindow::kHeight);
     ASSERT_TRUE(image);
     // Lit pixels lie inside the glyph's quad, and the middle of an "I" is lit.
     const auto& q = quads[0];
     int lit = 0, outside = 0;
     for (int y = 0; y < image->height; ++y) {
         for (int x = 0; x < image->width; ++x) {
-            if (testing::pixelAt(*image, x, y).r < 128) continue;
+            if (talmire::testing::pixelAt(*image, x, y).r < 128) continue;
             ++lit;
             if (x < q.x || x >= q.x + q.w || y < q.y || y >= q.y + q.h) ++outside;
         }
     }
     EXPECT_GT(lit, 20);
     EXPECT_EQ(outside, 0);
-    EXPECT_TRUE(testing::near(testing::pixelAt(*image, static_cast<int>(q.x + q.w / 2), static_cast<int>(q.y + q.h / 2)),
+    EXPECT_TRUE(talmire::testing::near(talmire::testing::pixelAt(*image, static_cast<int>(q.x + q.w / 2), static_cast<int>(q.y + q.h / 2)),
                               255, 255, 255, 40));
 
     // The font gives its texture back when it goes.

@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "UiTestDrawing.h"
 #include "core/Files.h"
 #include "ui/Font.h"
 #include "ui/NineSlice.h"
@@ -13,7 +14,7 @@
 namespace talmire::ui {
 namespace {
 
-Rect rectOf(const render::Quad& q) { return {q.x, q.y, q.w, q.h}; }
+using testing::rectOf;
 
 TEST(Painter, OpacityScalesAlphaAndZeroDrawsNothing) {
     struct Case {
@@ -121,7 +122,7 @@ protected:
         theme.font = font.get();
     }
 
-    testing::TestWindow window;
+    talmire::testing::TestWindow window;
     std::unique_ptr<Font> font;
     Theme theme;
     render::DrawList list;

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "UiTestDrawing.h"
 #include "UiTestEvents.h"
 #include "render/DrawList.h"
 #include "support/TestWindow.h"
@@ -26,20 +27,6 @@ using talmire::render::DrawList;
 using talmire::render::Quad;
 
 namespace {
-
-std::unique_ptr<Font> openUiFont() {
-    auto font = Font::open(std::string(TALMIRE_SOURCE_DIR) + "/assets_ui/fonts/Barlow-Regular.ttf", 18);
-    EXPECT_TRUE(font.has_value()) << font.error();
-    return font ? std::move(*font) : nullptr;
-}
-
-Rect rectOf(const Quad& q) { return Rect{q.x, q.y, q.w, q.h}; }
-
-std::vector<Quad> drawnQuads(UiRoot& root) {
-    DrawList list;
-    root.drawInto(list);
-    return list.quads();
-}
 
 std::vector<TextBlock::Line> numberedLines(int n) {
     std::vector<TextBlock::Line> lines;

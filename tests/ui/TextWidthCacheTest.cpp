@@ -2,23 +2,19 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <string>
 
+#include "UiTestDrawing.h"
 #include "ui/Font.h"
 
 namespace talmire::ui {
 namespace {
 
-std::unique_ptr<Font> uiFont(float pixels) {
-    auto font = Font::open(std::filesystem::path(TALMIRE_SOURCE_DIR) / "assets_ui/fonts/Barlow-Regular.ttf", pixels);
-    EXPECT_TRUE(font) << font.error();
-    return font ? std::move(*font) : nullptr;
-}
+using testing::openUiFont;
 
 TEST(TextWidthCache, KeepsOneWidthPerTextUntilTheFontChanges) {
-    const auto small = uiFont(18);
-    const auto large = uiFont(30);
+    const auto small = openUiFont(18);
+    const auto large = openUiFont(30);
     ASSERT_TRUE(small && large);
     TextWidthCache cache;
     const std::string texts[] = {"Grey Wolf", "", "Ærin Þorvald", "<TAG>", "Grey Wolf"};

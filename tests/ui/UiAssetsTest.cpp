@@ -18,7 +18,7 @@ namespace fs = std::filesystem;
 const fs::path kAssets = fs::path(TALMIRE_SOURCE_DIR) / "assets_ui";
 
 TEST(UiAssets, LoadsTheShippedFolder) {
-    testing::TestWindow window;
+    talmire::testing::TestWindow window;
     ASSERT_TRUE(window.ok());
     auto assets = UiAssets::load(*window.renderer, kAssets);
     ASSERT_TRUE(assets) << assets.error();
@@ -41,7 +41,7 @@ TEST(UiAssets, LoadsTheShippedFolder) {
 }
 
 TEST(UiAssets, FailuresNameWhatIsMissingOrBroken) {
-    testing::TestWindow window;
+    talmire::testing::TestWindow window;
     ASSERT_TRUE(window.ok());
     const testsupport::TempDir temp;
     const fs::path& folder = temp.path();

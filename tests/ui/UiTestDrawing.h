@@ -21,6 +21,13 @@
 // to compare drawn quads with the quads the painter makes for a text.
 namespace talmire::ui::testing {
 
+// The shipped UI font at this size; null (and a failed expectation) when it cannot be opened.
+inline std::unique_ptr<Font> openUiFont(float pixels = 18) {
+    auto font = Font::open(std::string(TALMIRE_SOURCE_DIR) + "/assets_ui/fonts/Barlow-Regular.ttf", pixels);
+    EXPECT_TRUE(font.has_value()) << font.error();
+    return font ? std::move(*font) : nullptr;
+}
+
 inline Rect rectOf(const render::Quad& q) { return Rect{q.x, q.y, q.w, q.h}; }
 
 // The quads the root's tree draws, in drawing order.

@@ -264,9 +264,9 @@ TEST(FrameworkUpdater, ApplyFailureWarnsAndKeepsReadyToApply) {
     updater.download();
     workers.joinAll();
     ASSERT_EQ(updater.status().state, UpdateState::ReadyToApply);
-    testing::internal::CaptureStderr();
+    ::testing::internal::CaptureStderr();
     EXPECT_FALSE(updater.applyAndRestart());
-    const std::string log = testing::internal::GetCapturedStderr();
+    const std::string log = ::testing::internal::GetCapturedStderr();
     EXPECT_NE(log.find("update: apply failed: the package's SHA-256 does not match"), std::string::npos) << log;
     EXPECT_EQ(updater.status().state, UpdateState::ReadyToApply);
 }

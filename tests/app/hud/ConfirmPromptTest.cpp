@@ -13,9 +13,6 @@ namespace {
 
 using namespace ui::testing;
 
-constexpr SDL_Keycode kEnter = 13;
-constexpr SDL_Keycode kEscape = 27;
-
 struct ConfirmPromptTest : ::testing::Test {
     ui::UiRoot root{ui::Theme{}};
     ConfirmPrompt* prompt = nullptr;
@@ -58,7 +55,7 @@ TEST_F(ConfirmPromptTest, OpensCentredWithTheFocusOnCancel) {
     EXPECT_EQ(root.focus(), prompt->cancelButton);
 
     // Enter right after opening cancels; so does a second Enter on nothing.
-    root.handleEvent(keyEvent(kEnter));
+    root.handleEvent(keyEvent(SDLK_RETURN));
     EXPECT_FALSE(prompt->visible);
     EXPECT_TRUE(confirmed.empty());
     EXPECT_EQ(root.focus(), nullptr);
@@ -87,9 +84,9 @@ TEST_F(ConfirmPromptTest, ConfirmRunsTheCallbackOnceAfterThePromptIsHidden) {
 
     // Enter on the focused confirm button confirms; a held key's repeat does not.
     root.setFocus(prompt->confirmButton);
-    root.handleEvent(keyEvent(kEnter, 0, true));
+    root.handleEvent(keyEvent(SDLK_RETURN, 0, true));
     EXPECT_TRUE(confirmed.empty());
-    root.handleEvent(keyEvent(kEnter));
+    root.handleEvent(keyEvent(SDLK_RETURN));
     EXPECT_EQ(confirmed, std::vector<std::string>{"item-7-again"});
     EXPECT_FALSE(prompt->visible);
     EXPECT_EQ(runs, 1);
@@ -107,7 +104,7 @@ TEST_F(ConfirmPromptTest, ASecondShowReplacesTheFirstAndEscapeDismisses) {
 
     showStudy();
     root.setFocus(prompt->confirmButton);
-    EXPECT_TRUE(root.handleEvent(keyEvent(kEscape)));
+    EXPECT_TRUE(root.handleEvent(keyEvent(SDLK_ESCAPE)));
     EXPECT_FALSE(prompt->visible);
     EXPECT_EQ(root.focus(), nullptr);
     EXPECT_EQ(confirmed.size(), 1u);

@@ -18,11 +18,11 @@
 namespace talmire::app {
 namespace {
 
-using testing::near;
-using testing::pixelAt;
-using testing::TestWindow;
+using talmire::testing::near;
+using talmire::testing::pixelAt;
+using talmire::testing::TestWindow;
 
-constexpr int kWidth = 400, kHeight = 300;
+constexpr int kScreenWidth = 400, kScreenHeight = 300;
 constexpr std::uint32_t kGreen = 0xff00ff00u;
 constexpr std::uint32_t kRed = 0xff0000ffu;
 
@@ -38,7 +38,7 @@ assets::Image halves(int w, int h, std::uint32_t left, std::uint32_t right) {
 }
 
 struct DeathScreenTest : ::testing::Test {
-    TestWindow window{kWidth, kHeight};
+    TestWindow window{kScreenWidth, kScreenHeight};
     ui::Theme theme;
     std::unique_ptr<ui::UiRoot> root;
     DeathScreen* screen = nullptr;
@@ -49,7 +49,7 @@ struct DeathScreenTest : ::testing::Test {
         root = std::make_unique<ui::UiRoot>(theme);
         screen = root->rootWidget.add<DeathScreen>();
         screen->visible = true;
-        fit(kWidth, kHeight);
+        fit(kScreenWidth, kScreenHeight);
     }
     void TearDown() override {
         root.reset();
@@ -72,7 +72,7 @@ struct DeathScreenTest : ::testing::Test {
     assets::Image frame() {
         window.renderer->clear(0xffffffffu);
         root->render(*window.renderer);
-        auto image = window.renderer->readPixels(0, 0, kWidth, kHeight);
+        auto image = window.renderer->readPixels(0, 0, kScreenWidth, kScreenHeight);
         EXPECT_TRUE(image.has_value()) << image.error();
         return image ? std::move(*image) : assets::Image{};
     }
@@ -92,7 +92,7 @@ bool green(const assets::Image& image, int x, int y) { return near(pixelAt(image
 
 TEST_F(DeathScreenTest, ThePictureStandsAboveTheTitleNeverEnlargedAtMostHalfTheScreenWide) {
     EXPECT_EQ(screen->anchor, 0);
-    EXPECT_EQ(screen->rect, (ui::Rect{0, 0, kWidth, kHeight}));
+    EXPECT_EQ(screen->rect, (ui::Rect{0, 0, kScreenWidth, kScreenHeight}));
     EXPECT_EQ(screen->title->text, "YOU DIED!");
     EXPECT_EQ(screen->title->offset, (ui::Rect{0, 24, 400, 40}));
     EXPECT_EQ(screen->respawnButton->offset, (ui::Rect{0, 84, 180, 40}));
@@ -144,7 +144,7 @@ TEST_F(DeathScreenTest, ARegionOfATextureIsDrawnAloneAndNoPictureWithoutOne) {
 
     // A screen too low for any room above the title draws no picture.
     screen->setArt(&rightHalf);
-    fit(kWidth, 40);
+    fit(kScreenWidth, 40);
     image = frame();
     for (int y = 0; y < 40; y += 4) EXPECT_FALSE(green(image, 200, y)) << y;
 }

@@ -12,9 +12,6 @@ namespace {
 
 using namespace ui::testing;
 
-constexpr SDL_Keycode kEnter = 13;
-constexpr SDL_Keycode kEscape = 27;
-
 struct EscMenuTest : ::testing::Test {
     ui::UiRoot root{ui::Theme{}};
     ui::Button* outside = nullptr;
@@ -75,19 +72,19 @@ TEST_F(EscMenuTest, OpensOnceFocusingFullscreenAndEscapeCloses) {
     // Enter clicks the focused button; Escape with a button focused closes the menu.
     int fullscreenClicks = 0;
     menu->fullscreenButton->setOnClick([&] { ++fullscreenClicks; });
-    EXPECT_TRUE(root.handleEvent(keyEvent(kEnter)));
+    EXPECT_TRUE(root.handleEvent(keyEvent(SDLK_RETURN)));
     EXPECT_EQ(fullscreenClicks, 1);
     EXPECT_TRUE(menu->visible);
-    EXPECT_TRUE(root.handleEvent(keyEvent(kEscape, 0, true)));
+    EXPECT_TRUE(root.handleEvent(keyEvent(SDLK_ESCAPE, 0, true)));
     EXPECT_FALSE(menu->visible);
     EXPECT_EQ(root.focus(), nullptr);
     EXPECT_EQ(openChanges, (std::vector<bool>{true, false}));
 
     // Closing a hidden menu does nothing; Escape on it is handled all the same.
     menu->close();
-    SDL_KeyboardEvent escape = keyEvent(kEscape).key;
+    SDL_KeyboardEvent escape = keyEvent(SDLK_ESCAPE).key;
     EXPECT_TRUE(menu->onKeyDown(escape));
-    EXPECT_FALSE(menu->onKeyDown(keyEvent(kEnter).key));
+    EXPECT_FALSE(menu->onKeyDown(keyEvent(SDLK_RETURN).key));
     EXPECT_EQ(openChanges, (std::vector<bool>{true, false}));
 }
 

@@ -33,10 +33,10 @@
 namespace talmire::app {
 namespace {
 
-using testing::near;
-using testing::pixelAt;
-using testing::Rgba;
-using testing::TestWindow;
+using talmire::testing::near;
+using talmire::testing::pixelAt;
+using talmire::testing::Rgba;
+using talmire::testing::TestWindow;
 
 constexpr int kWidth = 400, kHeight = 300;
 

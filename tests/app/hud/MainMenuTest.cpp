@@ -14,8 +14,6 @@ namespace {
 
 using namespace ui::testing;
 
-constexpr SDL_Keycode kEnter = 13;
-
 struct MainMenuTest : ::testing::Test {
     ui::UiRoot root{ui::Theme{}};
     MainMenu* menu = nullptr;
@@ -64,9 +62,9 @@ TEST_F(MainMenuTest, RowsStackAboveTheMenuButtonAndEachClickHidesTheMenu) {
     // A held key clicks a focused row once.
     menu->visible = true;
     root.setFocus(menu->rows[0]);
-    root.handleEvent(keyEvent(kEnter, 0, true));
+    root.handleEvent(keyEvent(SDLK_RETURN, 0, true));
     EXPECT_TRUE(ran.size() == 1u && menu->visible);
-    root.handleEvent(keyEvent(kEnter));
+    root.handleEvent(keyEvent(SDLK_RETURN));
     EXPECT_EQ(ran, (std::vector<std::string>{"Inventory", "Character"}));
 }
 

@@ -19,8 +19,8 @@ namespace {
 
 using namespace ui::testing;
 
-constexpr std::uint32_t kGreen = 0xff5a9e4a;
-constexpr std::uint32_t kRed = 0xff3030b0;
+constexpr std::uint32_t kSheetGreen = 0xff5a9e4a;
+constexpr std::uint32_t kSheetRed = 0xff3030b0;
 
 class CharacterSheetPanelTest : public ::testing::Test {
 protected:
@@ -79,16 +79,16 @@ TEST_F(CharacterSheetPanelTest, ShowsBaseValuesWithEquipmentBonuses) {
         const char* bonus;
         std::uint32_t colour;
     } cases[] = {
-        {panel->attributeCells[0], "STR", "14", "+3", kGreen},
-        {panel->attributeCells[1], "DEX", "9.5", "-2", kRed},
-        {panel->attributeCells[2], "STA", "11", "", kGreen},
-        {panel->attributeCells[3], "INT", "8", "+0.5", kGreen},
-        {panel->attributeCells[4], "WIS", "10.13", "", kGreen},
-        {panel->skillCells[0], "Wizardry", "12.34", "+2", kGreen},
-        {panel->skillCells[1], "Divinity", "12", "-1", kRed},
-        {panel->skillCells[3], "Archery", "0.05", "", kGreen},
-        {panel->skillCells[4], "Mining", "1", "", kGreen},
-        {panel->skillCells[9], "Cooking", "999.99", "", kGreen},
+        {panel->attributeCells[0], "STR", "14", "+3", kSheetGreen},
+        {panel->attributeCells[1], "DEX", "9.5", "-2", kSheetRed},
+        {panel->attributeCells[2], "STA", "11", "", kSheetGreen},
+        {panel->attributeCells[3], "INT", "8", "+0.5", kSheetGreen},
+        {panel->attributeCells[4], "WIS", "10.13", "", kSheetGreen},
+        {panel->skillCells[0], "Wizardry", "12.34", "+2", kSheetGreen},
+        {panel->skillCells[1], "Divinity", "12", "-1", kSheetRed},
+        {panel->skillCells[3], "Archery", "0.05", "", kSheetGreen},
+        {panel->skillCells[4], "Mining", "1", "", kSheetGreen},
+        {panel->skillCells[9], "Cooking", "999.99", "", kSheetGreen},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.caption);
