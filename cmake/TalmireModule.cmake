@@ -45,6 +45,7 @@ function(talmire_module name)
     endforeach()
   endif()
   talmire_light_debug_info(talmire_${name})
+  talmire_unity(talmire_${name} ${TALMIRE_UNITY_LIBRARY_BATCH})
 endfunction()
 
 # talmire_reaches_json(<file> <out>)
@@ -111,6 +112,7 @@ function(talmire_tests module)
   target_compile_options(${target} PRIVATE -O0)
   talmire_test_pch(${target})
   talmire_light_debug_info(${target})
+  talmire_unity(${target} ${TALMIRE_UNITY_TEST_BATCH})
   gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300)
 endfunction()
 
@@ -120,6 +122,19 @@ function(talmire_bench name source)
   add_executable(${name} ${source})
   target_compile_options(${name} PRIVATE -Wall -Wextra)
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} benchmark::benchmark talmire::allocator)
+endfunction()
+
+# talmire_unity(<target> <batch size>)
+# With TALMIRE_UNITY, a target's sources compile in batches of <batch size>, each batch one
+# translation unit: the headers, the precompiled header's load and the template instantiations
+# (GoogleTest's, nlohmann-json's) that every source repeats are paid once a batch. Names with
+# internal linkage (anonymous namespaces, file statics) must therefore be unique within a
+# target. A source that must stand alone sets SKIP_UNITY_BUILD_INCLUSION and says why; CMake
+# also leaves out of the batches every source with source-level compile options.
+function(talmire_unity target batch)
+  if(TALMIRE_UNITY)
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${batch})
+  endif()
 endfunction()
 
 # talmire_light_debug_info(<target> [SOURCES <files>...])
