@@ -8,7 +8,6 @@
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
-#include <iostream>
 #include <memory>
 #include <optional>
 #include <string>
@@ -216,8 +215,6 @@ protected:
 };
 
 TEST_F(PlayThroughTest, FromTheLoginScreenThroughTheWorldAndBackAfterTheSessionEnds) {
-    const auto started = std::chrono::steady_clock::now();
-
     // Not an installed copy: the update check gives way to the login screen.
     ASSERT_TRUE(stepUntil([&] { return top<LoginScene>() != nullptr; }, kSceneLimit));
     {
@@ -509,6 +506,7 @@ TEST_F(PlayThroughTest, FromTheLoginScreenThroughTheWorldAndBackAfterTheSessionE
     // the same session signs in, selects the character and reconnects without leaving the world.
     {
         const std::size_t loginsBefore = webLines("/login").size();
+        const std::size_t connectionsBefore = control("GET", "clients").size();
         control("POST", "redirect", {{"url", ""}, {"reason", "maintenance"}, {"message", "The realm restarts."}});
         ASSERT_TRUE(stepUntil([&] { return w.reloginPrompt->visible; }));
         EXPECT_EQ(scene->gameSession().connection.state(), State::Ended);
@@ -530,15 +528,13 @@ TEST_F(PlayThroughTest, FromTheLoginScreenThroughTheWorldAndBackAfterTheSessionE
         EXPECT_EQ(webLines("/api/characters/"),
                   (std::vector<std::string>{"POST /api/characters/c-1001/select", "POST /api/characters/c-1001/select"}));
         const nlohmann::json clients = control("GET", "clients");
-        ASSERT_EQ(clients.size(), 2u) << "a new connection";
-        EXPECT_EQ(clients[1]["character_id"], "c-1001");
+        ASSERT_EQ(clients.size(), connectionsBefore + 1) << "a new connection";
+        EXPECT_EQ(clients.back()["character_id"], "c-1001");
+        EXPECT_TRUE(clients.back()["connected"].get<bool>());
         ASSERT_TRUE(stepUntil([&] { return scene->isControllable(); }, kSceneLimit));
         frames(5);
         picture("16-back-in-world");
     }
-
-    const auto took = std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - started);
-    std::cout << "the play-through took " << took.count() << " s\n";
 }
 
 }  // namespace
