@@ -2,6 +2,9 @@
 
 #include <stb_image_write.h>
 
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
 #include <thread>
 
 #include "app/frontend/AsyncAccountService.h"
@@ -9,22 +12,16 @@
 #include "app/frontend/LoadingScene.h"
 #include "app/world/GameSession.h"
 #include "app/world/WorldScene.h"
+#include "render/Camera.h"
 #include "render/Renderer.h"
+#include "ui/UiRoot.h"
 #include "support/ChildProcess.h"
 
 namespace talmire::app {
 
 void WorldSceneTest::SetUp() {
-    FrontEndTest::SetUp();
-    realStart = std::chrono::steady_clock::now();
-    fakeStart = clock.now();
-
-    art = folder->path() / "art";
-    auto made = testsupport::runProgram({"node", std::string(TALMIRE_SOURCE_DIR) + "/tools/make-zone-art.js", art.string()});
-    ASSERT_TRUE(made) << made.error();
-    auto started = net::testing::LiveGameServer::start(false, {"--assets", art.string()});
-    ASSERT_TRUE(started) << started.error();
-    server = std::move(*started);
+    startServer();
+    if (HasFatalFailure()) return;
 
     services.config = {"custom", server->baseUrl(), server->baseUrl()};
     Services standard = Services::standard(services.config, clock, folder->path());
@@ -37,6 +34,19 @@ void WorldSceneTest::SetUp() {
     };
     app = makeApp();
     ASSERT_TRUE(app);
+}
+
+void WorldSceneTest::startServer() {
+    FrontEndTest::SetUp();
+    realStart = std::chrono::steady_clock::now();
+    fakeStart = clock.now();
+
+    art = folder->path() / "art";
+    auto made = testsupport::runProgram({"node", std::string(TALMIRE_SOURCE_DIR) + "/tools/make-zone-art.js", art.string()});
+    ASSERT_TRUE(made) << made.error();
+    auto started = net::testing::LiveGameServer::start(false, {"--assets", art.string()});
+    ASSERT_TRUE(started) << started.error();
+    server = std::move(*started);
 }
 
 void WorldSceneTest::step(App& target, std::int64_t ms) {
@@ -205,6 +215,25 @@ void WorldSceneTest::focusLost() {
     event.window.windowID = SDL_GetWindowID(app->window);
     event.window.event = SDL_WINDOWEVENT_FOCUS_LOST;
     push(event);
+}
+
+std::optional<WorldSceneTest::ScreenPoint> WorldSceneTest::screenPointWhere(
+    WorldScene& scene, game::Vec2 near, const std::function<bool(game::Vec2)>& wanted) {
+    const render::Camera& camera = scene.overlayCamera();
+    const render::Camera::Point centre = camera.worldToScreen(near.x, near.y);
+    for (int radius = 0; radius <= 200; radius += 2) {
+        for (int dy = -radius; dy <= radius; dy += 2) {
+            for (int dx = -radius; dx <= radius; dx += 2) {
+                if (std::max(std::abs(dx), std::abs(dy)) != radius) continue;
+                const float sx = std::round(static_cast<float>(centre.x) + static_cast<float>(dx));
+                const float sy = std::round(static_cast<float>(centre.y) + static_cast<float>(dy));
+                if (scene.uiRoot().widgetAt(sx, sy) != nullptr) continue;
+                const render::Camera::Point p = camera.screenToWorld(sx, sy);
+                if (wanted({p.x, p.y})) return ScreenPoint{sx, sy};
+            }
+        }
+    }
+    return std::nullopt;
 }
 
 nlohmann::json WorldSceneTest::control(const std::string& method, const std::string& path, const nlohmann::json& body) {

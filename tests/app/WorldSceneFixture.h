@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,7 @@
 
 #include "FrontEndFixture.h"
 #include "assets/Image.h"
+#include "game/Vec2.h"
 #include "net/Session.h"
 #include "net/LiveGameServer.h"
 #include "render/Renderer.h"
@@ -37,11 +39,17 @@ public:
     struct Rgb {
         int r = 0, g = 0, b = 0;
     };
+    struct ScreenPoint {
+        float x = 0, y = 0;
+    };
 
 protected:
     static constexpr std::chrono::seconds kLimit{30};
 
     void SetUp() override;
+    // The first half of SetUp: the test's folder, the pacing's start, the sample art and the
+    // server serving it; SetUp then makes the App.
+    void startServer();
 
     // Paced: waits until real time has caught up with the fake clock's step, then runs a frame.
     void step(App& app, std::int64_t ms = 40) override;
@@ -77,6 +85,11 @@ protected:
     // dy > 0 scrolls away from the player (up).
     void wheel(float x, float y, float dy);
     void focusLost();
+
+    // A whole screen point, clear of every widget of the scene, whose world point satisfies
+    // `wanted`: searched outwards from the screen point of `near`.
+    static std::optional<ScreenPoint> screenPointWhere(WorldScene& scene, game::Vec2 near,
+                                                       const std::function<bool(game::Vec2)>& wanted);
 
     // The server's test controls, /__test/game/<path>.
     nlohmann::json control(const std::string& method, const std::string& path, const nlohmann::json& body = nullptr);

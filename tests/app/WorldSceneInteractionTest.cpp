@@ -32,10 +32,6 @@ namespace {
 // the copper ore item and the corpse of an old wolf.
 class WorldSceneInteractionTest : public WorldSceneTest {
 protected:
-    struct ScreenPoint {
-        float x = 0, y = 0;
-    };
-
     void enter() {
         scene = enterWorld();
         ASSERT_NE(scene, nullptr);
@@ -50,24 +46,8 @@ protected:
     game::World& world() { return scene->gameSession().world; }
     const game::Character& own() { return *world().myCharacter(); }
 
-    // A whole screen point, clear of every widget, whose world point satisfies `wanted`: searched
-    // outwards from the screen point of `near`.
     std::optional<ScreenPoint> pointWhere(game::Vec2 near, const std::function<bool(game::Vec2)>& wanted) {
-        const render::Camera& camera = scene->overlayCamera();
-        const render::Camera::Point centre = camera.worldToScreen(near.x, near.y);
-        for (int radius = 0; radius <= 200; radius += 2) {
-            for (int dy = -radius; dy <= radius; dy += 2) {
-                for (int dx = -radius; dx <= radius; dx += 2) {
-                    if (std::max(std::abs(dx), std::abs(dy)) != radius) continue;
-                    const float sx = std::round(static_cast<float>(centre.x) + static_cast<float>(dx));
-                    const float sy = std::round(static_cast<float>(centre.y) + static_cast<float>(dy));
-                    if (scene->uiRoot().widgetAt(sx, sy) != nullptr) continue;
-                    const render::Camera::Point p = camera.screenToWorld(sx, sy);
-                    if (wanted({p.x, p.y})) return ScreenPoint{sx, sy};
-                }
-            }
-        }
-        return std::nullopt;
+        return screenPointWhere(*scene, near, wanted);
     }
     std::optional<ScreenPoint> interactionPoint(game::Vec2 near, game::InteractionKind kind, const std::string& id) {
         return pointWhere(near, [&](game::Vec2 p) {

@@ -2,7 +2,8 @@
 // Fighting and walking in the scripted world, per connection: "requestUseAbility" on the grey
 // wolf answers with the ability's cast ("resultUseAbility") and the wolf's vitals
 // ("resultUpdateCharacterVitalsById"); each use takes 10 hp, and at 0 the wolf dies and its
-// corpse can be looted ("requestLootCorpse" gives "resultLootCorpse"). "requestCharacterWalkTo"
+// corpse can be looted ("requestLootCorpse" gives "resultLootCorpse", "requestLootCorpseItem" puts
+// the item into the bag). "requestCharacterWalkTo"
 // is echoed as "resultCharacterWalkTo" and, once the walk would have ended, the position
 // ("resultMoveCharacter"). A use on anything else fails with "Invalid target.".
 
@@ -15,9 +16,11 @@ const kStepsPerSecond = 30;
 const kAbilities = { strike: 'Strike', melee1: 'melee1' };
 
 class Combat {
-  constructor(socket, characterId) {
+  // `takeLoot(entry)` puts a looted corpse entry into the own bag and returns the item it became.
+  constructor(socket, characterId, takeLoot) {
     this.socket = socket;
     this.characterId = characterId;
+    this.takeLoot = takeLoot;
     this.wolfHp = kWolfHp;
     this.walkTimer = null;
     this.walks = 0;
@@ -44,7 +47,22 @@ class Combat {
       this.send('resultLootCorpse', { corpse_id: kWolfId, corpse_name: 'Grey Wolf', inventory_items: this.loot });
       return true;
     }
+    if (name === 'requestLootCorpseItem' && payloadOf(args[0]).corpse_id === kWolfId) {
+      this.lootItem(payloadOf(args[0]).inventory_item_id);
+      return true;
+    }
     return false;
+  }
+
+  lootItem(entryId) {
+    const entry = this.wolfHp <= 0 && this.loot.find((e) => e.id === entryId);
+    if (!entry || !this.takeLoot) return;
+    this.loot = this.loot.filter((e) => e !== entry);
+    this.send('resultLootCorpseItemTaken', {
+      corpse_id: kWolfId, inventory_item_id: entry.id, item_value: entry.item.value || 0, item_type: entry.item.type,
+      quantity: entry.quantity, item_name: entry.item.name,
+    });
+    this.takeLoot(entry);
   }
 
   useAbility(body) {

@@ -134,7 +134,7 @@ class GameServer {
     };
 
     const riding = new Riding(socket, session.characterId);
-    const combat = new Combat(socket, session.characterId);
+    const combat = new Combat(socket, session.characterId, (entry) => this.items.giveLoot(socket, who, entry));
     const quests = new Quests(socket, () => combat.wolfHp <= 0);
     const gathering = new Gathering(socket, session.characterId);
     const chat = new Chat(socket, who);

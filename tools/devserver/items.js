@@ -16,7 +16,8 @@
 //                              the bag with one fewer
 //   requestStudyItem           resultStudyItem and the bag without the scroll
 //   requestLootCorpse          resultLootCorpse of the wolf corpse
-//   requestLootCorpseItem      resultLootCorpseItemTaken and the bag with the item
+//   requestLootCorpseItem      resultLootCorpseItemTaken and the bag with the item (the grey
+//                              wolf's corpse is combat.js's, which hands its loot to giveLoot)
 //   requestCharacterBuyMerchantInventoryItem / ...Sell...  the bag and the merchant's stock
 // The bag and the stock go out as setCharacterInventoryItems {character_id, inventory_items}.
 
@@ -273,6 +274,12 @@ class ItemWorld {
       corpse_id: kCorpseId, inventory_item_id: e.id, item_value: e.item.value || 0, item_type: e.item.type,
       quantity: e.quantity, item_name: e.item.name,
     }));
+    this.sendBag(socket, who);
+  }
+
+  // A looted entry of another module's corpse into the bag, as this world's item when it knows it.
+  giveLoot(socket, who, entry) {
+    this.give(entry.item_id, kItems[entry.item_id] || entry.item, entry.quantity);
     this.sendBag(socket, who);
   }
 

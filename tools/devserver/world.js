@@ -30,7 +30,7 @@ function worldState(name, who) {
           inventory_items: [{ id: 'inv-1', item_id: 'copper_ore', quantity: 3 }],
           ability_slots: [{ slot: 1, ability_id: 'strike' }],
         },
-        { id: 'npc-wolf-1', name: 'Grey Wolf', type: 'npc_monster', zone_id: kZone, x: 560, y: 320, vital_hp: 30 },
+        { id: 'npc-wolf-1', name: 'Grey Wolf', type: 'npc_monster', zone_id: kZone, x: 560, y: 320, vital_hp: 30, vital_hp_max: 30 },
       ];
     case 'Zones':
       // Lit by the hour of the world's day ("static" would keep lighting_default_darkness), no weather.
