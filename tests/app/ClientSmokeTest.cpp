@@ -10,14 +10,21 @@
 #include <set>
 #include <thread>
 
+#include "OfflineWorldSceneFixture.h"
 #include "ScreenGrab.h"
 #include "support/ChildProcess.h"
 #include "support/DevServer.h"
 #include "support/TempDir.h"
+#include "app/hud/AbilityBar.h"
+#include "app/hud/BrassBar.h"
+#include "app/hud/ChatPanel.h"
+#include "app/hud/PlayerFrame.h"
+#include "app/hud/RadarHud.h"
+#include "app/hud/TargetFrame.h"
 #include "assets/Image.h"
 #include "net/GameConnection.h"
-
-extern "C" void __lsan_disable() __attribute__((weak));
+#include "ui/Button.h"
+#include "ui/UiRoot.h"
 
 namespace talmire::app {
 namespace {
@@ -64,7 +71,70 @@ int cardPixels(const std::vector<ScreenPixel>& screen) {
 // The box is about 376 x 626 pixels; the widgets on it cover less than half.
 constexpr int kCardPixels = 100000;
 
-TEST(ClientSmoke, OpensOnTheLoginScreenLogsItsServersAndExitsCleanlyWhenClosed) {
+// Where the world scene puts its HUD on the client's screen.
+struct HudPlaces {
+    ui::Rect hp, mp, sp;  // the player frame's bars
+    ui::Rect targetHp;    // the target frame's bar
+    bool targetShown = false;
+    ui::Rect abilityBar;
+    std::array<ui::Rect, 5> slots;
+    ui::Rect menu, chat, radar;
+};
+
+// The client's own binary is started as a player starts it. The HUD places it is checked at
+// come from a world scene of the same build, laid out offline at the client's window size, so
+// the checks follow the layout code rather than copies of its numbers.
+class ClientSmoke : public OfflineWorldSceneTest {
+protected:
+    // Only the world test needs a scene of its own; it makes its App in hudPlaces.
+    void SetUp() override {}
+
+    std::optional<HudPlaces> hudPlaces() {
+        OfflineWorldSceneTest::SetUp();
+        if (HasFatalFailure()) return std::nullopt;
+        WorldScene* scene = enterScene();
+        scene->uiRoot().setSize(kScreenW, kScreenH);
+        const WorldScene::Widgets w = scene->widgets();
+        HudPlaces places;
+        places.hp = w.playerFrame->hpBar->rect;
+        places.mp = w.playerFrame->mpBar->rect;
+        places.sp = w.playerFrame->spBar->rect;
+        places.targetHp = w.targetFrame->hpBar->rect;
+        places.targetShown = w.targetFrame->visible;
+        places.abilityBar = w.abilityBar->rect;
+        for (int n = 1; n <= 5; ++n) places.slots[static_cast<std::size_t>(n - 1)] = w.abilityBar->slotRect(n);
+        places.menu = w.menuButton->rect;
+        places.chat = w.chatPanel->rect;
+        places.radar = w.radarHud->rect;
+        return places;
+    }
+};
+
+// The share of a rectangle's pixels, `inset` pixels in from its edges, that pass a test.
+template <class Test>
+double share(const assets::Image& picture, const ui::Rect& r, int inset, Test test) {
+    int passed = 0, all = 0;
+    for (int y = static_cast<int>(r.y) + inset; y < static_cast<int>(r.y + r.h) - inset; ++y) {
+        for (int x = static_cast<int>(r.x) + inset; x < static_cast<int>(r.x + r.w) - inset; ++x, ++all) {
+            const std::size_t i = (static_cast<std::size_t>(y) * picture.width + static_cast<std::size_t>(x)) * 4;
+            passed += test(std::array<int, 3>{picture.pixels[i], picture.pixels[i + 1], picture.pixels[i + 2]});
+        }
+    }
+    return all > 0 ? static_cast<double>(passed) / all : 0;
+}
+
+// Within `tolerance` of a theme colour (red in the low byte), in each channel.
+auto near(std::uint32_t colour, int tolerance) {
+    return [colour, tolerance](const std::array<int, 3>& p) {
+        for (int c = 0; c < 3; ++c) {
+            if (std::abs(p[static_cast<std::size_t>(c)] - static_cast<int>((colour >> (8 * c)) & 0xff)) > tolerance)
+                return false;
+        }
+        return true;
+    };
+}
+
+TEST_F(ClientSmoke, OpensOnTheLoginScreenLogsItsServersAndExitsCleanlyWhenClosed) {
     auto server = testsupport::DevServer::start();
     ASSERT_TRUE(server) << server.error();
     auto data = testsupport::TempDir::create();
@@ -119,7 +189,9 @@ TEST(ClientSmoke, OpensOnTheLoginScreenLogsItsServersAndExitsCleanlyWhenClosed) 
 // "--auto-login" plays the whole road by itself with the test account of the environment:
 // login, the character list, select, the game socket and its bootstrap, the world entry, and
 // "--screenshot=" writes the drawn world, with the sample art, and ends the program.
-TEST(ClientSmoke, AutoLoginReachesTheDrawnWorld) {
+TEST_F(ClientSmoke, AutoLoginReachesTheDrawnWorld) {
+    const std::optional<HudPlaces> hud = hudPlaces();
+    ASSERT_TRUE(hud);
     auto data = testsupport::TempDir::create();
     ASSERT_TRUE(data) << data.error();
     const std::filesystem::path art = data->path() / "art";
@@ -148,7 +220,8 @@ TEST(ClientSmoke, AutoLoginReachesTheDrawnWorld) {
     auto client = testsupport::ChildProcess::start(argv);
     ASSERT_TRUE(client) << client.error();
 
-    // The hook writes the picture once the world has been ready for a while, then asks to quit.
+    // The hook writes the picture once the zone's art is in and every figure in view drawn, for
+    // four seconds, then asks to quit.
     std::vector<std::string> lines;
     for (;;) {
         auto line = client->readLine(kStartLimit);
@@ -211,34 +284,40 @@ TEST(ClientSmoke, AutoLoginReachesTheDrawnWorld) {
     }
     EXPECT_GT(clothing, 40) << "no paperdoll in the world";
 
-    // The HUD is over the world: the "Menu" button at the bottom right (anchor 8, offset -8, -8,
-    // 96 x 34) in the button colour, and the chat's dark frame at the bottom left.
+    // The HUD is over the world, each widget where the scene's layout puts it, each told by a
+    // colour of its own that the world behind does not change: the bars' fills and the button
+    // face are opaque, the chat and the ability bar are the theme's panel colour at 90 %.
     ASSERT_EQ(picture->width, static_cast<std::uint32_t>(kScreenW));
     ASSERT_EQ(picture->height, static_cast<std::uint32_t>(kScreenH));
-    auto at = [&](int x, int y) {
-        const std::size_t i = (static_cast<std::size_t>(y) * kScreenW + x) * 4;
-        return std::array<int, 3>{picture->pixels[i], picture->pixels[i + 1], picture->pixels[i + 2]};
-    };
-    int buttonFill = 0, buttonArea = 0;
-    for (int y = 678 + 3; y < 712 - 3; ++y) {
-        for (int x = 1176 + 3; x < 1272 - 3; ++x, ++buttonArea) {
-            const auto p = at(x, y);
-            if (std::abs(p[0] - 0x46) < 16 && std::abs(p[1] - 0x38) < 16 && std::abs(p[2] - 0x28) < 16) ++buttonFill;
-        }
+    const ui::Theme theme;
+    auto red = [](const std::array<int, 3>& p) { return p[0] > 100 && p[0] > 2 * p[1] && p[0] > 2 * p[2]; };
+    auto blue = [](const std::array<int, 3>& p) { return p[2] > 100 && p[2] > 2 * p[0] && p[2] > 2 * p[1]; };
+    auto yellow = [](const std::array<int, 3>& p) { return p[0] > 100 && p[1] > 100 && std::min(p[0], p[1]) > 2 * p[2]; };
+    // The player's bars, full at the start; their texts cover a little of each.
+    EXPECT_GT(share(*picture, hud->hp, 3, red), 0.6) << "the player frame's health";
+    EXPECT_GT(share(*picture, hud->mp, 3, blue), 0.6) << "the player frame's mana";
+    EXPECT_GT(share(*picture, hud->sp, 3, yellow), 0.6) << "the player frame's stamina";
+    // Nothing is selected after an auto-login, so the target frame is not drawn: no health bar
+    // where it would be.
+    EXPECT_FALSE(hud->targetShown);
+    EXPECT_LT(share(*picture, hud->targetHp, 3, red), 0.05) << "a target frame without a target";
+    // The ability bar and its slots, the four without an ability empty and dark.
+    const auto panel = near(theme.panelColor, 30);
+    EXPECT_GT(share(*picture, hud->abilityBar, 0, [&](const auto& p) { return panel(p) || std::max({p[0], p[1], p[2]}) < 64; }),
+              0.6) << "the ability bar";
+    for (std::size_t n = 1; n < hud->slots.size(); ++n) {
+        EXPECT_GT(share(*picture, hud->slots[n], 2, [](const auto& p) { return std::max({p[0], p[1], p[2]}) < 64; }), 0.7)
+            << "ability slot " << n + 1;
     }
-    EXPECT_GT(buttonFill * 2, buttonArea) << "the Menu button's face";
-    auto meanBrightness = [&](int x0, int y0, int x1, int y1) {
-        long sum = 0, count = 0;
-        for (int y = y0; y < y1; y += 2) {
-            for (int x = x0; x < x1; x += 2, ++count) {
-                const auto p = at(x, y);
-                sum += p[0] + p[1] + p[2];
-            }
-        }
-        return static_cast<double>(sum) / static_cast<double>(count);
+    EXPECT_GT(share(*picture, hud->menu, 3, near(theme.buttonColor, 15)), 0.5) << "the Menu button's face";
+    EXPECT_GT(share(*picture, hud->chat, 0, panel), 0.6) << "the chat window";
+    // The radar's brass ring, light and dark; the sample ground's road has both too, but far less.
+    auto lightBrass = [](const auto& p) { return p[0] >= 190 && p[0] > p[1] && p[1] > p[2] && p[0] - p[2] >= 80; };
+    auto darkBrass = [](const auto& p) {
+        return p[0] >= 60 && p[0] <= 135 && p[0] > p[1] && p[1] > p[2] && p[0] - p[2] >= 45;
     };
-    // The chat (anchor 6, offset 8, -8, 420 x 242) lies over x 8-428, y 470-712.
-    EXPECT_LT(meanBrightness(28, 490, 408, 692), meanBrightness(28, 250, 408, 450)) << "the chat's frame";
+    EXPECT_GT(share(*picture, hud->radar, 0, lightBrass), 0.04) << "the radar's ring";
+    EXPECT_GT(share(*picture, hud->radar, 0, darkBrass), 0.04) << "the radar's ring";
 
     // Kept for people to look at.
     std::error_code copied;

@@ -8,10 +8,13 @@
 //         "action": ""}            // "close": drop the connection without a reply;
 //                                  // "garbage": write bytes that are not HTTP, then close;
 //                                  // "stall": never answer; "stall-body": send the head
-//                                  // and part of the body, then never finish
+//                                  // and part of the body, then never finish;
+//                                  // "hold": keep the request until /__test/release,
+//                                  // then let the real route answer it
 //   GET  /__test/requests   every request since the last reset (test routes excluded):
 //        [{"method", "url", "headers": [[name, value], ...], "body"}]
 //   GET  /__test/stalled?count=N   answers once N requests are stalled (or after 30 s with 504)
+//   POST /__test/release    lets every held request through to its real route
 const express = require('express');
 
 const kPrefix = '/__test';
@@ -24,9 +27,11 @@ class TestControls {
 
   reset() {
     for (const socket of this.stalled || []) socket.destroy();
+    for (const next of this.held || []) next();
     this.scripts = [];
     this.requests = [];
     this.stalled = new Set();
+    this.held = [];
     this.waiters = [];
     this.store.reset();
   }
@@ -60,6 +65,10 @@ class TestControls {
       req.on('data', (chunk) => chunks.push(chunk));
       req.on('end', () => {
         req.rawBody = Buffer.concat(chunks).toString('utf8');
+        if (script.action === 'hold') {
+          this.held.push(next);
+          return;
+        }
         this.play(script, req, res);
       });
     };
@@ -139,6 +148,13 @@ class TestControls {
     });
 
     router.get('/requests', (req, res) => res.json(this.requests));
+
+    router.post('/release', (req, res) => {
+      const held = this.held;
+      this.held = [];
+      for (const next of held) next();
+      res.json({ ok: true, released: held.length });
+    });
 
     router.get('/stalled', (req, res) => {
       const count = Math.max(1, parseInt(req.query.count, 10) || 1);

@@ -43,7 +43,8 @@ function worldState(name, who) {
     case 'Music':
       return { zone_id: kZone, music: { playlist_id: 'mistvale_day', play_order: 'in_order', tracks: [] } };
     case 'WarZone':
-      return { owner: '', meter: 0, filling_side: '', contested: false, lock_remaining_ms: 0 };
+      // Held by the players, the monsters winning some of it back.
+      return { owner: 'players', meter: 30, filling_side: 'monsters', contested: false, lock_remaining_ms: 0 };
     case 'Abilities':
       return [{
         id: 'strike', name: 'Strike', is_melee: true, is_target_character: true, range: 150, melee_hit_delay_ms: 300, image_icon: 'img/icons/abilities/strike.webp',

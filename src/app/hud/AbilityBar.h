@@ -45,6 +45,8 @@ public:
     const AbilityBarSlot& slot(int n) const;
     // The slot under a point (1..5), 0 for none.
     int slotAt(float x, float y) const;
+    // Where slot n (1..5) is drawn, from the bar's laid-out rectangle.
+    ui::Rect slotRect(int n) const;
     // The slot's key was pressed: it flashes for 150 ms.
     void markPressed(int n);
 
@@ -57,8 +59,6 @@ public:
     bool dimmed = false;
 
 private:
-    ui::Rect slotRect(int n) const;
-
     const core::Clock& clock;
     std::array<AbilityBarSlot, 5> slots;
 };

@@ -1,6 +1,7 @@
 // The world scene's frame: the per-step update, the render, the camera and the music upkeep.
 #include "app/world/WorldScene.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <unordered_map>
@@ -53,6 +54,15 @@ using State = net::GameConnection::State;
 // Footfalls of riders sound 12 dB below their sound's own level.
 const float kFootfallGain = static_cast<float>(std::pow(10.0, -12.0 / 20.0));
 constexpr double kDarknessShown = 10;  // percent; at or below it no darkness is drawn
+
+// What the screenshot hook is told: the zone's art is in and no character in view is still
+// waiting for its sheets (one whose art failed counts as done), so that a slow machine does not
+// picture the world without its figures.
+bool readyForScreenshot(ZoneArt& art) {
+    const auto& waiting = art.worldRenderer().loadingMarkers();
+    return art.isReady() &&
+           std::none_of(waiting.begin(), waiting.end(), [](const render::LoadingMarker& m) { return !m.failed; });
+}
 
 }  // namespace
 
@@ -266,7 +276,7 @@ void WorldScene::render(App& owner, render::Renderer& renderer) {
         }
         drawZoneTransition(now);
         ui->render(renderer);
-        if (services.screenshotHook) services.screenshotHook(owner, renderer, zoneArt->isReady());
+        if (services.screenshotHook) services.screenshotHook(owner, renderer, readyForScreenshot(*zoneArt));
         return;
     }
 
@@ -339,7 +349,7 @@ void WorldScene::render(App& owner, render::Renderer& renderer) {
     rememberFrame(drew, shade);
     drawZoneTransition(now);
     ui->render(renderer);
-    if (services.screenshotHook) services.screenshotHook(owner, renderer, zoneArt->isReady());
+    if (services.screenshotHook) services.screenshotHook(owner, renderer, readyForScreenshot(*zoneArt));
 }
 
 void WorldScene::playFootfalls() {
