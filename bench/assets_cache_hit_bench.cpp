@@ -128,8 +128,12 @@ void CacheHits(benchmark::State& state) {
     const int workers = static_cast<int>(state.range(0));
     const auto store = makeStore(workers);
     std::vector<assets::AssetHandle> held;
-    // The store's first worker sweeps the cache for stale part files; let that pass untimed.
-    runOnce(state, *store, held, false, workers == 0);
+    // The store's first worker sweeps the cache for stale part files; let that pass untimed. So
+    // does a second run: a timed run lets go of the handles of the run before the one it follows,
+    // and only from the third run on is there such a run, whose memory the allocator can hand out
+    // again. Timed from the second, the first timed run alone would pay 12,500 fresh page faults
+    // for its 40 MB, and with few iterations that run weighs heavily in the mean.
+    for (int warmUp = 0; warmUp < 2; ++warmUp) runOnce(state, *store, held, false, workers == 0);
     // The process's CPU beside the wall time: steadier on a busy machine, and it includes what
     // the allocator costs the workers (fresh pages) and the benchmark's thread (letting go).
     const bench::CpuCounters cpu;

@@ -3,6 +3,8 @@
 #include <cmath>
 #include <limits>
 
+#include "core/JsonValues.h"
+
 namespace talmire::game {
 
 ObjectReader::ObjectReader(const json& value, std::string_view context) : m_value(&value) {
@@ -29,10 +31,11 @@ void ObjectReader::take(std::string& destination, ReadResult<std::string> result
     }
 }
 
-// The field readers below treat a null member as present; the object reader never hands them one.
+// The value readers below treat a null member as a wrong type; the object reader never hands them one.
 bool ObjectReader::optionalBool(const char* key) {
-    if (find(key) == nullptr) return false;
-    auto result = core::readBoolField(*m_value, key, false);
+    const json* field = find(key);
+    if (field == nullptr) return false;
+    auto result = core::readBoolValue(*field, key);
     if (!result) {
         fail(std::move(result.error()));
         return false;
@@ -41,8 +44,9 @@ bool ObjectReader::optionalBool(const char* key) {
 }
 
 std::int64_t ObjectReader::optionalInt(const char* key, std::int64_t fallback) {
-    if (find(key) == nullptr) return fallback;
-    auto result = core::readIntField(*m_value, key, fallback);
+    const json* field = find(key);
+    if (field == nullptr) return fallback;
+    auto result = core::readIntValue(*field, key);
     if (!result) {
         fail(std::move(result.error()));
         return fallback;
@@ -55,8 +59,9 @@ std::int32_t ObjectReader::optionalInt32(const char* key, std::int32_t fallback)
 }
 
 double ObjectReader::optionalNumber(const char* key, double fallback) {
-    if (find(key) == nullptr) return fallback;
-    auto result = core::readDoubleField(*m_value, key, fallback);
+    const json* field = find(key);
+    if (field == nullptr) return fallback;
+    auto result = core::readDoubleValue(*field, key);
     if (!result) {
         fail(std::move(result.error()));
         return fallback;
@@ -83,8 +88,9 @@ double ObjectReader::optionalPosition(const char* key, double fallback) {
 
 std::string ObjectReader::optionalString(const char* key) {
     std::string text;
-    if (find(key) == nullptr) return text;
-    take(text, core::readStringField(*m_value, key, std::string()), std::string());
+    const json* field = find(key);
+    if (field == nullptr) return text;
+    take(text, core::readStringValue(*field, key), std::string());
     return text;
 }
 
