@@ -12,8 +12,10 @@
 #include <boost/beast/http/empty_body.hpp>
 #include <boost/beast/http/parser.hpp>
 #include <boost/beast/websocket.hpp>
+#include <boost/beast/websocket/ssl.hpp>
 
 #include "core/ServerSelection.h"
+#include "net/TlsStream.h"
 #include "net/WebSocketConnection.h"
 
 namespace talmire::net {
@@ -188,61 +190,11 @@ private:
     // the transport defines its own.
     void secureChannel();
 
-    void upgrade() {
-        auto self = shared();
-        beast::get_lowest_layer(ws).expires_never();
-        websocket::stream_base::timeout timeouts{};
-        timeouts.handshake_timeout = kWebSocketConnectTimeout;
-        timeouts.idle_timeout = websocket::stream_base::none();
-        timeouts.keep_alive_pings = false;
-        ws.set_option(timeouts);
-        ws.read_message_max(WebSocketTransport::kMaxMessageBytes);
-        ws.set_option(websocket::stream_base::decorator([headers = extraHeaders](websocket::request_type& request) {
-            request.set(beast::http::field::user_agent, "Talmire/" + core::clientVersion());
-            for (const auto& [name, value] : headers) request.set(name, value);
-        }));
-        ws.async_handshake(url.hostHeader(), url.target, [self](const boost::system::error_code& error) {
-            if (self->stopping) return self->end({});
-            if (error) return self->end("WebSocket handshake failed: " + error.message());
-            self->open = true;
-            self->readNext();
-            if (!self->writes.empty()) self->writeNext();
-        });
-    }
-
-    void readNext() {
-        auto self = shared();
-        ws.async_read(buffer, [self](const boost::system::error_code& error, std::size_t) {
-            if (error) {
-                self->open = false;
-                self->writes.clear();
-                // After our own close the read ends with the peer's answer or is cancelled.
-                if (error == websocket::error::closed || self->stopping) {
-                    const auto& reason = self->ws.reason().reason;
-                    return self->end(std::string(reason.data(), reason.size()));
-                }
-                return self->end(error.message());
-            }
-            self->deliver(self->ws.got_text() ? TransportEventKind::Text : TransportEventKind::Binary,
-                          beast::buffers_to_string(self->buffer.data()));
-            self->buffer.consume(self->buffer.size());
-            self->readNext();
-        });
-    }
-
-    void writeNext() {
-        auto self = shared();
-        ws.text(true);
-        ws.async_write(asio::buffer(writes.front()), [self](const boost::system::error_code& error, std::size_t) {
-            if (error) {
-                // The read side reports the end of the connection.
-                self->writes.clear();
-                return;
-            }
-            if (!self->writes.empty()) self->writes.pop_front();
-            if (!self->writes.empty() && self->open && !self->stopping) self->writeNext();
-        });
-    }
+    // The WebSocket handshake, then the read loop and any queued writes. These hold most of the
+    // Beast code and are compiled apart (see the end of this header).
+    void upgrade();
+    void readNext();
+    void writeNext();
 
     tcp::resolver resolver;
     websocket::stream<UpgradeGuard<Inner>> ws;
@@ -253,5 +205,74 @@ private:
     bool open = false;
     bool stopping = false;
 };
+
+template <class Inner>
+void StreamConnection<Inner>::upgrade() {
+    auto self = shared();
+    beast::get_lowest_layer(ws).expires_never();
+    websocket::stream_base::timeout timeouts{};
+    timeouts.handshake_timeout = kWebSocketConnectTimeout;
+    timeouts.idle_timeout = websocket::stream_base::none();
+    timeouts.keep_alive_pings = false;
+    ws.set_option(timeouts);
+    ws.read_message_max(WebSocketTransport::kMaxMessageBytes);
+    ws.set_option(websocket::stream_base::decorator([headers = extraHeaders](websocket::request_type& request) {
+        request.set(beast::http::field::user_agent, "Talmire/" + core::clientVersion());
+        for (const auto& [name, value] : headers) request.set(name, value);
+    }));
+    ws.async_handshake(url.hostHeader(), url.target, [self](const boost::system::error_code& error) {
+        if (self->stopping) return self->end({});
+        if (error) return self->end("WebSocket handshake failed: " + error.message());
+        self->open = true;
+        self->readNext();
+        if (!self->writes.empty()) self->writeNext();
+    });
+}
+
+template <class Inner>
+void StreamConnection<Inner>::readNext() {
+    auto self = shared();
+    ws.async_read(buffer, [self](const boost::system::error_code& error, std::size_t) {
+        if (error) {
+            self->open = false;
+            self->writes.clear();
+            // After our own close the read ends with the peer's answer or is cancelled.
+            if (error == websocket::error::closed || self->stopping) {
+                const auto& reason = self->ws.reason().reason;
+                return self->end(std::string(reason.data(), reason.size()));
+            }
+            return self->end(error.message());
+        }
+        self->deliver(self->ws.got_text() ? TransportEventKind::Text : TransportEventKind::Binary,
+                      beast::buffers_to_string(self->buffer.data()));
+        self->buffer.consume(self->buffer.size());
+        self->readNext();
+    });
+}
+
+template <class Inner>
+void StreamConnection<Inner>::writeNext() {
+    auto self = shared();
+    ws.text(true);
+    ws.async_write(asio::buffer(writes.front()), [self](const boost::system::error_code& error, std::size_t) {
+        if (error) {
+            // The read side reports the end of the connection.
+            self->writes.clear();
+            return;
+        }
+        if (!self->writes.empty()) self->writes.pop_front();
+        if (!self->writes.empty() && self->open && !self->stopping) self->writeNext();
+    });
+}
+
+// The handshake and the messages of each scheme are compiled in sources of their own
+// (<scheme>Handshake.cpp, <scheme>Messages.cpp): one source holding a scheme's whole stream took
+// longer to compile than any other by far. Every other source leaves them to those.
+extern template void StreamConnection<beast::tcp_stream>::upgrade();
+extern template void StreamConnection<beast::tcp_stream>::readNext();
+extern template void StreamConnection<beast::tcp_stream>::writeNext();
+extern template void StreamConnection<TlsStream>::upgrade();
+extern template void StreamConnection<TlsStream>::readNext();
+extern template void StreamConnection<TlsStream>::writeNext();
 
 }  // namespace talmire::net

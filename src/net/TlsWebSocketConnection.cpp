@@ -1,6 +1,5 @@
-// The wss half of the socket transport's connections.
-#include <boost/beast/websocket/ssl.hpp>
-
+// The wss half of the socket transport's connections: the TLS handshake and the connection's
+// life; its WebSocket operations are in TlsWebSocketConnection{Handshake,Messages}.cpp.
 #include "net/StreamConnection.h"
 #include "net/TlsStream.h"
 #include "net/WebSocketConnection.h"

@@ -1,3 +1,5 @@
+// The ws half of the socket transport's connections; its WebSocket operations are in
+// WebSocketConnection{Handshake,Messages}.cpp.
 #include "net/WebSocketConnection.h"
 
 #include "net/StreamConnection.h"

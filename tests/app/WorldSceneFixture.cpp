@@ -63,11 +63,12 @@ void WorldSceneTest::frames(int count) {
     for (int i = 0; i < count; ++i) step(*app);
 }
 
-bool WorldSceneTest::stepUntil(const std::function<bool()>& done, std::chrono::milliseconds limit) {
+bool WorldSceneTest::stepUntil(const std::function<bool()>& done, std::chrono::milliseconds limit,
+                               std::int64_t frameMs) {
     const auto deadline = std::chrono::steady_clock::now() + limit;
     while (!done()) {
         if (std::chrono::steady_clock::now() > deadline) return false;
-        step(*app);
+        step(*app, frameMs);
     }
     return true;
 }

@@ -55,8 +55,10 @@ protected:
     void step(App& app, std::int64_t ms = 40) override;
     // Runs `count` paced frames.
     void frames(int count);
-    // Runs frames until `done` holds; false after `limit`.
-    bool stepUntil(const std::function<bool()>& done, std::chrono::milliseconds limit = kLimit);
+    // Runs frames of `frameMs` until `done` holds; false after `limit`. Longer frames suit a wait
+    // for many seconds on the scene's clock, which short ones let fall behind real time.
+    bool stepUntil(const std::function<bool()>& done, std::chrono::milliseconds limit = kLimit,
+                   std::int64_t frameMs = 40);
 
     // Signing in and entering the world.
     net::AccountSession signIn(const std::string& user, std::string password);

@@ -143,6 +143,7 @@ TEST_F(WorldSceneResultsTest, ChatLinesFloatingTextsAndNoticesInBothPayloadForms
         {"resultMineHit", R"({"item_name":"Copper Ore","quantity":2})", {}, "+2 Copper Ore", 6},
         {"resultFarmCropMatured", R"({})", {}, "Crop Ready", 8},
     };
+    std::string lastNotice, lastSaid;
     for (const Case& c : cases) {
         for (bool asText : {false, true}) {
             const std::string context = std::string(c.name) + (asText ? " as text " : " as value ") + c.payload;
@@ -150,9 +151,13 @@ TEST_F(WorldSceneResultsTest, ChatLinesFloatingTextsAndNoticesInBothPayloadForms
             for (const std::string& line : c.lines) before.push_back(chatCount(line));
             const std::size_t chatBefore = chat().tab(0).size();
             const std::int32_t noticesBefore = scene->notice().showCount;
-            // A text said twice within 800 ms shows once: let the previous one age.
-            if (c.kind == 2) frames(25);
+            // The banner ignores the same notice again within 2 s, and a text said twice within
+            // 800 ms floats once: let the earlier one age where a delivery repeats it.
+            if (c.notice && lastNotice == c.notice) frames(55);
+            if (c.kind == 2 && lastSaid == c.floating) frames(25);
             deliver(c.name, json::parse(c.payload), asText);
+            if (c.notice) lastNotice = c.notice;
+            if (c.kind == 2) lastSaid = c.floating;
             for (std::size_t i = 0; i < c.lines.size(); ++i)
                 EXPECT_EQ(chatCount(c.lines[i]), before[i] + 1) << context << ": " << c.lines[i];
             EXPECT_EQ(chat().tab(0).size(), chatBefore + c.lines.size() + 1) << context;
@@ -163,8 +168,6 @@ TEST_F(WorldSceneResultsTest, ChatLinesFloatingTextsAndNoticesInBothPayloadForms
             } else {
                 EXPECT_EQ(scene->notice().showCount, noticesBefore) << context;
             }
-            // The same notice again within 2 s is ignored by the banner.
-            if (c.notice) frames(55);
         }
     }
 }

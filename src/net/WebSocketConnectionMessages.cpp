@@ -1,0 +1,10 @@
+// The read loop and the writes of a ws connection, compiled apart from the rest of its stream
+// (StreamConnection.h).
+#include "net/StreamConnection.h"
+
+namespace talmire::net {
+
+template void StreamConnection<beast::tcp_stream>::readNext();
+template void StreamConnection<beast::tcp_stream>::writeNext();
+
+}  // namespace talmire::net
