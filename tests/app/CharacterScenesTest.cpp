@@ -266,24 +266,21 @@ TEST_F(CharacterScenesTest, LoadingHandsOverOnTheWorldTime) {
 // in the world with the art ready. The wait starts again when the zone's ground arrives after
 // the characters, so the count is taken once the zone is known and its art ready.
 TEST_F(CharacterScenesTest, LoadingHandsOverAfterFiveSecondsWithoutTheWorldTime) {
+    // The server never answers the world time, so the loading scene can only hand over by
+    // waiting it out.
+    control("POST", "config", {{"silent", {"requestWorldState:WorldTime"}}});
     LoadingScene* scene = openLoading(connectingSession());
-    const auto forgetTime = [&] {
-        if (auto* loading = top<LoadingScene>(); loading != nullptr && loading->gameSession() != nullptr)
-            loading->gameSession()->world.worldTime.reset();
-    };
     ASSERT_TRUE(stepUntil([&] {
-        forgetTime();
         return scene->gameSession() != nullptr && scene->gameSession()->world.currentZone() != nullptr &&
                scene->readyTime().has_value();
     }));
+    ASSERT_FALSE(scene->gameSession()->world.worldTime.has_value());
     const std::int64_t readyAt = *scene->readyTime();
     EXPECT_EQ(scene->status().text, "Loading the world...");
     while (top<LoadingScene>() != nullptr && clock.now() - readyAt < LoadingScene::kHandOverWaitMs - 40) {
-        forgetTime();
         step(*app, 40);
         ASSERT_EQ(top<WorldScene>(), nullptr) << "handed over after " << clock.now() - readyAt << " ms";
     }
-    forgetTime();
     step(*app, 80);
     EXPECT_NE(top<WorldScene>(), nullptr);
 }

@@ -24,7 +24,8 @@
 //
 // Test controls (with --test-controls) under /__test/game:
 //   POST /config      {"pingInterval": ms, "pingTimeout": ms} for connections made from now on;
-//                     {"silent": [request names]}: those requests are logged but not answered
+//                     {"silent": [request names]}: those requests are logged but not answered;
+//                     "requestWorldState:<name>" silences that one world state
 //   GET  /clients     every connection since the last reset:
 //                     [{"id", "user", "character_id", "client_version", "connected", "received": [[name, ...args]]}]
 //   POST /emit        {"name", "args": [...]}: sent to every connected client; or {"name",
@@ -144,6 +145,7 @@ class GameServer {
     socket.onAny((name, ...args) => {
       entry.received.push([name, ...args]);
       if (this.silent.has(name)) return;
+      if (name === 'requestWorldState' && this.silent.has(`${name}:${args[0]}`)) return;
       if (name === 'requestWorldState' && typeof args[0] === 'string') {
         if (args[0] === 'Characters') socket.emit('resultSpritesheetRegistry', spritesheetRegistry());
         let state = this.items.withItems(args[0], worldState(args[0], who), who);
