@@ -125,7 +125,10 @@ TEST_F(ZoneArtTest, AFailedGroundDoesNotOutliveItsPath) {
 TEST_F(ZoneArtTest, ALayerManifestThatDoesNotReadIsWarnedOnceAndFailsForGood) {
     std::filesystem::create_directories(art / "img/characters/layers");
     std::ofstream(art / "img/characters/layers/manifest.json") << "[]";
-    zoneArt = std::make_unique<ZoneArt>(*app->renderer, services.assetStoreConfig(net::Session{"", "", "dev"}));
+    // A cache of its own: the set-up's zone art may already have cached the good manifest.
+    assets::AssetStoreConfig config = services.assetStoreConfig(net::Session{"", "", "dev"});
+    config.cacheDir = folder->path() / "bad-manifest-cache";
+    zoneArt = std::make_unique<ZoneArt>(*app->renderer, std::move(config));
     world.currentZoneId = "mistvale";
     ::testing::internal::CaptureStderr();
     const bool ready = updateUntil([&] { return zoneArt->isReady(); });
