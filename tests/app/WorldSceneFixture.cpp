@@ -15,7 +15,6 @@
 #include "render/Camera.h"
 #include "render/Renderer.h"
 #include "ui/UiRoot.h"
-#include "support/ChildProcess.h"
 
 namespace talmire::app {
 
@@ -41,9 +40,9 @@ void WorldSceneTest::startServer() {
     realStart = std::chrono::steady_clock::now();
     fakeStart = clock.now();
 
-    art = folder->path() / "art";
-    auto made = testsupport::runProgram({"node", std::string(TALMIRE_SOURCE_DIR) + "/tools/make-zone-art.js", art.string()});
-    ASSERT_TRUE(made) << made.error();
+    // Made by the build from tools/make-zone-art.js, shared by every test, read only.
+    art = TALMIRE_SAMPLE_ART;
+    ASSERT_TRUE(std::filesystem::is_directory(art)) << art << " is missing: build the app_tests target";
     auto started = net::testing::LiveGameServer::start(false, {"--assets", art.string()});
     ASSERT_TRUE(started) << started.error();
     server = std::move(*started);
