@@ -26,7 +26,14 @@ void WorldSceneTest::SetUp() {
     Services standard = Services::standard(services.config, clock, folder->path());
     services.makeAccountService = standard.makeAccountService;
     services.makeTransport = standard.makeTransport;
-    services.makeAssetStoreConfig = standard.makeAssetStoreConfig;
+    // The asset cache is the test's own: in the per-user one, a file another test (or process)
+    // cached would never be asked of this test's server.
+    services.makeAssetStoreConfig = [make = standard.makeAssetStoreConfig, cache = folder->path() / "asset-cache"](
+                                        const net::Session& session, const core::Config& config) {
+        assets::AssetStoreConfig settings = make(session, config);
+        settings.cacheDir = cache;
+        return settings;
+    };
     services.hudSettingsPath = folder->path() / "hud-settings.json";
     services.makeLoginService = [](const core::Config& config) -> std::unique_ptr<LoginService> {
         return std::make_unique<AsyncLoginService>(config);

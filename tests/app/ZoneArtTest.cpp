@@ -32,7 +32,15 @@ protected:
         ASSERT_TRUE(started) << started.error();
         server = std::move(*started);
         services.config = {"custom", server->baseUrl(), server->baseUrl()};
-        services.makeAssetStoreConfig = Services::standard(services.config, clock, folder->path()).makeAssetStoreConfig;
+        // The asset cache is the test's own: in the per-user one, files that another test cached
+        // would be ready before this test's server is asked.
+        services.makeAssetStoreConfig = [make = Services::standard(services.config, clock, folder->path()).makeAssetStoreConfig,
+                                         cache = folder->path() / "asset-cache"](const net::Session& session,
+                                                                                 const core::Config& config) {
+            assets::AssetStoreConfig settings = make(session, config);
+            settings.cacheDir = cache;
+            return settings;
+        };
         app = makeApp();
         ASSERT_TRUE(app);
         zoneArt = std::make_unique<ZoneArt>(*app->renderer, services.assetStoreConfig(net::Session{"", "", "dev"}));
@@ -125,7 +133,7 @@ TEST_F(ZoneArtTest, AFailedGroundDoesNotOutliveItsPath) {
 TEST_F(ZoneArtTest, ALayerManifestThatDoesNotReadIsWarnedOnceAndFailsForGood) {
     std::filesystem::create_directories(art / "img/characters/layers");
     std::ofstream(art / "img/characters/layers/manifest.json") << "[]";
-    // A cache of its own: the set-up's zone art may already have cached the good manifest.
+    // A cache apart from the set-up's zone art's, which may already have cached the good manifest.
     assets::AssetStoreConfig config = services.assetStoreConfig(net::Session{"", "", "dev"});
     config.cacheDir = folder->path() / "bad-manifest-cache";
     zoneArt = std::make_unique<ZoneArt>(*app->renderer, std::move(config));
