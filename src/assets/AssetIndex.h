@@ -1,11 +1,11 @@
 #pragma once
 
 #include <filesystem>
-#include <map>
 #include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace talmire::assets {
@@ -47,7 +47,8 @@ private:
     std::filesystem::path path;
     mutable std::mutex entriesMutex;
     std::mutex saveMutex;  // always taken before entriesMutex
-    std::map<std::string, Entry> entries;
+    // Hashed: a cache hit looks its path up here, and the file keeps its order by key anyway.
+    std::unordered_map<std::string, Entry> entries;
     bool dirty = false;
 };
 

@@ -90,17 +90,19 @@ AssetHandle AssetStore::request(std::string_view path, Kind kind, std::function<
     const std::string_view suffix = kind == Kind::Text ? "\ntext" : kind == Kind::Bytes ? "\nbytes" : "";
     std::string key = jobKey(checked->path, version, suffix);
 
-    std::shared_ptr<detail::AssetEntry> entry;
+    // Made before the lock is taken, so that the workers wait on it as briefly as can be; a
+    // request that finds its entry already there drops it.
+    auto entry = std::make_shared<detail::AssetEntry>();
+    entry->path = std::move(checked->path);
+    entry->token = std::move(version);
+    entry->raw = kind != Kind::Image;
+    entry->validator = std::move(validator);
+    const std::int64_t now = clock->now();
     {
         std::lock_guard lock(jobMutex);
         if (const auto it = jobs.find(key); it != jobs.end()) return AssetHandle(it->second);
-        entry = std::make_shared<detail::AssetEntry>();
-        entry->path = std::move(checked->path);
-        entry->token = std::move(version);
-        entry->raw = kind != Kind::Image;
-        entry->validator = std::move(validator);
         jobs.emplace(std::move(key), entry);
-        queue.push_back({entry, clock->now()});
+        queue.push_back({entry, now});
     }
     workReady.notify_one();
     return AssetHandle(std::move(entry));
@@ -163,19 +165,24 @@ int AssetStore::runDueJobs() {
 
 std::optional<AssetStore::Job> AssetStore::takeDueJobLocked(std::int64_t now) {
     const auto it = std::find_if(queue.begin(), queue.end(), [&](const Job& job) {
-        return job.due <= now && !inFlightPaths.contains(job.entry->path);
+        return job.due <= now && !pathInFlightLocked(job.entry->path);
     });
     if (it == queue.end()) return std::nullopt;
     Job job = std::move(*it);
     queue.erase(it);
-    inFlightPaths.insert(job.entry->path);
+    inFlightPaths.push_back(job.entry->path);
     ++inFlight;
     active = true;
     return job;
 }
 
+bool AssetStore::pathInFlightLocked(std::string_view path) const {
+    return std::find(inFlightPaths.begin(), inFlightPaths.end(), path) != inFlightPaths.end();
+}
+
 void AssetStore::finishJobLocked(Job job, std::int64_t due) {
-    inFlightPaths.erase(job.entry->path);
+    // Its own view: another job of the same path cannot be running, so the first equal one is it.
+    inFlightPaths.erase(std::find(inFlightPaths.begin(), inFlightPaths.end(), std::string_view(job.entry->path)));
     --inFlight;
     if (due >= 0) {
         job.due = due;
@@ -187,7 +194,7 @@ void AssetStore::finishJobLocked(Job job, std::int64_t due) {
 std::optional<std::int64_t> AssetStore::earliestDueLocked() const {
     std::optional<std::int64_t> earliest;
     for (const Job& job : queue) {
-        if (inFlightPaths.contains(job.entry->path)) continue;
+        if (pathInFlightLocked(job.entry->path)) continue;
         if (!earliest || job.due < *earliest) earliest = job.due;
     }
     return earliest;

@@ -13,7 +13,6 @@
 #include <string_view>
 #include <thread>
 #include <unordered_map>
-#include <unordered_set>
 #include <vector>
 
 #include "assets/AssetHandle.h"
@@ -71,6 +70,7 @@ private:
     // Worker side (AssetStore.cpp); the job mutex is held where the name says "Locked".
     void workerLoop();
     std::optional<Job> takeDueJobLocked(std::int64_t now);
+    bool pathInFlightLocked(std::string_view path) const;
     void finishJobLocked(Job job, std::int64_t due);
     std::optional<std::int64_t> earliestDueLocked() const;
     void flushAndSummarize();
@@ -110,7 +110,9 @@ private:
     std::condition_variable workReady;
     std::unordered_map<std::string, std::shared_ptr<detail::AssetEntry>> jobs;  // by job key
     std::deque<Job> queue;  // in order of arrival
-    std::unordered_set<std::string> inFlightPaths;
+    // The paths of the jobs running now, one per running job: a handful, so a scan beats a hash.
+    // Each views the path of an entry that its job keeps alive.
+    std::vector<std::string_view> inFlightPaths;
     int inFlight = 0;
     bool active = false;  // something was fetched since the last summary
     bool stopping = false;

@@ -2,12 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <thread>
+#include <vector>
 
 #include "StoreFakes.h"
 #include "TestFiles.h"
+#include "assets/Sha256.h"
 #include "core/Files.h"
 
 namespace talmire::assets {
@@ -172,6 +175,38 @@ TEST_F(AssetStoreTest, BusyPathWaitsWithoutBlockingOthers) {
     }));
     EXPECT_EQ(*sameTextOtherKind.bytes(), "A");
     EXPECT_EQ(http->recorded().size(), 2u);
+}
+
+// One worker takes a long queue of cache hits to the end, then sleeps, and is woken again by
+// each later batch: no request is left pending.
+TEST_F(AssetStoreTest, OneWorkerServesEveryQueuedHitAndWakesForLaterBatches) {
+    constexpr int kFiles = 300;
+    const auto name = [](int i) { return "img/set" + std::to_string(i % 7) + "/f" + std::to_string(i) + ".bin"; };
+    {
+        AssetIndex index(dir / "cache", originKey("http://h"));
+        for (int i = 0; i < kFiles; ++i) {
+            const std::string bytes = "bytes of " + std::to_string(i);
+            writeFile(dir / "cache" / name(i), bytes);
+            index.put(name(i), {{"t1"}, "", "", fileSha256(bytes)});
+        }
+        ASSERT_TRUE(index.save());
+    }
+    AssetStore store(config(true, 1));
+    for (int batch = 0; batch < 3; ++batch) {
+        std::vector<AssetHandle> handles;
+        for (int i = 0; i < kFiles; ++i) handles.push_back(store.requestBytes(name(i), nullptr));
+        ASSERT_TRUE(eventually([&] {
+            return std::ranges::none_of(handles, [](const AssetHandle& h) { return h.state() == AssetState::Pending; });
+        })) << "batch " << batch;
+        for (int i = 0; i < kFiles; ++i) {
+            ASSERT_EQ(handles[i].state(), AssetState::Ready) << name(i);
+            EXPECT_EQ(*handles[i].bytes(), "bytes of " + std::to_string(i));
+        }
+        // Let the worker fall asleep on an empty queue before the next batch.
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        for (int i = 0; i < kFiles; ++i) store.evict(name(i));
+    }
+    EXPECT_TRUE(http->recorded().empty()) << "every file came from the cache";
 }
 
 TEST_F(AssetStoreTest, WithoutStartWorkersRequestsStayPending) {
