@@ -33,6 +33,7 @@ function(talmire_module name)
   if(ARG_DEPS MATCHES "PkgConfig::SDL2|talmire::render")
     set(sdl_headers <SDL.h>)
   endif()
+  talmire_unity(talmire_${name} "${TALMIRE_UNITY_LIBRARY_BATCH}")
   talmire_pch(talmire_${name} ${sdl_headers})
   # Loading the precompiled header costs a source about 4 s: only the sources that read
   # nlohmann-json anyway come out ahead, so the others compile without it.
@@ -45,7 +46,6 @@ function(talmire_module name)
     endforeach()
   endif()
   talmire_light_debug_info(talmire_${name})
-  talmire_unity(talmire_${name} "${TALMIRE_UNITY_LIBRARY_BATCH}")
 endfunction()
 
 # talmire_reaches_json(<file> <out>)
@@ -110,9 +110,9 @@ function(talmire_tests module)
   # needs no optimisation, which was a third of their compile time (GoogleTest's and
   # nlohmann-json's templates compiled again in every test source).
   target_compile_options(${target} PRIVATE -O0)
+  talmire_unity(${target} "${TALMIRE_UNITY_TEST_BATCH}")
   talmire_test_pch(${target})
   talmire_light_debug_info(${target})
-  talmire_unity(${target} "${TALMIRE_UNITY_TEST_BATCH}")
   gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300)
 endfunction()
 
@@ -162,9 +162,24 @@ endfunction()
 # nlohmann-json's templates, which every reader of server data includes through JsonFields.h.
 # Each target builds its own: their compile flags differ (SDL's, Boost's definitions), and a
 # header built with other flags would be silently ignored.
+#
+# In a unity build a target of one or two batches goes without: the header is parsed once to
+# make it and each batch loads it, where each batch would parse it once anyway (ui_tests, one
+# batch: 10 CPU-s for the header and 24 for the batch with it, 29 for the batch without), and
+# every batch waits for it. Call talmire_unity first.
 function(talmire_pch target)
   if(NOT TALMIRE_PCH)
     return()
+  endif()
+  get_target_property(unity ${target} UNITY_BUILD)
+  if(unity)
+    get_target_property(batch ${target} UNITY_BUILD_BATCH_SIZE)
+    get_target_property(sources ${target} SOURCES)
+    list(LENGTH sources count)
+    math(EXPR limit "2 * ${batch}")
+    if(count LESS_EQUAL limit)
+      return()
+    endif()
   endif()
   target_precompile_headers(${target} PRIVATE
     <nlohmann/json.hpp> <algorithm> <cstdint> <expected> <filesystem> <functional> <map> <memory> <optional>
