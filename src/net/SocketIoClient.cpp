@@ -32,6 +32,7 @@ std::string SocketIoClient::socketUrl(const std::string& serverUrl) {
 
 void SocketIoClient::connect(const Session& session) {
     if (state_ != State::Idle) transport->close();
+    dropReceived();
     state_ = State::Connecting;
     pingSpan_ = 0;
     lastPingMs = clock->now();
@@ -49,6 +50,12 @@ void SocketIoClient::closeIfOpen() {
     if (state_ == State::Idle) return;
     transport->close();
     state_ = State::Idle;
+    dropReceived();
+}
+
+void SocketIoClient::dropReceived() {
+    received.clear();
+    nextReceived = 0;
 }
 
 bool SocketIoClient::emit(const std::string& name, const json& payload) {
@@ -61,9 +68,10 @@ std::int64_t SocketIoClient::boundedPingSpan(std::int64_t interval, std::int64_t
     return std::clamp(interval, kMinPingMs, kMaxPingMs) + std::clamp(timeout, kMinPingMs, kMaxPingMs);
 }
 
-void SocketIoClient::fail(const std::string& reason, std::vector<SocketIoEvent>& out) {
+void SocketIoClient::fail(std::string reason, const EventHandler& handle) {
     closeIfOpen();
-    out.push_back({SocketIoEventKind::Lost, reason, nullptr, nullptr});
+    SocketIoEvent lost{SocketIoEventKind::Lost, std::move(reason), nullptr, nullptr};
+    handle(lost);
 }
 
 std::vector<SocketIoEvent> SocketIoClient::poll() {
@@ -74,75 +82,88 @@ std::vector<SocketIoEvent> SocketIoClient::poll() {
 
 void SocketIoClient::poll(std::vector<SocketIoEvent>& out) {
     out.clear();
-    received.clear();
-    transport->pollInto(received);
-    drain(out);
-    received.clear();
-    if (state_ == State::Idle) return;
-    if (state_ == State::Connecting && clock->now() - lastPingMs >= kOpenPacketWaitMs)
-        fail(kNoOpenPacket, out);
-    else if (pingSpan_ > 0 && clock->now() - lastPingMs >= pingSpan_)
-        fail("no ping within pingInterval + pingTimeout", out);
+    poll([&out](SocketIoEvent& event) { out.push_back(std::move(event)); });
 }
 
-void SocketIoClient::drain(std::vector<SocketIoEvent>& out) {
-    for (auto& event : received) {
-        if (state_ == State::Idle) return;  // whatever came after the end is dropped
+void SocketIoClient::poll(const EventHandler& handle) {
+    if (nextReceived == received.size()) dropReceived();
+    transport->pollInto(received);
+    // A handler may close, reconnect or poll again: each of those empties or shortens
+    // `received`, so the loop reads the index afresh and keeps no reference across a handler.
+    while (nextReceived < received.size()) {
+        if (state_ == State::Idle) {  // whatever came after the end is dropped
+            dropReceived();
+            break;
+        }
+        TransportEvent& event = received[nextReceived++];
         if (event.kind == TransportEventKind::Closed) {
-            fail(event.text, out);
-            return;
+            fail(std::move(event.text), handle);
+            break;
         }
         if (event.kind == TransportEventKind::Binary) {
             core::log(core::kWarn, "socket.io: binary frame ignored");
             continue;
         }
         auto frame = handleEnginePacket(event.text);
+        std::string().swap(event.text);  // freed now, while its bytes are still in the cache
         if (!frame) {
             core::log(core::kWarn, "socket.io: undecodable frame ignored: " + frame.error());
             continue;
         }
-        handleFrame(std::move(*frame), out);
+        handleFrame(std::move(*frame), handle);
     }
+    if (nextReceived == received.size()) dropReceived();
+    if (state_ == State::Idle) return;
+    if (state_ == State::Connecting && clock->now() - lastPingMs >= kOpenPacketWaitMs)
+        fail(kNoOpenPacket, handle);
+    else if (pingSpan_ > 0 && clock->now() - lastPingMs >= pingSpan_)
+        fail("no ping within pingInterval + pingTimeout", handle);
 }
 
-void SocketIoClient::handleFrame(DecodedFrame&& frame, std::vector<SocketIoEvent>& out) {
+void SocketIoClient::handleFrame(DecodedFrame&& frame, const EventHandler& handle) {
+    SocketIoEvent event;
     switch (frame.kind) {
         case FrameKind::EngineOpen:  // engine.io open
             // A session opens once; a second open packet leaves both ends unsure of its state.
-            if (state_ != State::Connecting) return fail(kSecondOpenPacket, out);
+            if (state_ != State::Connecting) return fail(kSecondOpenPacket, handle);
             ++frameCount_;
             pingSpan_ = boundedPingSpan(frame.pingInterval, frame.pingTimeout);
             lastPingMs = clock->now();
             state_ = State::EngineOpen;
             transport->send(socketIoConnectPacket(core::clientVersion()));
-            break;
-        case FrameKind::EngineClose: fail("server closed the engine.io session", out); break;
+            return;
+        case FrameKind::EngineClose: return fail("server closed the engine.io session", handle);
         case FrameKind::Ping:  // ping
             ++frameCount_;
             lastPingMs = clock->now();
             transport->send("3");
-            break;
+            return;
         case FrameKind::Pong:
-        case FrameKind::Noop: break;
+        case FrameKind::Noop: return;
         case FrameKind::Connect:  // socket.io connect
             ++frameCount_;
             state_ = State::Connected;
-            out.push_back({SocketIoEventKind::Connected, {}, nullptr, nullptr});
+            event.kind = SocketIoEventKind::Connected;
             break;
         case FrameKind::Disconnect:
             closeIfOpen();
-            out.push_back({SocketIoEventKind::Disconnected, {}, nullptr, nullptr});
+            event.kind = SocketIoEventKind::Disconnected;
             break;
         case FrameKind::Event:
             ++frameCount_;
-            out.push_back({SocketIoEventKind::Event, std::move(frame.name), std::move(frame.data), std::move(frame.extra)});
+            event.kind = SocketIoEventKind::Event;
+            event.name = std::move(frame.name);
+            event.data = std::move(frame.data);
+            event.extra = std::move(frame.extra);
             break;
         case FrameKind::ConnectError:
             closeIfOpen();
-            out.push_back({SocketIoEventKind::Refused, {}, std::move(frame.data), nullptr});
+            event.kind = SocketIoEventKind::Refused;
+            event.data = std::move(frame.data);
             break;
-        default: break;
+        default: return;
     }
+    handle(event);
 }
 
 std::expected<DecodedFrame, std::string> SocketIoClient::handleEnginePacket(const std::string& text) {
