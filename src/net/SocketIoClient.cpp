@@ -90,6 +90,10 @@ void SocketIoClient::poll(const EventHandler& handle) {
     transport->pollInto(received);
     // A handler may close, reconnect or poll again: each of those empties or shortens
     // `received`, so the loop reads the index afresh and keeps no reference across a handler.
+    // Reused by every frame of this poll, so that an event's name and text keep their
+    // allocations from one event to the next. Local, so that a nested poll has its own.
+    DecodedFrame frame;
+    SocketIoEvent current;
     while (nextReceived < received.size()) {
         if (state_ == State::Idle) {  // whatever came after the end is dropped
             dropReceived();
@@ -104,13 +108,13 @@ void SocketIoClient::poll(const EventHandler& handle) {
             core::log(core::kWarn, "socket.io: binary frame ignored");
             continue;
         }
-        auto frame = handleEnginePacket(event.text);
+        auto decoded = decodeEnginePacket(event.text, frame);
         std::string().swap(event.text);  // freed now, while its bytes are still in the cache
-        if (!frame) {
-            core::log(core::kWarn, "socket.io: undecodable frame ignored: " + frame.error());
+        if (!decoded) {
+            core::log(core::kWarn, "socket.io: undecodable frame ignored: " + decoded.error());
             continue;
         }
-        handleFrame(std::move(*frame), handle);
+        handleFrame(frame, current, handle);
     }
     if (nextReceived == received.size()) dropReceived();
     if (state_ == State::Idle) return;
@@ -120,8 +124,8 @@ void SocketIoClient::poll(const EventHandler& handle) {
         fail("no ping within pingInterval + pingTimeout", handle);
 }
 
-void SocketIoClient::handleFrame(DecodedFrame&& frame, const EventHandler& handle) {
-    SocketIoEvent event;
+void SocketIoClient::handleFrame(DecodedFrame& frame, SocketIoEvent& event, const EventHandler& handle) {
+    // The event trades its texts with the frame's, so the frame keeps buffers for the next decode.
     switch (frame.kind) {
         case FrameKind::EngineOpen:  // engine.io open
             // A session opens once; a second open packet leaves both ends unsure of its state.
@@ -144,31 +148,52 @@ void SocketIoClient::handleFrame(DecodedFrame&& frame, const EventHandler& handl
             ++frameCount_;
             state_ = State::Connected;
             event.kind = SocketIoEventKind::Connected;
+            event.name.clear();
+            event.data = nullptr;
             break;
         case FrameKind::Disconnect:
             closeIfOpen();
             event.kind = SocketIoEventKind::Disconnected;
+            event.name.clear();
+            event.data = nullptr;
             break;
         case FrameKind::Event:
             ++frameCount_;
             event.kind = SocketIoEventKind::Event;
-            event.name = std::move(frame.name);
-            event.data = std::move(frame.data);
-            event.extra = std::move(frame.extra);
-            break;
+            event.name.swap(frame.name);
+            event.data.swap(frame.data);
+            event.extra.swap(frame.extra);
+            handle(event);
+            return;
         case FrameKind::ConnectError:
             closeIfOpen();
             event.kind = SocketIoEventKind::Refused;
-            event.data = std::move(frame.data);
+            event.name.clear();
+            event.data.swap(frame.data);
             break;
         default: return;
     }
+    event.extra = nullptr;
     handle(event);
 }
 
 std::expected<DecodedFrame, std::string> SocketIoClient::handleEnginePacket(const std::string& text) {
-    if (text.empty()) return std::unexpected("empty frame");
     DecodedFrame frame;
+    if (auto decoded = decodeEnginePacket(text, frame); !decoded) return std::unexpected(std::move(decoded.error()));
+    return frame;
+}
+
+std::expected<DecodedFrame, std::string> SocketIoClient::handleSocketIoPacket(const std::string& text) {
+    DecodedFrame frame;
+    if (auto decoded = decodeSocketIoPacket(text, frame); !decoded) return std::unexpected(std::move(decoded.error()));
+    return frame;
+}
+
+std::expected<void, std::string> SocketIoClient::decodeEnginePacket(const std::string& text, DecodedFrame& frame) {
+    if (text.empty()) return std::unexpected("empty frame");
+    frame.sid.clear();
+    frame.pingInterval = 0;
+    frame.pingTimeout = 0;
     switch (text[0]) {
         case '0': {
             auto parsed = parseFrameJson(std::string_view(text).substr(1));
@@ -181,22 +206,21 @@ std::expected<DecodedFrame, std::string> SocketIoClient::handleEnginePacket(cons
             frame.sid = std::move(*sid);
             frame.pingInterval = *interval;
             frame.pingTimeout = *timeout;
-            return frame;
+            return {};
         }
-        case '1': frame.kind = FrameKind::EngineClose; return frame;
-        case '2': frame.kind = FrameKind::Ping; return frame;
-        case '3': frame.kind = FrameKind::Pong; return frame;
-        case '4': return handleSocketIoPacket(text);
-        case '6': frame.kind = FrameKind::Noop; return frame;
+        case '1': frame.kind = FrameKind::EngineClose; return {};
+        case '2': frame.kind = FrameKind::Ping; return {};
+        case '3': frame.kind = FrameKind::Pong; return {};
+        case '4': return decodeSocketIoPacket(text, frame);
+        case '6': frame.kind = FrameKind::Noop; return {};
         default: return std::unexpected("unsupported engine.io packet type");
     }
 }
 
-std::expected<DecodedFrame, std::string> SocketIoClient::handleSocketIoPacket(const std::string& text) {
+std::expected<void, std::string> SocketIoClient::decodeSocketIoPacket(const std::string& text, DecodedFrame& frame) {
     if (text.size() < 2) return std::unexpected("socket.io packet without a type");
-    DecodedFrame frame;
     const char type = text[1];
-    if (type == '2' && parseStringEvent(text, frame)) return frame;
+    if (type == '2' && parseStringEvent(text, frame)) return {};
     const std::string_view body = std::string_view(text).substr(2);
     switch (type) {
         case '0': {
@@ -206,9 +230,9 @@ std::expected<DecodedFrame, std::string> SocketIoClient::handleSocketIoPacket(co
                 if (!parsed) return std::unexpected(parsed.error());
                 if (auto sid = core::readStringField(*parsed, "sid", "")) frame.sid = std::move(*sid);
             }
-            return frame;
+            return {};
         }
-        case '1': frame.kind = FrameKind::Disconnect; return frame;
+        case '1': frame.kind = FrameKind::Disconnect; return {};
         case '2': {
             auto parsed = parseFrameJson(body);
             if (!parsed) return std::unexpected(parsed.error());
@@ -217,16 +241,17 @@ std::expected<DecodedFrame, std::string> SocketIoClient::handleSocketIoPacket(co
                 return std::unexpected("socket.io event is not [\"name\", ...]");
             frame.kind = FrameKind::Event;
             frame.name = std::move(value[0].get_ref<std::string&>());
-            if (value.size() > 1) frame.data = std::move(value[1]);
-            if (value.size() > 2) frame.extra = std::move(value[2]);
-            return frame;
+            frame.data = value.size() > 1 ? std::move(value[1]) : json();
+            frame.extra = value.size() > 2 ? std::move(value[2]) : json();
+            return {};
         }
         case '4': {
             frame.kind = FrameKind::ConnectError;
+            frame.data = nullptr;
             if (!body.empty()) {
                 if (auto parsed = parseFrameJson(body)) frame.data = std::move(*parsed);
             }
-            return frame;
+            return {};
         }
         default: return std::unexpected("unsupported socket.io packet type");
     }

@@ -79,7 +79,12 @@ private:
     void fail(std::string reason, const EventHandler& handle);
     void closeIfOpen();
     void dropReceived();
-    void handleFrame(DecodedFrame&& frame, const EventHandler& handle);
+    void handleFrame(DecodedFrame& frame, SocketIoEvent& event, const EventHandler& handle);
+    // handleEnginePacket and handleSocketIoPacket into a frame that may hold an earlier frame's
+    // values: every member the frame's kind gives is set, and data and extra are meaningful for
+    // events and connect errors only.
+    static std::expected<void, std::string> decodeEnginePacket(const std::string& text, DecodedFrame& frame);
+    static std::expected<void, std::string> decodeSocketIoPacket(const std::string& text, DecodedFrame& frame);
 
     SocketTransport* transport;
     const core::Clock* clock;
