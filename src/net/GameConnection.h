@@ -48,6 +48,9 @@ public:
     void stop();
     // Queues one request; false and nothing queued unless socket.io is connected.
     bool send(const std::string& name, const json& payload);
+    // Handles what arrived since the last pump in order, each event as soon as its frame is
+    // decoded; a handler that ends, stops or restarts the connection is the last to see an event
+    // of that connection. Then sends what the throttle releases.
     void pump();
     // The owner's world model is complete: bootstrapping becomes in world.
     void enterWorld();
