@@ -88,12 +88,12 @@ void SocketIoClient::poll(std::vector<SocketIoEvent>& out) {
 void SocketIoClient::poll(const EventHandler& handle) {
     if (nextReceived == received.size()) dropReceived();
     transport->pollInto(received);
-    // A handler may close, reconnect or poll again: each of those empties or shortens
-    // `received`, so the loop reads the index afresh and keeps no reference across a handler.
     // Reused by every frame of this poll, so that an event's name and text keep their
     // allocations from one event to the next. Local, so that a nested poll has its own.
     DecodedFrame frame;
     SocketIoEvent current;
+    // A handler may close, reconnect or poll again: each of those empties or shortens
+    // `received`, so the loop reads the index afresh and keeps no reference across a handler.
     while (nextReceived < received.size()) {
         if (state_ == State::Idle) {  // whatever came after the end is dropped
             dropReceived();
