@@ -36,16 +36,54 @@ bool nestedTooDeeply(std::string_view text) {
     return false;
 }
 
+// Builds the value exactly as json::parse does, and stops the parse at the first array or
+// object nested deeper than kMaxJsonDepth: one pass over the text instead of a bracket scan first.
+class BoundedDomBuilder {
+public:
+    explicit BoundedDomBuilder(json& result) : dom(result, /*allow_exceptions=*/false) {}
+
+    bool null() { return dom.null(); }
+    bool boolean(bool value) { return dom.boolean(value); }
+    bool number_integer(json::number_integer_t value) { return dom.number_integer(value); }
+    bool number_unsigned(json::number_unsigned_t value) { return dom.number_unsigned(value); }
+    bool number_float(json::number_float_t value, const json::string_t& text) { return dom.number_float(value, text); }
+    bool string(json::string_t& value) { return dom.string(value); }
+    bool binary(json::binary_t& value) { return dom.binary(value); }
+    bool start_object(std::size_t size) { return ++depth <= kMaxJsonDepth && dom.start_object(size); }
+    bool key(json::string_t& value) { return dom.key(value); }
+    bool end_object() {
+        --depth;
+        return dom.end_object();
+    }
+    bool start_array(std::size_t size) { return ++depth <= kMaxJsonDepth && dom.start_array(size); }
+    bool end_array() {
+        --depth;
+        return dom.end_array();
+    }
+    bool parse_error(std::size_t position, const std::string& token, const nlohmann::detail::exception& error) {
+        return dom.parse_error(position, token, error);
+    }
+
+private:
+    nlohmann::detail::json_sax_dom_parser<json> dom;
+    int depth = 0;
+};
+
 }  // namespace
 
 std::expected<json, std::string> parseBoundedJson(std::string_view text) {
+    json value;
+    BoundedDomBuilder builder(value);
+    if (json::sax_parse(text.begin(), text.end(), &builder)) return value;
+    // The message is the one the bracket count gives, whether the parse stopped at the depth or
+    // at a fault.
     if (nestedTooDeeply(text)) return std::unexpected("JSON nested too deeply");
-    return parseJson(text);
+    return std::unexpected("invalid JSON");
 }
 
 const json* findField(const json& value, const char* name) {
     if (!value.is_object()) return nullptr;
-    const auto it = value.find(name);
+    const auto it = value.find(std::string_view(name));
     return it == value.end() ? nullptr : &*it;
 }
 

@@ -1,5 +1,6 @@
 #include "game/ObjectReader.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -12,10 +13,24 @@ ObjectReader::ObjectReader(const json& value, std::string_view context) : m_valu
 }
 
 const json* ObjectReader::find(const char* key) const {
+    // Objects of up to this many members are scanned: a scan that compares lengths first costs
+    // less than the member map's ordered compares, and most records the server sends are small.
+    constexpr std::size_t kScannedMembers = 8;
     if (!m_value->is_object()) return nullptr;
-    const auto it = m_value->find(key);
-    if (it == m_value->end() || it->is_null()) return nullptr;
-    return &*it;
+    const std::string_view name(key);
+    const auto& members = m_value->get_ref<const json::object_t&>();
+    const json* found = nullptr;
+    if (members.size() <= kScannedMembers) {
+        for (const auto& [memberName, member] : members) {
+            if (memberName.size() == name.size() && std::equal(name.begin(), name.end(), memberName.begin())) {
+                found = &member;
+                break;
+            }
+        }
+    } else if (const auto it = members.find(name); it != members.end()) {
+        found = &it->second;
+    }
+    return found == nullptr || found->is_null() ? nullptr : found;
 }
 
 void ObjectReader::fail(std::string error) {

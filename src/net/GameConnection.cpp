@@ -1,6 +1,7 @@
 #include "net/GameConnection.h"
 
 #include <array>
+#include <string_view>
 
 #include "core/JsonFields.h"
 #include "core/Log.h"
@@ -22,7 +23,8 @@ std::string textMember(const json& object, const char* name) {
 }  // namespace
 
 GameConnection::GameConnection(SocketTransport& transport, const core::Clock& clock)
-    : clock(&clock), socketIo_(transport, clock), throttle(clock) {}
+    : clock(&clock), socketIo_(transport, clock), throttle(clock),
+      dispatchEvent([this](SocketIoEvent& event) { dispatch(event); }) {}
 
 const std::vector<std::string>& GameConnection::bootstrapNames() {
     static const std::vector<std::string> names{
@@ -83,20 +85,11 @@ void GameConnection::pump() {
     if (state_ == State::Idle || state_ == State::Ended || state_ == State::Replaced) return;
     if (state_ == State::WaitingToReconnect && reconnectAt > 0 && clock->now() >= reconnectAt) reconnect();
 
-    // Taken out of the member while dispatching, so that a handler that pumps again cannot
-    // clear the events under this loop; put back with its capacity afterwards.
-    std::vector<SocketIoEvent> events = std::move(eventBuffer);
-    socketIo_.poll(events);
+    // Each event is dispatched as soon as its frame is decoded; a handler that ends, stops or
+    // restarts the connection closes the client, which drops the frames after it.
+    socketIo_.poll(dispatchEvent);
     confirmChat();
-    bool ended = false;
-    for (auto& event : events) {
-        dispatch(event);
-        ended = state_ == State::Ended || state_ == State::Replaced;
-        if (ended) break;
-    }
-    events.clear();
-    eventBuffer = std::move(events);
-    if (ended) return;
+    if (state_ == State::Ended || state_ == State::Replaced) return;
 
     if (state_ == State::Bootstrapping && clock->now() >= bootstrapDeadline) {
         for (const char* name : {"MyCharacter", "Characters", "Music"}) queueWorldState(name);
@@ -138,20 +131,26 @@ void GameConnection::dispatch(SocketIoEvent& event) {
         case SocketIoEventKind::Event: break;
     }
 
-    if (event.name == "resultRedirect") {
+    const std::string_view name = event.name;
+    if (name == "resultRedirect") {
         onRedirect(event);
         return;
     }
-    if (event.name == "resultSessionReplaced") {
+    if (name == "resultSessionReplaced") {
         onSessionReplaced(event.data);
         return;
     }
-    if (event.name == "resultWorldState_MyCharacter" && state_ == State::Bootstrapping && !myCharacterSeen) {
+    if (name == "resultWorldState_MyCharacter" && state_ == State::Bootstrapping && !myCharacterSeen) {
         myCharacterSeen = true;
         bootstrapDeadline = clock->now() + kBootstrapRefreshMs;
     }
-    if (const auto it = handlers.find(event.name); it != handlers.end() && it->second) {
-        it->second(event.data);
+    // Bursts of one name are common (position updates), so the last handler found is tried first.
+    if (lastHandler == nullptr || lastHandler->first != name) {
+        const auto it = handlers.find(event.name);
+        lastHandler = it == handlers.end() ? nullptr : &*it;
+    }
+    if (lastHandler != nullptr && lastHandler->second) {
+        lastHandler->second(event.data);
         return;
     }
     if (++unhandledCounts[event.name] == 1)

@@ -6,6 +6,8 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "core/Clock.h"
@@ -46,6 +48,9 @@ public:
     void stop();
     // Queues one request; false and nothing queued unless socket.io is connected.
     bool send(const std::string& name, const json& payload);
+    // Handles what arrived since the last pump in order, each event as soon as its frame is
+    // decoded; a handler that ends, stops or restarts the connection is the last to see an event
+    // of that connection. Then sends what the throttle releases.
     void pump();
     // The owner's world model is complete: bootstrapping becomes in world.
     void enterWorld();
@@ -91,7 +96,9 @@ private:
     SendThrottle throttle;
     std::optional<Session> session;
     State state_ = State::Idle;
-    std::map<std::string, Handler> handlers;
+    std::unordered_map<std::string, Handler> handlers;
+    // The entry of the last event name dispatched; entries are never erased, and a rehash keeps them in place.
+    const std::pair<const std::string, Handler>* lastHandler = nullptr;
     std::map<std::string, int> unhandledCounts;
     std::map<std::string, std::int64_t> sentCounts;
     std::string redirectUrl_, redirectReason_, redirectMessage_, redirectMinVersion_;
@@ -108,8 +115,8 @@ private:
     std::int64_t lastQueuedAbilityUse_ = 0;
     std::int64_t lastSentAbilityUse_ = 0;
     std::deque<std::int64_t> pendingAbilityUses;
-    // The events of one pump; kept between pumps so that a busy frame does not allocate.
-    std::vector<SocketIoEvent> eventBuffer;
+    // dispatch, made once so that a pump does not build it again.
+    SocketIoClient::EventHandler dispatchEvent;
 };
 
 }  // namespace talmire::net

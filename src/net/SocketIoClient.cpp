@@ -32,6 +32,7 @@ std::string SocketIoClient::socketUrl(const std::string& serverUrl) {
 
 void SocketIoClient::connect(const Session& session) {
     if (state_ != State::Idle) transport->close();
+    dropReceived();
     state_ = State::Connecting;
     pingSpan_ = 0;
     lastPingMs = clock->now();
@@ -49,6 +50,12 @@ void SocketIoClient::closeIfOpen() {
     if (state_ == State::Idle) return;
     transport->close();
     state_ = State::Idle;
+    dropReceived();
+}
+
+void SocketIoClient::dropReceived() {
+    received.clear();
+    nextReceived = 0;
 }
 
 bool SocketIoClient::emit(const std::string& name, const json& payload) {
@@ -61,9 +68,10 @@ std::int64_t SocketIoClient::boundedPingSpan(std::int64_t interval, std::int64_t
     return std::clamp(interval, kMinPingMs, kMaxPingMs) + std::clamp(timeout, kMinPingMs, kMaxPingMs);
 }
 
-void SocketIoClient::fail(const std::string& reason, std::vector<SocketIoEvent>& out) {
+void SocketIoClient::fail(std::string reason, const EventHandler& handle) {
     closeIfOpen();
-    out.push_back({SocketIoEventKind::Lost, reason, nullptr, nullptr});
+    SocketIoEvent lost{SocketIoEventKind::Lost, std::move(reason), nullptr, nullptr};
+    handle(lost);
 }
 
 std::vector<SocketIoEvent> SocketIoClient::poll() {
@@ -74,80 +82,118 @@ std::vector<SocketIoEvent> SocketIoClient::poll() {
 
 void SocketIoClient::poll(std::vector<SocketIoEvent>& out) {
     out.clear();
-    received.clear();
-    transport->pollInto(received);
-    drain(out);
-    received.clear();
-    if (state_ == State::Idle) return;
-    if (state_ == State::Connecting && clock->now() - lastPingMs >= kOpenPacketWaitMs)
-        fail(kNoOpenPacket, out);
-    else if (pingSpan_ > 0 && clock->now() - lastPingMs >= pingSpan_)
-        fail("no ping within pingInterval + pingTimeout", out);
+    poll([&out](SocketIoEvent& event) { out.push_back(std::move(event)); });
 }
 
-void SocketIoClient::drain(std::vector<SocketIoEvent>& out) {
-    for (auto& event : received) {
-        if (state_ == State::Idle) return;  // whatever came after the end is dropped
+void SocketIoClient::poll(const EventHandler& handle) {
+    if (nextReceived == received.size()) dropReceived();
+    transport->pollInto(received);
+    // Reused by every frame of this poll, so that an event's name and text keep their
+    // allocations from one event to the next. Local, so that a nested poll has its own.
+    DecodedFrame frame;
+    SocketIoEvent current;
+    // A handler may close, reconnect or poll again: each of those empties or shortens
+    // `received`, so the loop reads the index afresh and keeps no reference across a handler.
+    while (nextReceived < received.size()) {
+        if (state_ == State::Idle) {  // whatever came after the end is dropped
+            dropReceived();
+            break;
+        }
+        TransportEvent& event = received[nextReceived++];
         if (event.kind == TransportEventKind::Closed) {
-            fail(event.text, out);
-            return;
+            fail(std::move(event.text), handle);
+            break;
         }
         if (event.kind == TransportEventKind::Binary) {
             core::log(core::kWarn, "socket.io: binary frame ignored");
             continue;
         }
-        auto frame = handleEnginePacket(event.text);
-        if (!frame) {
-            core::log(core::kWarn, "socket.io: undecodable frame ignored: " + frame.error());
+        auto decoded = decodeEnginePacket(event.text, frame);
+        std::string().swap(event.text);  // freed now, while its bytes are still in the cache
+        if (!decoded) {
+            core::log(core::kWarn, "socket.io: undecodable frame ignored: " + decoded.error());
             continue;
         }
-        handleFrame(std::move(*frame), out);
+        handleFrame(frame, current, handle);
     }
+    if (nextReceived == received.size()) dropReceived();
+    if (state_ == State::Idle) return;
+    if (state_ == State::Connecting && clock->now() - lastPingMs >= kOpenPacketWaitMs)
+        fail(kNoOpenPacket, handle);
+    else if (pingSpan_ > 0 && clock->now() - lastPingMs >= pingSpan_)
+        fail("no ping within pingInterval + pingTimeout", handle);
 }
 
-void SocketIoClient::handleFrame(DecodedFrame&& frame, std::vector<SocketIoEvent>& out) {
+void SocketIoClient::handleFrame(DecodedFrame& frame, SocketIoEvent& event, const EventHandler& handle) {
+    // The event trades its texts with the frame's, so the frame keeps buffers for the next decode.
     switch (frame.kind) {
         case FrameKind::EngineOpen:  // engine.io open
             // A session opens once; a second open packet leaves both ends unsure of its state.
-            if (state_ != State::Connecting) return fail(kSecondOpenPacket, out);
+            if (state_ != State::Connecting) return fail(kSecondOpenPacket, handle);
             ++frameCount_;
             pingSpan_ = boundedPingSpan(frame.pingInterval, frame.pingTimeout);
             lastPingMs = clock->now();
             state_ = State::EngineOpen;
             transport->send(socketIoConnectPacket(core::clientVersion()));
-            break;
-        case FrameKind::EngineClose: fail("server closed the engine.io session", out); break;
+            return;
+        case FrameKind::EngineClose: return fail("server closed the engine.io session", handle);
         case FrameKind::Ping:  // ping
             ++frameCount_;
             lastPingMs = clock->now();
             transport->send("3");
-            break;
+            return;
         case FrameKind::Pong:
-        case FrameKind::Noop: break;
+        case FrameKind::Noop: return;
         case FrameKind::Connect:  // socket.io connect
             ++frameCount_;
             state_ = State::Connected;
-            out.push_back({SocketIoEventKind::Connected, {}, nullptr, nullptr});
+            event.kind = SocketIoEventKind::Connected;
+            event.name.clear();
+            event.data = nullptr;
             break;
         case FrameKind::Disconnect:
             closeIfOpen();
-            out.push_back({SocketIoEventKind::Disconnected, {}, nullptr, nullptr});
+            event.kind = SocketIoEventKind::Disconnected;
+            event.name.clear();
+            event.data = nullptr;
             break;
         case FrameKind::Event:
             ++frameCount_;
-            out.push_back({SocketIoEventKind::Event, std::move(frame.name), std::move(frame.data), std::move(frame.extra)});
-            break;
+            event.kind = SocketIoEventKind::Event;
+            event.name.swap(frame.name);
+            event.data.swap(frame.data);
+            event.extra.swap(frame.extra);
+            handle(event);
+            return;
         case FrameKind::ConnectError:
             closeIfOpen();
-            out.push_back({SocketIoEventKind::Refused, {}, std::move(frame.data), nullptr});
+            event.kind = SocketIoEventKind::Refused;
+            event.name.clear();
+            event.data.swap(frame.data);
             break;
-        default: break;
+        default: return;
     }
+    event.extra = nullptr;
+    handle(event);
 }
 
 std::expected<DecodedFrame, std::string> SocketIoClient::handleEnginePacket(const std::string& text) {
-    if (text.empty()) return std::unexpected("empty frame");
     DecodedFrame frame;
+    if (auto decoded = decodeEnginePacket(text, frame); !decoded) return std::unexpected(std::move(decoded.error()));
+    return frame;
+}
+
+std::expected<DecodedFrame, std::string> SocketIoClient::handleSocketIoPacket(const std::string& text) {
+    DecodedFrame frame;
+    if (auto decoded = decodeSocketIoPacket(text, frame); !decoded) return std::unexpected(std::move(decoded.error()));
+    return frame;
+}
+
+std::expected<void, std::string> SocketIoClient::decodeEnginePacket(const std::string& text, DecodedFrame& frame) {
+    if (text.empty()) return std::unexpected("empty frame");
+    frame.sid.clear();
+    frame.pingInterval = 0;
+    frame.pingTimeout = 0;
     switch (text[0]) {
         case '0': {
             auto parsed = parseFrameJson(std::string_view(text).substr(1));
@@ -160,22 +206,21 @@ std::expected<DecodedFrame, std::string> SocketIoClient::handleEnginePacket(cons
             frame.sid = std::move(*sid);
             frame.pingInterval = *interval;
             frame.pingTimeout = *timeout;
-            return frame;
+            return {};
         }
-        case '1': frame.kind = FrameKind::EngineClose; return frame;
-        case '2': frame.kind = FrameKind::Ping; return frame;
-        case '3': frame.kind = FrameKind::Pong; return frame;
-        case '4': return handleSocketIoPacket(text);
-        case '6': frame.kind = FrameKind::Noop; return frame;
+        case '1': frame.kind = FrameKind::EngineClose; return {};
+        case '2': frame.kind = FrameKind::Ping; return {};
+        case '3': frame.kind = FrameKind::Pong; return {};
+        case '4': return decodeSocketIoPacket(text, frame);
+        case '6': frame.kind = FrameKind::Noop; return {};
         default: return std::unexpected("unsupported engine.io packet type");
     }
 }
 
-std::expected<DecodedFrame, std::string> SocketIoClient::handleSocketIoPacket(const std::string& text) {
+std::expected<void, std::string> SocketIoClient::decodeSocketIoPacket(const std::string& text, DecodedFrame& frame) {
     if (text.size() < 2) return std::unexpected("socket.io packet without a type");
-    DecodedFrame frame;
     const char type = text[1];
-    if (type == '2' && parseStringEvent(text, frame)) return frame;
+    if (type == '2' && parseStringEvent(text, frame)) return {};
     const std::string_view body = std::string_view(text).substr(2);
     switch (type) {
         case '0': {
@@ -185,9 +230,9 @@ std::expected<DecodedFrame, std::string> SocketIoClient::handleSocketIoPacket(co
                 if (!parsed) return std::unexpected(parsed.error());
                 if (auto sid = core::readStringField(*parsed, "sid", "")) frame.sid = std::move(*sid);
             }
-            return frame;
+            return {};
         }
-        case '1': frame.kind = FrameKind::Disconnect; return frame;
+        case '1': frame.kind = FrameKind::Disconnect; return {};
         case '2': {
             auto parsed = parseFrameJson(body);
             if (!parsed) return std::unexpected(parsed.error());
@@ -196,16 +241,17 @@ std::expected<DecodedFrame, std::string> SocketIoClient::handleSocketIoPacket(co
                 return std::unexpected("socket.io event is not [\"name\", ...]");
             frame.kind = FrameKind::Event;
             frame.name = std::move(value[0].get_ref<std::string&>());
-            if (value.size() > 1) frame.data = std::move(value[1]);
-            if (value.size() > 2) frame.extra = std::move(value[2]);
-            return frame;
+            frame.data = value.size() > 1 ? std::move(value[1]) : json();
+            frame.extra = value.size() > 2 ? std::move(value[2]) : json();
+            return {};
         }
         case '4': {
             frame.kind = FrameKind::ConnectError;
+            frame.data = nullptr;
             if (!body.empty()) {
                 if (auto parsed = parseFrameJson(body)) frame.data = std::move(*parsed);
             }
-            return frame;
+            return {};
         }
         default: return std::unexpected("unsupported socket.io packet type");
     }

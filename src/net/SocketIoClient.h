@@ -1,7 +1,9 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <expected>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -47,8 +49,17 @@ public:
     void closeTransport();
     // Sends one event packet; false and nothing sent unless connected.
     bool emit(const std::string& name, const json& payload);
-    // Drains the transport, decodes, answers pings and checks the ping timeout. `out` is
-    // cleared first; an owner that passes the same vector every frame reuses its capacity.
+    // Receives each event of a poll as soon as its frame is decoded; it may keep nothing but
+    // what it moves out of the event.
+    using EventHandler = std::function<void(SocketIoEvent&)>;
+
+    // Drains the transport one frame at a time: decodes it, answers a ping at once, hands an
+    // event to `handle` while the frame is still in the cache, and then goes on to the next
+    // frame; checks the ping timeout at the end. A handler that closes or reconnects the
+    // client ends the poll: the frames still undecoded came from the old connection and are
+    // dropped. A handler that polls again goes on with the frames after its own, in order.
+    void poll(const EventHandler& handle);
+    // The same, every event collected into `out` (cleared first) before any is handled.
     void poll(std::vector<SocketIoEvent>& out);
     std::vector<SocketIoEvent> poll();
 
@@ -65,10 +76,15 @@ public:
     static std::expected<DecodedFrame, std::string> handleSocketIoPacket(const std::string& text);
 
 private:
-    void fail(const std::string& reason, std::vector<SocketIoEvent>& out);
+    void fail(std::string reason, const EventHandler& handle);
     void closeIfOpen();
-    void drain(std::vector<SocketIoEvent>& out);
-    void handleFrame(DecodedFrame&& frame, std::vector<SocketIoEvent>& out);
+    void dropReceived();
+    void handleFrame(DecodedFrame& frame, SocketIoEvent& event, const EventHandler& handle);
+    // handleEnginePacket and handleSocketIoPacket into a frame that may hold an earlier frame's
+    // values: every member the frame's kind gives is set, and data and extra are meaningful for
+    // events and connect errors only.
+    static std::expected<void, std::string> decodeEnginePacket(const std::string& text, DecodedFrame& frame);
+    static std::expected<void, std::string> decodeSocketIoPacket(const std::string& text, DecodedFrame& frame);
 
     SocketTransport* transport;
     const core::Clock* clock;
@@ -76,8 +92,10 @@ private:
     std::int64_t pingSpan_ = 0;
     std::int64_t lastPingMs = 0;
     std::int64_t frameCount_ = 0;
-    // The transport's events of the current poll; kept between polls for its capacity.
+    // The transport's events not yet handled, from `nextReceived` on; kept between polls for
+    // its capacity. Emptied whenever the connection closes or opens again.
     std::vector<TransportEvent> received;
+    std::size_t nextReceived = 0;
 };
 
 }  // namespace talmire::net

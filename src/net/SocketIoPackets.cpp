@@ -135,16 +135,14 @@ std::size_t scanJsonString(const std::string& text, std::size_t pos, std::string
 
 bool parseStringEvent(const std::string& text, DecodedFrame& out) {
     if (text.size() <= 2 || text[2] != '[') return false;
-    std::string name;
-    const std::size_t afterName = scanJsonString(text, 3, name);
+    // Scanned straight into `out`, so that a frame decoded again keeps its texts' allocations.
+    const std::size_t afterName = scanJsonString(text, 3, out.name);
     if (afterName == std::string::npos || afterName >= text.size() || text[afterName] != ',') return false;
-    std::string value;
-    const std::size_t afterValue = scanJsonString(text, afterName + 1, value);
+    if (!out.data.is_string()) out.data = json::string_t();
+    const std::size_t afterValue = scanJsonString(text, afterName + 1, out.data.get_ref<json::string_t&>());
     if (afterValue == std::string::npos || afterValue + 1 != text.size() || text[afterValue] != ']')
         return false;
     out.kind = FrameKind::Event;
-    out.name = std::move(name);
-    out.data = std::move(value);
     out.extra = nullptr;
     return true;
 }

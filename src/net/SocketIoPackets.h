@@ -48,7 +48,8 @@ inline constexpr int kMaxFrameJsonDepth = core::kMaxJsonDepth;
 std::size_t scanJsonString(const std::string& text, std::size_t pos, std::string& out);
 
 // The fast path for the commonest event frame: 42["name","text"] written without blanks.
-// On success fills out.kind, name and data (a JSON string); on false nothing is decided.
+// On success fills out.kind, name, data (a JSON string) and extra (null); on false out.name and
+// out.data are left unspecified.
 bool parseStringEvent(const std::string& text, DecodedFrame& out);
 
 // Parses the JSON part of a frame, refusing values nested deeper than kMaxFrameJsonDepth.

@@ -29,11 +29,17 @@ TEST(JsonFields, BoundedParseRefusesDeepNestingOnly) {
         {std::string(70000, '['), "JSON nested too deeply"},
         {"[" + quotedBrackets + "]", "ok"},  // brackets inside strings, past an escaped quote
         {"[1,]", "invalid JSON"},
+        // A fault before the deep part still reads as too deep, as the bracket count says.
+        {"[1,]" + nested(kMaxJsonDepth + 1), "JSON nested too deeply"},
+        {nested(kMaxJsonDepth) + "]", "invalid JSON"},
     };
     for (const auto& c : cases) {
         const auto parsed = parseBoundedJson(c.text);
         EXPECT_EQ(parsed ? std::string("ok") : parsed.error(), c.out) << c.text.substr(0, 40);
     }
+    // What it builds is what the plain parse builds.
+    const std::string text = R"({"a":[1,-2,3.5,"x\u00e9",true,false,null,{}],"b":{"c":[[]],"d":18446744073709551615}})";
+    EXPECT_EQ(parseBoundedJson(text).value(), json::parse(text));
 }
 
 TEST(JsonFields, FindFieldOnlyOnObjects) {

@@ -37,6 +37,23 @@ TEST(ObjectReader, NullMembersReadAsMissing) {
     EXPECT_EQ(reader.error(), "missing 's'");
 }
 
+TEST(ObjectReader, FindsMembersOfSmallAndLargeObjects) {
+    // Small objects are scanned and large ones looked up: both find the same members, keys that
+    // differ only in length or in their last byte included.
+    for (int extra : {0, 12}) {
+        json value = json::parse(R"({"x": 1, "xy": 2, "character_id": "c-7", "characteR_id": 3, "gone": null})");
+        for (int i = 0; i < extra; ++i) value["k" + std::to_string(i)] = i;
+        const ObjectReader reader(value, "thing");
+        ASSERT_NE(reader.find("x"), nullptr) << extra;
+        EXPECT_EQ(*reader.find("x"), 1) << extra;
+        EXPECT_EQ(*reader.find("xy"), 2) << extra;
+        EXPECT_EQ(*reader.find("character_id"), "c-7") << extra;
+        EXPECT_EQ(*reader.find("characteR_id"), 3) << extra;
+        for (const char* absent : {"gone", "y", "", "character_i", "character_idx"})
+            EXPECT_EQ(reader.find(absent), nullptr) << extra << " " << absent;
+    }
+}
+
 TEST(ObjectReader, ValueThatIsNotAnObjectGivesItsContext) {
     for (const char* text : {"[]", "\"x\"", "null", "3"}) {
         const json value = json::parse(text);

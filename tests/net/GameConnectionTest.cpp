@@ -12,6 +12,9 @@ using testsupport::FakeClock;
 using testing::FakeTransport;
 using testing::kOpen;
 
+// An event frame of the name "resultStep" carrying `step`.
+std::string stepFrame(const char* step) { return R"(42["resultStep",")" + std::string(step) + R"("])"; }
+
 class GameConnectionTest : public ::testing::Test {
 protected:
     GameConnectionTest() {
@@ -299,6 +302,64 @@ TEST_F(GameConnectionTest, HandlersGetDataAndUnhandledNamesAreLoggedOnce) {
     transport.text(R"(42["resultZone",{}])");
     pumpQuiet();
     EXPECT_EQ(received, "replaced");
+}
+
+TEST_F(GameConnectionTest, EventsAreHandledInOrderAsTheirFramesArrive) {
+    startConnected();
+    transport.takeSent();
+    std::vector<std::string> seen;
+    connection.on("resultStep", [&](const json& data) {
+        seen.push_back(data.get<std::string>());
+        // The pong to the ping queued after this event has not gone out yet.
+        if (data == "b") EXPECT_TRUE(transport.takeSent().empty());
+        // A handler that pumps again goes on with the frames after its own.
+        if (data == "c") connection.pump();
+    });
+    for (const char* step : {"a", "b"}) transport.text(stepFrame(step));
+    transport.text("2");
+    for (const char* step : {"c", "d", "e"}) transport.text(stepFrame(step));
+    pumpQuiet();
+    EXPECT_EQ(seen, (std::vector<std::string>{"a", "b", "c", "d", "e"}));
+    EXPECT_EQ(transport.takeSent(), std::vector<std::string>{"3"});
+
+    transport.text(R"(42["resultStep","f"])");
+    pumpQuiet();
+    EXPECT_EQ(seen.back(), "f");
+    EXPECT_EQ(seen.size(), 6u);
+}
+
+TEST_F(GameConnectionTest, AHandlerThatStopsOrRestartsTheConnectionSeesNoLaterEvent) {
+    struct Case {
+        const char* what;
+        bool restart;
+    } cases[] = {{"stop", false}, {"stop and start again", true}};
+    for (const auto& c : cases) {
+        startConnected();
+        std::vector<std::string> seen;
+        connection.on("resultStep", [&](const json& data) {
+            seen.push_back(data.get<std::string>());
+            if (data != "stop") return;
+            connection.stop();
+            if (c.restart) connection.start(session);
+        });
+        for (const char* step : {"a", "stop", "late"}) transport.text(stepFrame(step));
+        transport.text("2");
+        pumpQuiet();
+        EXPECT_EQ(seen, (std::vector<std::string>{"a", "stop"})) << c.what;
+        // The frames after the stop came from the closed connection: they are gone, the ping unanswered.
+        pumpQuiet();
+        EXPECT_EQ(seen.size(), 2u) << c.what;
+        for (const auto& frame : transport.takeSent()) EXPECT_NE(frame, "3") << c.what;
+        if (c.restart) {
+            EXPECT_EQ(connection.state(), GameConnection::State::Starting) << c.what;
+            handshake();
+            EXPECT_EQ(connection.state(), GameConnection::State::Bootstrapping) << c.what;
+        } else {
+            EXPECT_EQ(connection.state(), GameConnection::State::Idle) << c.what;
+        }
+        connection.stop();
+        transport.takeSent();
+    }
 }
 
 TEST_F(GameConnectionTest, AbilitySequenceNumbers) {

@@ -281,6 +281,38 @@ TEST_F(SocketIoClientTest, EventCarriesDataAndExtra) {
     EXPECT_EQ(events[0].extra, json({{"reason", "full"}}));
 }
 
+TEST_F(SocketIoClientTest, AHandlerSeesEachEventWithNothingLeftFromTheOneBefore) {
+    // The handler's event and the decoder's frame are reused within a poll; nothing of an
+    // earlier event may show through in a later one.
+    struct Case {
+        const char* frame;
+        SocketIoEventKind kind;
+        const char* name;
+        json data;
+        json extra;
+    } cases[] = {
+        {R"(42["a","hi",{"x":1}])", SocketIoEventKind::Event, "a", "hi", json{{"x", 1}}},
+        {R"(42["b"])", SocketIoEventKind::Event, "b", nullptr, nullptr},
+        {R"(42["c","text"])", SocketIoEventKind::Event, "c", "text", nullptr},
+        {R"(42["dd",{"k":2}])", SocketIoEventKind::Event, "dd", json{{"k", 2}}, nullptr},
+        {R"(42["e","again",[3]])", SocketIoEventKind::Event, "e", "again", json{3}},
+        {R"(42["f","last"])", SocketIoEventKind::Event, "f", "last", nullptr},
+        {"44", SocketIoEventKind::Refused, "", nullptr, nullptr},
+    };
+    connectFully();
+    for (const auto& c : cases) transport.text(c.frame);
+    std::vector<SocketIoEvent> seen;
+    client.poll([&seen](SocketIoEvent& event) { seen.push_back(event); });
+    ASSERT_EQ(seen.size(), std::size(cases));
+    for (std::size_t i = 0; i < seen.size(); ++i) {
+        const auto& c = cases[i];
+        EXPECT_EQ(seen[i].kind, c.kind) << c.frame;
+        EXPECT_EQ(seen[i].name, c.name) << c.frame;
+        EXPECT_EQ(seen[i].data, c.data) << c.frame;
+        EXPECT_EQ(seen[i].extra, c.extra) << c.frame;
+    }
+}
+
 TEST_F(SocketIoClientTest, DisconnectIsPoliteOnlyWhenConnected) {
     connectFully();
     client.disconnect();
