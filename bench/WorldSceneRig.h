@@ -27,6 +27,23 @@
 
 namespace talmire::bench {
 
+// The App of the world benchmarks: a window without vsync, the UI art, a silent mixer, and an
+// asset store of its own in `dir`.
+inline auto makeBenchApp(const char* title, testsupport::FakeClock& clock, const std::filesystem::path& dir) {
+    app::AppConfig config;
+    config.title = title;
+    config.vsync = false;
+    config.assetsDir = std::filesystem::path(TALMIRE_SOURCE_DIR) / "assets_ui";
+    config.clock = &clock;
+    config.audioBackendFactory = [] { return std::make_unique<audio::NullBackend>(); };
+    assets::AssetStoreConfig appStore;
+    appStore.cacheDir = dir / "app-cache";
+    appStore.shippedDir = dir / "app-shipped";
+    appStore.clock = &clock;
+    config.assetStore = appStore;
+    return app::App::create(std::move(config));
+}
+
 class WorldSceneRig {
 public:
     static constexpr int kCharacters = 200;
@@ -63,18 +80,7 @@ public:
             return;
         }
 
-        app::AppConfig config;
-        config.title = title;
-        config.vsync = false;
-        config.assetsDir = std::filesystem::path(TALMIRE_SOURCE_DIR) / "assets_ui";
-        config.clock = &clock;
-        config.audioBackendFactory = [] { return std::make_unique<audio::NullBackend>(); };
-        assets::AssetStoreConfig appStore;
-        appStore.cacheDir = dir->path() / "app-cache";
-        appStore.shippedDir = dir->path() / "app-shipped";
-        appStore.clock = &clock;
-        config.assetStore = appStore;
-        auto created = app::App::create(std::move(config));
+        auto created = makeBenchApp(title, clock, dir->path());
         if (!created) {
             error = created.error();
             return;

@@ -14,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+#include "WorldSceneRig.h"
 #include "app/App.h"
 #include "app/Services.h"
 #include "app/SessionFeed.h"
@@ -31,7 +32,6 @@
 #include "app/world/GameSession.h"
 #include "app/world/WorldScene.h"
 #include "app/world/ZoneArt.h"
-#include "audio/NullBackend.h"
 #include "core/ServerSelection.h"
 #include "game/ChatLog.h"
 #include "game/Guild.h"
@@ -86,18 +86,7 @@ struct Bench {
             return;
         }
         dir = std::make_unique<testsupport::TempDir>(std::move(*made));
-        app::AppConfig config;
-        config.title = "Talmire panel refresh";
-        config.vsync = false;
-        config.assetsDir = std::filesystem::path(TALMIRE_SOURCE_DIR) / "assets_ui";
-        config.clock = &clock;
-        config.audioBackendFactory = [] { return std::make_unique<audio::NullBackend>(); };
-        assets::AssetStoreConfig appStore;
-        appStore.cacheDir = dir->path() / "app-cache";
-        appStore.shippedDir = dir->path() / "app-shipped";
-        appStore.clock = &clock;
-        config.assetStore = appStore;
-        auto created = app::App::create(std::move(config));
+        auto created = bench::makeBenchApp("Talmire panel refresh", clock, dir->path());
         if (!created) {
             error = created.error();
             return;
