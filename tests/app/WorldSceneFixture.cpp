@@ -71,9 +71,12 @@ void WorldSceneTest::frames(int count) {
 
 bool WorldSceneTest::stepUntil(const std::function<bool()>& done, std::chrono::milliseconds limit,
                                std::int64_t frameMs) {
-    const auto deadline = std::chrono::steady_clock::now() + limit;
+    // Frames are paced, so the scene's clock never runs ahead of real time; on a loaded machine it
+    // falls behind. Giving up only once the scene's clock has covered the limit too means a wait
+    // for a time on that clock cannot run out first.
+    const std::int64_t sceneDeadline = clock.now() + limit.count();
     while (!done()) {
-        if (std::chrono::steady_clock::now() > deadline) return false;
+        if (clock.now() >= sceneDeadline) return false;
         step(*app, frameMs);
     }
     return true;

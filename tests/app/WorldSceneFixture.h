@@ -55,8 +55,9 @@ protected:
     void step(App& app, std::int64_t ms = 40) override;
     // Runs `count` paced frames.
     void frames(int count);
-    // Runs frames of `frameMs` until `done` holds; false after `limit`. Longer frames suit a wait
-    // for many seconds on the scene's clock, which short ones let fall behind real time.
+    // Runs frames of `frameMs` until `done` holds; false once `limit` has passed on the scene's
+    // clock, and so in real time too. Longer frames make a wait for many seconds on the scene's
+    // clock take fewer frames.
     bool stepUntil(const std::function<bool()>& done, std::chrono::milliseconds limit = kLimit,
                    std::int64_t frameMs = 40);
 
