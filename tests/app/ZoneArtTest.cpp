@@ -59,6 +59,23 @@ protected:
         return true;
     }
 
+    // The server keeps the tilemap's next request until release().
+    void holdTilemap(const std::string& path) {
+        auto held = server->respond({{"method", "GET"}, {"path", "/client-assets/dev/" + path}, {"action", "hold"}});
+        ASSERT_TRUE(held) << held.error();
+    }
+    // Lets the held request through once it has reached the server.
+    void release() {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        for (;;) {
+            auto released = server->call("POST", "/__test/release");
+            ASSERT_TRUE(released) << released.error();
+            if (released->body.find("\"released\":1") != std::string::npos) return;
+            ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "the request never reached the server";
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+    }
+
     static game::Zone zone(std::string id, std::string tilemap) {
         game::Zone z;
         z.id = std::move(id);
@@ -114,19 +131,24 @@ TEST_F(ZoneArtTest, AFailedGroundDoesNotOutliveItsPath) {
     world.currentZoneId = "bog";
     ASSERT_TRUE(updateUntil([&] { return zoneArt->isReady(); }));  // failed counts as ready
 
+    // Each good tilemap is held by the server until the ground has been seen waiting for it.
+    holdTilemap("data/ground/mistvale.json");
     world.zones.push_back(zone("mistvale", "data/ground/mistvale.json"));
     world.currentZoneId = "mistvale";
     zoneArt->update(world);
     EXPECT_FALSE(zoneArt->isReady()) << "the new zone's ground is still on its way";
+    release();
     ASSERT_TRUE(updateUntil([&] { return zoneArt->isReady(); }));
     EXPECT_NE(zoneArt->textures().get(std::string("img/ground/mistvale_atlas.png"), std::nullopt), nullptr);
 
     // Back to the broken ground, then the same zone's record names a good one.
     world.currentZoneId = "bog";
     ASSERT_TRUE(updateUntil([&] { return zoneArt->isReady(); }));
+    holdTilemap("data/ground/mistvale_copy.json");
     world.zones.push_back(zone("bog", "data/ground/mistvale_copy.json"));
     zoneArt->update(world);
     EXPECT_FALSE(zoneArt->isReady()) << "the new path's ground is still on its way";
+    release();
     ASSERT_TRUE(updateUntil([&] { return zoneArt->isReady(); }));
 }
 
