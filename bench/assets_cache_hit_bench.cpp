@@ -2,7 +2,8 @@
 // store worker, beside the floor: one thread reading the same files and hashing them with
 // OpenSSL's SHA-256, in the same process. Also with the jobs run on the benchmark's own thread
 // (workers 0) and with four workers. The store and its index are made once per benchmark; each
-// iteration evicts the entries (untimed) so that the next one fetches every file again.
+// iteration evicts the entries (untimed) so that the next one fetches every file again. Each is
+// repeated, interleaved with the others; the goal compares the medians.
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>
@@ -15,6 +16,7 @@
 #include <fstream>
 #include <memory>
 #include <random>
+#include <semaphore>
 #include <string>
 #include <thread>
 #include <vector>
@@ -35,6 +37,9 @@ using namespace talmire;
 
 constexpr int kFiles = 5000;
 constexpr std::size_t kFileBytes = 8 * 1024;
+// Compare the medians: a new store's worker thread lands on whichever core is free, and on this
+// virtual machine one core can run a fifth slower than another for a while.
+constexpr int kRepetitions = 6;
 
 class NoNetwork final : public net::HttpClient {
 public:
@@ -64,6 +69,12 @@ const fs::path& warmCache() {
             index.put(relativePath(i), {{"t1"}, "", "", assets::fileSha256(bytes)});
         }
         index.save();
+        // The files are written back before anything is timed: the kernel's write-back of 40 MB
+        // just written would otherwise run beside whichever benchmark comes first.
+        if (const int folder = ::open(made->path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); folder >= 0) {
+            ::syncfs(folder);
+            ::close(folder);
+        }
         return std::move(*made);
     }();
     return dir.path();
@@ -142,10 +153,20 @@ void CacheHits(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * kFiles);
     state.SetBytesProcessed(state.iterations() * kFiles * static_cast<std::int64_t>(kFileBytes));
 }
-BENCHMARK(CacheHits)->ArgName("workers")->Arg(0)->Arg(1)->Arg(4)->Unit(benchmark::kMillisecond)->UseManualTime();
+BENCHMARK(CacheHits)
+    ->ArgName("workers")
+    ->Arg(0)
+    ->Arg(1)
+    ->Arg(4)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Repetitions(kRepetitions);
 
 // The floor: what reading and hashing the same files costs one thread, with OpenSSL's
-// SHA-256 (the CPU's SHA instructions where there are any) and 64 KiB reads.
+// SHA-256 (the CPU's SHA instructions where there are any) and 64 KiB reads. The thread is one
+// of its own, started for the run as a store's worker is, and its time is taken on it: on this
+// virtual machine one core can run a fifth slower than another for a while, and the floor then
+// lands on whichever core is free just as the worker does.
 void OpenSslSha256OfTheSameFiles(benchmark::State& state) {
     const fs::path& root = warmCache();
     std::vector<std::string> files;
@@ -154,14 +175,10 @@ void OpenSslSha256OfTheSameFiles(benchmark::State& state) {
     EVP_MD_CTX* context = EVP_MD_CTX_new();
     std::vector<char> buffer(64 * 1024);
     std::array<unsigned char, EVP_MAX_MD_SIZE> digest{};
-    const bench::CpuCounters cpu;
-    for (auto _ : state) {
+    const auto hashAll = [&] {
         for (const auto& file : files) {
             const int descriptor = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
-            if (descriptor < 0) {
-                state.SkipWithError("cannot open a file");
-                break;
-            }
+            if (descriptor < 0) return false;
             EVP_DigestInit_ex(context, sha256, nullptr);
             ssize_t got = 0;
             while ((got = ::read(descriptor, buffer.data(), buffer.size())) > 0)
@@ -171,15 +188,56 @@ void OpenSslSha256OfTheSameFiles(benchmark::State& state) {
             ::close(descriptor);
             benchmark::DoNotOptimize(digest);
         }
+        return true;
+    };
+
+    std::binary_semaphore go(0), done(0);
+    std::atomic<bool> stop{false};
+    std::int64_t elapsed = 0;
+    bool failed = false;
+    std::thread hasher([&] {
+        for (;;) {
+            go.acquire();
+            if (stop.load()) return;
+            const std::int64_t start = nowNs();
+            failed = !hashAll();
+            elapsed = nowNs() - start;
+            done.release();
+        }
+    });
+    const bench::CpuCounters cpu;
+    for (auto _ : state) {
+        go.release();
+        done.acquire();
+        if (failed) {
+            state.SkipWithError("cannot open a file");
+            break;
+        }
+        state.SetIterationTime(static_cast<double>(elapsed) * 1e-9);
     }
     cpu.report(state);
+    stop.store(true);
+    go.release();
+    hasher.join();
     EVP_MD_CTX_free(context);
     EVP_MD_free(sha256);
     state.SetItemsProcessed(state.iterations() * kFiles);
     state.SetBytesProcessed(state.iterations() * kFiles * static_cast<std::int64_t>(kFileBytes));
 }
-BENCHMARK(OpenSslSha256OfTheSameFiles)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(OpenSslSha256OfTheSameFiles)->Unit(benchmark::kMillisecond)->UseManualTime()->Repetitions(kRepetitions);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    // The repetitions run interleaved in a random order, so that a slow spell of the machine
+    // falls on the store and on the floor alike; a flag given later on the command line wins.
+    std::vector<char*> args(argv, argv + argc);
+    static char interleaved[] = "--benchmark_enable_random_interleaving=true";
+    args.insert(args.begin() + 1, interleaved);
+    int count = static_cast<int>(args.size());
+    benchmark::Initialize(&count, args.data());
+    if (benchmark::ReportUnrecognizedArguments(count, args.data())) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
