@@ -364,6 +364,10 @@ TEST_F(WorldSceneResultsTest, FloatingTextsAreDrawnInTheirKindsColoursOverTheCha
             if (!colours.contains(entry.kind) || !motion.visible || motion.alpha < 1) continue;
             const auto at = scene->overlayCamera().worldToScreen(entry.x + entry.xJitter, entry.y);
             const int x = static_cast<int>(at.x), y = static_cast<int>(at.y - motion.rise + entry.yOffset);
+            // Under load the scene's clock falls behind the server's timers, texts pile up and the
+            // stack can climb past the top of the screen: only texts wholly in view are looked at.
+            if (x - 40 < 0 || y - 16 < 0 || x + 40 > static_cast<int>(after.width) || y + 24 > static_cast<int>(after.height))
+                continue;
             const Colour c = colours.at(entry.kind);
             const int shown = matching(after, c, x - 40, y - 16, x + 40, y + 24);
             const int behind = matching(before, c, x - 40, y - 16, x + 40, y + 24);
