@@ -3,7 +3,7 @@
 // inline spritesheet, shaped as the server sends them.
 #include <string>
 
-#include "game/Character.h"
+#include "game/world/Character.h"
 
 namespace talmire::bench {
 

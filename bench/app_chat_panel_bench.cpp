@@ -12,7 +12,7 @@
 
 #include "app/hud/ChatPanel.h"
 #include "app/hud/ChatView.h"
-#include "game/ChatLog.h"
+#include "game/social/ChatLog.h"
 #include "render/DrawList.h"
 #include "support/FakeClock.h"
 #include "support/TestWindow.h"

@@ -25,8 +25,8 @@
 #include "app/panels/EquipmentPanel.h"
 #include "app/panels/InventoryPanel.h"
 #include "app/panels/JournalPanel.h"
-#include "game/AbilityTargeting.h"
-#include "game/ChatLog.h"
+#include "game/combat/AbilityTargeting.h"
+#include "game/social/ChatLog.h"
 #include "ui/Panel.h"
 
 namespace {

@@ -25,7 +25,7 @@
 #include "app/hud/WarZoneHud.h"
 #include "app/world/ZoneArt.h"
 #include "render/DrawList.h"
-#include "game/World.h"
+#include "game/world/World.h"
 #include "support/FakeClock.h"
 #include "support/TempDir.h"
 #include "support/TestWindow.h"

@@ -6,10 +6,10 @@
 #include <string>
 
 #include "core/Clock.h"
-#include "game/AbilityTargeting.h"
-#include "game/Interaction.h"
-#include "game/TabTargetCycle.h"
-#include "game/World.h"
+#include "game/combat/AbilityTargeting.h"
+#include "game/world/Interaction.h"
+#include "game/combat/TabTargetCycle.h"
+#include "game/world/World.h"
 
 namespace {
 

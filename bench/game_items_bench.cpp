@@ -4,7 +4,7 @@
 #include <benchmark/benchmark.h>
 
 #include "core/JsonFields.h"
-#include "game/ItemMessages.h"
+#include "game/items/ItemMessages.h"
 
 namespace {
 

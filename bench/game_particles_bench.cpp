@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "game/ParticleSystem.h"
+#include "game/particles/ParticleSystem.h"
 
 namespace {
 

@@ -3,9 +3,9 @@
 #include <benchmark/benchmark.h>
 
 #include "GameServerFixtures.h"
-#include "game/Character.h"
-#include "game/MoveStep.h"
-#include "game/ZoneChange.h"
+#include "game/world/Character.h"
+#include "game/world/MoveStep.h"
+#include "game/world/ZoneChange.h"
 
 namespace {
 

@@ -2,8 +2,8 @@
 // same bytes in the same run; and the chat log taking lines once its tabs are full.
 #include <benchmark/benchmark.h>
 
-#include "game/ChatLog.h"
-#include "game/QuestRecords.h"
+#include "game/social/ChatLog.h"
+#include "game/social/QuestRecords.h"
 
 namespace {
 

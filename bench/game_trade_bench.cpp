@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "game/MarketModel.h"
-#include "game/MerchantModel.h"
+#include "game/items/MarketModel.h"
+#include "game/items/MerchantModel.h"
 
 namespace {
 

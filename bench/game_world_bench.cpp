@@ -8,7 +8,7 @@
 
 #include "GameServerFixtures.h"
 #include "core/Clock.h"
-#include "game/World.h"
+#include "game/world/World.h"
 
 namespace {
 

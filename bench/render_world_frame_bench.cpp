@@ -16,7 +16,7 @@
 
 #include "CpuTime.h"
 #include "assets/AssetStore.h"
-#include "game/World.h"
+#include "game/world/World.h"
 #include "render/PaperdollDrawer.h"
 #include "render/Renderer.h"
 #include "render/TextureCache.h"

@@ -11,8 +11,8 @@
 #include <memory>
 #include <string>
 
-#include "game/FloatingTexts.h"
-#include "game/World.h"
+#include "game/hud/FloatingTexts.h"
+#include "game/world/World.h"
 #include "render/Camera.h"
 #include "support/FakeClock.h"
 #include "ui/BuildWorldOverlay.h"

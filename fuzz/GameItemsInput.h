@@ -7,8 +7,8 @@
 #include <utility>
 
 #include "core/JsonFields.h"
-#include "game/ItemMessages.h"
-#include "game/LootState.h"
+#include "game/items/ItemMessages.h"
+#include "game/items/LootState.h"
 
 namespace talmire::game {
 

@@ -7,11 +7,11 @@
 #include <string_view>
 #include <vector>
 
-#include "game/Character.h"
-#include "game/MoveStep.h"
-#include "game/Spritesheet.h"
-#include "game/WorldState.h"
-#include "game/ZoneChange.h"
+#include "game/world/Character.h"
+#include "game/world/MoveStep.h"
+#include "game/world/Spritesheet.h"
+#include "game/world/WorldState.h"
+#include "game/world/ZoneChange.h"
 
 namespace talmire::game {
 

@@ -8,15 +8,15 @@
 #include <utility>
 
 #include "core/JsonFields.h"
-#include "game/ChatCommand.h"
-#include "game/ChatLog.h"
-#include "game/CollectionJournal.h"
-#include "game/Faction.h"
-#include "game/Guild.h"
-#include "game/PayloadText.h"
-#include "game/QuestDialogue.h"
-#include "game/QuestRecords.h"
-#include "game/TextRules.h"
+#include "game/social/ChatCommand.h"
+#include "game/social/ChatLog.h"
+#include "game/social/CollectionJournal.h"
+#include "game/social/Faction.h"
+#include "game/social/Guild.h"
+#include "game/records/PayloadText.h"
+#include "game/social/QuestDialogue.h"
+#include "game/social/QuestRecords.h"
+#include "game/records/TextRules.h"
 
 namespace talmire::game {
 

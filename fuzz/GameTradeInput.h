@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "core/JsonFields.h"
-#include "game/MarketModel.h"
-#include "game/MerchantModel.h"
-#include "game/StationStore.h"
+#include "game/items/MarketModel.h"
+#include "game/items/MerchantModel.h"
+#include "game/crafting/StationStore.h"
 
 namespace talmire::game {
 

@@ -10,7 +10,7 @@
 #include <string_view>
 
 #include "core/JsonFields.h"
-#include "game/World.h"
+#include "game/world/World.h"
 
 namespace talmire::game {
 

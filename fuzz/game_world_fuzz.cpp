@@ -8,7 +8,7 @@
 #include "GameWorldInput.h"
 #include "core/Clock.h"
 #include "core/JsonFields.h"
-#include "game/World.h"
+#include "game/world/World.h"
 
 using namespace talmire::game;
 

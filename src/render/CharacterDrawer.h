@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <string>
 
-#include "game/Character.h"
-#include "game/SpritesheetRegistry.h"
+#include "game/world/Character.h"
+#include "game/world/SpritesheetRegistry.h"
 #include "render/Camera.h"
 #include "render/DrawList.h"
 

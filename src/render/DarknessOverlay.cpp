@@ -4,8 +4,8 @@
 #include <cmath>
 #include <numbers>
 
-#include "game/StationStore.h"
-#include "game/World.h"
+#include "game/crafting/StationStore.h"
+#include "game/world/World.h"
 #include "render/Renderer.h"
 
 namespace talmire::render {

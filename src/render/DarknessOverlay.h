@@ -8,7 +8,7 @@
 #include "render/Camera.h"
 #include "render/DrawList.h"
 #include "render/DrawStats.h"
-#include "game/EffectSprite.h"
+#include "game/combat/EffectSprite.h"
 
 namespace talmire::game {
 class World;

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <optional>
 
-#include "game/SpritesheetRegistry.h"
+#include "game/world/SpritesheetRegistry.h"
 
 namespace talmire::render {
 

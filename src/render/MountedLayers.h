@@ -8,8 +8,8 @@
 
 #include "assets/HorseRideManifest.h"
 #include "assets/LayerManifest.h"
-#include "game/Character.h"
-#include "game/Spritesheet.h"
+#include "game/world/Character.h"
+#include "game/world/Spritesheet.h"
 #include "render/PaperdollLayers.h"
 
 namespace talmire::render {

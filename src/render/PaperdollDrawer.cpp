@@ -2,7 +2,7 @@
 
 #include "assets/AssetStore.h"
 #include "core/Log.h"
-#include "game/World.h"
+#include "game/world/World.h"
 #include "render/HexColor.h"
 #include "render/TextureCache.h"
 #include "render/TintCache.h"

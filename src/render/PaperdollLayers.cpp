@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "game/SpritesheetRegistry.h"
+#include "game/world/SpritesheetRegistry.h"
 
 namespace talmire::render {
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "assets/LayerManifest.h"
-#include "game/Character.h"
+#include "game/world/Character.h"
 
 namespace talmire::render {
 

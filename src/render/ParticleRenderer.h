@@ -4,8 +4,8 @@
 #include <cstdint>
 
 #include "assets/Image.h"
-#include "game/ParticlePreset.h"
-#include "game/ParticleSystem.h"
+#include "game/particles/ParticlePreset.h"
+#include "game/particles/ParticleSystem.h"
 #include "render/Camera.h"
 #include "render/DrawList.h"
 #include "render/DrawStats.h"

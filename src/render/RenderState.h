@@ -5,7 +5,7 @@
 #include <string_view>
 #include <unordered_map>
 
-#include "game/Spritesheet.h"
+#include "game/world/Spritesheet.h"
 
 namespace talmire::render {
 

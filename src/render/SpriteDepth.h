@@ -3,7 +3,7 @@
 #include <optional>
 #include <vector>
 
-#include "game/ColliderShape.h"
+#include "game/world/ColliderShape.h"
 
 namespace talmire::render {
 

@@ -1,6 +1,6 @@
 #include "render/SpriteResidency.h"
 
-#include "game/World.h"
+#include "game/world/World.h"
 #include "render/CharacterDrawer.h"
 
 namespace talmire::render {

@@ -6,7 +6,7 @@
 #include <unordered_set>
 #include <vector>
 
-#include "game/Spritesheet.h"
+#include "game/world/Spritesheet.h"
 #include "render/Camera.h"
 
 namespace talmire::game {

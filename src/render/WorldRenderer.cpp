@@ -5,8 +5,8 @@
 #include <cmath>
 
 #include "assets/AssetStore.h"
-#include "game/StationStore.h"
-#include "game/World.h"
+#include "game/crafting/StationStore.h"
+#include "game/world/World.h"
 #include "render/HexColor.h"
 #include "render/Renderer.h"
 #include "render/SpriteDepth.h"

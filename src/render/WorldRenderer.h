@@ -9,9 +9,9 @@
 
 #include "assets/AssetHandle.h"
 #include "assets/GroundTilemap.h"
-#include "game/EffectSprite.h"
-#include "game/Zone.h"
-#include "game/Spritesheet.h"
+#include "game/combat/EffectSprite.h"
+#include "game/world/Zone.h"
+#include "game/world/Spritesheet.h"
 #include "render/BackgroundLayer.h"
 #include "render/Camera.h"
 #include "render/CharacterDrawer.h"

@@ -4,8 +4,8 @@
 #include <cmath>
 #include <limits>
 
-#include "game/FloatingTexts.h"
-#include "game/World.h"
+#include "game/hud/FloatingTexts.h"
+#include "game/world/World.h"
 #include "render/Camera.h"
 #include "render/MountedLayers.h"
 

@@ -5,7 +5,7 @@
 #include <optional>
 #include <string_view>
 
-#include "game/QuestMarker.h"
+#include "game/social/QuestMarker.h"
 
 namespace talmire::ui {
 

@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include "game/QuestMarker.h"
+#include "game/social/QuestMarker.h"
 #include "ui/Geometry.h"
 
 namespace talmire::ui {

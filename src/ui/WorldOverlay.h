@@ -4,7 +4,7 @@
 #include <functional>
 #include <string_view>
 
-#include "game/QuestMarker.h"
+#include "game/social/QuestMarker.h"
 #include "render/DrawList.h"
 #include "render/DrawStats.h"
 #include "render/TextureRegion.h"

@@ -4,8 +4,8 @@
 
 #include <cmath>
 
-#include "game/Ability.h"
-#include "game/ParticleSystem.h"
+#include "game/combat/Ability.h"
+#include "game/particles/ParticleSystem.h"
 
 namespace talmire::app {
 namespace {

@@ -12,10 +12,10 @@
 #include "audio/AudioBackend.h"
 #include "audio/NullBackend.h"
 #include "audio/SoundSystem.h"
-#include "game/Ability.h"
-#include "game/ChatLog.h"
-#include "game/FloatingTexts.h"
-#include "game/ParticleSystem.h"
+#include "game/combat/Ability.h"
+#include "game/social/ChatLog.h"
+#include "game/hud/FloatingTexts.h"
+#include "game/particles/ParticleSystem.h"
 #include "support/TempDir.h"
 
 namespace talmire::app {

@@ -3,7 +3,7 @@
 #include <string>
 #include <string_view>
 
-#include "game/World.h"
+#include "game/world/World.h"
 #include "support/FakeClock.h"
 
 namespace talmire::app::testing {

@@ -8,7 +8,7 @@
 #include "app/feedback/ObjectEmitterTimers.h"
 #include "app/feedback/StationEffects.h"
 #include "app/feedback/WeatherSpawner.h"
-#include "game/ParticleSystem.h"
+#include "game/particles/ParticleSystem.h"
 #include "support/FakeClock.h"
 
 namespace talmire::app {

@@ -10,7 +10,7 @@
 #include "FrontEndFixture.h"
 #include "app/Services.h"
 #include "app/frontend/AccountService.h"
-#include "game/AccountCharacters.h"
+#include "game/account/AccountCharacters.h"
 #include "net/LoginClient.h"
 
 namespace talmire::app {

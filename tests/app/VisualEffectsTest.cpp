@@ -6,8 +6,8 @@
 #include <map>
 
 #include "app/FeedbackWorld.h"
-#include "game/Ability.h"
-#include "game/ParticleSystem.h"
+#include "game/combat/Ability.h"
+#include "game/particles/ParticleSystem.h"
 
 namespace talmire::app {
 namespace {

@@ -8,7 +8,7 @@
 #include "app/world/GameSession.h"
 #include "app/world/WorldScene.h"
 #include "app/world/ZoneTransition.h"
-#include "game/World.h"
+#include "game/world/World.h"
 #include "ui/Button.h"
 #include "ui/Panel.h"
 

@@ -25,7 +25,7 @@
 #include "audio/AudioSettings.h"
 #include "audio/ZonePlaylist.h"
 #include "core/Files.h"
-#include "game/ZoneMusic.h"
+#include "game/world/ZoneMusic.h"
 #include "ui/Button.h"
 #include "ui/DragDrop.h"
 #include "ui/Panel.h"

@@ -16,7 +16,7 @@
 #include "app/panels/JournalPanel.h"
 #include "app/panels/LootPanel.h"
 #include "app/panels/PartyPanel.h"
-#include "game/LootState.h"
+#include "game/items/LootState.h"
 #include "ui/UiRoot.h"
 
 namespace talmire::app {

@@ -11,7 +11,7 @@
 #include "app/panels/FactionsPanel.h"
 #include "app/panels/JournalPanel.h"
 #include "app/world/GameSession.h"
-#include "game/ChatLog.h"
+#include "game/social/ChatLog.h"
 #include "ui/Label.h"
 #include "ui/ResizeHandle.h"
 #include "ui/TextBlock.h"

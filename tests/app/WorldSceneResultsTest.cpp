@@ -11,11 +11,11 @@
 #include "app/hud/ConfirmPrompt.h"
 #include "app/hud/NoticeBanner.h"
 #include "app/world/GameSession.h"
-#include "game/ChatLog.h"
-#include "game/ConsumableCooldowns.h"
-#include "game/FloatingTexts.h"
-#include "game/ParticlePreset.h"
-#include "game/ParticleSystem.h"
+#include "game/social/ChatLog.h"
+#include "game/combat/ConsumableCooldowns.h"
+#include "game/hud/FloatingTexts.h"
+#include "game/particles/ParticlePreset.h"
+#include "game/particles/ParticleSystem.h"
 #include "ui/Button.h"
 
 namespace talmire::app {

@@ -5,7 +5,7 @@
 #include "WorldSceneFixture.h"
 #include "app/panels/InventoryPanel.h"
 #include "app/world/GameSession.h"
-#include "game/ChatLog.h"
+#include "game/social/ChatLog.h"
 #include "ui/UiRoot.h"
 
 namespace talmire::app {

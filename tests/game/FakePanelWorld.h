@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "game/PanelWorldView.h"
+#include "game/world/PanelWorldView.h"
 
 namespace talmire::game::testing {
 

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "assets/AssetStore.h"
-#include "game/World.h"
+#include "game/world/World.h"
 #include "render/Renderer.h"
 #include "render/TextureCache.h"
 #include "render/TintCache.h"

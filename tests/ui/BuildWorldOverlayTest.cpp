@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "game/FloatingTexts.h"
-#include "game/World.h"
+#include "game/hud/FloatingTexts.h"
+#include "game/world/World.h"
 #include "render/Camera.h"
 #include "render/MountedLayers.h"
 #include "support/FakeClock.h"

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "UiTestDrawing.h"
-#include "game/QuestMarker.h"
+#include "game/social/QuestMarker.h"
 #include "render/DrawList.h"
 #include "render/TextureRegion.h"
 #include "ui/DrawArc.h"

@@ -5,8 +5,8 @@
 #include <cmath>
 #include <numbers>
 
-#include "game/Ability.h"
-#include "game/ParticleSystem.h"
+#include "game/combat/Ability.h"
+#include "game/particles/ParticleSystem.h"
 
 namespace talmire::app {
 

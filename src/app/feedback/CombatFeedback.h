@@ -8,8 +8,8 @@
 #include <unordered_map>
 #include <vector>
 
-#include "game/ParticlePreset.h"
-#include "game/Vec2.h"
+#include "game/particles/ParticlePreset.h"
+#include "game/world/Vec2.h"
 
 namespace talmire::game {
 struct AbilityDef;

@@ -6,11 +6,11 @@
 
 #include "app/feedback/SoundLoader.h"
 #include "audio/SoundSystem.h"
-#include "game/ChatLog.h"
-#include "game/EffectStore.h"
-#include "game/FloatingTexts.h"
-#include "game/ParticleSystem.h"
-#include "game/World.h"
+#include "game/social/ChatLog.h"
+#include "game/combat/EffectStore.h"
+#include "game/hud/FloatingTexts.h"
+#include "game/particles/ParticleSystem.h"
+#include "game/world/World.h"
 
 namespace talmire::app {
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <unordered_map>
 
-#include "game/ParticleSystem.h"
+#include "game/particles/ParticleSystem.h"
 #include "render/Camera.h"
 #include "render/WorldRenderer.h"
 

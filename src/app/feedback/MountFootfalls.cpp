@@ -1,6 +1,6 @@
 #include "app/feedback/MountFootfalls.h"
 
-#include "game/World.h"
+#include "game/world/World.h"
 
 namespace talmire::app {
 

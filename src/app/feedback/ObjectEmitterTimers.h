@@ -5,8 +5,8 @@
 #include <unordered_map>
 #include <vector>
 
-#include "game/ParticleSystem.h"
-#include "game/Zone.h"
+#include "game/particles/ParticleSystem.h"
+#include "game/world/Zone.h"
 #include "render/Camera.h"
 
 namespace talmire::app {

@@ -4,11 +4,11 @@
 #include <cmath>
 #include <limits>
 
-#include "game/ItemMessages.h"
-#include "game/LootState.h"
-#include "game/MessageRecords.h"
-#include "game/SaturatingMath.h"
-#include "game/World.h"
+#include "game/items/ItemMessages.h"
+#include "game/items/LootState.h"
+#include "game/world/MessageRecords.h"
+#include "game/records/SaturatingMath.h"
+#include "game/world/World.h"
 
 namespace talmire::app {
 

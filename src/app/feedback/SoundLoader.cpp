@@ -3,7 +3,7 @@
 #include "assets/AssetStore.h"
 #include "audio/AudioBackend.h"
 #include "core/Log.h"
-#include "game/World.h"
+#include "game/world/World.h"
 
 namespace talmire::app {
 

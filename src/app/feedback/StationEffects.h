@@ -7,9 +7,9 @@
 #include <string_view>
 #include <unordered_map>
 
-#include "game/ParticleSystem.h"
-#include "game/StationStore.h"
-#include "game/SwingProgress.h"
+#include "game/particles/ParticleSystem.h"
+#include "game/crafting/StationStore.h"
+#include "game/combat/SwingProgress.h"
 #include "render/Camera.h"
 
 namespace talmire::app {

@@ -4,12 +4,12 @@
 #include <cmath>
 #include <limits>
 
-#include "game/Ability.h"
-#include "game/MoveStep.h"
-#include "game/ObjectReader.h"
-#include "game/ParticleSystem.h"
-#include "game/SaturatingMath.h"
-#include "game/World.h"
+#include "game/combat/Ability.h"
+#include "game/world/MoveStep.h"
+#include "game/records/ObjectReader.h"
+#include "game/particles/ParticleSystem.h"
+#include "game/records/SaturatingMath.h"
+#include "game/world/World.h"
 
 namespace talmire::app {
 

@@ -10,9 +10,9 @@
 #include "app/feedback/SpellHitEvent.h"
 #include "core/Clock.h"
 #include "core/JsonFields.h"
-#include "game/EffectSprite.h"
-#include "game/ParticlePreset.h"
-#include "game/Spritesheet.h"
+#include "game/combat/EffectSprite.h"
+#include "game/particles/ParticlePreset.h"
+#include "game/world/Spritesheet.h"
 
 namespace talmire::game {
 class World;

@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <string_view>
 
-#include "game/ParticlePreset.h"
-#include "game/ParticleSystem.h"
+#include "game/particles/ParticlePreset.h"
+#include "game/particles/ParticleSystem.h"
 #include "render/Camera.h"
 
 namespace talmire::app {

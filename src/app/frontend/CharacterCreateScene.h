@@ -13,7 +13,7 @@
 #include "app/NoRepeat.h"
 #include "app/Scene.h"
 #include "app/Services.h"
-#include "game/CreateForm.h"
+#include "game/account/CreateForm.h"
 #include "ui/Button.h"
 #include "ui/Label.h"
 #include "ui/TextField.h"

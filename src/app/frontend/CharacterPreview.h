@@ -8,7 +8,7 @@
 #include "assets/AssetStore.h"
 #include "assets/AssetStoreConfig.h"
 #include "assets/LayerManifest.h"
-#include "game/Character.h"
+#include "game/world/Character.h"
 #include "render/PaperdollDrawer.h"
 #include "render/TextureCache.h"
 #include "render/TintCache.h"

@@ -14,7 +14,7 @@
 #include "app/NoRepeat.h"
 #include "app/Scene.h"
 #include "app/Services.h"
-#include "game/AccountCharacters.h"
+#include "game/account/AccountCharacters.h"
 #include "ui/Button.h"
 #include "ui/Label.h"
 #include "ui/Panel.h"

@@ -6,7 +6,7 @@
 
 #include "app/world/ZoneArt.h"
 #include "core/Clock.h"
-#include "game/World.h"
+#include "game/world/World.h"
 #include "render/Quad.h"
 #include "ui/Painter.h"
 #include "ui/Theme.h"

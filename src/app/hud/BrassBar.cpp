@@ -5,7 +5,7 @@
 #include "app/hud/BrassArt.h"
 #include "app/hud/HudFrameArt.h"
 #include "core/Clock.h"
-#include "game/VitalBarTrail.h"
+#include "game/hud/VitalBarTrail.h"
 #include "ui/Font.h"
 #include "ui/Painter.h"
 #include "ui/Theme.h"

@@ -5,7 +5,7 @@
 #include "app/hud/ChatTabButton.h"
 #include "app/hud/ChatView.h"
 #include "core/Clock.h"
-#include "game/ChatLog.h"
+#include "game/social/ChatLog.h"
 #include "ui/Label.h"
 #include "ui/Painter.h"
 #include "ui/TextField.h"

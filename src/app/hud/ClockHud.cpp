@@ -5,7 +5,7 @@
 
 #include "app/hud/ClockIcon.h"
 #include "app/world/ZoneArt.h"
-#include "game/TimeOfDay.h"
+#include "game/world/TimeOfDay.h"
 #include "ui/Painter.h"
 
 namespace talmire::app {

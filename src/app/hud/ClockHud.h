@@ -4,7 +4,7 @@
 #include <optional>
 
 #include "app/ImageUpload.h"
-#include "game/WorldState.h"
+#include "game/world/WorldState.h"
 #include "ui/Widget.h"
 
 namespace talmire::app {

@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "app/hud/PartyMemberFrame.h"
-#include "game/PartyFrameMember.h"
+#include "game/social/PartyFrameMember.h"
 #include "ui/Label.h"
 #include "ui/UiRoot.h"
 

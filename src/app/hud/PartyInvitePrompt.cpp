@@ -3,7 +3,7 @@
 #include <string>
 
 #include "app/hud/MerchantActionButton.h"
-#include "game/PartyPanelModel.h"
+#include "game/social/PartyPanelModel.h"
 #include "ui/Label.h"
 
 namespace talmire::app {

@@ -2,7 +2,7 @@
 
 #include "app/hud/VitalBar.h"
 #include "app/hud/VitalText.h"
-#include "game/PartyFrameMember.h"
+#include "game/social/PartyFrameMember.h"
 #include "ui/Label.h"
 
 namespace talmire::app {

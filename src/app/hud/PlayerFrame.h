@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/hud/HudFrameArt.h"
-#include "game/VitalBarTrail.h"
+#include "game/hud/VitalBarTrail.h"
 #include "ui/Panel.h"
 
 namespace talmire::core {

@@ -8,7 +8,7 @@
 
 #include "app/ImageUpload.h"
 #include "assets/Image.h"
-#include "game/RadarModel.h"
+#include "game/hud/RadarModel.h"
 #include "ui/Geometry.h"
 #include "ui/Widget.h"
 

@@ -8,7 +8,7 @@
 #include "app/hud/FrameName.h"
 #include "app/hud/VitalText.h"
 #include "core/Clock.h"
-#include "game/Character.h"
+#include "game/world/Character.h"
 
 namespace talmire::app {
 

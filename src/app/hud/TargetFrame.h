@@ -5,7 +5,7 @@
 
 #include "app/NoRepeat.h"
 #include "app/hud/HudFrameArt.h"
-#include "game/VitalBarTrail.h"
+#include "game/hud/VitalBarTrail.h"
 #include "ui/Widget.h"
 
 namespace talmire::core {

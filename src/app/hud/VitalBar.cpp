@@ -5,7 +5,7 @@
 #include <utility>
 
 #include "app/hud/VitalText.h"
-#include "game/Character.h"
+#include "game/world/Character.h"
 #include "ui/Painter.h"
 #include "ui/Theme.h"
 

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "game/SaturatingMath.h"
+#include "game/records/SaturatingMath.h"
 
 namespace talmire::app {
 

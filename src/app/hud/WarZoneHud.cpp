@@ -1,7 +1,7 @@
 #include "app/hud/WarZoneHud.h"
 
 #include "app/hud/VitalBar.h"
-#include "game/WarZoneText.h"
+#include "game/social/WarZoneText.h"
 #include "ui/Label.h"
 
 namespace talmire::app {

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "game/WarZoneState.h"
+#include "game/social/WarZoneState.h"
 #include "ui/Panel.h"
 
 namespace talmire::ui {

@@ -7,7 +7,7 @@
 #include "app/panels/AbilityList.h"
 #include "app/panels/AbilitySlotRow.h"
 #include "app/world/ZoneArt.h"
-#include "game/World.h"
+#include "game/world/World.h"
 #include "render/TextureRegion.h"
 #include "ui/CloseDot.h"
 #include "ui/Label.h"

@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "game/AbilityText.h"
+#include "game/combat/AbilityText.h"
 
 namespace talmire::app {
 

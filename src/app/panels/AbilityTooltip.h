@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "game/Ability.h"
+#include "game/combat/Ability.h"
 
 namespace talmire::app {
 

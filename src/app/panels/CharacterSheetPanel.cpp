@@ -3,9 +3,9 @@
 #include <string>
 
 #include "app/hud/VitalBar.h"
-#include "game/Character.h"
-#include "game/EffectStore.h"
-#include "game/NumberFormat.h"
+#include "game/world/Character.h"
+#include "game/combat/EffectStore.h"
+#include "game/records/NumberFormat.h"
 #include "ui/Button.h"
 #include "ui/CloseDot.h"
 #include "ui/Label.h"

@@ -4,9 +4,9 @@
 #include <vector>
 
 #include "app/panels/ItemSlots.h"
-#include "game/Character.h"
-#include "game/Inventory.h"
-#include "game/ItemDef.h"
+#include "game/world/Character.h"
+#include "game/items/Inventory.h"
+#include "game/items/ItemDef.h"
 #include "ui/Button.h"
 #include "ui/CloseDot.h"
 #include "ui/Label.h"

@@ -1,6 +1,6 @@
 #include "app/panels/FactionRow.h"
 
-#include "game/Faction.h"
+#include "game/social/Faction.h"
 
 namespace talmire::app {
 

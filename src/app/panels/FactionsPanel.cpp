@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "app/panels/FactionRowList.h"
-#include "game/Faction.h"
-#include "game/World.h"
+#include "game/social/Faction.h"
+#include "game/world/World.h"
 #include "ui/CloseDot.h"
 #include "ui/Label.h"
 #include "ui/ResizeHandle.h"

@@ -4,9 +4,9 @@
 #include <utility>
 
 #include "app/panels/ItemSlots.h"
-#include "game/ConsumableCooldowns.h"
-#include "game/Inventory.h"
-#include "game/StationStore.h"
+#include "game/combat/ConsumableCooldowns.h"
+#include "game/items/Inventory.h"
+#include "game/crafting/StationStore.h"
 #include "ui/Button.h"
 #include "ui/CloseDot.h"
 #include "ui/Label.h"

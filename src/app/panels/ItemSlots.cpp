@@ -3,8 +3,8 @@
 #include <utility>
 
 #include "app/world/ZoneArt.h"
-#include "game/InventoryItem.h"
-#include "game/ItemDef.h"
+#include "game/items/InventoryItem.h"
+#include "game/items/ItemDef.h"
 #include "render/TextureRegion.h"
 
 namespace talmire::app {

@@ -5,9 +5,9 @@
 #include <utility>
 
 #include "app/hud/ChatTabButton.h"
-#include "game/CollectionJournal.h"
-#include "game/QuestDialogue.h"
-#include "game/QuestRecords.h"
+#include "game/social/CollectionJournal.h"
+#include "game/social/QuestDialogue.h"
+#include "game/social/QuestRecords.h"
 #include "ui/CloseDot.h"
 #include "ui/Label.h"
 #include "ui/ResizeHandle.h"

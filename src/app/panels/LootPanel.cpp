@@ -3,7 +3,7 @@
 #include <utility>
 #include <vector>
 
-#include "game/LootState.h"
+#include "game/items/LootState.h"
 #include "ui/Button.h"
 #include "ui/CloseDot.h"
 #include "ui/Label.h"

@@ -9,7 +9,7 @@
 #include "app/panels/ItemSlots.h"
 #include "app/panels/MarketListRequest.h"
 #include "app/panels/StationPanel.h"
-#include "game/MarketModel.h"
+#include "game/items/MarketModel.h"
 #include "ui/Button.h"
 #include "ui/CloseDot.h"
 #include "ui/Label.h"

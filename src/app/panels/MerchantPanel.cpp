@@ -6,7 +6,7 @@
 #include "app/hud/ChatTabButton.h"
 #include "app/hud/MerchantActionButton.h"
 #include "app/panels/ItemSlots.h"
-#include "game/MerchantModel.h"
+#include "game/items/MerchantModel.h"
 #include "ui/Button.h"
 #include "ui/CloseDot.h"
 #include "ui/Label.h"

@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "app/hud/MerchantActionButton.h"
-#include "game/PartyPanelModel.h"
-#include "game/World.h"
+#include "game/social/PartyPanelModel.h"
+#include "game/world/World.h"
 #include "ui/CloseDot.h"
 #include "ui/IconRowList.h"
 #include "ui/Label.h"

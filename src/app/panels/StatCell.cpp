@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "game/NumberFormat.h"
+#include "game/records/NumberFormat.h"
 #include "ui/Label.h"
 
 namespace talmire::app {

@@ -4,8 +4,8 @@
 
 #include "app/hud/MerchantActionButton.h"
 #include "app/panels/DecimalText.h"
-#include "game/StationPanelModel.h"
-#include "game/StationTexts.h"
+#include "game/crafting/StationPanelModel.h"
+#include "game/crafting/StationTexts.h"
 #include "ui/Button.h"
 #include "ui/CloseDot.h"
 #include "ui/Label.h"

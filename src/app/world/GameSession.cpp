@@ -3,8 +3,8 @@
 #include <utility>
 
 #include "core/Log.h"
-#include "game/ObjectReader.h"
-#include "game/SoundPlaylists.h"
+#include "game/records/ObjectReader.h"
+#include "game/world/SoundPlaylists.h"
 
 namespace talmire::app {
 

@@ -10,10 +10,10 @@
 #include <vector>
 
 #include "core/Clock.h"
-#include "game/KeyboardMovement.h"
-#include "game/Station.h"
-#include "game/Vec2.h"
-#include "game/World.h"
+#include "game/world/KeyboardMovement.h"
+#include "game/crafting/Station.h"
+#include "game/world/Vec2.h"
+#include "game/world/World.h"
 #include "net/GameConnection.h"
 #include "net/Session.h"
 #include "net/SocketTransport.h"

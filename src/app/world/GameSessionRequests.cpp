@@ -3,16 +3,16 @@
 #include <utility>
 
 #include "app/world/GameSession.h"
-#include "game/AbilityText.h"
-#include "game/ChatCommand.h"
-#include "game/ItemMessages.h"
-#include "game/KeyboardMovement.h"
-#include "game/LootState.h"
-#include "game/MarketModel.h"
-#include "game/MerchantModel.h"
-#include "game/PayloadText.h"
-#include "game/QuestDialogue.h"
-#include "game/StationStore.h"
+#include "game/combat/AbilityText.h"
+#include "game/social/ChatCommand.h"
+#include "game/items/ItemMessages.h"
+#include "game/world/KeyboardMovement.h"
+#include "game/items/LootState.h"
+#include "game/items/MarketModel.h"
+#include "game/items/MerchantModel.h"
+#include "game/records/PayloadText.h"
+#include "game/social/QuestDialogue.h"
+#include "game/crafting/StationStore.h"
 
 namespace talmire::app {
 

@@ -6,7 +6,7 @@
 #include "app/frontend/AccountService.h"
 #include "app/frontend/LoginService.h"
 #include "app/frontend/LoginWidgets.h"
-#include "game/AccountCharacters.h"
+#include "game/account/AccountCharacters.h"
 #include "net/LoginClient.h"
 #include "net/Session.h"
 

@@ -4,8 +4,8 @@
 
 #include "app/hud/ChatPanel.h"
 #include "app/world/GameSession.h"
-#include "game/ChatCommand.h"
-#include "game/ChatLog.h"
+#include "game/social/ChatCommand.h"
+#include "game/social/ChatLog.h"
 #include "ui/TextField.h"
 #include "ui/UiRoot.h"
 

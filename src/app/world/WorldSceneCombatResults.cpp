@@ -8,11 +8,11 @@
 #include "app/feedback/CombatFeedback.h"
 #include "app/feedback/FeedbackDirector.h"
 #include "app/world/GameSession.h"
-#include "game/EffectStore.h"
-#include "game/FloatingTexts.h"
-#include "game/MessageRecords.h"
-#include "game/ParticleSystem.h"
-#include "game/ResultNotifications.h"
+#include "game/combat/EffectStore.h"
+#include "game/hud/FloatingTexts.h"
+#include "game/world/MessageRecords.h"
+#include "game/particles/ParticleSystem.h"
+#include "game/world/ResultNotifications.h"
 
 namespace talmire::app {
 namespace {

@@ -8,9 +8,9 @@
 #include "app/world/GameSession.h"
 #include "app/world/WorldScene.h"
 #include "app/world/ZoneArt.h"
-#include "game/AbilityTargeting.h"
-#include "game/MarketModel.h"
-#include "game/QuestDialogModel.h"
+#include "game/combat/AbilityTargeting.h"
+#include "game/items/MarketModel.h"
+#include "game/social/QuestDialogModel.h"
 
 namespace talmire::app {
 namespace {

@@ -6,9 +6,9 @@
 #include "app/hud/ConfirmPrompt.h"
 #include "app/panels/GuildPanel.h"
 #include "app/world/GameSession.h"
-#include "game/ChatLog.h"
-#include "game/Guild.h"
-#include "game/GuildPanelModel.h"
+#include "game/social/ChatLog.h"
+#include "game/social/Guild.h"
+#include "game/social/GuildPanelModel.h"
 
 namespace talmire::app {
 namespace {

@@ -14,7 +14,7 @@
 #include "app/panels/LootPanel.h"
 #include "app/world/GameSession.h"
 #include "app/world/ReLoginPrompt.h"
-#include "game/LootState.h"
+#include "game/items/LootState.h"
 #include "ui/Button.h"
 #include "ui/DragDrop.h"
 #include "ui/Panel.h"

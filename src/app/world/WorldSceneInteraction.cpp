@@ -7,11 +7,11 @@
 #include "app/panels/MerchantPanel.h"
 #include "app/world/GameSession.h"
 #include "app/world/ZoneArt.h"
-#include "game/AbilityTargeting.h"
-#include "game/Interaction.h"
-#include "game/InteractionApproach.h"
-#include "game/MerchantModel.h"
-#include "game/QuestDialogModel.h"
+#include "game/combat/AbilityTargeting.h"
+#include "game/world/Interaction.h"
+#include "game/world/InteractionApproach.h"
+#include "game/items/MerchantModel.h"
+#include "game/social/QuestDialogModel.h"
 
 namespace talmire::app {
 

@@ -23,10 +23,10 @@
 #include "app/panels/QuestDialogPanel.h"
 #include "app/panels/StationPanel.h"
 #include "app/world/PanelPacker.h"
-#include "game/MarketModel.h"
-#include "game/MerchantModel.h"
-#include "game/QuestDialogModel.h"
-#include "game/StationPanelModel.h"
+#include "game/items/MarketModel.h"
+#include "game/items/MerchantModel.h"
+#include "game/social/QuestDialogModel.h"
+#include "game/crafting/StationPanelModel.h"
 #include "ui/UiRoot.h"
 
 namespace talmire::app {

@@ -11,10 +11,10 @@
 #include "app/panels/MarketPanel.h"
 #include "app/world/GameSession.h"
 #include "app/world/ZoneArt.h"
-#include "game/CharacterPoints.h"
-#include "game/ChatLog.h"
-#include "game/Interaction.h"
-#include "game/MarketModel.h"
+#include "game/world/CharacterPoints.h"
+#include "game/social/ChatLog.h"
+#include "game/world/Interaction.h"
+#include "game/items/MarketModel.h"
 
 namespace talmire::app {
 namespace {

@@ -4,8 +4,8 @@
 
 #include "app/panels/QuestDialogPanel.h"
 #include "app/world/GameSession.h"
-#include "game/QuestDialogModel.h"
-#include "game/QuestDialogue.h"
+#include "game/social/QuestDialogModel.h"
+#include "game/social/QuestDialogue.h"
 
 namespace talmire::app {
 

@@ -4,8 +4,8 @@
 #include "app/panels/FactionsPanel.h"
 #include "app/panels/JournalPanel.h"
 #include "app/world/GameSession.h"
-#include "game/ChatLog.h"
-#include "game/Faction.h"
+#include "game/social/ChatLog.h"
+#include "game/social/Faction.h"
 
 namespace talmire::app {
 

@@ -12,9 +12,9 @@
 #include "app/hud/MainMenu.h"
 #include "app/hud/NoticeBanner.h"
 #include "app/world/GameSession.h"
-#include "game/AbilityTargeting.h"
-#include "game/HitBoxes.h"
-#include "game/InteractionApproach.h"
+#include "game/combat/AbilityTargeting.h"
+#include "game/world/HitBoxes.h"
+#include "game/world/InteractionApproach.h"
 #include "ui/Panel.h"
 #include "ui/UiRoot.h"
 

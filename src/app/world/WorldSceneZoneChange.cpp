@@ -4,7 +4,7 @@
 #include "app/world/GameSession.h"
 #include "app/world/WorldScene.h"
 #include "app/world/ZoneTransition.h"
-#include "game/ZoneChange.h"
+#include "game/world/ZoneChange.h"
 #include "render/TransitionEffect.h"
 
 namespace talmire::app {

@@ -11,7 +11,7 @@
 #include "assets/AssetStoreConfig.h"
 #include "assets/GroundTilemap.h"
 #include "assets/LayerManifest.h"
-#include "game/World.h"
+#include "game/world/World.h"
 #include "render/Camera.h"
 #include "render/PaperdollDrawer.h"
 #include "render/Renderer.h"

@@ -9,7 +9,7 @@
 #include "app/hud/ChatFade.h"
 #include "app/hud/ChatTabButton.h"
 #include "app/hud/ChatView.h"
-#include "game/ChatLog.h"
+#include "game/social/ChatLog.h"
 #include "support/FakeClock.h"
 #include "ui/Font.h"
 #include "ui/Label.h"

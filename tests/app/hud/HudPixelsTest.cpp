@@ -22,7 +22,7 @@
 #include "app/hud/RadarStud.h"
 #include "app/hud/SprintButton.h"
 #include "app/world/ZoneArt.h"
-#include "game/World.h"
+#include "game/world/World.h"
 #include "support/FakeClock.h"
 #include "support/TempDir.h"
 #include "support/TestWindow.h"

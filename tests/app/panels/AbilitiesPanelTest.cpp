@@ -10,7 +10,7 @@
 
 #include "app/panels/AbilityList.h"
 #include "app/panels/AbilitySlotRow.h"
-#include "game/World.h"
+#include "game/world/World.h"
 #include "support/FakeClock.h"
 #include "ui/Label.h"
 #include "ui/ResizeHandle.h"

@@ -5,9 +5,9 @@
 #include <nlohmann/json.hpp>
 
 #include "app/hud/VitalBar.h"
-#include "game/Character.h"
-#include "game/EffectStore.h"
-#include "game/World.h"
+#include "game/world/Character.h"
+#include "game/combat/EffectStore.h"
+#include "game/world/World.h"
 #include "support/FakeClock.h"
 #include "ui/Button.h"
 #include "ui/Label.h"

@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "ItemPanelFixture.h"
-#include "game/Character.h"
-#include "game/Inventory.h"
+#include "game/world/Character.h"
+#include "game/items/Inventory.h"
 #include "ui/Button.h"
 #include "ui/SlotGrid.h"
 #include "ui/UiTestEvents.h"

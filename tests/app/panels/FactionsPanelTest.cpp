@@ -8,7 +8,7 @@
 #include "app/AppFixture.h"
 #include "app/App.h"
 #include "app/panels/FactionRowList.h"
-#include "game/World.h"
+#include "game/world/World.h"
 #include "ui/Font.h"
 #include "ui/Label.h"
 #include "ui/ResizeHandle.h"

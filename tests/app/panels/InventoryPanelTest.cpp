@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "ItemPanelFixture.h"
-#include "game/ConsumableCooldowns.h"
+#include "game/combat/ConsumableCooldowns.h"
 #include "ui/Button.h"
 #include "ui/ResizeHandle.h"
 #include "ui/SlotGrid.h"

@@ -8,7 +8,7 @@
 #include "app/App.h"
 #include "app/world/ZoneArt.h"
 #include "assets/AssetStoreConfig.h"
-#include "game/InventoryItem.h"
+#include "game/items/InventoryItem.h"
 #include "ui/UiRoot.h"
 
 namespace talmire::app {

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "app/panels/EquipmentPanel.h"
-#include "game/ItemDef.h"
+#include "game/items/ItemDef.h"
 
 namespace talmire::app {
 namespace {

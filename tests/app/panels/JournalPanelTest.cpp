@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "app/hud/ChatTabButton.h"
-#include "game/CollectionJournal.h"
-#include "game/QuestRecords.h"
+#include "game/social/CollectionJournal.h"
+#include "game/social/QuestRecords.h"
 #include "ui/ResizeHandle.h"
 #include "ui/ScrollBar.h"
 #include "ui/TextBlock.h"

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "game/LootState.h"
+#include "game/items/LootState.h"
 #include "ui/Label.h"
 #include "ui/ScrollList.h"
 #include "ui/UiRoot.h"

@@ -6,7 +6,7 @@
 #include "app/hud/ChatTabButton.h"
 #include "app/hud/MerchantActionButton.h"
 #include "app/panels/MarketListRequest.h"
-#include "game/MarketModel.h"
+#include "game/items/MarketModel.h"
 #include "ui/Button.h"
 #include "ui/IconRowList.h"
 #include "ui/Label.h"

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "app/hud/MerchantActionButton.h"
-#include "game/PartyPanelModel.h"
-#include "game/World.h"
+#include "game/social/PartyPanelModel.h"
+#include "game/world/World.h"
 #include "support/FakeClock.h"
 #include "ui/IconRowList.h"
 #include "ui/Label.h"

@@ -4,8 +4,8 @@
 
 #include "ItemPanelFixture.h"
 #include "app/hud/MerchantActionButton.h"
-#include "game/StationPanelModel.h"
-#include "game/World.h"
+#include "game/crafting/StationPanelModel.h"
+#include "game/world/World.h"
 #include "support/FakeClock.h"
 #include "ui/Button.h"
 #include "ui/CloseDot.h"

@@ -1,0 +1,107 @@
+#include "game/combat/EffectStore.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "game/records/NumberFormat.h"
+#include "game/records/ObjectReader.h"
+#include "game/records/SaturatingMath.h"
+
+namespace talmire::game {
+
+ReadResult<TargetedEffect> readApplyEffect(const core::json& payload) {
+    ObjectReader reader(payload, "ApplyEffect");
+    TargetedEffect applied;
+    StatusEffect& effect = applied.effect;
+    applied.target_id = reader.requireString("target_id");
+    effect.type = reader.optionalString("type");
+    effect.value = reader.optionalNumber("value", 0);
+    effect.duration = reader.optionalInt("duration", 0);
+    effect.display_name = reader.optionalString("display_name");
+    effect.is_buff = reader.optionalBool("is_buff");
+    if (reader.hasError()) return std::unexpected(reader.error());
+    if (effect.display_name.empty()) effect.display_name = effect.type.empty() ? "Effect" : effect.type;
+    if (reader.find("is_buff") == nullptr) effect.is_buff = effect.type.size() > 4 && effect.type.starts_with("buff_");
+    return applied;
+}
+
+ReadResult<EffectRemoval> readRemoveEffect(const core::json& payload) {
+    ObjectReader reader(payload, "RemoveEffect");
+    EffectRemoval removal;
+    removal.target_id = reader.requireString("target_id");
+    removal.type = reader.requireString("type");
+    return reader.finish(std::move(removal));
+}
+
+EffectStore::Applied EffectStore::apply(const std::string& targetId, StatusEffect effect, std::int64_t now) {
+    effect.started_at = now;
+    effect.expires_at = addSaturated(now, effect.duration);
+    auto& list = effects_[targetId];
+    const auto same = std::find_if(list.begin(), list.end(),
+                                   [&](const StatusEffect& held) { return held.type == effect.type; });
+    if (same != list.end()) {
+        *same = std::move(effect);
+        return {&*same, true};
+    }
+    list.push_back(std::move(effect));
+    return {&list.back(), false};
+}
+
+std::optional<StatusEffect> EffectStore::remove(std::string_view targetId, std::string_view type) {
+    const auto target = effects_.find(targetId);
+    if (target == effects_.end()) return std::nullopt;
+    auto& list = target->second;
+    const auto found =
+        std::find_if(list.begin(), list.end(), [&](const StatusEffect& held) { return held.type == type; });
+    if (found == list.end()) return std::nullopt;
+    StatusEffect removed = std::move(*found);
+    list.erase(found);
+    if (list.empty()) effects_.erase(target);
+    return removed;
+}
+
+std::vector<TargetedEffect> EffectStore::expire(std::int64_t now) {
+    std::vector<TargetedEffect> expired;
+    for (auto target = effects_.begin(); target != effects_.end();) {
+        auto& list = target->second;
+        const auto kept = std::stable_partition(list.begin(), list.end(), [&](const StatusEffect& effect) {
+            return effect.duration == 0 || now < effect.expires_at;
+        });
+        for (auto it = kept; it != list.end(); ++it) expired.push_back({target->first, std::move(*it)});
+        list.erase(kept, list.end());
+        target = list.empty() ? effects_.erase(target) : std::next(target);
+    }
+    return expired;
+}
+
+const std::vector<StatusEffect>& EffectStore::effectsOf(std::string_view targetId) const {
+    static const std::vector<StatusEffect> none;
+    const auto target = effects_.find(targetId);
+    return target == effects_.end() ? none : target->second;
+}
+
+double EffectStore::armorBonus(std::string_view targetId) const {
+    double bonus = 0;
+    for (const auto& effect : effectsOf(targetId))
+        if (effect.type == "buff_armor") bonus += effect.value;
+    return bonus;
+}
+
+void EffectStore::removeTarget(std::string_view targetId) {
+    const auto target = effects_.find(targetId);
+    if (target != effects_.end()) effects_.erase(target);
+}
+
+void EffectStore::clear() { effects_.clear(); }
+
+std::string effectMessage(const StatusEffect& effect) {
+    if (effect.type == "buff_armor")
+        return "Shield of Faith: +" + formatNumber(effect.value) + " armor for " + formatSeconds(effect.duration) +
+               "s.";
+    if (effect.type == "slow_ice") return "You are slowed!";
+    if (effect.type == "dot_fire") return "You are burning!";
+    if (effect.type == "fear") return "You are feared!";
+    return {};
+}
+
+}  // namespace talmire::game

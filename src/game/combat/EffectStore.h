@@ -1,0 +1,79 @@
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/JsonFields.h"
+#include "game/records/ReadResult.h"
+
+namespace talmire::game {
+
+// One timed condition the server put on a character: a buff, a slow, burning, fear.
+struct StatusEffect {
+    std::string type;  // "buff_armor", "slow_ice", "dot_fire", "fear", ...; one per type per target
+    std::string display_name;
+    double value = 0;           // the effect's amount; for "buff_armor" the armour added
+    std::int64_t duration = 0;  // ms; 0 means it lasts until the server removes it
+    bool is_buff = false;
+    std::int64_t started_at = 0;  // clock times in ms, set when the effect is applied
+    std::int64_t expires_at = 0;
+};
+
+struct TargetedEffect {
+    std::string target_id;  // a character id
+    StatusEffect effect;
+};
+
+struct EffectRemoval {
+    std::string target_id;
+    std::string type;
+};
+
+// resultApplyEffect and resultRemoveEffect; the payload as the game connection delivered it.
+ReadResult<TargetedEffect> readApplyEffect(const core::json& payload);
+ReadResult<EffectRemoval> readRemoveEffect(const core::json& payload);
+
+// The effects on every character, by target id; each target's list keeps the order in which
+// its types were first applied. A target with no effects has no entry.
+class EffectStore {
+public:
+    struct Applied {
+        // Points into the target's list: valid until the store next changes.
+        StatusEffect* effect = nullptr;
+        bool replaced = false;  // an effect of the same type was overwritten
+    };
+
+    // Stores the effect from `now` on; an effect of the same type on the target is overwritten
+    // in place and its time restarts.
+    Applied apply(const std::string& targetId, StatusEffect effect, std::int64_t now);
+
+    // Takes the first effect of the type off the target; nothing when it carries none.
+    std::optional<StatusEffect> remove(std::string_view targetId, std::string_view type);
+
+    // Removes and hands back every timed effect whose expiry time is not after `now`, in
+    // target order and then list order. Effects without a duration never expire here.
+    std::vector<TargetedEffect> expire(std::int64_t now);
+
+    // The target's effects; a target without any gets one shared empty list.
+    const std::vector<StatusEffect>& effectsOf(std::string_view targetId) const;
+
+    // The sum of the target's "buff_armor" values, until expire takes them away.
+    double armorBonus(std::string_view targetId) const;
+
+    // What the world model does when characters leave: one target, or all of them.
+    void removeTarget(std::string_view targetId);
+    void clear();
+
+private:
+    std::map<std::string, std::vector<StatusEffect>, std::less<>> effects_;
+};
+
+// The line the player reads when the effect lands on their own character; empty when the
+// type has none.
+std::string effectMessage(const StatusEffect& effect);
+
+}  // namespace talmire::game

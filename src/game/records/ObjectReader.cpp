@@ -1,0 +1,151 @@
+#include "game/records/ObjectReader.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "core/JsonValues.h"
+
+namespace talmire::game {
+
+ObjectReader::ObjectReader(const json& value, std::string_view context) : m_value(&value) {
+    if (!value.is_object()) fail(std::string(context) + " is not an object");
+}
+
+const json* ObjectReader::find(const char* key) const {
+    // Objects of up to this many members are scanned: a scan that compares lengths first costs
+    // less than the member map's ordered compares, and most records the server sends are small.
+    constexpr std::size_t kScannedMembers = 8;
+    if (!m_value->is_object()) return nullptr;
+    const std::string_view name(key);
+    const auto& members = m_value->get_ref<const json::object_t&>();
+    const json* found = nullptr;
+    if (members.size() <= kScannedMembers) {
+        for (const auto& [memberName, member] : members) {
+            if (memberName.size() == name.size() && std::equal(name.begin(), name.end(), memberName.begin())) {
+                found = &member;
+                break;
+            }
+        }
+    } else if (const auto it = members.find(name); it != members.end()) {
+        found = &it->second;
+    }
+    return found == nullptr || found->is_null() ? nullptr : found;
+}
+
+void ObjectReader::fail(std::string error) {
+    if (!m_error) m_error = std::move(error);
+}
+
+void ObjectReader::take(std::string& destination, ReadResult<std::string> result, std::string fallback) {
+    if (result) {
+        destination = std::move(*result);
+    } else {
+        fail(std::move(result.error()));
+        destination = std::move(fallback);
+    }
+}
+
+// The value readers below treat a null member as a wrong type; the object reader never hands them one.
+bool ObjectReader::optionalBool(const char* key) {
+    const json* field = find(key);
+    if (field == nullptr) return false;
+    auto result = core::readBoolValue(*field, key);
+    if (!result) {
+        fail(std::move(result.error()));
+        return false;
+    }
+    return *result;
+}
+
+std::int64_t ObjectReader::optionalInt(const char* key, std::int64_t fallback) {
+    const json* field = find(key);
+    if (field == nullptr) return fallback;
+    auto result = core::readIntValue(*field, key);
+    if (!result) {
+        fail(std::move(result.error()));
+        return fallback;
+    }
+    return *result;
+}
+
+std::int32_t ObjectReader::optionalInt32(const char* key, std::int32_t fallback) {
+    return saturateInt32(optionalInt(key, fallback));
+}
+
+double ObjectReader::optionalNumber(const char* key, double fallback) {
+    const json* field = find(key);
+    if (field == nullptr) return fallback;
+    auto result = core::readDoubleValue(*field, key);
+    if (!result) {
+        fail(std::move(result.error()));
+        return fallback;
+    }
+    return *result;
+}
+
+std::optional<std::int64_t> ObjectReader::presentInt(const char* key) {
+    if (find(key) == nullptr) return std::nullopt;
+    return optionalInt(key, 0);
+}
+
+std::optional<double> ObjectReader::presentNumber(const char* key) {
+    if (find(key) == nullptr) return std::nullopt;
+    return optionalNumber(key, 0.0);
+}
+
+double ObjectReader::optionalPosition(const char* key, double fallback) {
+    const double value = optionalNumber(key, fallback);
+    if (std::isfinite(value) && std::fabs(value) <= kMaxWorldCoordinate) return value;
+    fail(std::string("field '") + key + "' is out of range");
+    return fallback;
+}
+
+std::string ObjectReader::optionalString(const char* key) {
+    std::string text;
+    const json* field = find(key);
+    if (field == nullptr) return text;
+    take(text, core::readStringValue(*field, key), std::string());
+    return text;
+}
+
+std::string ObjectReader::requireString(const char* key) {
+    std::string text = optionalString(key);
+    if (text.empty()) fail(std::string("missing '") + key + "'");
+    return text;
+}
+
+double PrefixedNumberReader::read(std::string_view key) {
+    std::string name;
+    name.reserve(m_prefix.size() + key.size());
+    name.append(m_prefix).append(key);
+    return m_reader.optionalNumber(name.c_str(), 0.0);
+}
+
+ReadResult<json> readPayloadJson(const json& payload) {
+    if (payload.is_string()) return core::parseBoundedJson(payload.get_ref<const std::string&>());
+    return payload;
+}
+
+std::optional<std::string> readOptionalMessage(const json& payload) {
+    auto value = readPayloadJson(payload);
+    if (!value || !value->is_object()) return std::nullopt;
+    const auto it = value->find("message");
+    if (it == value->end() || it->is_null()) return std::nullopt;
+    auto text = core::readStringField(*value, "message", std::string());
+    if (!text || text->empty()) return std::nullopt;
+    return std::move(*text);
+}
+
+std::int32_t saturateInt32(std::int64_t value) {
+    if (value > std::numeric_limits<std::int32_t>::max()) return std::numeric_limits<std::int32_t>::max();
+    if (value < std::numeric_limits<std::int32_t>::min()) return std::numeric_limits<std::int32_t>::min();
+    return static_cast<std::int32_t>(value);
+}
+
+ReadResult<const json*> singlePayloadObject(const json& payload, const std::string& context) {
+    if (!payload.is_array() || payload.empty()) return std::unexpected(context + " is not a non-empty array");
+    return &payload.front();
+}
+
+}  // namespace talmire::game

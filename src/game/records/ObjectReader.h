@@ -1,0 +1,169 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <utility>
+#include <vector>
+
+#include "core/JsonFields.h"
+#include "game/records/ReadResult.h"
+
+namespace talmire::game {
+
+using json = core::json;
+
+struct InventoryItem;
+
+// The farthest from the origin a place in the world may lie, in world pixels. Far beyond any zone,
+// and far enough inside the int range that drawing arithmetic on it cannot overflow.
+inline constexpr double kMaxWorldCoordinate = 1e7;
+
+// Any record reader: one JSON value in, the record or its first error out. Every record reader
+// has this shape, so each of them can read the elements of an array.
+template <class T>
+using ElementReader = ReadResult<T> (*)(const json& value);
+
+// Reads the members of one JSON object. A missing member and a null member are the same case and
+// give the read's default; a member of a kind the read cannot take records
+// "field '<key>' has the wrong type" and gives the default. Only the first error recorded counts;
+// reading goes on after it with defaults. The value must outlive the reader; it is never copied.
+class ObjectReader {
+public:
+    ObjectReader(const json& value, std::string_view context);
+    ObjectReader(json&& value, std::string_view context) = delete;  // it would dangle
+
+    const json& value() const { return *m_value; }
+
+    // The member's value, or null when the value is not an object, lacks the key or holds null.
+    const json* find(const char* key) const;
+
+    void fail(std::string error);
+
+    // Records "<key>: <inner error>" when the nested read failed.
+    template <class T>
+    void noteError(const ReadResult<T>& result, std::string_view key) {
+        if (!result.has_value()) fail(std::string(key) + ": " + result.error());
+    }
+
+    void take(std::string& destination, ReadResult<std::string> result, std::string fallback);
+
+    bool optionalBool(const char* key);
+    std::int64_t optionalInt(const char* key, std::int64_t fallback);
+    // As optionalInt, saturated to the int32 range.
+    std::int32_t optionalInt32(const char* key, std::int32_t fallback);
+    double optionalNumber(const char* key, double fallback);
+    // As optionalInt and optionalNumber, but a missing or null member gives none.
+    std::optional<std::int64_t> presentInt(const char* key);
+    std::optional<double> presentNumber(const char* key);
+    // As optionalNumber for a place in the world: a value that is not finite or lies beyond
+    // kMaxWorldCoordinate either way records "field '<key>' is out of range".
+    double optionalPosition(const char* key, double fallback);
+    std::string optionalString(const char* key);
+    // As optionalString; an empty text records "missing '<key>'".
+    std::string requireString(const char* key);
+
+    // A missing or null member gives an empty list; a failing list records
+    // "<key>: <key>[<index>]: <error>" or "<key>: <key> is not an array" and gives an empty list.
+    template <class Reader>
+    auto optionalArray(const char* key, Reader&& read);
+    // optionalArray with the inventory entry reader; defined beside that reader.
+    std::vector<InventoryItem> optionalInventoryItemArray(const char* key);
+
+    // A member that must hold a record: missing or null records "missing '<key>'"; a record that
+    // fails records "<key>: <error>". Either way the caller gets a default record.
+    template <class Reader>
+    auto requiredObject(const char* key, Reader&& read);
+
+    bool hasError() const { return m_error.has_value(); }
+    const std::string& error() const { return *m_error; }
+
+    // The record when nothing was recorded, else the first error.
+    template <class T>
+    ReadResult<std::remove_cvref_t<T>> finish(T&& record) const {
+        if (m_error) return std::unexpected(*m_error);
+        return std::forward<T>(record);
+    }
+
+private:
+    const json* m_value;
+    std::optional<std::string> m_error;
+};
+
+template <class Reader>
+using ElementOf = typename std::invoke_result_t<Reader&, const json&>::value_type;
+
+// Reads every element of a JSON array in order; the first failing element ends the read with
+// "<name>[<index>]: <error>", and a value that is not an array gives "<name> is not an array".
+template <class Reader>
+ReadResult<std::vector<ElementOf<Reader>>> readArray(const json& value, std::string_view name, Reader&& read) {
+    using T = ElementOf<Reader>;
+    if (!value.is_array()) return std::unexpected(std::string(name) + " is not an array");
+    std::vector<T> elements;
+    elements.reserve(value.size());
+    std::size_t index = 0;
+    for (const json& element : value) {
+        ReadResult<T> result = read(element);
+        if (!result) {
+            return std::unexpected(std::string(name) + "[" + std::to_string(index) + "]: " + result.error());
+        }
+        elements.push_back(std::move(*result));
+        ++index;
+    }
+    return elements;
+}
+
+template <class Reader>
+auto ObjectReader::optionalArray(const char* key, Reader&& read) {
+    using T = ElementOf<Reader>;
+    const json* member = find(key);
+    if (member == nullptr) return std::vector<T>{};
+    auto result = readArray(*member, key, std::forward<Reader>(read));
+    noteError(result, key);
+    if (!result) return std::vector<T>{};
+    return std::move(*result);
+}
+
+template <class Reader>
+auto ObjectReader::requiredObject(const char* key, Reader&& read) {
+    using T = ElementOf<Reader>;
+    const json* member = find(key);
+    if (member == nullptr) {
+        fail(std::string("missing '") + key + "'");
+        return T{};
+    }
+    ReadResult<T> result = read(*member);
+    noteError(result, key);
+    if (!result) return T{};
+    return std::move(*result);
+}
+
+// Reads prefix + key as numbers (default 0) through one object reader.
+class PrefixedNumberReader {
+public:
+    PrefixedNumberReader(ObjectReader& reader, std::string_view prefix) : m_reader(reader), m_prefix(prefix) {}
+    double read(std::string_view key);
+
+private:
+    ObjectReader& m_reader;
+    std::string_view m_prefix;
+};
+
+// A result payload as a JSON value: a string payload holds JSON text and is parsed (one level
+// only, as deep as core::kMaxJsonDepth; "invalid JSON" or "JSON nested too deeply" when it does
+// not parse); any other payload is taken as it is, and must come from a depth-bounded parse.
+ReadResult<json> readPayloadJson(const json& payload);
+
+// Element 0 of a payload that must be a non-empty array, as a view into the payload (never a
+// copy); otherwise context + " is not a non-empty array".
+ReadResult<const json*> singlePayloadObject(const json& payload, const std::string& context);
+
+// The payload's non-empty "message" text, if it has one.
+std::optional<std::string> readOptionalMessage(const json& payload);
+
+// Integers the records keep in 32 bits saturate instead of wrapping.
+std::int32_t saturateInt32(std::int64_t value);
+
+}  // namespace talmire::game

@@ -1,0 +1,345 @@
+#include "game/world/World.h"
+
+#include <cmath>
+#include <limits>
+
+#include "core/Log.h"
+#include "game/world/CharacterPoints.h"
+#include "game/world/MoveStep.h"
+#include "game/records/SaturatingMath.h"
+
+namespace talmire::game {
+namespace {
+
+// The fixed frame time of the death animation, whatever the sheet's own frame time.
+constexpr double kDeathFrameMs = 66.66666666666667;
+constexpr double kDefaultFrameMs = 66.66666666666667;
+
+}  // namespace
+
+World::World(const core::Clock* clock) : clock(clock) {}
+
+ApplyCode World::apply(std::string_view name, const json& payload) {
+    std::expected<ApplyCode, std::string> result;
+    if (payload.is_string()) {
+        auto parsed = readPayloadJson(payload);
+        if (parsed) {
+            result = dispatch(name, *parsed);
+        } else if (!handlesResult(name)) {
+            return ApplyCode::Unknown;
+        } else {
+            result = std::unexpected(std::move(parsed.error()));
+        }
+    } else {
+        result = dispatch(name, payload);
+    }
+    if (result) return *result;
+    noteMalformed(name, result.error());
+    return ApplyCode::Malformed;
+}
+
+bool World::handlesResult(std::string_view name) const {
+    World empty(clock);
+    return empty.dispatch(name, json(nullptr)).value_or(ApplyCode::Malformed) != ApplyCode::Unknown;
+}
+
+void World::noteMalformed(std::string_view name, const std::string& error) {
+    ++malformedCount;
+    if (!m_malformedNamesLogged.contains(name)) {
+        m_malformedNamesLogged.emplace(name);
+        core::log(core::kWarn, "dropped malformed " + std::string(name) + ": " + error);
+        return;
+    }
+    ++m_malformedUnlogged;
+    logMalformedSummary(clock->now());
+}
+
+void World::logMalformedSummary(std::int64_t now) {
+    constexpr std::int64_t kSummaryIntervalMs = 1000;
+    if (m_malformedUnlogged == 0) return;
+    if (m_malformedSummaryAt && now - *m_malformedSummaryAt < kSummaryIntervalMs) return;
+    core::log(core::kWarn, "dropped " + std::to_string(m_malformedUnlogged) + " more malformed results");
+    m_malformedUnlogged = 0;
+    m_malformedSummaryAt = now;
+}
+
+std::expected<ApplyCode, std::string> World::dispatch(std::string_view name, const json& payload) {
+    using Handler = ApplyResult (World::*)(std::string_view, const json&);
+    static constexpr std::array<Handler, 9> kHandlers = {
+        &World::applyWorldState,    &World::applyCharacterResult, &World::applyInventoryResult,
+        &World::applyAbilityResult, &World::applyZoneResult,      &World::applyQuestResult,
+        &World::applyStationResult, &World::applyFactionResult,   &World::applyPartyResult};
+    for (Handler handler : kHandlers) {
+        ApplyResult result = (this->*handler)(name, payload);
+        if (result) return std::move(*result);
+    }
+    return ApplyCode::Unknown;
+}
+
+Character* World::findCharacter(std::string_view id) { return findMapped(characters, id); }
+
+const Character* World::findCharacter(std::string_view id) const { return findMapped(characters, id); }
+
+const Zone* World::findZone(std::string_view id) const {
+    for (const Zone& zone : zones) {
+        if (zone.id == id) return &zone;
+    }
+    return nullptr;
+}
+
+const ZoneItem* World::findZoneItem(std::string_view id) const { return zoneItems.find(id); }
+
+const AbilityDef* World::findAbility(std::string_view id) const { return findMapped(abilities, id); }
+
+const AbilityDef* World::findAbilityByName(std::string_view name) const {
+    const std::string* id = findMapped(abilityIdsByName, name);
+    return id == nullptr ? nullptr : findAbility(*id);
+}
+
+const AbilityDef& World::effectiveAbility(const AbilityDef& ability) const {
+    if (ability.name != "melee1") return ability;
+    const AbilityDef* autoAttack = autoAttackAbility();
+    return autoAttack != nullptr ? *autoAttack : ability;
+}
+
+const AbilityDef* World::autoAttackAbility() const {
+    const EquipmentSlot* mainHand = inventory.findEquipped("main_hand");
+    if (mainHand != nullptr && !mainHand->item.auto_attack_ability_id.empty()) {
+        if (const AbilityDef* weapon = findAbility(mainHand->item.auto_attack_ability_id)) return weapon;
+    }
+    return findAbilityByName("melee1");
+}
+
+std::int64_t World::cooldownLeft(std::string_view abilityId) const {
+    const std::int64_t* end = findMapped(cooldownEnds, abilityId);
+    if (end == nullptr) return 0;
+    const std::int64_t left = subtractSaturated(*end, clock->now());
+    return left >= 1 ? left : 0;
+}
+
+std::int64_t World::abilityCooldownLeft(std::string_view abilityId) const {
+    const AbilityDef* ability = findAbility(abilityId);
+    if (ability == nullptr || !ability->hasCooldown()) return 0;
+    return cooldownLeft(abilityId);
+}
+
+bool World::isFeared() const {
+    for (const StatusEffect& effect : effects.effectsOf(myCharacterId)) {
+        if (effect.type != "fear") continue;
+        return !(effect.duration > 0 && clock->now() >= effect.expires_at);
+    }
+    return false;
+}
+
+Vec2 World::characterAnchor(const Character& character) const {
+    return game::characterAnchor(character, spritesheets.find(character.spritesheet_id));
+}
+
+Vec2 World::effectPoint(const Character& character) const {
+    const Spritesheet* sheet = spritesheets.find(character.spritesheet_id);
+    const Vec2 anchor = game::characterAnchor(character, sheet);
+    return {anchor.x, (anchor.y + spritePointAt(character, sheet, 0.5).y) / 2};
+}
+
+Vec2 World::upperPoint(const Character& character) const {
+    return spritePointAt(character, spritesheets.find(character.spritesheet_id), 0.3);
+}
+
+std::optional<Vec2> World::ownCharacterAnchor() const {
+    const Character* me = myCharacter();
+    if (me == nullptr) return std::nullopt;
+    return characterAnchor(*me);
+}
+
+std::optional<Vec2> World::characterAnchor(std::string_view characterId) const {
+    const Character* character = findCharacter(characterId);
+    if (character == nullptr) return std::nullopt;
+    return characterAnchor(*character);
+}
+
+bool World::hasZoneObject(std::string_view objectId) const {
+    for (const ZoneObject& object : zoneObjects) {
+        if (object.id == objectId) return true;
+    }
+    return false;
+}
+
+void World::prepareCharacter(Character& character) const {
+    character.isMe = !myCharacterId.empty() && character.id == myCharacterId;
+    if (character.is_dead || character.vital_hp <= 0) {
+        character.spritesheet_selected = "dead";
+        character.animation_step = 1;
+    }
+}
+
+void World::pushEffectNotice(const std::string& targetId, const StatusEffect& effect) {
+    if (targetId == myCharacterId) effectNotices.push_back(EffectNotice{1, effect, false});
+}
+
+bool World::cancelMyCast() {
+    Character* me = myCharacter();
+    if (me == nullptr || !me->cast) return false;
+    me->clearCast();
+    me->oneShot.reset();
+    me->setIdle();
+    return true;
+}
+
+void World::startCast(const UseAbilityResult& use, Character& caster, const AbilityDef& ability) {
+    const std::int64_t now = clock->now();
+    caster.walk.reset();
+    std::string direction;
+    if (use.recipient_character_id != caster.id) {
+        const Vec2 anchor = characterAnchor(caster);
+        direction = facingName(angleDegrees(anchor.x, anchor.y, use.target_x, use.target_y));
+    } else {
+        direction = animationDirection(caster.spritesheet_selected);
+    }
+    std::string name = (ability.is_spell ? "spellcast1_" : "melee_") + direction;
+    const std::int64_t castMs = ability.castDurationMs();
+    std::int64_t end = addSaturated(now, castMs);
+    if (ability.is_melee && ability.spell_shoot_spritesheet) {
+        if (const Spritesheet* sheet = spritesheets.find(caster.spritesheet_id)) {
+            const std::string bowShot = "bowshot_" + direction;
+            const SpriteAnimation* animation = findAnimation(*sheet, bowShot);
+            if (animation != nullptr && !animation->steps.empty()) {
+                const double frameMs = sheet->frame_ms > 0 ? sheet->frame_ms : kDefaultFrameMs;
+                const std::int64_t shotMs = std::llrint(static_cast<double>(animation->steps.size()) * frameMs);
+                name = bowShot;
+                end = addSaturated(now, std::min(shotMs, castMs));
+            }
+        }
+    }
+    caster.setTimedAnimation(name, direction, end);
+    ++caster.castSerial;
+    caster.cast = CastState{ability.id,   ability.is_spell, now, castMs, caster.castSerial, ability.is_melee,
+                            addSaturated(now, abilityReleaseDelayMs(use, ability))};
+    if (caster.isMe) {
+        caster.vital_mp -= ability.cost_vital_mp;
+        caster.vital_sp -= ability.cost_vital_sp;
+    }
+}
+
+void World::startDeath(Character& character) {
+    const std::int64_t now = clock->now();
+    character.walk.reset();
+    if (character.cast) {
+        character.cast.reset();
+        ++character.castSerial;
+    }
+    character.oneShot.reset();
+    character.animation_step = 1;
+    character.diedAt = now;
+    ++deathCount;
+    const Spritesheet* sheet = spritesheets.find(character.spritesheet_id);
+    const SpriteAnimation* death = sheet == nullptr ? nullptr : findAnimation(*sheet, "death");
+    if (death != nullptr && !death->steps.empty()) {
+        character.spritesheet_selected = "death";
+        const auto length = static_cast<std::int64_t>(static_cast<double>(death->steps.size()) * kDeathFrameMs);
+        character.oneShot = TimedAnimation{"death", "dead", addSaturated(now, length)};
+    } else {
+        character.spritesheet_selected = "dead";
+    }
+}
+
+void World::playWorkAnimation(Character& actor, std::optional<Vec2> target, std::int64_t now,
+                              std::int64_t durationMs) {
+    std::string direction = "down";
+    if (target) {
+        const Vec2 anchor = characterAnchor(actor);
+        direction = facingName(angleDegrees(anchor.x, anchor.y, target->x, target->y));
+    }
+    actor.setTimedAnimation("melee_" + direction, direction, addSaturated(addSaturated(now, durationMs), 100));
+}
+
+void World::giveWorkCast(Character& actor, std::int64_t now, std::int64_t durationMs) {
+    ++actor.castSerial;
+    actor.cast = CastState{"", false, now, durationMs, actor.castSerial, false, 0};
+}
+
+void World::tick() {
+    std::vector<const ColliderShape*> colliderOf;
+    colliderOf.reserve(characters.size());
+    for (const auto& [id, character] : characters) {
+        const Spritesheet* sheet = spritesheets.find(character.spritesheet_id);
+        colliderOf.push_back(sheet == nullptr || sheet->colliders.empty() ? nullptr : &sheet->colliders.front());
+    }
+    const std::int64_t now = clock->now();
+    logMalformedSummary(now);
+
+    for (const TargetedEffect& expired : effects.expire(now)) pushEffectNotice(expired.target_id, expired.effect);
+    stations.expireTimers(now);
+
+    for (auto& [id, character] : characters) {
+        if (character.cast && now >= addSaturated(character.cast->startedAt, character.cast->durationMs)) {
+            character.cast.reset();
+            ++character.castSerial;
+        }
+        if (character.oneShot && now >= character.oneShot->until) {
+            if (character.spritesheet_selected == character.oneShot->animation) {
+                character.spritesheet_selected = character.oneShot->then;
+                character.animation_step = 1;
+            }
+            character.oneShot.reset();
+        }
+    }
+
+    m_objectObstaclesBuilt = false;
+    std::size_t index = 0;
+    for (auto& [id, character] : characters) {
+        if (character.walk) moveCharacter(character, index, colliderOf);
+        ++index;
+    }
+}
+
+std::vector<Obstacle>& World::objectObstacles() {
+    if (m_objectObstaclesBuilt) return m_objectObstacles;
+    m_objectObstacles.clear();
+    for (const ZoneObject& object : zoneObjects) {
+        const Spritesheet* sheet = object.spritesheet ? &*object.spritesheet : spritesheets.find(object.spritesheet_id);
+        if (sheet == nullptr) continue;
+        for (const ColliderShape& collider : sheet->colliders) {
+            m_objectObstacles.push_back(
+                Obstacle{translateShape(collider, object.x, object.y), collider.typeGiven, collider.allow_farming});
+        }
+    }
+    m_objectObstaclesBuilt = true;
+    return m_objectObstacles;
+}
+
+void World::moveCharacter(Character& character, std::size_t index,
+                          const std::vector<const ColliderShape*>& colliderOf) {
+    MoveStepInput input;
+    input.from = {character.x, character.y};
+    input.to = character.walk->target;
+    input.maxStep = character.walk->speed;
+    if (index < colliderOf.size() && colliderOf[index] != nullptr) input.collider = *colliderOf[index];
+    input.isPlayer = character.type == "player";
+    input.isNpc = isNpcType(character.type);
+
+    input.characters.reserve(characters.size());
+    std::size_t other = 0;
+    for (const auto& [id, each] : characters) {
+        const std::size_t at = other++;
+        if (at == index || each.type == "npc_mount" || at >= colliderOf.size() || colliderOf[at] == nullptr) continue;
+        input.characters.push_back(
+            Obstacle{translateShape(*colliderOf[at], each.x, each.y), each.isAlive(), isNpcType(each.type)});
+    }
+    // The object list is the same for every walker of the tick: lend it to the step, then take it back.
+    if (input.isPlayer) input.objects = std::move(objectObstacles());
+    const MoveStepResult result = moveStep(input);
+    if (input.isPlayer) m_objectObstacles = std::move(input.objects);
+
+    character.x = result.position.x;
+    character.y = result.position.y;
+    if (result.blocked || result.arrived) {
+        character.walk.reset();
+        character.spritesheet_selected = result.animation;
+        character.animation_step = 1;
+    } else if (result.animation != character.spritesheet_selected) {
+        character.spritesheet_selected = result.animation;
+        character.animation_step = 1;
+    }
+}
+
+}  // namespace talmire::game

@@ -1,0 +1,251 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <expected>
+#include <map>
+#include <optional>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/Clock.h"
+#include "game/combat/Ability.h"
+#include "game/world/Character.h"
+#include "game/social/CollectionJournal.h"
+#include "game/combat/EffectStore.h"
+#include "game/social/Faction.h"
+#include "game/social/Guild.h"
+#include "game/items/Inventory.h"
+#include "game/items/ItemMessages.h"
+#include "game/crafting/KnownRecipes.h"
+#include "game/world/MessageRecords.h"
+#include "game/world/MoveStep.h"
+#include "game/records/ObjectReader.h"
+#include "game/world/PanelWorldView.h"
+#include "game/social/Party.h"
+#include "game/social/QuestRecords.h"
+#include "game/world/SoundPlaylists.h"
+#include "game/world/SpritesheetRegistry.h"
+#include "game/crafting/StationStore.h"
+#include "game/world/Vec2.h"
+#include "game/social/WarZoneState.h"
+#include "game/world/WorldState.h"
+#include "game/world/Zone.h"
+#include "game/world/ZoneItemList.h"
+#include "game/world/ZoneMusic.h"
+
+namespace talmire::game {
+
+// What `apply` did with a result.
+enum class ApplyCode : int {
+    Applied = 0,
+    NothingToApply = 1,  // unknown target, or nothing changed
+    Malformed = 2,       // the payload could not be read; logged and counted
+    Unknown = 3,         // no handler knows the name
+};
+
+// A handler's answer: none when the name is not one of its own, else the code or the reader's
+// error text.
+using ApplyResult = std::optional<std::expected<ApplyCode, std::string>>;
+
+// An effect the own character gained (kind 0) or lost (kind 1).
+struct EffectNotice {
+    std::int32_t kind = 0;
+    StatusEffect effect;
+    bool isNew = false;  // gained only: added rather than refreshed
+};
+
+struct AbilityFailure {
+    std::string message;
+    bool stopAutoAttack = false;
+};
+
+// A melee use's cooldown, held until its hit lands so that a cancel can take it back.
+struct PendingCooldown {
+    std::string abilityId;
+    std::int64_t until = 0;
+};
+
+struct GuildChatLine {
+    bool system = false;
+    std::string text;
+};
+
+struct FactionStandings {
+    FactionScale scale;
+    std::vector<Faction> list;
+};
+
+// The value under a key of any string-keyed map, or null.
+template <class Map>
+auto findMapped(Map& map, std::string_view key) -> decltype(&map.begin()->second) {
+    const auto it = map.find(key);
+    return it == map.end() ? nullptr : &it->second;
+}
+
+// The client's picture of the world as the server reports it. Results change it through
+// `apply`, the frame loop advances it through `tick`; everything else reads the members.
+// Counters (names ending in Version or Count) only grow, so readers compare them with the value
+// they saw last. Single-threaded: the frame loop's thread only.
+class World : public PanelWorldView {
+public:
+    explicit World(const core::Clock* clock);
+
+    // One model result: the payload is a JSON value or JSON text holding one. A payload that
+    // cannot be read changes nothing and is counted in malformedCount; the first of each name
+    // writes a warn line, the rest are summed into one line at most once a second.
+    ApplyCode apply(std::string_view name, const json& payload);
+    // Offers the result to the handlers in their fixed order; the first that knows the name decides.
+    std::expected<ApplyCode, std::string> dispatch(std::string_view name, const json& payload);
+
+    ApplyResult applyWorldState(std::string_view name, const json& payload);
+    ApplyResult applyCharacterResult(std::string_view name, const json& payload);
+    ApplyResult applyInventoryResult(std::string_view name, const json& payload);
+    ApplyResult applyAbilityResult(std::string_view name, const json& payload);
+    ApplyResult applyZoneResult(std::string_view name, const json& payload);
+    ApplyResult applyQuestResult(std::string_view name, const json& payload);
+    ApplyResult applyStationResult(std::string_view name, const json& payload);
+    ApplyResult applyFactionResult(std::string_view name, const json& payload);
+    ApplyResult applyPartyResult(std::string_view name, const json& payload);
+
+    Character* findCharacter(std::string_view id);
+    const Character* findCharacter(std::string_view id) const;
+    Character* myCharacter() { return findCharacter(myCharacterId); }
+    const Character* myCharacter() const { return findCharacter(myCharacterId); }
+    const Zone* currentZone() const { return findZone(currentZoneId); }
+    const Zone* findZone(std::string_view id) const;
+    const ZoneItem* findZoneItem(std::string_view id) const;
+    const AbilityDef* findAbility(std::string_view id) const;
+    const AbilityDef* findAbilityByName(std::string_view name) const;
+    // Milliseconds until the cooldown ends; 0 when none runs.
+    std::int64_t cooldownLeft(std::string_view abilityId) const;
+    // As cooldownLeft, for known abilities that have a cooldown only.
+    std::int64_t abilityCooldownLeft(std::string_view abilityId) const;
+    // The ability a use of `ability` really performs: "melee1" stands for the auto-attack
+    // ability (itself when there is none); any other ability is itself.
+    const AbilityDef& effectiveAbility(const AbilityDef& ability) const;
+    // The ability of the main-hand weapon's auto_attack_ability_id when it is known, else the
+    // ability named "melee1"; null when neither is known.
+    const AbilityDef* autoAttackAbility() const;
+    bool isFeared() const;
+    // The party's leader id; empty outside a party.
+    const std::string& partyLeaderId() const;
+    // Null outside a party or for a character who is not a member.
+    const PartyMember* findPartyMember(std::string_view characterId) const;
+    // The first member whose name matches, compared in lower case.
+    const PartyMember* findPartyMemberByName(std::string_view name) const;
+
+    // Where things are measured from on a character, its sheet looked up in `spritesheets`.
+    Vec2 characterAnchor(const Character& character) const;
+    Vec2 effectPoint(const Character& character) const;
+    Vec2 upperPoint(const Character& character) const;
+    // Where melee projectiles start: 0.3 of the sprite's height.
+    Vec2 launchPoint(const Character& character) const { return upperPoint(character); }
+
+    std::optional<Vec2> ownCharacterAnchor() const override;
+    std::optional<Vec2> characterAnchor(std::string_view characterId) const override;
+    bool hasZoneObject(std::string_view objectId) const override;
+
+    // The per-frame update: effect expiry, station timers, casts and timed animations, walks, and
+    // the summary of malformed results not yet logged.
+    void tick();
+    bool cancelMyCast();
+    void startCast(const UseAbilityResult& use, Character& caster, const AbilityDef& ability);
+    void startDeath(Character& character);
+    // Called before a character enters `characters`.
+    void prepareCharacter(Character& character) const;
+    void pushEffectNotice(const std::string& targetId, const StatusEffect& effect);
+    // The actor faces its work: melee towards the target until 100 ms after the work ends.
+    void playWorkAnimation(Character& actor, std::optional<Vec2> target, std::int64_t now, std::int64_t durationMs);
+
+    const core::Clock* clock;
+    std::string myCharacterId;
+    std::string currentZoneId;
+    std::map<std::string, Character, std::less<>> characters;
+    std::vector<Zone> zones;
+    std::vector<ZoneObject> zoneObjects;
+    ZoneItemList zoneItems;
+    Inventory inventory;
+    std::optional<WorldTime> worldTime;
+    EffectStore effects;
+    std::vector<EffectNotice> effectNotices;  // a queue: the world scene takes entries out
+    std::int32_t fearCount = 0;
+    SpritesheetRegistry spritesheets;
+    std::map<std::string, AbilityDef, std::less<>> abilities;
+    std::map<std::string, std::string, std::less<>> abilityIdsByName;
+    std::vector<std::string> knowledge;  // ids of the abilities the player knows
+    AbilityBarSlots abilityBar;
+    std::string abilityBarError;
+    std::int32_t abilitiesVersion = 0;
+    std::int32_t abilityBarVersion = 0;
+    std::int32_t abilityBarSaveCount = 0;
+    std::int32_t abilityBarErrorCount = 0;
+    std::int32_t abilityBarLoadCount = 0;
+    SoundPlaylists soundPlaylists;
+    std::int32_t deathCount = 0;
+    std::int32_t abilityUseCount = 0;
+    std::int32_t abilityFailureCount = 0;
+    AbilityFailure lastAbilityFailure;
+    std::optional<SprintMeter> sprintMeter;
+    std::map<std::string, std::int64_t, std::less<>> cooldownEnds;  // ability id to clock ms
+    std::optional<PendingCooldown> pendingCooldown;
+    WorldStateQuests quests;
+    std::int32_t questsVersion = 0;
+    std::vector<CollectionEntry> collection;
+    std::int32_t collectionVersion = 0;
+    std::int32_t merchantStockVersion = 0;
+    StationStore stations;
+    KnownRecipes knownRecipes;
+    std::optional<MusicPlaylist> zoneMusic;
+    std::int32_t zoneMusicVersion = 0;
+    std::optional<WarZoneState> warZone;
+    std::int32_t warZoneVersion = 0;
+    std::int32_t zoneChangeCount = 0;
+    std::int32_t lastTransition = 0;
+    std::optional<GuildInfo> guild;
+    std::int32_t guildInfoVersion = 0;
+    std::optional<GuildInvite> guildInvite;
+    std::string guildInviteId;  // the invite the player last accepted
+    std::int32_t guildRosterVersion = 0;
+    std::int32_t guildVersion = 0;
+    std::vector<std::string> guildErrors;       // queues the world scene empties
+    std::vector<GuildChatLine> guildChatLines;
+    std::vector<std::int64_t> marketEarnings;
+    std::optional<FactionStandings> factions;
+    std::int32_t factionsVersion = 0;
+    std::int32_t factionStandingCount = 0;
+    std::vector<StandingChange> factionChanges;
+    std::optional<Party> party;
+    std::optional<PartyInvite> partyInvite;
+    std::int32_t partyInviteSerial = 0;
+    std::int32_t partyVersion = 0;
+    std::int32_t partyEpoch = 0;
+    std::vector<std::string> partyErrors;
+    std::int32_t partyDisbandCount = 0;  // the world scene reads it and sets it back to 0
+    std::optional<WorldStateMusic> pendingMusic;
+    std::int32_t malformedCount = 0;
+
+    // One movement step of a walking character; `colliderOf` holds each character's first
+    // collider (or null) in map order, `index` is the mover's place in it.
+    void moveCharacter(Character& character, std::size_t index, const std::vector<const ColliderShape*>& colliderOf);
+
+private:
+    // Whether some handler takes the name, asked of an empty world so that nothing here changes.
+    bool handlesResult(std::string_view name) const;
+    void noteMalformed(std::string_view name, const std::string& error);
+    void logMalformedSummary(std::int64_t now);
+    // The zone objects' colliders as obstacles; the same for every walker of one tick.
+    std::vector<Obstacle>& objectObstacles();
+    ReadResult<ApplyCode> applyInventoryItems(CharacterInventoryItems record);
+    void giveWorkCast(Character& actor, std::int64_t now, std::int64_t durationMs);
+
+    std::set<std::string, std::less<>> m_malformedNamesLogged;
+    std::int32_t m_malformedUnlogged = 0;
+    std::optional<std::int64_t> m_malformedSummaryAt;
+    std::vector<Obstacle> m_objectObstacles;
+    bool m_objectObstaclesBuilt = false;
+};
+
+}  // namespace talmire::game

@@ -1,0 +1,451 @@
+// The World's first three result handlers: world state, characters and the own inventory.
+
+#include "game/items/ItemMessages.h"
+#include "game/records/SaturatingMath.h"
+#include "game/world/World.h"
+#include "game/world/WorldResultCodes.h"
+
+namespace talmire::game {
+namespace {
+
+// The id member of a character element as text; an integer id as its decimal text.
+std::string elementId(const json& element) {
+    if (!element.is_object()) return {};
+    const auto it = element.find("id");
+    if (it == element.end()) return {};
+    if (it->is_string()) return it->get<std::string>();
+    if (it->is_number_integer()) return it->dump();
+    return {};
+}
+
+}  // namespace
+
+ApplyResult World::applyWorldState(std::string_view name, const json& payload) {
+    if (name == "resultWorldState_MyCharacter") {
+        auto record = readMyCharacter(payload);
+        if (!record) return std::unexpected(record.error());
+        myCharacterId = std::move(record->character_id);
+        currentZoneId = std::move(record->zone_id);
+        for (auto& [id, character] : characters) character.isMe = id == myCharacterId;
+        if (pendingMusic) {
+            WorldStateMusic held = std::move(*pendingMusic);
+            pendingMusic.reset();
+            if (held.zone_id && *held.zone_id == currentZoneId) {
+                zoneMusic = std::move(held.music);
+                ++zoneMusicVersion;
+            }
+        }
+        return kApplied;
+    }
+    if (name == "resultSoundPlaylists") {
+        soundPlaylists.apply(payload);
+        return kApplied;
+    }
+    if (name == "resultWorldState_Music") {
+        auto record = readWorldStateMusic(payload);
+        if (!record) return std::unexpected(record.error());
+        if (!record->zone_id) return kNothing;
+        if (!currentZoneId.empty()) {
+            if (*record->zone_id != currentZoneId) return kNothing;
+            zoneMusic = std::move(record->music);
+            ++zoneMusicVersion;
+            return kApplied;
+        }
+        pendingMusic = std::move(*record);
+        return kApplied;
+    }
+    if (name == "resultWorldState_Zones") {
+        auto list = readZoneList(payload);
+        if (!list) return std::unexpected(list.error());
+        zones = std::move(*list);
+        return kApplied;
+    }
+    if (name == "resultWorldState_WorldTime") {
+        auto time = readWorldTime(payload);
+        if (!time) return std::unexpected(time.error());
+        worldTime = *time;
+        return kApplied;
+    }
+    if (name == "resultsUpdateWorldStateArray") {
+        auto record = readWorldStateArray(payload);
+        if (!record) return std::unexpected(record.error());
+        bool changed = false;
+        if (record->world_time) {
+            worldTime = record->world_time;
+            changed = true;
+        }
+        for (Zone& update : record->zones) {
+            for (Zone& zone : zones) {
+                if (zone.id != update.id) continue;
+                zone = std::move(update);
+                changed = true;
+                break;
+            }
+        }
+        return byChange(changed);
+    }
+    if (name == "resultSpritesheetRegistry") {
+        auto sheets = readSpritesheetList(payload);
+        if (!sheets) return std::unexpected(sheets.error());
+        spritesheets.merge(*sheets);
+        return kApplied;
+    }
+    if (name == "resultWorldState_ZoneObjects") {
+        auto list = readZoneObjectList(payload);
+        if (!list) return std::unexpected(list.error());
+        zoneObjects = std::move(*list);
+        return kApplied;
+    }
+    if (name == "resultZoneObjectsUpdated") {
+        auto updates = readZoneObjectUpdates(payload);
+        if (!updates) return std::unexpected(updates.error());
+        bool changed = false;
+        for (ZoneObjectUpdate& update : *updates) {
+            for (ZoneObject& object : zoneObjects) {
+                if (object.id != update.id) continue;
+                object.spritesheet_id = std::move(update.spritesheet_id);
+                object.spritesheet = std::move(update.spritesheet);
+                object.y = update.y;
+                object.y_sort_offset = update.y_sort_offset;
+                changed = true;
+                break;
+            }
+        }
+        return byChange(changed);
+    }
+    if (name == "resultWorldState_ZoneItems") {
+        auto list = readZoneItemList(payload);
+        if (!list) return std::unexpected(list.error());
+        zoneItems.assign(std::move(*list));
+        return kApplied;
+    }
+    return std::nullopt;
+}
+
+ApplyResult World::applyCharacterResult(std::string_view name, const json& payload) {
+    if (name == "resultWorldState_Characters") {
+        auto list = readCharacterList(payload);
+        if (!list) return std::unexpected(list.error());
+        const json* own = nullptr;
+        if (!myCharacterId.empty() && payload.is_array()) {
+            for (const json& element : payload) {
+                if (elementId(element) == myCharacterId) {
+                    own = &element;
+                    break;
+                }
+            }
+        }
+        if (own != nullptr) {
+            auto ownInventory = readCharacterInventory(*own);
+            if (!ownInventory) return std::unexpected(ownInventory.error());
+            std::optional<AbilityBarSlots> slots;
+            const auto slotsMember = own->find("ability_slots");
+            if (slotsMember != own->end() && !slotsMember->is_null()) {
+                auto read = readAbilitySlots(*slotsMember);
+                if (!read) return std::unexpected(read.error());
+                slots = std::move(*read);
+            }
+            Inventory read = std::move(*ownInventory);
+            auto equipment = std::move(read).equipment();
+            inventory.replace(std::move(read).items(), std::move(equipment));
+            if (slots) {
+                abilityBar = std::move(*slots);
+                ++abilityBarVersion;
+                ++abilityBarLoadCount;
+            }
+        }
+        std::map<std::string, Character, std::less<>> rebuilt;
+        for (Character& character : *list) {
+            prepareCharacter(character);
+            std::string id = character.id;
+            rebuilt.insert_or_assign(std::move(id), std::move(character));
+        }
+        effects.clear();
+        if (!rebuilt.contains(myCharacterId)) {
+            const auto old = characters.find(myCharacterId);
+            if (old != characters.end()) rebuilt.insert(std::move(*old));
+        }
+        characters = std::move(rebuilt);
+        const Character* me = myCharacter();
+        if (me == nullptr || !me->mounted) sprintMeter.reset();
+        return kApplied;
+    }
+    if (name == "resultAddCharacter") {
+        auto record = readCharacter(payload);
+        if (!record) return std::unexpected(record.error());
+        Character* found = findCharacter(record->id);
+        if (record->id == myCharacterId) {
+            if (found == nullptr) return kNothing;
+            const bool wasAlive = found->isAlive();
+            found->vital_hp = record->vital_hp;
+            found->vital_hp_max = record->vital_hp_max;
+            found->vital_mp = record->vital_mp;
+            found->vital_mp_max = record->vital_mp_max;
+            found->vital_sp = record->vital_sp;
+            found->vital_sp_max = record->vital_sp_max;
+            found->is_dead = record->is_dead;
+            found->stats = record->stats;
+            found->effective_stats = record->effective_stats;
+            found->skills = record->skills;
+            found->equipment_bonuses = record->equipment_bonuses;
+            found->total_armor = record->total_armor;
+            found->total_weapon_power = record->total_weapon_power;
+            found->mounted = record->mounted;
+            found->mount_spritesheet_id = std::move(record->mount_spritesheet_id);
+            found->mount_ride_layers = std::move(record->mount_ride_layers);
+            found->trot_sound_playlist_id = std::move(record->trot_sound_playlist_id);
+            found->gallop_sound_playlist_id = std::move(record->gallop_sound_playlist_id);
+            found->guild_tag = std::move(record->guild_tag);
+            found->sprinting = record->mounted && record->sprinting;
+            if (!record->mounted) sprintMeter.reset();
+            if (!wasAlive && found->isAlive()) {
+                found->oneShot.reset();
+                found->spritesheet_selected = "idle_down";
+                found->animation_step = 1;
+            }
+            return kApplied;
+        }
+        if (found == nullptr) {
+            prepareCharacter(*record);
+            std::string id = record->id;
+            characters.insert_or_assign(std::move(id), std::move(*record));
+            return kApplied;
+        }
+        if (found->guild_tag == record->guild_tag) return kNothing;
+        found->guild_tag = std::move(record->guild_tag);
+        return kApplied;
+    }
+    if (name == "resultRemoveCharacter") {
+        auto id = readRemoveCharacter(payload);
+        if (!id) return std::unexpected(id.error());
+        if (*id == myCharacterId) return kNothing;
+        const auto it = characters.find(*id);
+        if (it == characters.end()) return kNothing;
+        characters.erase(it);
+        effects.removeTarget(*id);
+        return kApplied;
+    }
+    if (name == "resultCharacterWalkTo") {
+        auto record = readCharacterWalkTo(payload);
+        if (!record) return std::unexpected(record.error());
+        Character* found = findCharacter(record->character_id);
+        if (found == nullptr) return kNothing;
+        found->walk = CharacterWalk{std::move(record->uuid), {record->x, record->y}, record->speed,
+                                    std::move(record->notes)};
+        return kApplied;
+    }
+    if (name == "resultMoveCharacter") {
+        auto record = readMoveCharacter(payload);
+        if (!record) return std::unexpected(record.error());
+        Character* found = findCharacter(record->character_id);
+        if (found == nullptr) return kNothing;
+        found->x = record->x;
+        found->y = record->y;
+        found->setIdle();
+        found->walk.reset();
+        return kApplied;
+    }
+    if (name == "resultUpdateCharacterPositionById") {
+        auto record = readCharacterPosition(payload);
+        if (!record) return std::unexpected(record.error());
+        Character* found = findCharacter(record->character_id);
+        if (found == nullptr) return kNothing;
+        found->x = record->x;
+        found->y = record->y;
+        if (found->walk) found->setIdle();
+        found->walk.reset();
+        return kApplied;
+    }
+    if (name == "resultUpdateCharacterVitalsById") {
+        auto list = readCharacterVitals(payload);
+        if (!list) return std::unexpected(list.error());
+        for (const VitalsUpdate& entry : *list) {
+            Character* found = findCharacter(entry.character_id);
+            if (found == nullptr) continue;
+            const bool wasAlive = found->isAlive();
+            found->vital_hp = entry.vital_hp;
+            found->vital_mp = entry.vital_mp;
+            found->vital_sp = entry.vital_sp;
+            if (wasAlive && found->vital_hp <= 0) startDeath(*found);
+        }
+        return kApplied;
+    }
+    if (name == "resultCharacterEquipmentUpdate") {
+        auto record = readCharacterEquipmentUpdate(payload);
+        if (!record) return std::unexpected(record.error());
+        if (record->character_id == myCharacterId) {
+            auto slot = readEquipmentSlotUpdate(payload);
+            if (!slot) return std::unexpected(slot.error());
+            if (*slot) {
+                inventory.setEquipmentSlot(record->slot_name, std::move(**slot));
+            } else if (record->action == "clear") {
+                inventory.clearEquipmentSlot(record->slot_name);
+            }
+        }
+        Character* found = findCharacter(record->character_id);
+        if (found == nullptr) return kNothing;
+        if (record->slot_name == "main_hand")
+            found->main_hand_hit_sound_playlist_id = record->action == "set" ? record->hit_sound_playlist_id : "";
+        if (record->slot_name == "appearance" && record->spritesheet_id &&
+            spritesheets.find(*record->spritesheet_id) != nullptr) {
+            found->spritesheet_id = *record->spritesheet_id;
+            found->spritesheet_selected = "idle_down";
+            found->animation_step = 1;
+        }
+        if (record->vitals) {
+            found->vital_hp = record->vitals->hp;
+            found->vital_mp = record->vitals->mp;
+            found->vital_sp = record->vitals->sp;
+        }
+        if (record->effective_stats) found->effective_stats = *record->effective_stats;
+        if (record->equipment_bonuses) {
+            found->equipment_bonuses = *record->equipment_bonuses;
+            found->total_armor = record->total_armor;
+            found->total_weapon_power = record->total_weapon_power;
+        }
+        found->layered_appearance = std::move(record->layered_appearance);
+        ++found->appearanceSerial;
+        return kApplied;
+    }
+    if (name == "resultSkillGain") {
+        auto record = readSkillGain(payload);
+        if (!record) return std::unexpected(record.error());
+        const std::int32_t index = skillIndex(record->skill_name);
+        Character* me = myCharacter();
+        if (index < 0 || me == nullptr) return kNothing;
+        me->skills[static_cast<std::size_t>(index)] = record->skill_value;
+        return kApplied;
+    }
+    if (name == "resultCharacterHideHelm") {
+        auto record = readCharacterHideHelm(payload);
+        if (!record) return std::unexpected(record.error());
+        Character* found = findCharacter(record->character_id);
+        if (found == nullptr) return kNothing;
+        found->hide_helm = record->hide_helm;
+        found->layered_appearance = std::move(record->layered_appearance);
+        ++found->appearanceSerial;
+        return kApplied;
+    }
+    if (name == "resultMountChanged") {
+        auto record = readMountChanged(payload);
+        if (!record) return std::unexpected(record.error());
+        Character* found = findCharacter(record->character_id);
+        if (found == nullptr) return kNothing;
+        found->mounted = record->mounted;
+        found->mount_spritesheet_id = std::move(record->mount_spritesheet_id);
+        found->mount_ride_layers = std::move(record->mount_ride_layers);
+        found->trot_sound_playlist_id = std::move(record->trot_sound_playlist_id);
+        found->gallop_sound_playlist_id = std::move(record->gallop_sound_playlist_id);
+        found->sprinting = record->mounted && record->sprinting;
+        if (found->isMe && !found->mounted) sprintMeter.reset();
+        return kApplied;
+    }
+    if (name == "resultSprintChanged") {
+        auto record = readSprintChanged(payload);
+        if (!record) return std::unexpected(record.error());
+        Character* found = findCharacter(record->character_id);
+        if (found == nullptr) return kNothing;
+        found->sprinting = found->mounted && record->sprinting;
+        if (record->character_id == myCharacterId && sprintMeter) sprintMeter->sprinting = found->sprinting;
+        return kApplied;
+    }
+    if (name == "resultSprintMeter") {
+        auto record = readSprintMeter(payload);
+        if (!record) return std::unexpected(record.error());
+        record->receivedAt = clock->now();
+        sprintMeter = *record;
+        Character* me = myCharacter();
+        if (me != nullptr && me->mounted) me->sprinting = record->sprinting;
+        return kApplied;
+    }
+    if (name == "resultUpdateCharacterAnimation") {
+        auto record = readUpdateCharacterAnimation(payload);
+        if (!record) return std::unexpected(record.error());
+        Character* found = findCharacter(record->character_id);
+        if (found == nullptr) return kNothing;
+        const Spritesheet* sheet = spritesheets.find(found->spritesheet_id);
+        if (sheet == nullptr || findAnimation(*sheet, record->animation) == nullptr) return kNothing;
+        std::string old = std::move(found->spritesheet_selected);
+        found->spritesheet_selected = record->animation;
+        found->animation_step = 1;
+        found->oneShot.reset();
+        if (record->duration_ms > 0)
+            found->oneShot = TimedAnimation{record->animation, std::move(old),
+                                            addSaturated(clock->now(), record->duration_ms)};
+        return kApplied;
+    }
+    return std::nullopt;
+}
+
+ReadResult<ApplyCode> World::applyInventoryItems(CharacterInventoryItems record) {
+    if (record.character_id == myCharacterId) {
+        inventory.setItems(std::move(record.inventory_items));
+        return kApplied;
+    }
+    Character* found = findCharacter(record.character_id);
+    if (found != nullptr && found->type == "npc_merchant") {
+        found->merchant_items = std::move(record.inventory_items);
+        ++merchantStockVersion;
+        return kApplied;
+    }
+    return kNothing;
+}
+
+ApplyResult World::applyInventoryResult(std::string_view name, const json& payload) {
+    if (name == "setCharacterInventoryItems") {
+        auto record = readSetCharacterInventoryItems(payload);
+        if (!record) return std::unexpected(record.error());
+        return applyInventoryItems(std::move(*record));
+    }
+    if (name == "resultsV1") {
+        auto entries = readResultsV1(payload);
+        if (!entries) return std::unexpected(entries.error());
+        ApplyCode result = kNothing;
+        for (const ResultsV1Entry& entry : *entries) {
+            if (entry.action != "setCharacterInventoryItems") continue;
+            auto record = readSetCharacterInventoryItems(entry.message);
+            if (!record) return std::unexpected(record.error());
+            auto applied = applyInventoryItems(std::move(*record));
+            if (applied && *applied == kApplied) result = kApplied;
+        }
+        return result;
+    }
+    if (name == "resultCreateCharacterInventoryItem") {
+        auto item = readCreateCharacterInventoryItem(payload);
+        if (!item) return std::unexpected(item.error());
+        inventory.addItem(std::move(*item));
+        return kApplied;
+    }
+    if (name == "resultMoveInventoryItem") {
+        auto record = readMoveInventoryItem(payload);
+        if (!record) return std::unexpected(record.error());
+        inventory.applySlotMoves(record->success ? record->moves : record->slots);
+        return kApplied;
+    }
+    if (name == "resultDestroyInventoryItem") {
+        auto record = readDestroyInventoryItem(payload);
+        if (!record) return std::unexpected(record.error());
+        if (record->character_id != myCharacterId) return kNothing;
+        return byChange(inventory.removeQuantity(record->inventory_item_id, record->quantity));
+    }
+    if (name == "resultToolUses") {
+        auto record = readToolUses(payload);
+        if (!record) return std::unexpected(record.error());
+        if (inventory.findEquipped(record->slot) == nullptr) return kNothing;
+        inventory.setToolUses(record->slot, record->uses_remaining, record->max_uses);
+        return kApplied;
+    }
+    if (name == "resultCharacterInventoryItemDrop") {
+        auto item = readCharacterInventoryItemDrop(payload);
+        if (!item) return std::unexpected(item.error());
+        return byChange(zoneItems.add(std::move(*item)));
+    }
+    if (name == "resultDestroyObject") {
+        auto id = readDestroyObject(payload);
+        if (!id) return std::unexpected(id.error());
+        return byChange(zoneItems.remove(*id));
+    }
+    return std::nullopt;
+}
+
+}  // namespace talmire::game
