@@ -4,7 +4,7 @@ set(TALMIRE_MODULES core game net assets audio render ui windows app)
 
 # talmire_module(<name> [DEPS <targets>...])
 # One static library per module, built from every source file in src/<name>/ and its
-# sub-folders (app keeps its scenes, HUD and panels in folders by concern). Sources are globbed
+# sub-folders (game and app keep their sources in folders by concern). Sources are globbed
 # so that adding a component touches only its own folder.
 # A dependency on a module that is not below <name> in TALMIRE_MODULES stops the configure.
 function(talmire_module name)
