@@ -81,10 +81,20 @@ std::expected<json, std::string> parseBoundedJson(std::string_view text) {
     return std::unexpected("invalid JSON");
 }
 
+constinit thread_local AbsentFieldObserver* detail::absentFieldObserver = nullptr;
+
+AbsentFieldObserver* observeAbsentFields(AbsentFieldObserver* observer) {
+    AbsentFieldObserver* previous = detail::absentFieldObserver;
+    detail::absentFieldObserver = observer;
+    return previous;
+}
+
 const json* findField(const json& value, const char* name) {
     if (!value.is_object()) return nullptr;
     const auto it = value.find(std::string_view(name));
-    return it == value.end() ? nullptr : &*it;
+    if (it != value.end()) return &*it;
+    noteAbsentField(value, name);
+    return nullptr;
 }
 
 std::string wrongTypeError(const char* name) {

@@ -37,4 +37,25 @@ std::expected<double, std::string> readDoubleField(const json& object, const cha
 std::expected<std::string, std::string> readStringField(const json& object, const char* name,
                                                         std::string fallback);
 
+// Told of each member a lenient reader of this thread looked for in an object that lacks it (a
+// member present as null is not absent). Only the protocol tests watch: with no observer set, the
+// readers pay one thread-local load on a missing member.
+class AbsentFieldObserver {
+public:
+    virtual ~AbsentFieldObserver() = default;
+    virtual void absent(const json& object, const char* name) = 0;
+};
+
+namespace detail {
+extern constinit thread_local AbsentFieldObserver* absentFieldObserver;
+}
+
+// Sets this thread's observer (null for none) and returns the one it replaces.
+AbsentFieldObserver* observeAbsentFields(AbsentFieldObserver* observer);
+
+// Called by the readers when `object` lacks `name`.
+inline void noteAbsentField(const json& object, const char* name) {
+    if (detail::absentFieldObserver != nullptr && object.is_object()) detail::absentFieldObserver->absent(object, name);
+}
+
 }  // namespace talmire::core

@@ -8,6 +8,7 @@
 // ("resultMoveCharacter"). A use on anything else fails with "Invalid target.".
 
 const { payloadOf } = require('./payload');
+const { itemDef, inventoryEntry } = require('./records');
 
 const kWolfId = 'npc-wolf-1';
 const kWolfHp = 30;
@@ -25,7 +26,7 @@ class Combat {
     this.walkTimer = null;
     this.walks = 0;
     this.position = { x: 480, y: 320 };  // where the scripted world puts the player
-    this.loot = [{ id: 'loot-w1', item_id: 'wolf_pelt', quantity: 1, item: { id: 'wolf_pelt', name: 'Wolf Pelt', type: 'material' } }];
+    this.loot = [inventoryEntry('loot-w1', itemDef({ id: 'wolf_pelt', name: 'Wolf Pelt', type: 'material', value: 12, is_stackable: true, image_filepath: 'img/items/wolf_pelt.png' }), 1)];
   }
 
   send(name, value) {
@@ -52,6 +53,11 @@ class Combat {
       return true;
     }
     return false;
+  }
+
+  // The characters of the world state with the grey wolf as this connection has left it.
+  withWolf(characters) {
+    return characters.map((c) => (c.id === kWolfId ? { ...c, vital_hp: this.wolfHp, is_dead: this.wolfHp <= 0 } : c));
   }
 
   lootItem(entryId) {

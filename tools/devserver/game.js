@@ -44,7 +44,8 @@ const { Server } = require('socket.io');
 const { worldState, worldStateResultName, spritesheetRegistry, soundPlaylists, kFactionStanding } = require('./world');
 const { attachRawPeer } = require('./rawPeer');
 const { ItemWorld } = require('./items');
-const { Riding, ownHorse } = require('./riding');
+const { Riding } = require('./riding');
+const { character } = require('./records');
 const { MarketWorld } = require('./market');
 const { StationWorld } = require('./stations');
 const { Combat } = require('./combat');
@@ -134,25 +135,38 @@ class GameServer {
       look: character ? character.layered_appearance : undefined,
     };
 
-    const riding = new Riding(socket, session.characterId);
     const combat = new Combat(socket, session.characterId, (entry) => this.items.giveLoot(socket, who, entry));
-    const quests = new Quests(socket, () => combat.wolfHp <= 0);
+    const riding = new Riding(socket, session.characterId, () => combat.position);
+    const quests = new Quests(socket, () => combat.wolfHp <= 0, (gold, rewards) => this.items.payOut(gold, rewards));
     const gathering = new Gathering(socket, session.characterId);
     const chat = new Chat(socket, who);
     entry.party = new PartyPlay(socket, who);
-    socket.data.travel = new ZoneTravel(socket);
     socket.data.mortality = new Mortality(socket, session.characterId, this.dead);
+    // The world-state record `name` of Mistvale as this connection sees it.
+    const homeState = (name) => {
+      let state = this.items.withItems(name, worldState(name, who), who);
+      state = this.stations.withStations(name, state, who);
+      if (name === 'Characters' && Array.isArray(state)) state = [...state, riding.standingHorse(), questGiver()].filter(Boolean);
+      if (name === 'Characters') state = combat.withWolf(socket.data.mortality.withDeath(state)).map(character);
+      if (name === 'ZoneItems' && Array.isArray(state)) state = [...state, miningNode()];
+      return state;
+    };
+    // What a zone change back into Mistvale carries: everyone and everything there but the player.
+    socket.data.travel = new ZoneTravel(socket, () => ({
+      Characters: homeState('Characters').filter((c) => c.id !== who.characterId),
+      ZoneObjects: homeState('ZoneObjects'),
+      ZoneItems: homeState('ZoneItems'),
+      ...this.stations.zoneLists(who),
+      newSpritesheets: spritesheetRegistry(),
+      music: worldState('Music', who).music,
+    }));
     socket.onAny((name, ...args) => {
       entry.received.push([name, ...args]);
       if (this.silent.has(name)) return;
       if (name === 'requestWorldState' && this.silent.has(`${name}:${args[0]}`)) return;
       if (name === 'requestWorldState' && typeof args[0] === 'string') {
         if (args[0] === 'Characters') socket.emit('resultSpritesheetRegistry', spritesheetRegistry());
-        let state = this.items.withItems(args[0], worldState(args[0], who), who);
-        state = this.stations.withStations(args[0], state, who);
-        if (args[0] === 'Characters' && Array.isArray(state)) state = [...state, ownHorse(session.characterId), questGiver()];
-        if (args[0] === 'Characters') state = socket.data.mortality.withDeath(state);
-        if (args[0] === 'ZoneItems' && Array.isArray(state)) state = [...state, miningNode()];
+        const state = homeState(args[0]);
         if (state !== undefined) socket.emit(worldStateResultName(args[0]), state);
       } else if (socket.data.travel.handle(name, args) || socket.data.mortality.handle(name)) {
         // answered by the zones and death modules (a walk onto the portal leaves the zone)

@@ -22,6 +22,10 @@
 // The bag and the stock go out as setCharacterInventoryItems {character_id, inventory_items}.
 
 const { payloadOf } = require('./payload');
+const { itemDef, inventoryEntry, equipmentChange } = require('./records');
+
+// The own character's vitals: the scripted world never wounds it but for death.
+const kOwnVitals = { hp: 100, mp: 40, sp: 60 };
 
 const kMerchantId = 'npc-merchant-1';
 const kCorpseId = 'npc-wolf-2';
@@ -30,7 +34,7 @@ const kGoldId = '379d4175-cfcd-11ef-942b-0242ac110002';
 const kPotionCooldownMs = 12000;
 const kFoodCooldownMs = 8000;
 
-const kItems = {
+const kItems = Object.fromEntries(Object.entries({
   copper_ore: { id: 'copper_ore', name: 'Copper Ore', type: 'ore', value: 4, is_stackable: true, image_filepath: 'img/items/copper_ore.png' },
   health_potion: {
     id: 'health_potion', name: 'Health Potion', type: 'consumable', consumable_type: 'potion', value: 30,
@@ -66,12 +70,15 @@ const kItems = {
   },
   wolf_pelt: { id: 'wolf_pelt', name: 'Wolf Pelt', type: 'material', value: 12, is_stackable: true, image_filepath: 'img/items/wolf_pelt.png' },
   gold: { id: kGoldId, name: 'Gold', type: 'currency', value: 1, is_stackable: true, image_filepath: 'img/items/gold_coin.png' },
-};
+}).map(([key, item]) => [key, itemDef(item)]));
 
 function entry(id, key, quantity, slot) {
-  const e = { id, item_id: kItems[key].id, quantity, item: kItems[key] };
-  if (slot !== undefined) e.slot_index = slot;
-  return e;
+  return inventoryEntry(id, kItems[key], quantity, slot);
+}
+
+// An equipped item as the equipment records hold it.
+function equipped(id, item) {
+  return { id, item_id: item.id, uses_remaining: null, item, hit_sound_playlist_id: '' };
 }
 
 function startingBag() {
@@ -88,7 +95,7 @@ function startingBag() {
 }
 
 function startingEquipment() {
-  return { main_hand: { id: 'eq-1', item_id: 'rusty_dagger', item: kItems.rusty_dagger } };
+  return { main_hand: equipped('eq-1', kItems.rusty_dagger) };
 }
 
 function startingStock() {
@@ -97,7 +104,7 @@ function startingStock() {
     entry('stock-2', 'bread', 20),
     entry('stock-3', 'iron_sword', 1),
     entry('stock-4', 'wooden_shield', 2),
-    { id: 'stock-5', item_id: 'curio', quantity: 1, item: { id: 'curio', name: 'Odd Curio', type: 'material' } },
+    inventoryEntry('stock-5', itemDef({ id: 'curio', name: 'Odd Curio', type: 'material' }), 1),
   ];
 }
 
@@ -169,7 +176,14 @@ class ItemWorld {
       stack.quantity += quantity;
       return;
     }
-    this.bag.push({ id: `inv-${this.nextId++}`, item_id: itemId, quantity, item, slot_index: this.freeSlot() });
+    this.bag.push(inventoryEntry(`inv-${this.nextId++}`, itemDef(item), quantity, this.freeSlot()));
+  }
+
+  // A quest's rewards into the bag; the bag after them.
+  payOut(gold, rewards) {
+    if (gold > 0) this.give(kGoldId, kItems.gold, gold);
+    for (const r of rewards) this.give(r.item_id, kItems[r.item_id], r.qty);
+    return structuredClone(this.bag);
   }
 
   take(id, quantity) {
@@ -213,11 +227,12 @@ class ItemWorld {
       return;
     }
     this.bag = this.bag.filter((other) => other !== e);
-    if (current) this.bag.push({ id: current.id, item_id: current.item_id, quantity: 1, item: current.item, slot_index: e.slot_index });
-    this.equipment[slot] = { id: e.id, item_id: e.item_id, item: e.item };
+    if (current) this.bag.push(inventoryEntry(current.id, current.item, 1, e.slot_index));
+    this.equipment[slot] = equipped(e.id, e.item);
     this.sendBag(socket, who);
     socket.emit('resultCharacterEquipmentUpdate', JSON.stringify({
       character_id: who.characterId, action: 'set', slot_name: slot, slot_data: this.equipment[slot],
+      ...equipmentChange(who.look, kOwnVitals, this.equipment),
     }));
   }
 
@@ -225,10 +240,11 @@ class ItemWorld {
     const current = this.equipment[body.slot_name];
     if (!current) return;
     delete this.equipment[body.slot_name];
-    this.bag.push({ id: current.id, item_id: current.item_id, quantity: 1, item: current.item, slot_index: this.freeSlot() });
+    this.bag.push(inventoryEntry(current.id, current.item, 1, this.freeSlot()));
     this.sendBag(socket, who);
     socket.emit('resultCharacterEquipmentUpdate', JSON.stringify({
-      character_id: who.characterId, action: 'clear', slot_name: body.slot_name,
+      character_id: who.characterId, action: 'clear', slot_name: body.slot_name, slot_data: null,
+      ...equipmentChange(who.look, kOwnVitals, this.equipment),
     }));
   }
 

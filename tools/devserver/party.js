@@ -21,6 +21,7 @@
 //   POST /config   {"acceptMs": ms, "expiresMs": ms} for what follows
 
 const { payloadOf } = require('./payload');
+const { character } = require('./records');
 
 const express = require('express');
 
@@ -192,7 +193,7 @@ function partyControls(clients) {
   });
   router.post('/arrive', (req, res) => {
     const targets = clients();
-    for (const c of targets) c.socket.emit('resultAddCharacter', JSON.stringify(bryn()));
+    for (const c of targets) c.socket.emit('resultAddCharacter', JSON.stringify(character(bryn())));
     res.json({ ok: true, clients: targets.length });
   });
   router.post('/config', (req, res) => {

@@ -3,7 +3,8 @@
 // "requestInteractQuestNPC" with her id answers "resultQuestDialogue": the offer of "Wolves at
 // the Gate" until it is accepted, its progress after, and its completion once the grey wolf
 // lies dead. "requestAcceptQuest" answers "resultAcceptQuest", "requestTurnInQuest"
-// "resultTurnInQuest"; any other NPC id gets the "none" dialogue.
+// "resultTurnInQuest" with the rewards paid into the bag and the whole bag after them (the client
+// takes that list as its bag); any other NPC id gets the "none" dialogue.
 
 const { payloadOf } = require('./payload');
 
@@ -11,6 +12,10 @@ const kGiverId = 'npc-sage-1';
 const kQuest = {
   id: 'q-wolves', title: 'Wolves at the Gate', type: 'primary', giver_npc_id: kGiverId,
 };
+// What turning the quest in pays, as the bag takes it and as the turn-in reports it.
+const kRewardGold = 25;
+const kRewardItems = [{ item_id: 'health_potion', name: 'Health Potion', qty: 1 }, { item_id: 'copper_ore', name: 'Copper Ore', qty: 3 }];
+
 const kObjectives = [
   { id: 'o-wolf', type: 'kill', target_id: 'npc_wolf', target_name: 'Grey Wolf', quantity_required: 1, sort_order: 1 },
   { id: 'o-pelt', type: 'collect', target_id: 'wolf_pelt', target_name: 'Wolf Pelt', quantity_required: 2, sort_order: 2 },
@@ -25,10 +30,12 @@ function questGiver() {
 }
 
 class Quests {
-  // `wolfDead` tells whether the connection's grey wolf has died.
-  constructor(socket, wolfDead) {
+  // `wolfDead` tells whether the connection's grey wolf has died; `payOut(gold, items)` puts the
+  // rewards into the bag and returns the bag after them.
+  constructor(socket, wolfDead, payOut) {
     this.socket = socket;
     this.wolfDead = wolfDead;
+    this.payOut = payOut;
     this.state = 'offer';
   }
 
@@ -47,8 +54,8 @@ class Quests {
         : 'Wolves have been prowling at the gate each night. Drive off the grey wolf and bring me two pelts.',
       objectives: kObjectives,
       progress: this.state === 'offer' ? [] : [{ objective_id: 'o-wolf', current_count: done ? 1 : 0, is_complete: done }],
-      reward_gold: 25,
-      reward_items: [{ name: 'Health Potion', qty: 1 }, { name: 'Copper Ore', qty: 3 }],
+      reward_gold: kRewardGold,
+      reward_items: kRewardItems.map(({ name, qty }) => ({ name, qty })),
     };
   }
 
@@ -70,9 +77,14 @@ class Quests {
     if (name === 'requestTurnInQuest') {
       if (body.quest_id !== kQuest.id || this.state !== 'active' || !this.wolfDead()) return true;
       this.state = 'done';
+      const bag = this.payOut(kRewardGold, kRewardItems);
       this.send('resultTurnInQuest', {
-        quest_id: kQuest.id, quest_title: kQuest.title, message: `Quest complete: ${kQuest.title}`,
-        rewards: [{ type: 'gold', amount: 25 }],
+        quest_id: kQuest.id, quest_title: kQuest.title, is_repeatable: false, message: `Quest complete: ${kQuest.title}`,
+        rewards: [
+          { type: 'gold', amount: kRewardGold },
+          ...kRewardItems.map((r) => ({ type: 'item', item_id: r.item_id, item_name: r.name, amount: r.qty })),
+        ],
+        inventory_items: bag,
       });
       return true;
     }

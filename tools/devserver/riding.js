@@ -2,31 +2,44 @@
 // Riding in the scripted world: the player's own horse stands beside them; "requestMount" with
 // its id seats them ("resultMountChanged") and starts the sprint meter ("resultSprintMeter"),
 // "requestSprint" ({"on": bool}) switches sprinting ("resultSprintChanged" and a new meter), and
-// "requestDismount" puts them down again. Each connection rides on its own.
+// "requestDismount" puts them down again. A ridden horse is no longer one of the zone's
+// characters ("resultRemoveCharacter"); dismounted, it stands again where the rider got off
+// ("resultAddCharacter"). Each connection rides on its own.
 
 const { horseRideLayers } = require('../character-art');
 const { payloadOf } = require('./payload');
+const { character } = require('./records');
 
 const kHorseSheet = 'horse_bay';
 const kMeter = { max_ms: 10000, start_ms: 2000, drain: -1, refill: 0.5 };
 
-// The player's horse, an NPC mount beside the own character's start.
-function ownHorse(characterId) {
+const kHorseStart = { x: 430, y: 390 };
+
+// The player's horse, an NPC mount, standing at `at` (beside the own character's start).
+function ownHorse(characterId, at = kHorseStart) {
   return {
-    id: `horse-${characterId}`, name: 'Bay Horse', type: 'npc_mount', zone_id: 'mistvale', x: 430, y: 390,
+    id: `horse-${characterId}`, name: 'Bay Horse', type: 'npc_mount', zone_id: 'mistvale', x: at.x, y: at.y,
     vital_hp: 50, vital_hp_max: 50, spritesheet_id: kHorseSheet, mount_owner_id: characterId,
   };
 }
 
 // Handles the riding requests of one connection; false for any other request.
 class Riding {
-  constructor(socket, characterId) {
+  // `riderAt()` is where the rider stands now: a dismounted horse stands there.
+  constructor(socket, characterId, riderAt) {
     this.socket = socket;
     this.characterId = characterId;
+    this.riderAt = riderAt;
+    this.horseAt = { ...kHorseStart };
     this.mounted = false;
     this.sprinting = false;
     this.level = kMeter.max_ms;
     this.since = Date.now();
+  }
+
+  // The horse among the zone's characters; null while it is ridden.
+  standingHorse() {
+    return this.mounted ? null : ownHorse(this.characterId, this.horseAt);
   }
 
   currentLevel() {
@@ -59,6 +72,7 @@ class Riding {
       }
       this.mounted = true;
       this.sprinting = false;
+      this.socket.emit('resultRemoveCharacter', JSON.stringify({ character_id: ownHorse(this.characterId).id }));
       this.sendMount('mount');
       this.sendMeter();
       return true;
@@ -67,7 +81,10 @@ class Riding {
       if (!this.mounted) return true;
       this.mounted = false;
       this.sprinting = false;
+      const at = this.riderAt();
+      this.horseAt = { x: at.x + 40, y: at.y };
       this.sendMount('dismount');
+      this.socket.emit('resultAddCharacter', JSON.stringify(character(this.standingHorse())));
       return true;
     }
     if (name === 'requestSprint') {

@@ -105,6 +105,14 @@ class StationWorld {
     return value;
   }
 
+  // The zone's stations as a zone change lists them, one list per kind.
+  zoneLists(who) {
+    const stations = this.of(who);
+    const lists = {};
+    for (const [kind, info] of Object.entries(kKinds)) lists[info.list] = structuredClone(stations[kind]);
+    return lists;
+  }
+
   handles(name) {
     return name in kStartRequests || Object.values(kKinds).some((k) => k.pickUp === name) ||
       ['requestStartBrew', 'requestCollectBrew', 'requestPlantSeed', 'requestHarvestCrop'].includes(name);

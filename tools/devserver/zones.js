@@ -42,20 +42,31 @@ function withZones(name, value) {
   return value;
 }
 
-// One connection's travels.
+// What a zone other than Mistvale holds: its exit, if it has one, and its quiet music.
+function awayContents(zoneId) {
+  return {
+    Characters: [], ZoneObjects: kExits[zoneId] ? [exitObject(zoneId)] : [], ZoneItems: [],
+    FarmPlots: [], AlchemyStations: [], SmeltingStations: [], SmithingStations: [], CookingStations: [],
+    newSpritesheets: [],
+    music: { playlist_id: `${zoneId}_day`, play_order: 'in_order', tracks: [] },
+  };
+}
+
+// One connection's travels. `homeContents()` gives what Mistvale holds now, as a zone change
+// carries it (its characters, objects, items, stations, spritesheets and music).
 class ZoneTravel {
-  constructor(socket) {
+  constructor(socket, homeContents) {
     this.socket = socket;
+    this.homeContents = homeContents;
     this.zone = kHome;
   }
 
   // Into `zoneId` through `transition`, standing at (x, y).
   travel(zoneId, transition, x, y) {
     this.zone = zoneId;
-    const objects = kExits[zoneId] ? [exitObject(zoneId)] : [];
+    const contents = zoneId === kHome ? this.homeContents() : awayContents(zoneId);
     this.socket.emit('resultZoneChange', JSON.stringify({
-      zone_id: zoneId, zone_channel: 1, x, y, transition_type: transition,
-      ZoneObjects: objects, ZoneItems: [], Characters: [],
+      zone_id: zoneId, zone_channel: 1, x, y, transition_type: transition, ...contents,
     }));
   }
 

@@ -30,6 +30,7 @@ const json* ObjectReader::find(const char* key) const {
     } else if (const auto it = members.find(name); it != members.end()) {
         found = &it->second;
     }
+    if (found == nullptr) core::noteAbsentField(*m_value, key);
     return found == nullptr || found->is_null() ? nullptr : found;
 }
 
