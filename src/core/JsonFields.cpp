@@ -92,9 +92,11 @@ AbsentFieldObserver* observeAbsentFields(AbsentFieldObserver* observer) {
 const json* findField(const json& value, const char* name) {
     if (!value.is_object()) return nullptr;
     const auto it = value.find(std::string_view(name));
-    if (it != value.end()) return &*it;
-    noteAbsentField(value, name);
-    return nullptr;
+    return it == value.end() ? nullptr : &*it;
+}
+
+void tellAbsentField(const json& object, const char* name) {
+    if (object.is_object() && !object.contains(std::string_view(name))) detail::absentFieldObserver->absent(object, name);
 }
 
 std::string wrongTypeError(const char* name) {
@@ -103,27 +105,39 @@ std::string wrongTypeError(const char* name) {
 
 std::expected<bool, std::string> readBoolField(const json& object, const char* name, bool fallback) {
     const json* field = findField(object, name);
-    if (field == nullptr) return fallback;
+    if (field == nullptr) {
+        noteDefaultedField(object, name);
+        return fallback;
+    }
     return readBoolValue(*field, name);
 }
 
 std::expected<std::int64_t, std::string> readIntField(const json& object, const char* name,
                                                       std::int64_t fallback) {
     const json* field = findField(object, name);
-    if (field == nullptr) return fallback;
+    if (field == nullptr) {
+        noteDefaultedField(object, name);
+        return fallback;
+    }
     return readIntValue(*field, name);
 }
 
 std::expected<double, std::string> readDoubleField(const json& object, const char* name, double fallback) {
     const json* field = findField(object, name);
-    if (field == nullptr) return fallback;
+    if (field == nullptr) {
+        noteDefaultedField(object, name);
+        return fallback;
+    }
     return readDoubleValue(*field, name);
 }
 
 std::expected<std::string, std::string> readStringField(const json& object, const char* name,
                                                         std::string fallback) {
     const json* field = findField(object, name);
-    if (field == nullptr) return fallback;
+    if (field == nullptr) {
+        noteDefaultedField(object, name);
+        return fallback;
+    }
     return readStringValue(*field, name);
 }
 

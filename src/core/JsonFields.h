@@ -37,9 +37,10 @@ std::expected<double, std::string> readDoubleField(const json& object, const cha
 std::expected<std::string, std::string> readStringField(const json& object, const char* name,
                                                         std::string fallback);
 
-// Told of each member a lenient reader of this thread looked for in an object that lacks it (a
-// member present as null is not absent). Only the protocol tests watch: with no observer set, the
-// readers pay one thread-local load on a missing member.
+// Told of each member a lenient reader of this thread gave its default for because the object
+// lacks it (a member present as null is not absent; a look for a member that may or may not be
+// there is not a default). Only the protocol tests watch: with no observer set, the readers pay
+// one thread-local load on a missing member.
 class AbsentFieldObserver {
 public:
     virtual ~AbsentFieldObserver() = default;
@@ -53,9 +54,12 @@ extern constinit thread_local AbsentFieldObserver* absentFieldObserver;
 // Sets this thread's observer (null for none) and returns the one it replaces.
 AbsentFieldObserver* observeAbsentFields(AbsentFieldObserver* observer);
 
-// Called by the readers when `object` lacks `name`.
-inline void noteAbsentField(const json& object, const char* name) {
-    if (detail::absentFieldObserver != nullptr && object.is_object()) detail::absentFieldObserver->absent(object, name);
+void tellAbsentField(const json& object, const char* name);
+
+// Called by a reader that gives a default because it found no member `name`: the observer hears
+// of it when `object` is an object without that member (null members are not absent).
+inline void noteDefaultedField(const json& object, const char* name) {
+    if (detail::absentFieldObserver != nullptr) tellAbsentField(object, name);
 }
 
 }  // namespace talmire::core

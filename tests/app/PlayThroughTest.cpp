@@ -458,6 +458,47 @@ TEST_F(PlayThroughTest, FromTheLoginScreenThroughTheWorldAndBackAfterTheSessionE
         EXPECT_FALSE(w.questDialogPanel->visible);
     }
 
+    // The turn-in's bag holds what it held and the rewards; the merchant counts the gold in it.
+    {
+        ASSERT_TRUE(stepUntil([&] { return bagItem("health_potion") && bagItem("health_potion")->quantity == 7; }));
+        EXPECT_EQ(bagItem("copper_ore")->quantity, 6);
+        EXPECT_NE(bagItem("iron_sword"), nullptr);
+        const game::Character* trader = world().findCharacter("npc-merchant-1");
+        const auto onTrader = interactionPoint({trader->x + 20, trader->y + 20}, game::InteractionKind::Merchant, "npc-merchant-1");
+        ASSERT_TRUE(onTrader);
+        mouseClick(onTrader->x, onTrader->y);
+        ASSERT_TRUE(stepUntil([&] { return w.merchantPanel->visible; }));
+        EXPECT_EQ(w.merchantPanel->goldLabel->text, "Gold: 107");
+        ASSERT_TRUE(clickCell(*w.merchantPanel->grid, "stock-1"));
+        EXPECT_TRUE(w.merchantPanel->tradeButton->enabled) << "the potion is affordable";
+        EXPECT_EQ(w.merchantPanel->quantityLabel->text, "1");
+        frames(2);
+        picture("11a-merchant-after-turn-in");
+        clickOn(*w.merchantPanel->closeButton);
+        EXPECT_FALSE(w.merchantPanel->visible);
+    }
+
+    // The cap put on from the bag: the player keeps its look.
+    {
+        ASSERT_TRUE(own().layered_appearance.has_value());
+        const std::string body = own().layered_appearance->body;
+        const std::size_t layers = own().layered_appearance->layers.size();
+        pressKey(SDLK_i);
+        ASSERT_TRUE(w.inventoryPanel->visible);
+        const std::string capId = bagItem("leather_cap")->id;
+        ASSERT_TRUE(stepUntil([&] { return gridShows(*w.inventoryPanel->grid, capId); }));
+        ASSERT_TRUE(clickCell(*w.inventoryPanel->grid, capId));
+        clickOn(*w.inventoryPanel->equipButton);
+        ASSERT_TRUE(stepUntilReceived("requestEquipItem"));
+        ASSERT_TRUE(stepUntil([&] { return world().inventory.findEquipped("head") != nullptr; }));
+        ASSERT_TRUE(own().layered_appearance.has_value()) << "the look went with the equip";
+        EXPECT_EQ(own().layered_appearance->body, body);
+        EXPECT_EQ(own().layered_appearance->layers.size(), layers);
+        pressKey(SDLK_i);
+        frames(3);
+        picture("11b-equipped");
+    }
+
     // Through the portal east of the start: the curtain closes and opens in Sunreach.
     {
         const game::Vec2 portal{720, 360};
@@ -482,6 +523,22 @@ TEST_F(PlayThroughTest, FromTheLoginScreenThroughTheWorldAndBackAfterTheSessionE
         ASSERT_TRUE(stepUntil([&] { return scene->isControllable(); }));
         frames(5);
         picture("13-sunreach");
+    }
+
+    // Back through the door: Mistvale has its people, its stations and its market board again.
+    {
+        const game::Vec2 door{260, 240};
+        std::optional<ScreenPoint> onDoor = clickWalkingTo(door, 20);
+        ASSERT_TRUE(onDoor);
+        mouseClick(onDoor->x, onDoor->y);
+        ASSERT_TRUE(stepUntil([&] { return world().currentZoneId == "mistvale"; }));
+        for (const char* id : {"npc-sage-1", "npc-merchant-1", "npc-wolf-1", "c-rider-1"})
+            EXPECT_NE(world().findCharacter(id), nullptr) << id;
+        EXPECT_TRUE(world().hasZoneObject("zo-1")) << "the market board";
+        EXPECT_NE(world().stations.findStation("st-anvil-1"), nullptr);
+        ASSERT_TRUE(stepUntil([&] { return !scene->zoneCurtain().active && scene->isControllable(); }));
+        frames(5);
+        picture("13a-mistvale-after-door");
     }
 
     // The wolf kills the character: the death screen, then "Respawn" brings it back.

@@ -45,7 +45,7 @@ const { worldState, worldStateResultName, spritesheetRegistry, soundPlaylists, k
 const { attachRawPeer } = require('./rawPeer');
 const { ItemWorld } = require('./items');
 const { Riding } = require('./riding');
-const { character } = require('./records');
+const { character: wholeCharacter } = require('./records');
 const { MarketWorld } = require('./market');
 const { StationWorld } = require('./stations');
 const { Combat } = require('./combat');
@@ -147,7 +147,7 @@ class GameServer {
       let state = this.items.withItems(name, worldState(name, who), who);
       state = this.stations.withStations(name, state, who);
       if (name === 'Characters' && Array.isArray(state)) state = [...state, riding.standingHorse(), questGiver()].filter(Boolean);
-      if (name === 'Characters') state = combat.withWolf(socket.data.mortality.withDeath(state)).map(character);
+      if (name === 'Characters') state = combat.withWolf(socket.data.mortality.withDeath(state)).map((c) => wholeCharacter(c));
       if (name === 'ZoneItems' && Array.isArray(state)) state = [...state, miningNode()];
       return state;
     };

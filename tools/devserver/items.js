@@ -11,6 +11,7 @@
 //                              resultEquipmentAction "slot_occupied"; else the bag and
 //                              resultCharacterEquipmentUpdate "set" (the replaced item goes back to the bag)
 //   requestUnequipItem         resultCharacterEquipmentUpdate "clear" and the bag
+//                              (both updates carry the character's look, vitals, stats and totals after the change)
 //   requestCharacterInventoryItemDrop  the bag without the item
 //   requestUseConsumable       resultUseConsumable with a cooldown end (wall clock) for its group;
 //                              the bag with one fewer

@@ -95,4 +95,62 @@ function equipmentChange(look, vitals, equipment) {
   };
 }
 
-module.exports = { itemDef, inventoryEntry, character, layeredLook, equipmentChange };
+// A crafting station or farm plot of `kind` ("smithing", "smelting", "cooking", "alchemy", "farm").
+function station(kind, partial) {
+  const common = {
+    character_id: '', zone_id: '', zone_channel: 1, x: 0, y: 0, spritesheet_id: '', image_filepath: '', is_fixed: false,
+    interact_x: null, interact_y: null,  // approached at their place
+  };
+  const byKind = {
+    cooking: { state: 'idle' },
+    alchemy: {
+      recipe_id: '', brew_stage: 0, brewed_at: '', brew_time_minutes: 0, recipe_name: '', output_item_name: '',
+      output_image_filepath: '',
+    },
+    farm: { seed_item_id: '', growth_stage: 0, seed_name: '', crop_name: '', planted_at: '', growth_time_minutes: 0 },
+  };
+  return { ...common, ...(byKind[kind] || {}), ...partial };
+}
+
+const kRecipeKeys = {
+  smithing: ['required_smithing_level', 'craft_duration_ms'],
+  smelting: ['required_smelting_level', 'smelt_duration_ms'],
+  cooking: ['required_cooking_level', 'cook_duration_ms'],
+  alchemy: ['required_alchemy_level', 'brew_time_minutes'],
+};
+
+// A recipe of a station of `kind`: up to three ingredients (the unused ones null).
+function recipe(kind, partial) {
+  const ingredients = {};
+  for (const n of [1, 2, 3]) {
+    if (partial[`ingredient_${n}_item_id`]) {
+      ingredients[`ingredient_${n}_qty`] = 1;
+      ingredients[`ingredient_${n}_name`] = '';
+      ingredients[`ingredient_${n}_image`] = `img/items/${partial[`ingredient_${n}_item_id`]}.png`;
+    } else {
+      ingredients[`ingredient_${n}_item_id`] = null;
+    }
+  }
+  const [level, duration] = kRecipeKeys[kind];
+  return {
+    recipe_id: partial.id, ...ingredients, output_item_id: '', output_quantity: 1, output_name: '',
+    output_item_image_filepath: partial.output_item_id ? `img/items/${partial.output_item_id}.png` : '',
+    [level]: 0, [duration]: 0, ...partial,
+  };
+}
+
+// An ability definition.
+function ability(partial) {
+  return {
+    id: '', name: '', title: partial.name || '', description: '', image_icon: '', skill_type: '', skill_req: 0, range: 0,
+    spell_cast_duration: 0, melee_hit_delay_ms: 0, cooldown_ms: 0, cost_vital_hp: 0, cost_vital_mp: 0, cost_vital_sp: 0,
+    is_melee: false, is_spell: false, is_repeat_melee1: false, is_target_character: false, is_target_ground: false,
+    is_target_self: false, spell_hit_damage_min: 0, spell_hit_heal_min: 0, spell_hit_radius: 0, effect_type: '',
+    effect_value: 0, effect_duration_ms: 0, effect_interval_ms: 0, effect_stat: '', lifesteal_percent: 0,
+    spell_cast_sound: '', spell_shoot_sound: '', spell_hit_sound: '', spell_shoot_speed: 0, spell_hit_duration: 0,
+    spell_cast_spritesheet: '', spell_shoot_spritesheet: '', spell_hit_spritesheet: '', spell_particle_type: '',
+    effect_visual_type: '', ...partial,
+  };
+}
+
+module.exports = { itemDef, inventoryEntry, character, layeredLook, equipmentChange, station, recipe, ability };

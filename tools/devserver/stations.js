@@ -19,6 +19,7 @@
 // A brew takes its recipe's minutes; tests move it on with /__test/game/emit.
 
 const { payloadOf } = require('./payload');
+const { station, recipe } = require('./records');
 
 const kCraftMs = 400;
 
@@ -32,7 +33,7 @@ const kKinds = {
 
 const kStartRequests = { requestStartSmithing: 'smithing', requestStartSmelt: 'smelting', requestStartCook: 'cooking' };
 
-const kRecipes = {
+const kRecipes = Object.fromEntries(Object.entries({
   smithing: [
     {
       id: 'iron_dagger', name: 'Iron Dagger', ingredient_1_item_id: 'iron_ingot', ingredient_1_qty: 2, ingredient_1_name: 'Iron Ingot',
@@ -59,13 +60,13 @@ const kRecipes = {
       output_item_id: 'health_potion', output_name: 'Health Potion', brew_time_minutes: 12,
     },
   ],
-};
+}).map(([kind, list]) => [kind, list.map((r) => recipe(kind, r))]));
 
 const kZone = 'mistvale';
 const minutesAgo = (minutes) => new Date(Date.now() - minutes * 60000).toISOString();
 
 function startingStations(ownerId) {
-  return {
+  const lists = {
     smithing: [{ id: 'st-anvil-1', character_id: ownerId, zone_id: kZone, x: 380, y: 230, image_filepath: 'img/sample/anvil.png' }],
     smelting: [{ id: 'st-furnace-1', character_id: ownerId, zone_id: kZone, x: 580, y: 230, image_filepath: 'img/sample/furnace.png' }],
     cooking: [],
@@ -81,6 +82,7 @@ function startingStations(ownerId) {
       },
     ],
   };
+  return Object.fromEntries(Object.entries(lists).map(([kind, list]) => [kind, list.map((st) => station(kind, st))]));
 }
 
 class StationWorld {

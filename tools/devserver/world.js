@@ -3,7 +3,18 @@
 // records the client's readers take. The own character stands in zone "mistvale" with one
 // monster beside it.
 
+const { ability } = require('./records');
+
 const kZone = 'mistvale';
+
+// The abilities the scripted world knows.
+const kAbilities = [
+  {
+    id: 'strike', name: 'Strike', is_melee: true, is_target_character: true, range: 150, melee_hit_delay_ms: 300,
+    image_icon: 'img/icons/abilities/strike.webp',
+  },
+  { id: 'mend', name: 'mend', title: 'Mending Light', skill_type: 'skill_divinity', cost_vital_mp: 10 },
+];
 
 const kSoundPlaylists = {
   version: 'playlists-1',
@@ -14,7 +25,7 @@ const kSoundPlaylists = {
 
 const kFactionStanding = {
   scale: { min_standing: -100, max_standing: 100, hostile_at_or_below: -50, allied_at_or_above: 50 },
-  factions: [{ id: 'wardens', name: 'Wardens', standing: 10 }],
+  factions: [{ id: 'wardens', name: 'Wardens', standing: 10, attitude: 'friendly', is_base: true }],
 };
 
 function worldState(name, who) {
@@ -41,16 +52,12 @@ function worldState(name, who) {
     case 'WorldTime':
       return { hour: 8, year: 1, month: 3, day: 12 };
     case 'Music':
-      return { zone_id: kZone, music: { playlist_id: 'mistvale_day', play_order: 'in_order', tracks: [] } };
+      return { zone_id: kZone, music: { playlist_id: 'mistvale_day', play_order: 'in_order', gap_min_ms: 10000, gap_max_ms: 30000, fade_in_ms: 2000, fade_out_ms: 2000, tracks: [] } };
     case 'WarZone':
       // Held by the players, the monsters winning some of it back.
       return { owner: 'players', meter: 30, filling_side: 'monsters', contested: false, lock_remaining_ms: 0 };
     case 'Abilities':
-      return [{
-        id: 'strike', name: 'Strike', is_melee: true, is_target_character: true, range: 150, melee_hit_delay_ms: 300, image_icon: 'img/icons/abilities/strike.webp',
-      }, {
-        id: 'mend', name: 'mend', title: 'Mending Light', skill_type: 'skill_divinity', cost_vital_mp: 10,
-      }];
+      return kAbilities.map((a) => ability(a));
     case 'Knowledge':
       return [{ ability_id: 'strike', is_ability: true }, { ability_id: 'mend', is_ability: true }];
     case 'Quests':
@@ -89,6 +96,7 @@ const { withZones } = require('./zones');
 module.exports = {
   worldState: (name, who) => withZones(name, withSampleArt(name, worldState(name, who), who)),
   worldStateResultName,
+  kAbilities,
   spritesheetRegistry: sampleSpritesheets,
   soundPlaylists,
   kFactionStanding,

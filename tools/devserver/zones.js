@@ -48,7 +48,10 @@ function awayContents(zoneId) {
     Characters: [], ZoneObjects: kExits[zoneId] ? [exitObject(zoneId)] : [], ZoneItems: [],
     FarmPlots: [], AlchemyStations: [], SmeltingStations: [], SmithingStations: [], CookingStations: [],
     newSpritesheets: [],
-    music: { playlist_id: `${zoneId}_day`, play_order: 'in_order', tracks: [] },
+    music: {
+      playlist_id: `${zoneId}_day`, play_order: 'in_order', gap_min_ms: 10000, gap_max_ms: 30000, fade_in_ms: 2000,
+      fade_out_ms: 2000, tracks: [],
+    },
   };
 }
 

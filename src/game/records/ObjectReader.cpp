@@ -30,7 +30,6 @@ const json* ObjectReader::find(const char* key) const {
     } else if (const auto it = members.find(name); it != members.end()) {
         found = &it->second;
     }
-    if (found == nullptr) core::noteAbsentField(*m_value, key);
     return found == nullptr || found->is_null() ? nullptr : found;
 }
 
@@ -48,8 +47,14 @@ void ObjectReader::take(std::string& destination, ReadResult<std::string> result
 }
 
 // The value readers below treat a null member as a wrong type; the object reader never hands them one.
-bool ObjectReader::optionalBool(const char* key) {
+const json* ObjectReader::findOrDefault(const char* key) const {
     const json* field = find(key);
+    if (field == nullptr) core::noteDefaultedField(*m_value, key);
+    return field;
+}
+
+bool ObjectReader::optionalBool(const char* key) {
+    const json* field = findOrDefault(key);
     if (field == nullptr) return false;
     auto result = core::readBoolValue(*field, key);
     if (!result) {
@@ -60,7 +65,7 @@ bool ObjectReader::optionalBool(const char* key) {
 }
 
 std::int64_t ObjectReader::optionalInt(const char* key, std::int64_t fallback) {
-    const json* field = find(key);
+    const json* field = findOrDefault(key);
     if (field == nullptr) return fallback;
     auto result = core::readIntValue(*field, key);
     if (!result) {
@@ -75,7 +80,7 @@ std::int32_t ObjectReader::optionalInt32(const char* key, std::int32_t fallback)
 }
 
 double ObjectReader::optionalNumber(const char* key, double fallback) {
-    const json* field = find(key);
+    const json* field = findOrDefault(key);
     if (field == nullptr) return fallback;
     auto result = core::readDoubleValue(*field, key);
     if (!result) {
@@ -104,7 +109,7 @@ double ObjectReader::optionalPosition(const char* key, double fallback) {
 
 std::string ObjectReader::optionalString(const char* key) {
     std::string text;
-    const json* field = find(key);
+    const json* field = findOrDefault(key);
     if (field == nullptr) return text;
     take(text, core::readStringValue(*field, key), std::string());
     return text;

@@ -39,6 +39,8 @@ public:
 
     // The member's value, or null when the value is not an object, lacks the key or holds null.
     const json* find(const char* key) const;
+    // As find, for a read that gives its default when the member is missing.
+    const json* findOrDefault(const char* key) const;
 
     void fail(std::string error);
 
@@ -118,7 +120,7 @@ ReadResult<std::vector<ElementOf<Reader>>> readArray(const json& value, std::str
 template <class Reader>
 auto ObjectReader::optionalArray(const char* key, Reader&& read) {
     using T = ElementOf<Reader>;
-    const json* member = find(key);
+    const json* member = findOrDefault(key);
     if (member == nullptr) return std::vector<T>{};
     auto result = readArray(*member, key, std::forward<Reader>(read));
     noteError(result, key);
