@@ -225,10 +225,14 @@ TEST_F(ProtocolConformanceTest, EveryResultOfAPlayThroughCarriesWhatItsReaderRea
     play("quest log", [&] { return game.requestQuestLog(); }, "resultQuestLog");
     play("journal", [&] { return game.requestCollectionJournal(); }, "resultCollectionJournal");
 
-    // Riding.
-    play("mount", [&] { return game.requestMount("horse-" + own); }, "resultMountChanged");
+    // Riding: the ridden horse is no longer one of the zone's characters, until its rider gets off.
+    const std::string horse = "horse-" + own;
+    ASSERT_NE(world.findCharacter(horse), nullptr);
+    play("mount", [&] { return game.requestMount(horse); }, "resultMountChanged");
+    ASSERT_TRUE(stepUntil([&] { return world.findCharacter(horse) == nullptr; })) << "the ridden horse still stands";
     play("sprint", [&] { return game.requestSprint(true); }, "resultSprintChanged");
     play("dismount", [&] { return game.requestDismount(); }, "resultMountChanged");
+    ASSERT_TRUE(stepUntil([&] { return world.findCharacter(horse) != nullptr; })) << "the horse is back";
 
     // Stations, gathering and the market.
     play("smith", [&] { return game.requestStartCraft(game::StationKind::Smithing, "st-anvil-1", "copper_nails", 1); },

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 namespace talmire::core {
 namespace {
 
@@ -147,6 +150,38 @@ TEST(JsonFields, MissingMemberOrNonObjectGivesFallback) {
         EXPECT_EQ(readDoubleField(value, "f", 2.5).value(), 2.5) << text;
         EXPECT_EQ(readStringField(value, "f", "fb").value(), "fb") << text;
     }
+}
+
+// Records the members the readers gave a default for, while it lives.
+class DefaultedMembers : public AbsentFieldObserver {
+public:
+    DefaultedMembers() : previous(observeAbsentFields(this)) {}
+    ~DefaultedMembers() override { observeAbsentFields(previous); }
+    void absent(const json&, const char* name) override { names.push_back(name); }
+    std::vector<std::string> names;
+    AbsentFieldObserver* previous;
+};
+
+TEST(JsonFields, ObserverHearsOfMembersDefaultedBecauseAbsent) {
+    const json value = json::parse(R"({"present": 1, "empty": null})");
+    {
+        DefaultedMembers seen;
+        (void)readIntField(value, "present", 0);
+        (void)readIntField(value, "empty", 0);
+        (void)readIntField(value, "missing", 0);
+        (void)readBoolField(value, "gone", false);
+        (void)readStringField(json::array(), "not an object", "");
+        (void)findField(value, "looked for only");
+        EXPECT_EQ(seen.names, (std::vector<std::string>{"missing", "gone"}));
+        {
+            DefaultedMembers inner;
+            (void)readDoubleField(value, "inner", 0);
+            EXPECT_EQ(inner.names, std::vector<std::string>{"inner"});
+        }
+        (void)readStringField(value, "outer again", "");
+        EXPECT_EQ(seen.names.back(), "outer again") << "the outer observer is back";
+    }
+    EXPECT_EQ(observeAbsentFields(nullptr), nullptr) << "none is left behind";
 }
 
 }  // namespace

@@ -13,7 +13,7 @@ function answerSaveAbilityBar(socket, args, knownIds) {
   const valid = Array.isArray(slots) && slots.every((s) => s && known.has(s.ability_id)
     && Number.isInteger(s.slot) && s.slot >= 1 && s.slot <= 5);
   const answer = valid
-    ? { success: true, ability_slots: slots.map((s) => ({ slot: s.slot, ability_id: s.ability_id })) }
+    ? { success: true, error: '', ability_slots: slots.map((s) => ({ slot: s.slot, ability_id: s.ability_id })) }
     : { success: false, error: 'That ability bar cannot be saved.' };
   socket.emit('resultSaveAbilityBar', JSON.stringify(answer));
 }

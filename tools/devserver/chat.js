@@ -5,6 +5,7 @@
 // else gets the server's error line. A line that is only "!error" gets an error line too.
 
 const { payloadOf } = require('./payload');
+const { chatLine } = require('./records');
 
 const { kScriptedPlayers } = require('./party');
 
@@ -21,8 +22,8 @@ class Chat {
     this.who = who;
   }
 
-  send(name, lines) {
-    this.socket.emit(name, JSON.stringify(lines));
+  send(name, line) {
+    this.socket.emit(name, JSON.stringify(chatLine(line)));
   }
 
   handle(name, args) {

@@ -8,7 +8,10 @@
 // ("resultMoveCharacter"). A use on anything else fails with "Invalid target.".
 
 const { payloadOf } = require('./payload');
-const { itemDef, inventoryEntry } = require('./records');
+const { itemDef, inventoryEntry, ability } = require('./records');
+
+// The scripted world's abilities (world.js), read when first needed: world.js needs this module's neighbours first.
+const abilities = () => require('./world').kAbilities;
 
 const kWolfId = 'npc-wolf-1';
 const kWolfHp = 30;
@@ -74,16 +77,19 @@ class Combat {
   useAbility(body) {
     const abilityId = Object.keys(kAbilities).find((id) => kAbilities[id] === body.ability || id === body.ability);
     if (!abilityId || body.recipient_character_id !== kWolfId || this.wolfHp <= 0) {
-      this.send('resultUseAbility', { failed: 'Invalid target.' });
+      this.send('resultUseAbility', { failed: 'Invalid target.', stop_auto_attack: true });
       return;
     }
+    // The use carries the ability it performs, as the game server sends it.
+    const def = abilities().find((a) => a.id === abilityId);
     this.send('resultUseAbility', {
-      character_id: this.characterId, ability_id: abilityId, target_x: body.x, target_y: body.y,
-      recipient_character_id: kWolfId,
+      ...(def ? ability(def) : { name: '' }), character_id: this.characterId, ability_id: abilityId, target_x: body.x,
+      target_y: body.y, recipient_character_id: kWolfId, release_delay_ms: null,
     });
     this.wolfHp = Math.max(0, this.wolfHp - kDamage);
     this.send('resultUpdateCharacterVitalsById', [{
-      character_id: kWolfId, zone_id: 'mistvale', vital_hp: this.wolfHp, attacker_id: this.characterId, ability_id: abilityId,
+      character_id: kWolfId, zone_id: 'mistvale', vital_hp: this.wolfHp, vital_mp: 0, vital_sp: 0, regen: false,
+      attacker_id: this.characterId, ability_id: abilityId,
     }]);
   }
 

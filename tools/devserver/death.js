@@ -32,7 +32,8 @@ class Mortality {
   kill() {
     this.deadIds.add(this.characterId);
     this.socket.emit('resultUpdateCharacterVitalsById', JSON.stringify([{
-      character_id: this.characterId, vital_hp: 0, vital_mp: 40, vital_sp: 60, attacker_id: kKiller,
+      character_id: this.characterId, zone_id: 'mistvale', vital_hp: 0, vital_mp: 40, vital_sp: 60, regen: false,
+      attacker_id: kKiller, ability_id: 'melee1',
     }]));
   }
 

@@ -3,11 +3,12 @@
 // grey wolf. "requestHarvestMiningNode" with its id answers "resultMineStart".
 
 const { payloadOf } = require('./payload');
+const { zoneItem } = require('./records');
 
 const kNodeId = 'zi-node-1';
 
 function miningNode() {
-  return { id: kNodeId, item_id: 'copper_vein', x: 680, y: 330, mining_node_id: 'copper_vein' };
+  return zoneItem({ id: kNodeId, item_id: 'copper_vein', zone_id: 'mistvale', x: 680, y: 330, mining_node_id: 'copper_vein' });
 }
 
 class Gathering {

@@ -199,7 +199,7 @@ class ItemWorld {
     const moved = this.find(body.inventory_item_id);
     const to = body.to_slot;
     if (!moved || !Number.isInteger(to) || to < 0 || to >= 200) {
-      socket.emit('resultMoveInventoryItem', JSON.stringify({ success: false, reason: 'invalid_slot', moves: [] }));
+      socket.emit('resultMoveInventoryItem', JSON.stringify({ success: false, reason: 'invalid_slot', message: 'You cannot put that there.', moves: [] }));
       return;
     }
     const moves = [];
@@ -210,7 +210,7 @@ class ItemWorld {
     }
     moved.slot_index = to;
     moves.push({ inventory_item_id: moved.id, slot_index: to });
-    socket.emit('resultMoveInventoryItem', JSON.stringify({ success: true, moves }));
+    socket.emit('resultMoveInventoryItem', JSON.stringify({ success: true, reason: '', message: '', moves }));
   }
 
   requestEquipItem(socket, who, body) {
@@ -221,8 +221,9 @@ class ItemWorld {
     const current = this.equipment[slot];
     if (current && body.force !== true) {
       const message = {
-        status: 'slot_occupied', slot_name: slot, current_item: { name: current.item.name }, new_item: { name: e.item.name },
-        inventory_item_id: e.id,
+        status: 'slot_occupied', action: 'equip', slot_name: slot, message: `${current.item.name} is already equipped.`,
+        item_name: e.item.name, swapped_item_name: current.item.name,
+        current_item: { name: current.item.name }, new_item: { name: e.item.name }, inventory_item_id: e.id,
       };
       socket.emit('resultsV1', JSON.stringify([{ action: 'resultEquipmentAction', message }]));
       return;

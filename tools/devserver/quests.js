@@ -10,7 +10,12 @@ const { payloadOf } = require('./payload');
 
 const kGiverId = 'npc-sage-1';
 const kQuest = {
-  id: 'q-wolves', title: 'Wolves at the Gate', type: 'primary', giver_npc_id: kGiverId,
+  id: 'q-wolves', title: 'Wolves at the Gate', type: 'primary', prerequisite_quest_id: null, giver_npc_id: kGiverId,
+  turnin_npc_id: kGiverId, reward_gold: 25, reward_knowledge_id: null,
+  dialogue_offer: 'Wolves have been prowling at the gate each night. Drive off the grey wolf and bring me two pelts.',
+  dialogue_progress: 'The grey wolf still prowls. Come back when it lies still.',
+  dialogue_complete: 'The gate is quiet again. Take this, with my thanks.',
+  is_repeatable: false,
 };
 // What turning the quest in pays, as the bag takes it and as the turn-in reports it.
 const kRewardGold = 25;
@@ -20,6 +25,12 @@ const kObjectives = [
   { id: 'o-wolf', type: 'kill', target_id: 'npc_wolf', target_name: 'Grey Wolf', quantity_required: 1, sort_order: 1 },
   { id: 'o-pelt', type: 'collect', target_id: 'wolf_pelt', target_name: 'Wolf Pelt', quantity_required: 2, sort_order: 2 },
 ];
+
+// The quest's definition as the client keeps it: its objectives and the two reward items.
+function questDef() {
+  const items = Object.fromEntries(kRewardItems.flatMap((r, i) => [[`reward_item_${i + 1}_id`, r.item_id], [`reward_item_${i + 1}_qty`, r.qty]]));
+  return { ...kQuest, ...items, objectives: kObjectives };
+}
 
 // The quest giver among the world state's characters.
 function questGiver() {
@@ -49,9 +60,7 @@ class Quests {
     if (status === 'none') return { npc_id: kGiverId, status };
     return {
       npc_id: kGiverId, status, quest_id: kQuest.id, quest_title: kQuest.title, quest_type: kQuest.type,
-      dialogue: status === 'complete'
-        ? 'The gate is quiet again. Take this, with my thanks.'
-        : 'Wolves have been prowling at the gate each night. Drive off the grey wolf and bring me two pelts.',
+      dialogue: status === 'complete' ? kQuest.dialogue_complete : kQuest.dialogue_offer,
       objectives: kObjectives,
       progress: this.state === 'offer' ? [] : [{ objective_id: 'o-wolf', current_count: done ? 1 : 0, is_complete: done }],
       reward_gold: kRewardGold,
@@ -69,7 +78,7 @@ class Quests {
       if (body.quest_id !== kQuest.id || this.state !== 'offer') return true;
       this.state = 'active';
       this.send('resultAcceptQuest', {
-        quest_state: { quest_id: kQuest.id, status: 'active', progress: [] }, quest_def: kQuest,
+        quest_state: { id: `pq-${kQuest.id}`, quest_id: kQuest.id, status: 'active', progress: [] }, quest_def: questDef(),
         message: `Quest accepted: ${kQuest.title}`,
       });
       return true;

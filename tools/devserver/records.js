@@ -153,4 +153,49 @@ function ability(partial) {
   };
 }
 
-module.exports = { itemDef, inventoryEntry, character, layeredLook, equipmentChange, station, recipe, ability };
+// A zone: where its dead come back, its weather and its lighting.
+function zone(partial) {
+  return {
+    name: '', width: 0, height: 0, background_color: '', weather_temperature: 18, weather_humidity: 0.5,
+    weather_status: 'clear', respawn_x: 0, respawn_y: 0, respawn_zone_id: partial.id, lighting_mode: 'static',
+    lighting_default_darkness: 0, background_spritesheet_id: '', ground_tilemap: '', ...partial,
+  };
+}
+
+// An object placed in a zone.
+function zoneObject(partial) {
+  return {
+    type: 'object', name: '', image_filepath: '', spritesheet_id: '', zone_id: '', x: 0, y: 0, z: 0, direction: '',
+    is_template: false, kit_source: '', ...partial,
+  };
+}
+
+// An item lying in a zone, or a forage or mining node.
+function zoneItem(partial) {
+  return {
+    item_id: '', zone_id: '', zone_channel: 1, x: 0, y: 0, z: 0, forage_node_id: '', mining_node_id: '',
+    spritesheet_id: '', image_filepath: '', ...partial,
+  };
+}
+
+// A spritesheet; an animation drawn from the sheet's own image has none of its own (null).
+function spritesheet(partial) {
+  return {
+    title: '', image_path: '', colliders: [], lights: [], particles: [], animation_rotation: 0, ...partial,
+    animations: (partial.animations || []).map((a) => ({ image_path: null, ...a })),
+  };
+}
+
+// One chat line; an error line is also of the error severity.
+function chatLine(partial) {
+  const error = partial.type === 'error';
+  return {
+    name: '', message: '', type: error ? 'error' : 'chat', channel: 'local', severity: error ? 'error' : 'info',
+    direction: '', ...partial,
+  };
+}
+
+module.exports = {
+  itemDef, inventoryEntry, character, layeredLook, equipmentChange, station, recipe, ability, zone, zoneObject, zoneItem,
+  spritesheet, chatLine,
+};

@@ -94,7 +94,7 @@ class Riding {
       this.level = this.currentLevel();
       this.since = Date.now();
       this.sprinting = on;
-      this.socket.emit('resultSprintChanged', JSON.stringify({ character_id: this.characterId, sprinting: on }));
+      this.socket.emit('resultSprintChanged', JSON.stringify({ character_id: this.characterId, sprinting: on, cause: 'request' }));
       this.sendMeter();
       return true;
     }

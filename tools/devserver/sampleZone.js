@@ -4,6 +4,7 @@
 // rider on a saddled horse beside it. The files come from tools/make-zone-art.js and are served
 // from the --assets folder.
 const { horseSpritesheet, horseRideLayers } = require('../character-art');
+const { spritesheet } = require('./records');
 
 const kArt = {
   ground_tilemap: 'data/ground/mistvale.json',
@@ -32,7 +33,7 @@ const kRider = {
 
 // The spritesheets the sample characters use, as the registry result carries them.
 function sampleSpritesheets() {
-  return [horseSpritesheet(kHorse)];
+  return [spritesheet(horseSpritesheet(kHorse))];
 }
 
 // The world-state record `name` with the sample art added; `who` is the connected character

@@ -3,7 +3,7 @@
 // records the client's readers take. The own character stands in zone "mistvale" with one
 // monster beside it.
 
-const { ability } = require('./records');
+const { ability, zone, zoneObject, zoneItem } = require('./records');
 
 const kZone = 'mistvale';
 
@@ -45,10 +45,10 @@ function worldState(name, who) {
       ];
     case 'Zones':
       // Lit by the hour of the world's day ("static" would keep lighting_default_darkness), no weather.
-      return [{
+      return [zone({
         id: kZone, name: 'Mistvale', width: 2048, height: 2048,
-        lighting_mode: 'dynamic', lighting_default_darkness: 0, weather_status: 'clear',
-      }];
+        lighting_mode: 'dynamic', lighting_default_darkness: 0, weather_status: 'clear', respawn_x: 480, respawn_y: 320,
+      })];
     case 'WorldTime':
       return { hour: 8, year: 1, month: 3, day: 12 };
     case 'Music':
@@ -65,9 +65,9 @@ function worldState(name, who) {
     case 'SmithingStations':
       return { stations: [], knownRecipes: [] };
     case 'ZoneItems':
-      return [{ id: 'zi-1', item_id: 'copper_ore', x: 500, y: 340 }];
+      return [zoneItem({ id: 'zi-1', item_id: 'copper_ore', zone_id: kZone, x: 500, y: 340 })];
     case 'ZoneObjects':
-      return [{ id: 'zo-1', type: 'object', name: 'Market Board', x: 400, y: 300 }];
+      return [zoneObject({ id: 'zo-1', type: 'object', name: 'Market Board', zone_id: kZone, x: 400, y: 300 })];
     case 'FarmPlots':
     case 'AlchemyStations':
     case 'SmeltingStations':

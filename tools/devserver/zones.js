@@ -12,6 +12,7 @@
 const { payloadOf } = require('./payload');
 
 const { kArt } = require('./sampleZone');
+const { zone, zoneObject } = require('./records');
 
 const kHome = 'mistvale';
 const kSecond = 'sunreach';
@@ -23,15 +24,16 @@ const kExits = {
 };
 
 // Sunreach: a sunlit sandy zone with a ground of its own, so that its art loads anew.
-const kSecondZone = {
+const kSecondZone = zone({
   id: kSecond, name: 'Sunreach', width: 1024, height: 1024,
-  lighting_mode: 'static', lighting_default_darkness: 0, weather_status: 'clear',
+  lighting_mode: 'static', lighting_default_darkness: 0, weather_status: 'clear', weather_temperature: 27,
+  weather_humidity: 0.2, respawn_x: 320, respawn_y: 300,
   ground_tilemap: 'data/ground/sunreach.json', background_color: '#6a5a2e',
-};
+});
 
 function exitObject(zoneId) {
   const { to, transition, arrive, ...object } = kExits[zoneId];
-  return { ...object, image_filepath: kArt.object };
+  return zoneObject({ ...object, zone_id: zoneId, image_filepath: kArt.object });
 }
 
 // The world-state records (with their sample art) and the second zone and the portal added.

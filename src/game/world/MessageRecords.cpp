@@ -7,8 +7,9 @@
 namespace talmire::game {
 namespace {
 
+// A record without a look clears the character's: the look is a default when absent.
 std::optional<LayeredAppearance> appearanceMember(ObjectReader& reader) {
-    const json* member = reader.find("layered_appearance");
+    const json* member = reader.findOrDefault("layered_appearance");
     if (member == nullptr) return std::nullopt;
     auto look = readLayeredAppearance(*member);
     reader.noteError(look, "layered_appearance");

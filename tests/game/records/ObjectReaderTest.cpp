@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
+#include <string>
+
 #include "game/account/KeyedLists.h"
 #include "support/ErrorOf.h"
 
@@ -288,6 +292,29 @@ TEST(SaturateInt32, ClampsToTheRange) {
     EXPECT_EQ(saturateInt32(INT64_MAX), INT32_MAX);
     EXPECT_EQ(saturateInt32(INT64_MIN), INT32_MIN);
     EXPECT_EQ(saturateInt32(2147483648LL), INT32_MAX);
+}
+
+// The reads that give a default for a missing member tell the observer; a look for a member that
+// may be there (find, presentInt) and a member present as null do not.
+TEST(ObjectReader, TellsTheObserverOfDefaultedMembers) {
+    struct Seen : core::AbsentFieldObserver {
+        void absent(const json&, const char* name) override { names.push_back(name); }
+        std::vector<std::string> names;
+    } seen;
+    core::AbsentFieldObserver* before = core::observeAbsentFields(&seen);
+    const json value = json::parse(R"({"here": 1, "none": null})");
+    ObjectReader reader(value, "record");
+    (void)reader.optionalInt("here", 0);
+    (void)reader.optionalString("none");
+    (void)reader.optionalBool("flag");
+    (void)reader.optionalNumber("number", 0);
+    (void)reader.optionalString("text");
+    (void)reader.optionalArray("list", readName);
+    (void)reader.find("probe");
+    (void)reader.presentInt("maybe");
+    core::observeAbsentFields(before);
+    (void)reader.optionalInt("unobserved", 0);
+    EXPECT_EQ(seen.names, (std::vector<std::string>{"flag", "number", "text", "list"}));
 }
 
 }  // namespace
