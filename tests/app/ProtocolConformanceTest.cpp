@@ -61,13 +61,11 @@ std::string errorOf(const game::ReadResult<T>& read) {
 // The results only the world scene reads, by the reader it reads them with; an empty text when
 // the read succeeds.
 using SceneReader = std::function<std::string(const json& payload)>;
-const std::map<std::string, SceneReader, std::less<>>& sceneReaders(const std::string& ownName) {
-    static std::map<std::string, SceneReader, std::less<>> readers;
-    if (!readers.empty()) return readers;
+std::map<std::string, SceneReader, std::less<>> sceneReaders(const std::string& ownName) {
     const auto chat = [ownName](std::string_view name) {
         return [name, ownName](const json& p) { return errorOf(game::readChatPayload(name, p, ownName)); };
     };
-    readers = {
+    return {
         {"resultLootCorpse", [](const json& p) { return errorOf(game::readLootCorpse(p)); }},
         {"resultLootCorpseItemTaken", [](const json& p) { return errorOf(game::readLootCorpseItemTaken(p)); }},
         {"resultWorldChat", chat("resultWorldChat")},
@@ -84,7 +82,6 @@ const std::map<std::string, SceneReader, std::less<>>& sceneReaders(const std::s
         {"resultMountFailed", [](const json& p) { return errorOf(game::readMountFailed(p)); }},
         {"resultMineStart", [](const json& p) { return errorOf(game::readMineStart(p)); }},
     };
-    return readers;
 }
 
 // What the world scene reads of a result the world model applies too.
@@ -129,6 +126,7 @@ protected:
         std::vector<std::string> found;
         std::set<std::string> reported;
         game::World model(&clock);
+        const auto readers = sceneReaders(ownName);
         const auto note = [&](const std::string& text) {
             if (reported.insert(text).second) found.push_back(text);
         };
@@ -144,7 +142,6 @@ protected:
             if (!applied) {
                 error = applied.error();
             } else if (*applied == game::ApplyCode::Unknown) {
-                const auto& readers = sceneReaders(ownName);
                 const auto reader = readers.find(r.name);
                 if (reader == readers.end()) {
                     note(r.name + ": no reader known");

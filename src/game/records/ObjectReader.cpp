@@ -47,12 +47,6 @@ void ObjectReader::take(std::string& destination, ReadResult<std::string> result
 }
 
 // The value readers below treat a null member as a wrong type; the object reader never hands them one.
-const json* ObjectReader::findOrDefault(const char* key) const {
-    const json* field = find(key);
-    if (field == nullptr) core::noteDefaultedField(*m_value, key);
-    return field;
-}
-
 bool ObjectReader::optionalBool(const char* key) {
     const json* field = findOrDefault(key);
     if (field == nullptr) return false;

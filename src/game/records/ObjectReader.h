@@ -40,7 +40,11 @@ public:
     // The member's value, or null when the value is not an object, lacks the key or holds null.
     const json* find(const char* key) const;
     // As find, for a read that gives its default when the member is missing.
-    const json* findOrDefault(const char* key) const;
+    const json* findOrDefault(const char* key) const {
+        const json* field = find(key);
+        if (field == nullptr) core::noteDefaultedField(*m_value, key);
+        return field;
+    }
 
     void fail(std::string error);
 
