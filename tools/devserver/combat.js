@@ -9,9 +9,7 @@
 
 const { payloadOf } = require('./payload');
 const { itemDef, inventoryEntry, ability } = require('./records');
-
-// The scripted world's abilities (world.js), read when first needed: world.js needs this module's neighbours first.
-const abilities = () => require('./world').kAbilities;
+const { kAbilities: kAbilityDefs } = require('./world');
 
 const kWolfId = 'npc-wolf-1';
 const kWolfHp = 30;
@@ -29,7 +27,10 @@ class Combat {
     this.walkTimer = null;
     this.walks = 0;
     this.position = { x: 480, y: 320 };  // where the scripted world puts the player
-    this.loot = [inventoryEntry('loot-w1', itemDef({ id: 'wolf_pelt', name: 'Wolf Pelt', type: 'material', value: 12, is_stackable: true, image_filepath: 'img/items/wolf_pelt.png' }), 1)];
+    const pelt = itemDef({
+      id: 'wolf_pelt', name: 'Wolf Pelt', type: 'material', value: 12, is_stackable: true, image_filepath: 'img/items/wolf_pelt.png',
+    });
+    this.loot = [inventoryEntry('loot-w1', pelt, 1)];
   }
 
   send(name, value) {
@@ -81,7 +82,7 @@ class Combat {
       return;
     }
     // The use carries the ability it performs, as the game server sends it.
-    const def = abilities().find((a) => a.id === abilityId);
+    const def = kAbilityDefs.find((a) => a.id === abilityId);
     this.send('resultUseAbility', {
       ...(def ? ability(def) : { name: '' }), character_id: this.characterId, ability_id: abilityId, target_x: body.x,
       target_y: body.y, recipient_character_id: kWolfId, release_delay_ms: null,
