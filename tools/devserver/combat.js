@@ -25,7 +25,10 @@ class Combat {
     this.walkTimer = null;
     this.walks = 0;
     this.position = { x: 480, y: 320 };  // where the scripted world puts the player
-    this.loot = [{ id: 'loot-w1', item_id: 'wolf_pelt', quantity: 1, item: { id: 'wolf_pelt', name: 'Wolf Pelt', type: 'material' } }];
+    this.loot = [{
+      id: 'loot-w1', item_id: 'wolf_pelt', quantity: 1,
+      item: { id: 'wolf_pelt', name: 'Wolf Pelt', type: 'material', image_filepath: 'img/items/wolf_pelt.png' },
+    }];
   }
 
   send(name, value) {

@@ -3,11 +3,12 @@
 // grey wolf. "requestHarvestMiningNode" with its id answers "resultMineStart".
 
 const { payloadOf } = require('./payload');
+const { kVeinImage } = require('../station-art');
 
 const kNodeId = 'zi-node-1';
 
 function miningNode() {
-  return { id: kNodeId, item_id: 'copper_vein', x: 680, y: 330, mining_node_id: 'copper_vein' };
+  return { id: kNodeId, item_id: 'copper_vein', x: 680, y: 330, mining_node_id: 'copper_vein', image_filepath: kVeinImage };
 }
 
 class Gathering {

@@ -97,7 +97,10 @@ function startingStock() {
     entry('stock-2', 'bread', 20),
     entry('stock-3', 'iron_sword', 1),
     entry('stock-4', 'wooden_shield', 2),
-    { id: 'stock-5', item_id: 'curio', quantity: 1, item: { id: 'curio', name: 'Odd Curio', type: 'material' } },
+    {
+      id: 'stock-5', item_id: 'curio', quantity: 1,
+      item: { id: 'curio', name: 'Odd Curio', type: 'material', image_filepath: 'img/items/odd_curio.png' },
+    },
   ];
 }
 
