@@ -41,7 +41,17 @@ function worldState(name, who) {
     case 'WorldTime':
       return { hour: 8, year: 1, month: 3, day: 12 };
     case 'Music':
-      return { zone_id: kZone, music: { playlist_id: 'mistvale_day', play_order: 'in_order', tracks: [] } };
+      // One looped track, made by tools/make-zone-sounds and served among the --assets files.
+      return {
+        zone_id: kZone,
+        music: {
+          playlist_id: 'mistvale_day', play_order: 'in_order', gap_min_ms: 2000, gap_max_ms: 4000, fade_in_ms: 1000, fade_out_ms: 1000,
+          tracks: [{
+            id: 'mistvale_day_1', file_path: 'mistvale_day.ogg', title: 'Morning over Mistvale', artist: 'Talmire', length_seconds: 16,
+            volume_db: -3,
+          }],
+        },
+      };
     case 'WarZone':
       // Held by the players, the monsters winning some of it back.
       return { owner: 'players', meter: 30, filling_side: 'monsters', contested: false, lock_remaining_ms: 0 };
@@ -58,7 +68,7 @@ function worldState(name, who) {
     case 'SmithingStations':
       return { stations: [], knownRecipes: [] };
     case 'ZoneItems':
-      return [{ id: 'zi-1', item_id: 'copper_ore', x: 500, y: 340 }];
+      return [{ id: 'zi-1', item_id: 'copper_ore', x: 500, y: 340, image_filepath: 'img/items/copper_ore.png' }];
     case 'ZoneObjects':
       return [{ id: 'zo-1', type: 'object', name: 'Market Board', x: 400, y: 300 }];
     case 'FarmPlots':
