@@ -535,6 +535,11 @@ TEST_F(PlayThroughTest, FromTheLoginScreenThroughTheWorldAndBackAfterTheSessionE
         frames(5);
         picture("16-back-in-world");
     }
+
+    // Every picture and sound the world named was there to fetch.
+    const auto missing = server->devServer().missingAssets();
+    ASSERT_TRUE(missing) << missing.error();
+    EXPECT_EQ(*missing, std::vector<std::string>{}) << "asset requests the server answered 404";
 }
 
 }  // namespace
