@@ -8,7 +8,10 @@ const { kVeinImage } = require('../station-art');
 const kNodeId = 'zi-node-1';
 
 function miningNode() {
-  return { id: kNodeId, item_id: 'copper_vein', x: 680, y: 330, mining_node_id: 'copper_vein', image_filepath: kVeinImage };
+  return {
+    id: kNodeId, item_id: 'copper_vein', x: 680, y: 330, mining_node_id: 'copper_vein',
+    item: { id: 'copper_vein', name: 'Copper Vein', image_filepath: kVeinImage },
+  };
 }
 
 class Gathering {

@@ -68,7 +68,10 @@ function worldState(name, who) {
     case 'SmithingStations':
       return { stations: [], knownRecipes: [] };
     case 'ZoneItems':
-      return [{ id: 'zi-1', item_id: 'copper_ore', x: 500, y: 340, image_filepath: 'img/items/copper_ore.png' }];
+      return [{
+        id: 'zi-1', item_id: 'copper_ore', x: 500, y: 340,
+        item: { id: 'copper_ore', name: 'Copper Ore', image_filepath: 'img/items/copper_ore.png' },
+      }];
     case 'ZoneObjects':
       return [{ id: 'zo-1', type: 'object', name: 'Market Board', x: 400, y: 300 }];
     case 'FarmPlots':
