@@ -240,9 +240,10 @@ TEST_F(WorldSceneStationsTest, AFarmPlotIsDrawnAndClickedWhereItsBedIs) {
     const std::size_t walks = receivedNamed("requestCharacterWalkTo").size();
     clickWorld(left - 4, plot.y);
     ASSERT_TRUE(stepUntilReceived("requestCharacterWalkTo", walks + 1));
-    frames(5);
+    // The view follows the walk: the next click is aimed once it has ended.
+    ASSERT_TRUE(stepUntil([&] { return !scene->gameSession().world.myCharacter()->walk; }));
     EXPECT_FALSE(scene->stationModel().isOpen()) << "beside the bed is open ground";
-    openStation(left + 4, bottom - 4, "st-plot-1");
+    openStation(left + 10, bottom - 10, "st-plot-1");
 }
 
 TEST_F(WorldSceneStationsTest, StationWindowScreenshot) {
