@@ -1,7 +1,7 @@
 'use strict';
 // The sample items' icons, 32 x 32 each, drawn from simple shapes so that every kind reads apart
-// in a slot: ore, a red potion, bread, a sword, a helmet, a shield, a ring, a scroll, a wolf pelt
-// and a gold coin. Deterministic. Used by tools/make-zone-art.js.
+// in a slot: ore, a red potion, bread, a sword, a helmet, a shield, a ring, a scroll, a wolf pelt,
+// a gold coin and the merchant's odd curio (a violet gem in a brass cage). Deterministic. Used by tools/make-zone-art.js.
 
 const kIcons = {
   'img/items/copper_ore.png': (dx, dy) => {
@@ -55,6 +55,13 @@ const kIcons = {
   'img/items/gold_coin.png': (dx, dy) => {
     const r = Math.hypot(dx, dy);
     if (r < 10) return r > 8 ? [190, 140, 30] : [246, 200, 60];
+    return null;
+  },
+  'img/items/odd_curio.png': (dx, dy) => {
+    const r = Math.hypot(dx, dy + 1);
+    if (Math.abs(dy + 13) < 1.5 && Math.abs(dx) < 3) return [196, 156, 70];  // the loop it hangs by
+    if (r > 8.5 && r < 11.5 && Math.abs(Math.sin(Math.atan2(dy + 1, dx) * 4)) < 0.7) return [196, 156, 70];
+    if (r < 7) return r < 3 && dx < 0 && dy < 0 ? [236, 210, 255] : [150, 70, 200];
     return null;
   },
 };

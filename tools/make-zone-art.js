@@ -2,16 +2,21 @@
 // Draws the development server's sample zone art: the ground tile atlas and its tilemap, plain
 // figures for the player, an NPC and a zone object, the character layers with their manifest and
 // a saddled horse (tools/character-art.js), the main menu's row pictures, the sample items' icons
-// (tools/item-art.js), the clock's season and time-of-day icons, the sample ability's icon, the
-// second zone's ground, the death screen's picture and the
-// two weather particles (PNG bytes at the .webp paths the client asks for: its decoder sniffs). Deterministic: running it again
+// (tools/item-art.js), the farm plot with its crops and the copper vein (tools/station-art.js), the
+// quest markers (tools/marker-art.js), the clock's season and time-of-day icons, the sample
+// ability's icon, the second zone's ground, the death screen's picture and the two weather
+// particles (PNG bytes at the .webp paths the client asks for: its decoder sniffs); then has
+// tools/make-zone-sounds make the sample sounds beside them. Deterministic: running it again
 // writes the same bytes. Usage: node tools/make-zone-art.js <output folder>
 'use strict';
+const childProcess = require('child_process');
 const fs = require('fs');
 const path = require('path');
 const png = require('./png');
 const characterArt = require('./character-art');
 const itemArt = require('./item-art');
+const stationArt = require('./station-art');
+const markerArt = require('./marker-art');
 
 const out = process.argv[2];
 if (!out) {
@@ -253,3 +258,8 @@ writePng('img/particles/snow_flake.webp', 12, 12, image(12, 12, (x, y) => {
 characterArt.drawPeople(out, writePng);
 characterArt.drawHorses(out, writePng);
 itemArt.drawItemIcons(writePng);
+stationArt.drawStationArt(writePng);
+markerArt.drawMarkerIcons(writePng);
+
+// The sounds need sox (tools/setup installs it).
+childProcess.execFileSync(path.join(__dirname, 'make-zone-sounds'), [out], { stdio: 'inherit' });

@@ -15,6 +15,7 @@
 
 #include "WorldSceneFixture.h"
 #include "app/Startup.h"
+#include "app/feedback/SoundLoader.h"
 #include "app/frontend/CharacterSelectScene.h"
 #include "app/frontend/LoginScene.h"
 #include "app/frontend/LoginWidgets.h"
@@ -592,6 +593,16 @@ TEST_F(PlayThroughTest, FromTheLoginScreenThroughTheWorldAndBackAfterTheSessionE
         frames(5);
         picture("16-back-in-world");
     }
+
+    // Every picture and sound the world named was there to fetch, and every sound decoded.
+    const auto missing = server->devServer().missingAssets();
+    ASSERT_TRUE(missing) << missing.error();
+    EXPECT_EQ(*missing, std::vector<std::string>{}) << "asset requests the server answered 404";
+    std::vector<std::string> sounds = {"birds"};
+    for (const UiSoundSpec& row : uiSoundTable) sounds.push_back(row.name);
+    const auto loaded = [&](const std::string& name) { return app->sound->soundState(name) == audio::SoundState::Loaded; };
+    EXPECT_TRUE(stepUntil([&] { return std::ranges::all_of(sounds, loaded); }));
+    for (const std::string& name : sounds) EXPECT_TRUE(loaded(name)) << name;
 }
 
 }  // namespace

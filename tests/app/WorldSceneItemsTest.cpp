@@ -319,6 +319,33 @@ TEST_F(WorldSceneItemsTest, MerchantTradesSendTheirRequests) {
     EXPECT_FALSE(w.merchantPanel->visible);
 }
 
+// Every item of the sample bag and every ware of the merchant (the odd curio among them) shows
+// its icon: an item without a picture would look like an empty slot.
+TEST_F(WorldSceneItemsTest, EveryItemOfTheBagAndTheMerchantShowsItsIcon) {
+    enter();
+    const game::World& world = scene->gameSession().world;
+    ASSERT_TRUE(stepUntil([&] { return world.findCharacter("npc-merchant-1") != nullptr; }));
+    openAt(SDLK_i, w.inventoryPanel, -340, 210);
+    scene->merchantModel().open("npc-merchant-1", world.findCharacter("npc-merchant-1")->merchant_items,
+                                world.inventory.items());
+    ASSERT_TRUE(stepUntil([&] { return w.merchantPanel->visible; }));
+    const auto withoutIcon = [](const ui::SlotGrid& grid) {
+        std::vector<std::string> ids;
+        for (const auto& slot : grid.slots)
+            if (!slot.id.empty() && slot.texture == 0) ids.push_back(slot.id);
+        return ids;
+    };
+    ui::SlotGrid& bag = *w.inventoryPanel->grid;
+    ui::SlotGrid& wares = *w.merchantPanel->grid;
+    const bool loaded = stepUntil([&] { return withoutIcon(bag).empty() && withoutIcon(wares).empty(); });
+    EXPECT_TRUE(loaded) << "the bag's and the merchant's slots without an icon: "
+                        << ::testing::PrintToString(withoutIcon(bag)) << ", " << ::testing::PrintToString(withoutIcon(wares));
+    EXPECT_TRUE(std::ranges::any_of(wares.slots, [](const auto& slot) { return slot.id == "stock-5"; }))
+        << "the curio is among the wares";
+    EXPECT_TRUE(std::ranges::any_of(bag.slots, [](const auto& slot) { return slot.id == "inv-gold"; }));
+    keepPicture(drawnFrame(), "merchant-wares.png");
+}
+
 // The inventory, equipment and loot windows side by side, kept for people to look at.
 TEST_F(WorldSceneItemsTest, ItemWindowsScreenshot) {
     enter();

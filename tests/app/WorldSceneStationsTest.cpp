@@ -217,6 +217,35 @@ TEST_F(WorldSceneStationsTest, WalkingAwayClosesTheWindow) {
     EXPECT_TRUE(std::ranges::find(scene->openPanelOrder(), panel) == scene->openPanelOrder().end());
 }
 
+// A farm plot stands where its picture is: the own plot's bed of soil is drawn around (480, 190),
+// on the road, and a click there opens the plot, while a click just beside the bed only walks.
+TEST_F(WorldSceneStationsTest, AFarmPlotIsDrawnAndClickedWhereItsBedIs) {
+    enter();
+    const game::Station& plot = scene->gameSession().world.stations.stations().at("st-plot-1");
+    ASSERT_FALSE(plot.image_filepath.empty()) << "the plot names its picture";
+    ASSERT_TRUE(stepUntil([&] { return scene->art().imageSize(plot.image_filepath, 0).first > 0; }));
+    const auto [bedW, bedH] = scene->art().imageSize(plot.image_filepath, 0);
+    const double left = plot.x - bedW / 2, bottom = plot.y + bedH / 2;
+    frames(10);  // the fade-in
+    const assets::Image frame = drawnFrame();
+    keepPicture(frame, "farm-plots.png");
+    // The bed's lower half is bare soil, darker than the road below it.
+    const game::Vec2 soil = onScreen(left + 10, bottom - 10);
+    const game::Vec2 road = onScreen(plot.x, bottom + 8);
+    const Rgb bed = pixel(frame, static_cast<int>(soil.x), static_cast<int>(soil.y));
+    const Rgb beside = pixel(frame, static_cast<int>(road.x), static_cast<int>(road.y));
+    EXPECT_GT(beside.g - bed.g, 30) << "soil " << bed.r << "," << bed.g << "," << bed.b << " road " << beside.r << ","
+                                    << beside.g << "," << beside.b;
+
+    const std::size_t walks = receivedNamed("requestCharacterWalkTo").size();
+    clickWorld(left - 4, plot.y);
+    ASSERT_TRUE(stepUntilReceived("requestCharacterWalkTo", walks + 1));
+    // The view follows the walk: the next click is aimed once it has ended.
+    ASSERT_TRUE(stepUntil([&] { return !scene->gameSession().world.myCharacter()->walk; }));
+    EXPECT_FALSE(scene->stationModel().isOpen()) << "beside the bed is open ground";
+    openStation(left + 10, bottom - 10, "st-plot-1");
+}
+
 TEST_F(WorldSceneStationsTest, StationWindowScreenshot) {
     enter();
     equipSmith();

@@ -146,6 +146,18 @@ std::expected<nlohmann::json, std::string> DevServer::requests() {
     return parsed;
 }
 
+std::expected<std::vector<std::string>, std::string> DevServer::missingAssets() {
+    auto reply = call("GET", "/__test/missing-assets");
+    if (!reply) return std::unexpected(reply.error());
+    auto parsed = nlohmann::json::parse(reply->body, nullptr, false);
+    if (parsed.is_discarded() || !parsed.is_object() || !parsed.contains("missing") || !parsed["missing"].is_array())
+        return std::unexpected("unreadable list of missing assets: " + reply->body);
+    std::vector<std::string> urls;
+    for (const auto& url : parsed["missing"])
+        if (url.is_string()) urls.push_back(url.get<std::string>());
+    return urls;
+}
+
 std::expected<void, std::string> DevServer::waitUntilStalled(int count) {
     auto reply = call("GET", "/__test/stalled?count=" + std::to_string(count));
     if (!reply) return std::unexpected(reply.error());

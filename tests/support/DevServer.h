@@ -48,6 +48,9 @@ public:
     std::expected<void, std::string> respond(const nlohmann::json& script);
     // The requests seen since the last reset: [{"method", "url", "headers": [[n, v]], "body"}].
     std::expected<nlohmann::json, std::string> requests();
+    // The asset requests (manifest, /client-assets/...) answered 404 since the last reset, each
+    // URL once.
+    std::expected<std::vector<std::string>, std::string> missingAssets();
     // Returns once `count` requests are held by a "stall" script.
     std::expected<void, std::string> waitUntilStalled(int count = 1);
 

@@ -3,12 +3,16 @@
 // grey wolf. "requestHarvestMiningNode" with its id answers "resultMineStart".
 
 const { payloadOf } = require('./payload');
-const { zoneItem } = require('./records');
+const { itemDef, zoneItem } = require('./records');
+const { kVeinImage } = require('../station-art');
 
 const kNodeId = 'zi-node-1';
 
 function miningNode() {
-  return zoneItem({ id: kNodeId, item_id: 'copper_vein', zone_id: 'mistvale', x: 680, y: 330, mining_node_id: 'copper_vein' });
+  return zoneItem({
+    id: kNodeId, item_id: 'copper_vein', zone_id: 'mistvale', x: 680, y: 330, mining_node_id: 'copper_vein',
+    item: itemDef({ id: 'copper_vein', name: 'Copper Vein', image_filepath: kVeinImage }),
+  });
 }
 
 class Gathering {

@@ -105,7 +105,7 @@ function startingStock() {
     entry('stock-2', 'bread', 20),
     entry('stock-3', 'iron_sword', 1),
     entry('stock-4', 'wooden_shield', 2),
-    inventoryEntry('stock-5', itemDef({ id: 'curio', name: 'Odd Curio', type: 'material' }), 1),
+    inventoryEntry('stock-5', itemDef({ id: 'curio', name: 'Odd Curio', type: 'material', image_filepath: 'img/items/odd_curio.png' }), 1),
   ];
 }
 

@@ -191,7 +191,12 @@ class MarketWorld {
     this.earnings = 0;
     const gold = this.gold();
     if (gold) gold.quantity += amount;
-    else this.items.bag.push({ id: 'inv-gold', item_id: kGoldId, quantity: amount, item: { id: kGoldId, name: 'Gold', type: 'currency', is_stackable: true } });
+    else {
+      this.items.bag.push({
+        id: 'inv-gold', item_id: kGoldId, quantity: amount,
+        item: { id: kGoldId, name: 'Gold', type: 'currency', is_stackable: true, image_filepath: 'img/items/gold_coin.png' },
+      });
+    }
     this.items.sendBag(socket, who);
     this.reply(socket, true, 'collect', amount, `You collected ${amount} Gold.`);
   }

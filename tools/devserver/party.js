@@ -35,7 +35,7 @@ const settings = { acceptMs: 200, expiresMs: 60000 };
 // Bryn as a character beside the own character.
 function bryn() {
   return {
-    id: 'c-bryn', name: 'Bryn', type: 'player', zone_id: kZone, x: 540, y: 380,
+    id: 'c-bryn', name: 'Bryn', type: 'player', zone_id: kZone, x: 540, y: 380, image_filepath: 'img/sample/player.png',
     vital_hp: 45, vital_hp_max: 60, vital_mp: 10, vital_mp_max: 40, vital_sp: 50, vital_sp_max: 60,
   };
 }

@@ -1,10 +1,11 @@
 'use strict';
 // The art of the scripted world's sample zone: the ground tilemap, the background colour, the
-// images of the characters and the zone object, the paperdoll look of the own character, and a
-// rider on a saddled horse beside it. The files come from tools/make-zone-art.js and are served
-// from the --assets folder.
+// images of the characters and the zone object, the paperdoll look of the own character, a
+// rider on a saddled horse beside it, and the farm plots' crop sheet. The files come from
+// tools/make-zone-art.js and are served from the --assets folder.
 const { horseSpritesheet, horseRideLayers } = require('../character-art');
 const { spritesheet } = require('./records');
+const { cropSpritesheet } = require('../station-art');
 
 const kArt = {
   ground_tilemap: 'data/ground/mistvale.json',
@@ -14,6 +15,7 @@ const kArt = {
   object: 'img/sample/board.png',
 };
 const kHorse = 'horse_bay';
+const kCropSheet = 'crop_carrot';
 
 // Another player, riding, so that the mounted paperdoll shows.
 const kRider = {
@@ -33,7 +35,7 @@ const kRider = {
 
 // The spritesheets the sample characters use, as the registry result carries them.
 function sampleSpritesheets() {
-  return [spritesheet(horseSpritesheet(kHorse))];
+  return [spritesheet(horseSpritesheet(kHorse)), spritesheet(cropSpritesheet(kCropSheet))];
 }
 
 // The world-state record `name` with the sample art added; `who` is the connected character
@@ -58,4 +60,4 @@ function withSampleArt(name, value, who) {
   }
 }
 
-module.exports = { withSampleArt, sampleSpritesheets, kArt };
+module.exports = { withSampleArt, sampleSpritesheets, kArt, kCropSheet };

@@ -18,6 +18,7 @@ const { Store } = require('./store');
 const { webRouter } = require('./web');
 const { charactersRouter } = require('./characters');
 const { TestControls, kPrefix } = require('./testControls');
+const { MissingAssets } = require('./missingAssets');
 const { assetsRouter } = require('./assets');
 const { musicRouter } = require('./music');
 const { updatesRouter } = require('./updates');
@@ -66,7 +67,9 @@ function main() {
   let server;
   const origin = () => `${secure ? 'https' : 'http'}://127.0.0.1:${server.address().port}`;
 
-  const controls = options.testControls ? new TestControls(store) : null;
+  const missingAssets = new MissingAssets();
+  app.use(missingAssets.middleware());
+  const controls = options.testControls ? new TestControls(store, missingAssets) : null;
   const game = new GameServer(store);
   if (controls) {
     app.use(controls.logger());

@@ -20,6 +20,8 @@
 
 const { payloadOf } = require('./payload');
 const { station, recipe } = require('./records');
+const { kPlotImage } = require('../station-art');
+const { kCropSheet } = require('./sampleZone');
 
 const kCraftMs = 400;
 
@@ -73,11 +75,13 @@ function startingStations(ownerId) {
     alchemy: [{ id: 'st-alchemy-1', character_id: ownerId, zone_id: kZone, x: 290, y: 260, brew_stage: 0, image_filepath: 'img/sample/alchemy.png' }],
     farm: [
       {
-        id: 'st-plot-1', character_id: ownerId, zone_id: kZone, x: 480, y: 190, growth_stage: 2, seed_item_id: 'carrot_seed',
+        id: 'st-plot-1', character_id: ownerId, zone_id: kZone, x: 480, y: 190, image_filepath: kPlotImage,
+        spritesheet_id: kCropSheet, growth_stage: 2, seed_item_id: 'carrot_seed',
         seed_name: 'Carrot Seeds', crop_name: 'Carrot', planted_at: minutesAgo(5), growth_time_minutes: 30,
       },
       {
-        id: 'st-plot-2', character_id: 'c-2001', zone_id: kZone, x: 660, y: 150, growth_stage: 3, seed_item_id: 'carrot_seed',
+        id: 'st-plot-2', character_id: 'c-2001', zone_id: kZone, x: 660, y: 150, image_filepath: kPlotImage,
+        spritesheet_id: kCropSheet, growth_stage: 3, seed_item_id: 'carrot_seed',
         seed_name: 'Carrot Seeds', crop_name: 'Carrot', planted_at: minutesAgo(60), growth_time_minutes: 30,
       },
     ],

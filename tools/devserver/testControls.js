@@ -15,13 +15,16 @@
 //        [{"method", "url", "headers": [[name, value], ...], "body"}]
 //   GET  /__test/stalled?count=N   answers once N requests are stalled (or after 30 s with 504)
 //   POST /__test/release    lets every held request through to its real route
+//   GET  /__test/missing-assets   the asset requests answered 404 since the last reset, each
+//        URL once: {"missing": ["/client-assets/<token>/<path>", ...]} (missingAssets.js)
 const express = require('express');
 
 const kPrefix = '/__test';
 
 class TestControls {
-  constructor(store) {
+  constructor(store, missingAssets) {
     this.store = store;
+    this.missingAssets = missingAssets;
     this.reset();
   }
 
@@ -34,6 +37,7 @@ class TestControls {
     this.held = [];
     this.waiters = [];
     this.store.reset();
+    this.missingAssets.clear();
   }
 
   // Records each request once it is answered or dropped.
@@ -148,6 +152,8 @@ class TestControls {
     });
 
     router.get('/requests', (req, res) => res.json(this.requests));
+
+    router.get('/missing-assets', (req, res) => res.json({ missing: this.missingAssets.list() }));
 
     router.post('/release', (req, res) => {
       const held = this.held;

@@ -3,7 +3,7 @@
 // records the client's readers take. The own character stands in zone "mistvale" with one
 // monster beside it.
 
-const { ability, zone, zoneObject, zoneItem } = require('./records');
+const { ability, itemDef, zone, zoneObject, zoneItem } = require('./records');
 
 const kZone = 'mistvale';
 
@@ -52,7 +52,17 @@ function worldState(name, who) {
     case 'WorldTime':
       return { hour: 8, year: 1, month: 3, day: 12 };
     case 'Music':
-      return { zone_id: kZone, music: { playlist_id: 'mistvale_day', play_order: 'in_order', gap_min_ms: 10000, gap_max_ms: 30000, fade_in_ms: 2000, fade_out_ms: 2000, tracks: [] } };
+      // One looped track, made by tools/make-zone-sounds and served among the --assets files.
+      return {
+        zone_id: kZone,
+        music: {
+          playlist_id: 'mistvale_day', play_order: 'in_order', gap_min_ms: 2000, gap_max_ms: 4000, fade_in_ms: 1000, fade_out_ms: 1000,
+          tracks: [{
+            id: 'mistvale_day_1', file_path: 'mistvale_day.ogg', title: 'Morning over Mistvale', artist: 'Talmire', length_seconds: 16,
+            volume_db: -3,
+          }],
+        },
+      };
     case 'WarZone':
       // Held by the players, the monsters winning some of it back.
       return { owner: 'players', meter: 30, filling_side: 'monsters', contested: false, lock_remaining_ms: 0 };
@@ -65,7 +75,10 @@ function worldState(name, who) {
     case 'SmithingStations':
       return { stations: [], knownRecipes: [] };
     case 'ZoneItems':
-      return [zoneItem({ id: 'zi-1', item_id: 'copper_ore', zone_id: kZone, x: 500, y: 340 })];
+      return [zoneItem({
+        id: 'zi-1', item_id: 'copper_ore', zone_id: kZone, x: 500, y: 340,
+        item: itemDef({ id: 'copper_ore', name: 'Copper Ore', image_filepath: 'img/items/copper_ore.png' }),
+      })];
     case 'ZoneObjects':
       return [zoneObject({ id: 'zo-1', type: 'object', name: 'Market Board', zone_id: kZone, x: 400, y: 300 })];
     case 'FarmPlots':
