@@ -45,7 +45,7 @@ void outlineRect(ui::Painter& painter, const ui::Rect& r, std::uint32_t colour) 
 
 RadarHud::RadarHud() {
     anchor = 2;
-    offset = {-8, 8, 176, 184};
+    offset = kPlace;
     const double angle = 25.0 * 3.14159265358979323846 / 180.0;
     const float dx = roundAway(81 * std::sin(angle));
     const float y = roundAway(96 + 81 * std::cos(angle)) - 8;

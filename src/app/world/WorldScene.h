@@ -276,6 +276,12 @@ private:
     void clearZoneState();
     void closeForLostWorld();
     void closeByDistance();
+    std::int64_t prepareFrame(render::Renderer& renderer);
+    bool presentFrozenFrame(std::int64_t now);
+    bool drawWorldView(std::int64_t now);
+    void dimOwnCharacter();
+    void handOverShakeAndGlow(std::int64_t now);
+    double drawOverlayAndDarkness(render::Renderer& renderer, std::int64_t now);
     void advanceParticleBookkeeping(std::int64_t now);
     void drawWeatherAndParticles();
     void playFootfalls();
@@ -438,6 +444,11 @@ private:
 
     // Floating-panel placement (WorldSceneLayout.cpp).
     void layoutPanels();
+    float plannedHeight(const ui::Panel& panel) const;
+    std::optional<float> placeRightColumns(float W, float top, float bottomLimit);
+    float inventoryRoom(float top, float innerY, float bottomLimit,
+                        const std::array<ui::Panel*, 2>& underInventory) const;
+    void packOtherPanels(float rightLimit, float bottomLimit);
 
     Services& services;
     std::unique_ptr<GameSession> session;
