@@ -292,7 +292,7 @@ TEST_F(WorldSceneResultsTest, ReplacePromptAndConsumableCooldowns) {
         "current_item":{"name":"Old Sword"},"new_item":{"name":"New Sword"},"inventory_item_id":"inv-1"}}])");
     deliver("resultsV1", occupied, true);
     ASSERT_TRUE(prompt.visible);
-    EXPECT_EQ(prompt.purpose, 0);
+    EXPECT_EQ(prompt.purpose, ConfirmPurpose::ReplaceEquipped);
     EXPECT_EQ(prompt.message, "Replace Old Sword with New Sword?");
     EXPECT_EQ(prompt.subjectId, "inv-1");
     const ui::Rect button = prompt.confirmButton->rect;
@@ -303,9 +303,9 @@ TEST_F(WorldSceneResultsTest, ReplacePromptAndConsumableCooldowns) {
     EXPECT_FALSE(prompt.visible);
 
     // A prompt open for something else is left alone.
-    prompt.show(1, "Study it?", "Study", "inv-2", [](const std::string&) {});
+    prompt.show(ConfirmPurpose::StudyItem, "Study it?", "Study", "inv-2", [](const std::string&) {});
     deliver("resultsV1", occupied);
-    EXPECT_EQ(prompt.purpose, 1);
+    EXPECT_EQ(prompt.purpose, ConfirmPurpose::StudyItem);
     EXPECT_EQ(prompt.subjectId, "inv-2");
     prompt.dismiss();
 

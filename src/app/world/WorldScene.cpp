@@ -499,7 +499,7 @@ std::pair<double, double> WorldScene::stationExtent(const game::Station& s) {
 
 void WorldScene::confirmStudy(const game::InventoryItem& item) {
     const std::string name = item.item.name.empty() ? "this scroll" : item.item.name;
-    confirmPrompt->show(1, "Study " + name + "? The scroll will be used up.", "Study", item.id,
+    confirmPrompt->show(ConfirmPurpose::StudyItem, "Study " + name + "? The scroll will be used up.", "Study", item.id,
                         [this](const std::string& subject) { session->requestStudyItem(subject); });
 }
 

@@ -163,7 +163,7 @@ void WorldScene::refreshMerchant() {
 
 // A replace or study question about an item that has left the inventory goes unanswered.
 void WorldScene::dismissGoneItemPrompt() {
-    if (!confirmPrompt->visible || (confirmPrompt->purpose != 0 && confirmPrompt->purpose != 1)) return;
+    if (!confirmPrompt->visible || !concernsInventoryItem(confirmPrompt->purpose)) return;
     if (game::findInventoryItem(session->world.inventory.items(), confirmPrompt->subjectId) == nullptr) {
         confirmPrompt->dismiss();
     }

@@ -89,7 +89,7 @@ void WorldScene::closePanel(ui::Panel* panel) {
         closeStation();
     } else if (panel == marketPanel) {
         market->close();
-        if (confirmPrompt->visible && (confirmPrompt->purpose == 2 || confirmPrompt->purpose == 3)) {
+        if (confirmPrompt->visible && concernsMarket(confirmPrompt->purpose)) {
             confirmPrompt->dismiss();
         }
     }

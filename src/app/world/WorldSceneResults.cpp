@@ -37,8 +37,6 @@ struct ResultRow {
     void (WorldScene::*named)(std::string_view name, const core::json& payload) = nullptr;
 };
 
-constexpr int kReplaceEquippedPurpose = 0;
-
 // "+" amount tail, built by appending (g++ 12 warns falsely on "+" + std::string in release builds).
 std::string gain(std::int64_t amount, std::string_view tail) {
     std::string text = "+";
@@ -208,8 +206,8 @@ void WorldScene::onResultsV1(const core::json& entries) {
 // left alone and the player is not asked.
 void WorldScene::onEquipmentAction(const game::EquipmentActionResult& action) {
     if (action.status == "slot_occupied") {
-        if (confirmPrompt->visible && confirmPrompt->purpose != kReplaceEquippedPurpose) return;
-        confirmPrompt->show(kReplaceEquippedPurpose,
+        if (confirmPrompt->visible && confirmPrompt->purpose != ConfirmPurpose::ReplaceEquipped) return;
+        confirmPrompt->show(ConfirmPurpose::ReplaceEquipped,
                             "Replace " + action.current_item_name + " with " + action.new_item_name + "?", "Replace",
                             action.inventory_item_id,
                             [this](const std::string& itemId) { session->requestEquipItem(itemId, true); });
