@@ -63,6 +63,21 @@ MarketPanel::MarketPanel() {
     myListingsTab = place(add<NoRepeat<ChatTabButton>>("My Listings"), 0, 154, 38, 100, 28);
     goldLabel = place(add<ui::Label>("Gold: 0", 0), 0, 262, 38, 202, 28);
     statusLabel = place(add<ui::Label>("", 1), 1, 0, 180, 448, 28);
+    browseTab->setOnClick([this] { chooseTab(game::MarketTab::Browse); });
+    sellTab->setOnClick([this] { chooseTab(game::MarketTab::Sell); });
+    myListingsTab->setOnClick([this] { chooseTab(game::MarketTab::MyListings); });
+    buildBrowseTab();
+    buildSellTab();
+    buildMyListingsTab();
+    closeButton = place(add<ui::Button>("Close"), 8, -16, -14, 120, 34);
+    closeDot = addCloseDot();
+    closeButton->setOnClick([this] {
+        if (onClose) onClose();
+    });
+}
+
+// "Browse": the search, the page of listings, the paging and the quantity to buy.
+void MarketPanel::buildBrowseTab() {
     searchLabel = place(add<ui::Label>("Search:", 0), 0, 16, 72, 64, 28);
     searchField = place(add<ui::TextField>(), 0, 80, 72, 384, 28);
     searchField->maxLength = 64;
@@ -79,34 +94,6 @@ MarketPanel::MarketPanel() {
     buyMaxButton = place(add<ui::Button>("Max"), 0, 152, 364, 50, 30);
     buyTotalLabel = place(add<ui::Label>("", 0), 0, 212, 364, 252, 30);
     buyButton = place(add<MerchantActionButton>("Buy"), 6, 16, -14, 140, 34);
-    sellGrid = place(add<ui::SlotGrid>(7, 44.0f, 4.0f), 1, 0, 72, 332, 140);
-    sellScrollBar = place(add<ui::ScrollBar>(), 0, 412, 72, 8, 140);
-    sellItemLabel = place(add<ui::Label>("", 1), 1, 0, 218, 448, 22);
-    priceCaption = place(add<ui::Label>("Price each:", 0), 0, 16, 244, 90, 28);
-    priceField = place(add<ui::TextField>(), 0, 110, 244, 120, 28);
-    priceField->maxLength = 9;
-    quantityCaption = place(add<ui::Label>("Quantity:", 0), 0, 16, 278, 90, 30);
-    sellMinusButton = place(add<ui::Button>("-"), 0, 110, 278, 30, 30);
-    sellQuantityField = place(add<ui::TextField>(), 0, 144, 278, 64, 30);
-    sellQuantityField->maxLength = 9;
-    sellPlusButton = place(add<ui::Button>("+"), 0, 212, 278, 30, 30);
-    sellMaxButton = place(add<ui::Button>("Max"), 0, 246, 278, 50, 30);
-    feeLabel = place(add<ui::Label>("", 0), 0, 16, 314, 448, 22);
-    listingCountLabel = place(add<ui::Label>("", 0), 0, 16, 338, 448, 22);
-    problemLabel = place(add<ui::Label>("", 0), 0, 16, 364, 448, 22);
-    problemLabel->setColor(kProblemColour);
-    listButton = place(add<MerchantActionButton>("List for Sale"), 6, 16, -14, 140, 34);
-    earningsLabel = place(add<ui::Label>("", 0), 0, 16, 72, 260, 28);
-    collectButton = place(add<MerchantActionButton>("Collect"), 2, -16, 72, 94, 28);
-    myListingList = place(add<ui::IconRowList>(28.0f), 0, 16, 106, 434, 252);
-    myListingScrollBar = place(add<ui::ScrollBar>(), 0, 456, 106, 8, 252);
-    cancelListingButton = place(add<MerchantActionButton>("Cancel Listing"), 6, 16, -14, 140, 34);
-    closeButton = place(add<ui::Button>("Close"), 8, -16, -14, 120, 34);
-    closeDot = addCloseDot();
-
-    browseTab->setOnClick([this] { chooseTab(game::MarketTab::Browse); });
-    sellTab->setOnClick([this] { chooseTab(game::MarketTab::Sell); });
-    myListingsTab->setOnClick([this] { chooseTab(game::MarketTab::MyListings); });
     searchField->setOnSubmit([this](const std::string& text) { submitSearch(text); });
     listingList->onSelect = [this](const std::string& id) {
         change([&id](game::MarketModel& m) { m.selectListing(id); });
@@ -130,7 +117,27 @@ MarketPanel::MarketPanel() {
     buyMaxButton->setOnClick([this] { change([](game::MarketModel& m) { m.buyAll(); }); });
     buyQuantityField->setOnSubmit([this](const std::string&) { submitField(*buyQuantityField); });
     buyButton->setOnClick([this] { buy(); });
+}
 
+// "Sell": the own items, the price and quantity, the fee and the listing count.
+void MarketPanel::buildSellTab() {
+    sellGrid = place(add<ui::SlotGrid>(7, 44.0f, 4.0f), 1, 0, 72, 332, 140);
+    sellScrollBar = place(add<ui::ScrollBar>(), 0, 412, 72, 8, 140);
+    sellItemLabel = place(add<ui::Label>("", 1), 1, 0, 218, 448, 22);
+    priceCaption = place(add<ui::Label>("Price each:", 0), 0, 16, 244, 90, 28);
+    priceField = place(add<ui::TextField>(), 0, 110, 244, 120, 28);
+    priceField->maxLength = 9;
+    quantityCaption = place(add<ui::Label>("Quantity:", 0), 0, 16, 278, 90, 30);
+    sellMinusButton = place(add<ui::Button>("-"), 0, 110, 278, 30, 30);
+    sellQuantityField = place(add<ui::TextField>(), 0, 144, 278, 64, 30);
+    sellQuantityField->maxLength = 9;
+    sellPlusButton = place(add<ui::Button>("+"), 0, 212, 278, 30, 30);
+    sellMaxButton = place(add<ui::Button>("Max"), 0, 246, 278, 50, 30);
+    feeLabel = place(add<ui::Label>("", 0), 0, 16, 314, 448, 22);
+    listingCountLabel = place(add<ui::Label>("", 0), 0, 16, 338, 448, 22);
+    problemLabel = place(add<ui::Label>("", 0), 0, 16, 364, 448, 22);
+    problemLabel->setColor(kProblemColour);
+    listButton = place(add<MerchantActionButton>("List for Sale"), 6, 16, -14, 140, 34);
     sellGrid->onSelect = [this](const std::string& id) {
         change([&id](game::MarketModel& m) { m.selectSellItem(id); });
     };
@@ -144,7 +151,15 @@ MarketPanel::MarketPanel() {
     priceField->setOnSubmit([this](const std::string&) { submitField(*priceField); });
     sellQuantityField->setOnSubmit([this](const std::string&) { submitField(*sellQuantityField); });
     listButton->setOnClick([this] { listForSale(); });
+}
 
+// "My Listings": the earnings to collect and the own listings to cancel.
+void MarketPanel::buildMyListingsTab() {
+    earningsLabel = place(add<ui::Label>("", 0), 0, 16, 72, 260, 28);
+    collectButton = place(add<MerchantActionButton>("Collect"), 2, -16, 72, 94, 28);
+    myListingList = place(add<ui::IconRowList>(28.0f), 0, 16, 106, 434, 252);
+    myListingScrollBar = place(add<ui::ScrollBar>(), 0, 456, 106, 8, 252);
+    cancelListingButton = place(add<MerchantActionButton>("Cancel Listing"), 6, 16, -14, 140, 34);
     myListingList->onSelect = [this](const std::string& id) {
         change([&id](game::MarketModel& m) { m.selectMyListing(id); });
     };
@@ -159,9 +174,6 @@ MarketPanel::MarketPanel() {
         if (!modelOpen() || !model->canCancelSelected() || !onCancelListing) return;
         const game::MarketListing* listing = model->selectedMyListing();
         onCancelListing(listing->id, listing->item_name);
-    });
-    closeButton->setOnClick([this] {
-        if (onClose) onClose();
     });
 }
 

@@ -121,6 +121,9 @@ public:
     std::function<void()> onClose;
 
 private:
+    void buildBrowseTab();
+    void buildSellTab();
+    void buildMyListingsTab();
     bool modelOpen() const;
     // Runs `f` on the open model, then rebuilds; nothing without an open model.
     template <class F>
