@@ -23,7 +23,7 @@ namespace talmire::app {
 void WorldScene::applyTargetingAction(const game::TargetingAction& action) {
     game::World& world = session->world;
     if (action.interruptCast && world.cancelMyCast()) feedback->cancelCastEffects(world.myCharacterId);
-    if (action.use || action.walk) approach->pending.reset();
+    if (action.use || action.walk) dropPendingInteraction();
     if (action.walk) session->requestCharacterWalkTo(*action.walk);
     if (action.use) {
         const game::UseRequest& use = *action.use;
