@@ -14,6 +14,7 @@
 #include "game/social/ChatLog.h"
 #include "game/combat/ConsumableCooldowns.h"
 #include "game/hud/FloatingTexts.h"
+#include "game/items/LootState.h"
 #include "game/particles/ParticlePreset.h"
 #include "game/particles/ParticleSystem.h"
 #include "ui/Button.h"
@@ -418,6 +419,40 @@ TEST_F(WorldSceneResultsTest, UnreadablePayloadsChangeNothing) {
     }
     EXPECT_FALSE(scene->widgets().confirmPrompt->visible);
     EXPECT_EQ(scene->consumableCooldowns().potionReadyAt, 0);
+}
+
+// JSON text of JSON text is parsed once for every row, the loot rows too: what is left is a
+// string, which opens, changes and closes nothing.
+TEST_F(WorldSceneResultsTest, DoublyEncodedLootPayloadsAreIgnored) {
+    const auto twice = [](const char* text) { return json(std::string(text)); };  // sent as text once more
+    const game::LootState& loot = scene->lootState();
+    deliver("resultLootCorpse", twice(R"({"corpse_id":"npc-wolf-2","corpse_name":"Old Wolf","inventory_items":[]})"),
+            true);
+    EXPECT_FALSE(loot.isOpen());
+
+    ASSERT_TRUE(scene->gameSession().requestLootCorpse("npc-wolf-2"));
+    ASSERT_TRUE(stepUntil([&] { return loot.isOpen(); }));
+    ASSERT_EQ(loot.corpse()->items.size(), 2u);
+    const std::int32_t changes = loot.changeCount();
+    deliver("resultLootCorpseItemTaken", twice(R"({"corpse_id":"npc-wolf-2","inventory_item_id":"loot-1"})"), true);
+    deliver("resultRemoveCharacter", twice(R"({"character_id":"npc-wolf-2"})"), true);
+    EXPECT_TRUE(loot.isOpen());
+    EXPECT_EQ(loot.changeCount(), changes);
+
+    // Encoded once, the same payloads take effect.
+    deliver("resultLootCorpseItemTaken", json::parse(R"({"corpse_id":"npc-wolf-2","inventory_item_id":"loot-1"})"),
+            true);
+    EXPECT_EQ(loot.corpse()->items.size(), 1u);
+    deliver("resultRemoveCharacter", json::parse(R"({"character_id":"npc-wolf-2"})"), true);
+    EXPECT_FALSE(loot.isOpen());
+}
+
+// A zone change takes every enrage glow along, whatever its payload.
+TEST_F(WorldSceneResultsTest, AZoneChangeThatDoesNotParseStillClearsTheEnrageGlows) {
+    deliver("resultNpcEnrage", json::parse(R"({"character_id":"npc-wolf-1","enraged":true})"));
+    ASSERT_TRUE(scene->enrageGlowing());
+    deliver("resultZoneChange", "{not json");
+    EXPECT_FALSE(scene->enrageGlowing());
 }
 
 }  // namespace

@@ -174,10 +174,10 @@ public:
     const game::ConsumableCooldowns& consumableCooldowns() const { return consumables; }
     const std::optional<game::PendingInventoryMove>& pendingMove() const { return pendingInventoryMove; }
     const game::ParticleSystem& particleSystem() const { return *particles; }
-    const FeedbackDirector& feedbackDirector() const { return *feedback; }
     const game::HudSettings& hud() const { return hudSettings; }
-    const game::DarknessByHour& nightDarkness() const { return darkness; }
     double renderedDarkness() const { return lastDarkness; }
+    // Some character glows with its enrage.
+    bool enrageGlowing() const;
     const std::array<bool, 8>& heldMovementKeys() const { return heldKeys; }
     const std::array<bool, 4>& movementDirections() const { return moveDirections; }
     const game::KeyboardMovement& keyboard() const { return keyboardMovement; }

@@ -215,10 +215,9 @@ bool WorldScene::showItemTooltip() {
     return false;
 }
 
+// The loot rows read the payload the dispatch parsed once, as every other row does.
 void WorldScene::onLootCorpse(const core::json& payload) {
-    const auto value = game::readPayloadJson(payload);
-    if (!value) return;
-    auto corpse = game::readLootCorpse(*value);
+    auto corpse = game::readLootCorpse(payload);
     if (!corpse) return;
     if (!loot->isOpen()) playUiSound("ui_popup_open");
     loot->show(std::move(*corpse));
@@ -226,16 +225,12 @@ void WorldScene::onLootCorpse(const core::json& payload) {
 }
 
 void WorldScene::onLootCorpseItemTaken(const core::json& payload) {
-    const auto value = game::readPayloadJson(payload);
-    if (!value) return;
-    const auto taken = game::readLootCorpseItemTaken(*value);
+    const auto taken = game::readLootCorpseItemTaken(payload);
     if (taken) loot->removeTaken(*taken);
 }
 
 void WorldScene::onRemoveCharacter(const core::json& payload) {
-    const auto value = game::readPayloadJson(payload);
-    if (!value) return;
-    const auto id = game::readRemoveCharacter(*value);
+    const auto id = game::readRemoveCharacter(payload);
     if (id && loot->closeIfCorpse(*id)) noticeBanner->show("The corpse is gone.");
 }
 

@@ -98,10 +98,8 @@ void WorldScene::onResult(std::string_view name, const core::json& payload) {
     }
 
     feedback->onResult(session->world, name, readable ? *value : payload);
-    if (readable) {
-        showResultNotifications(name, *value);
-        forgetEnrage(name, *value);
-    }
+    if (readable) showResultNotifications(name, *value);
+    forgetEnrage(name, *value);
     for (const ResultRow& row : kRows) {
         if (row.name != name) continue;
         if (row.handler) (this->*row.handler)(*value);
@@ -124,7 +122,8 @@ void WorldScene::showResultNotifications(std::string_view name, const core::json
     for (const game::NotificationLine& line : lines) floatingTexts->add(line.kind, line.text, anchor, now);
 }
 
-// A character that leaves, or a new zone, takes its enrage glow along.
+// A character that leaves, or a new zone, takes its enrage glow along. A zone change clears the
+// glows whatever its payload holds; the others need a readable one.
 void WorldScene::forgetEnrage(std::string_view name, const core::json& payload) {
     if (enrageHighlights->empty()) return;
     if (name == "resultZoneChange") {
