@@ -51,7 +51,6 @@ class MarketModel;
 class MerchantModel;
 class ParticleSystem;
 struct QuestDialogModel;
-struct Interaction;
 struct TargetingAction;
 class StationPanelModel;
 struct Interaction;
