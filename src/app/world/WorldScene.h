@@ -309,7 +309,7 @@ private:
     const std::vector<EffectSprite>& spellVisuals() const;
     // Steps the ability, targeting and interaction features fill in.
     void noteAbilityRelease();
-    void handleFearApplied();
+    void cancelAbilityUse();
     void updateApproach();
     void updateTargeting();
     void dropPendingInteraction();

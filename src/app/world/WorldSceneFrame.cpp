@@ -122,7 +122,7 @@ void WorldScene::update(App& owner, double) {
     const bool feared = world.isFeared();
     if (world.fearCount != seenFearCount) {
         seenFearCount = world.fearCount;
-        handleFearApplied();
+        cancelAbilityUse();
     }
     const bool fearEnded = wasFeared && !feared;
     wasFeared = feared;
@@ -215,7 +215,7 @@ void WorldScene::updateLoadingCurtain(bool ready) {
 
 // A new zone's art: what belonged to the old zone goes.
 void WorldScene::clearZoneState() {
-    dropPendingInteraction();
+    cancelAbilityUse();
     resetCombatState();
     floatingTexts->clear();
     particles->clear();

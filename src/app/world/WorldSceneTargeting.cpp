@@ -69,7 +69,8 @@ void WorldScene::noteAbilityRelease() {
 }
 
 // A fear effect on the own character: nothing it was about to do happens.
-void WorldScene::handleFearApplied() {
+// Fear and a zone change end every ability use in flight, the own cast with them.
+void WorldScene::cancelAbilityUse() {
     dropPendingInteraction();
     session->connection.clearQueuedAbilityUses();
     abilityWait = 0;
