@@ -4,6 +4,7 @@
 #include <string>
 #include <utility>
 
+#include "app/WholeImageIcon.h"
 #include "app/world/ZoneArt.h"
 #include "core/Clock.h"
 #include "game/world/World.h"
@@ -43,19 +44,13 @@ void AbilityBar::refresh(const game::World& world, ZoneArt& art) {
             s.cooldownLeftMs = 0;
             s.cooldownTotalMs = 0;
         }
-        s.icon = 0;
-        s.u0 = s.v0 = 0;
-        s.u1 = s.v1 = 1;
         s.iconPath = ability != nullptr ? world.effectiveAbility(*ability).image_icon : std::string();
-        if (s.iconPath.empty()) continue;
-        if (const render::TextureRegion* region = art.imageRegion(s.iconPath)) {
-            const render::Quad q = region->quad(0, 0, region->w, region->h, 0, 0);
-            s.icon = q.texture;
-            s.u0 = q.u0;
-            s.v0 = q.v0;
-            s.u1 = q.u1;
-            s.v1 = q.v1;
-        }
+        const WholeImageIcon icon = s.iconPath.empty() ? WholeImageIcon{} : wholeImageIcon(art.imageRegion(s.iconPath));
+        s.icon = icon.texture;
+        s.u0 = icon.u0;
+        s.v0 = icon.v0;
+        s.u1 = icon.u1;
+        s.v1 = icon.v1;
     }
 }
 
