@@ -7,6 +7,7 @@
 #include "app/WholeImageIcon.h"
 #include "app/panels/AbilityList.h"
 #include "app/panels/AbilitySlotRow.h"
+#include "app/panels/RowResizing.h"
 #include "app/world/ZoneArt.h"
 #include "game/world/World.h"
 #include "ui/CloseDot.h"
@@ -45,16 +46,8 @@ AbilitiesPanel::AbilitiesPanel() : rows({3, 6, 200, kAbilitiesBaseHeight, kAbili
 
     slotRow->onSlotClicked = [this](int slot) { clearSlot(slot); };
     list->onSelect = [this](int row) { placeAbility(row); };
-    scrollBar->onScroll = [this](int offset) {
-        list->setScrollOffset(offset);
-        updateScrollBar();
-    };
-    resizeHandle->onDrag = [this](float dy) {
-        if (rows.dragBy(dy)) relayout();
-    };
-    resizeHandle->onRelease = [this] {
-        if (rows.endDrag() && onRowsChanged) onRowsChanged(rows.preferredRows);
-    };
+    wireRowResizing({*resizeHandle, *scrollBar, rows, onRowsChanged, [this](int first) { list->setScrollOffset(first); },
+                     [this] { relayout(); }, [this] { updateScrollBar(); }});
     relayout();
 }
 
