@@ -105,6 +105,8 @@ const core::Clock& wallClockFor(const Services& services, const core::WallClock&
 
 }  // namespace
 
+std::int64_t WorldScene::wallClockNow() const { return wallClockFor(services, wallClock).now(); }
+
 WorldScene::WorldScene(Services& s, std::unique_ptr<GameSession> gameSession, std::unique_ptr<ZoneArt> art)
     : services(s),
       session(std::move(gameSession)),

@@ -237,6 +237,8 @@ private:
     void wireConnectionPrompts();
     void wireEscMenu();
     void loadHudTextures(App& app);
+    // The services' wall clock, else the scene's own, in milliseconds.
+    std::int64_t wallClockNow() const;
     void leaveToLogin();
     void quitGame();
     const render::TextureRegion* effectIcon(std::string_view name);
@@ -437,6 +439,7 @@ private:
     // Panel refresh (WorldScenePanelRefresh.cpp).
     void updatePanels();
     void updateHoverTooltip();
+    bool hovered(const ui::Widget* widget) const;
     void refreshHudFrames();
     void refreshMountButtons();
     bool showAbilityTooltip(const std::string& abilityId, float x, float y);

@@ -84,8 +84,8 @@ void WorldScene::updateGuildPanel() {
         }
     }
     if (guildPanel->visible) {
-        const std::int64_t wallNow = services.wallClock != nullptr ? services.wallClock->now() : wallClock.now();
-        guildPanel->refresh(*guild, world.guild, world.guildInvite, world.myCharacterId, world.guildVersion, wallNow);
+        guildPanel->refresh(*guild, world.guild, world.guildInvite, world.myCharacterId, world.guildVersion,
+                            wallClockNow());
     }
 }
 

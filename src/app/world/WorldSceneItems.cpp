@@ -173,7 +173,6 @@ bool WorldScene::showItemTooltip() {
     if (dragDrop->holding()) return false;
     const float x = ui->pointerX;
     const float y = ui->pointerY;
-    const auto hovered = [this](const ui::Widget* w) { return ui->hover() == w && w->isShown(); };
     if (hovered(inventoryPanel->grid)) {
         const int index = inventoryPanel->grid->slotAt(x, y);
         if (index >= 0) {

@@ -174,8 +174,7 @@ void WorldScene::onUseConsumable(const core::json& payload) {
     const auto used = game::readUseConsumable(payload);
     if (!used) return;
     if (!used->message.empty()) chatLog->addSystemLine(used->message);
-    const std::int64_t wallNow = services.wallClock ? services.wallClock->now() : wallClock.now();
-    consumables.apply(*used, services.clock->now(), wallNow);
+    consumables.apply(*used, services.clock->now(), wallClockNow());
 }
 
 void WorldScene::onMoveInventoryItem(const core::json& payload) {
