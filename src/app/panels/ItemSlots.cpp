@@ -6,7 +6,7 @@
 #include "app/world/ZoneArt.h"
 #include "game/items/InventoryItem.h"
 #include "game/items/ItemDef.h"
-#include "render/TextureRegion.h"
+#include "game/records/TextRules.h"
 
 namespace talmire::app {
 
@@ -55,8 +55,7 @@ std::string equipmentSlotLabel(std::string_view key) {
         if (c == '_') c = ' ';
     }
     if (label == "legs feet") label = "legs and feet";
-    if (!label.empty() && label[0] >= 'a' && label[0] <= 'z') label[0] = static_cast<char>(label[0] - 'a' + 'A');
-    return label;
+    return game::capitalizeFirst(label);
 }
 
 bool isMountDeed(const game::InventoryItem& item) { return item.item.type == "mount_deed"; }

@@ -8,8 +8,8 @@
 #include "app/panels/DecimalText.h"
 #include "app/panels/ItemSlots.h"
 #include "app/panels/MarketListRequest.h"
-#include "app/panels/StationPanel.h"
 #include "game/items/MarketModel.h"
+#include "game/records/TextRules.h"
 #include "ui/Button.h"
 #include "ui/CloseDot.h"
 #include "ui/Label.h"
@@ -401,7 +401,7 @@ void MarketPanel::updateLists() {
             for (const game::MarketListing& listing : m.myListings()) {
                 std::string text = listing.item_name + "  " + std::to_string(listing.price_per_unit) + " ea  " +
                                    std::to_string(listing.quantity_sold) + "/" + std::to_string(listing.quantity) +
-                                   " sold  " + capitalizeFirst(listing.status) + "  " +
+                                   " sold  " + game::capitalizeFirst(listing.status) + "  " +
                                    std::to_string(listing.gold_earned) + " earned";
                 ui::IconRowList::Row row = makeListingRow(listing, std::move(text), *art);
                 row.dimmed = listing.status != "active";
