@@ -8,7 +8,6 @@
 #include "app/world/ZoneArt.h"
 #include "core/Clock.h"
 #include "game/world/World.h"
-#include "render/Quad.h"
 #include "ui/Painter.h"
 #include "ui/Theme.h"
 
@@ -17,6 +16,8 @@ namespace talmire::app {
 namespace {
 
 constexpr float kSlotSize = 52;
+constexpr float kSlotMargin = 6;                   // around the slots and between them
+constexpr float kSlotPitch = kSlotSize + kSlotMargin;  // from one slot's left edge to the next
 constexpr std::int64_t kFlashMs = 150;
 
 }  // namespace
@@ -60,7 +61,7 @@ const AbilityBarSlot& AbilityBar::slot(int n) const {
 }
 
 ui::Rect AbilityBar::slotRect(int n) const {
-    return {rect.x + 6 + static_cast<float>(n - 1) * 58, rect.y + 6, kSlotSize, kSlotSize};
+    return {rect.x + kSlotMargin + static_cast<float>(n - 1) * kSlotPitch, rect.y + kSlotMargin, kSlotSize, kSlotSize};
 }
 
 int AbilityBar::slotAt(float x, float y) const {

@@ -92,6 +92,9 @@ namespace {
 constexpr std::uint32_t kWaitLabelColor = 0xffffced6;
 constexpr const char* kRainDropImage = "img/particles/rain_drop.webp";
 constexpr const char* kSnowFlakeImage = "img/particles/snow_flake.webp";
+// A station drawn from a sheet whose first animation has no frames takes this many pixels a side.
+constexpr double kStationFallbackSize = 64;
+constexpr float kMenuGap = 4;  // between the "Menu" button and the menu above it
 
 template <class T>
 T* place(T* widget, int anchor, float x, float y, float w, float h, bool visible) {
@@ -208,7 +211,7 @@ void WorldScene::createWidgets() {
     dismountButton = place(root.add<NoRepeat<BrassButton>>("Dismount", &frameArt), 7, 204, -23, 96, 34, false);
     sprintButton = place(root.add<NoRepeat<SprintButton>>(&frameArt), 7, 308, -23, 96, 34, false);
     wireMountButtons();
-    mainMenu = root.add<MainMenu>(menuButton->offset.h + 4);
+    mainMenu = root.add<MainMenu>(menuButton->offset.h + kMenuGap);
     wireMainMenu();
     connectionOverlay = root.add<ConnectionOverlay>();
     reloginPrompt = root.add<ReLoginPrompt>();
@@ -491,7 +494,7 @@ std::pair<double, double> WorldScene::stationExtent(const game::Station& s) {
         if (const game::Spritesheet* sheet = session->world.spritesheets.find(s.spritesheet_id)) {
             if (!sheet->animations.empty()) {
                 const auto& frames = sheet->animations.front().steps;
-                if (frames.empty()) return {64, 64};
+                if (frames.empty()) return {kStationFallbackSize, kStationFallbackSize};
                 return {frames.front().width, frames.front().height};
             }
         }

@@ -2,6 +2,7 @@
 #include "app/world/WorldScene.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <string>
 #include <unordered_map>
@@ -31,6 +32,7 @@
 #include "game/items/LootState.h"
 #include "game/items/MarketModel.h"
 #include "game/items/MerchantModel.h"
+#include "game/particles/ParticlePreset.h"
 #include "game/particles/ParticleSystem.h"
 #include "game/social/QuestDialogModel.h"
 #include "game/world/SpritesheetRegistry.h"
@@ -420,10 +422,13 @@ void WorldScene::advanceParticleBookkeeping(std::int64_t now) {
 
 void WorldScene::drawWeatherAndParticles() {
     if (!particleRenderer) return;
+    // In the order of `weatherImages`.
+    constexpr std::array<game::ParticleTexture, 2> kWeatherTextures = {game::ParticleTexture::RainDrop,
+                                                                       game::ParticleTexture::SnowFlake};
     for (std::size_t i = 0; i < weatherImages.size(); ++i) {
         if (!weatherImageWanted[i]) continue;
         if (const assets::Image* image = weatherImages[i].image()) {
-            particleRenderer->setImage(static_cast<std::int32_t>(8 + i), *image);
+            particleRenderer->setImage(static_cast<std::int32_t>(kWeatherTextures[i]), *image);
         }
         if (weatherImages[i].state() != assets::AssetState::Pending) {
             weatherImages[i] = {};
