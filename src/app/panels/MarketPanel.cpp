@@ -76,6 +76,16 @@ MarketPanel::MarketPanel() {
     });
 }
 
+// "-", the quantity field, "+" and "Max", in a row from (x, y).
+void MarketPanel::addQuantityRow(float x, float y, ui::Button*& minus, ui::TextField*& field, ui::Button*& plus,
+                                 ui::Button*& max) {
+    minus = place(add<ui::Button>("-"), 0, x, y, 30, 30);
+    field = place(add<ui::TextField>(), 0, x + 34, y, 64, 30);
+    field->maxLength = 9;
+    plus = place(add<ui::Button>("+"), 0, x + 102, y, 30, 30);
+    max = place(add<ui::Button>("Max"), 0, x + 136, y, 50, 30);
+}
+
 // "Browse": the search, the page of listings, the paging and the quantity to buy.
 void MarketPanel::buildBrowseTab() {
     searchLabel = place(add<ui::Label>("Search:", 0), 0, 16, 72, 64, 28);
@@ -87,11 +97,7 @@ void MarketPanel::buildBrowseTab() {
     pageLabel = place(add<ui::Label>("Page 1", 1), 1, 0, 306, 120, 26);
     nextButton = place(add<MerchantActionButton>("Next >"), 2, -16, 306, 80, 26);
     listingLine = place(add<ui::Label>("", 1), 1, 0, 336, 448, 24);
-    buyMinusButton = place(add<ui::Button>("-"), 0, 16, 364, 30, 30);
-    buyQuantityField = place(add<ui::TextField>(), 0, 50, 364, 64, 30);
-    buyQuantityField->maxLength = 9;
-    buyPlusButton = place(add<ui::Button>("+"), 0, 118, 364, 30, 30);
-    buyMaxButton = place(add<ui::Button>("Max"), 0, 152, 364, 50, 30);
+    addQuantityRow(16, 364, buyMinusButton, buyQuantityField, buyPlusButton, buyMaxButton);
     buyTotalLabel = place(add<ui::Label>("", 0), 0, 212, 364, 252, 30);
     buyButton = place(add<MerchantActionButton>("Buy"), 6, 16, -14, 140, 34);
     searchField->setOnSubmit([this](const std::string& text) { submitSearch(text); });
@@ -128,11 +134,7 @@ void MarketPanel::buildSellTab() {
     priceField = place(add<ui::TextField>(), 0, 110, 244, 120, 28);
     priceField->maxLength = 9;
     quantityCaption = place(add<ui::Label>("Quantity:", 0), 0, 16, 278, 90, 30);
-    sellMinusButton = place(add<ui::Button>("-"), 0, 110, 278, 30, 30);
-    sellQuantityField = place(add<ui::TextField>(), 0, 144, 278, 64, 30);
-    sellQuantityField->maxLength = 9;
-    sellPlusButton = place(add<ui::Button>("+"), 0, 212, 278, 30, 30);
-    sellMaxButton = place(add<ui::Button>("Max"), 0, 246, 278, 50, 30);
+    addQuantityRow(110, 278, sellMinusButton, sellQuantityField, sellPlusButton, sellMaxButton);
     feeLabel = place(add<ui::Label>("", 0), 0, 16, 314, 448, 22);
     listingCountLabel = place(add<ui::Label>("", 0), 0, 16, 338, 448, 22);
     problemLabel = place(add<ui::Label>("", 0), 0, 16, 364, 448, 22);
