@@ -39,7 +39,7 @@ TEST(TextRules, CaseChangesTouchAsciiLettersOnly) {
     EXPECT_EQ(capitalizeFirst("summer"), "Summer");
     EXPECT_EQ(capitalizeFirst(""), "");
     EXPECT_EQ(capitalizeFirst("Already"), "Already");
-    EXPECT_EQ(capitalizeFirst("\xc3\xbcber"), "\xc3\xbcber");
+    EXPECT_EQ(capitalizeFirst("\xc3\xbc" "ber"), "\xc3\xbc" "ber") << "a lead byte stays as it is";
 }
 
 TEST(TextRules, Utf16LengthCountsSurrogatePairsTwice) {
