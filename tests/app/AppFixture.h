@@ -11,7 +11,7 @@
 #include "support/FakeClock.h"
 #include "app/App.h"
 #include "app/Scene.h"
-#include "audio/NullBackend.h"
+#include "SoundLog.h"
 #include "support/TempDir.h"
 
 // Present only in the sanitized build.
@@ -81,7 +81,11 @@ protected:
         settings.assetsDir = std::filesystem::path(TALMIRE_SOURCE_DIR) / "assets_ui";
         settings.clock = &clock;
         settings.audioSettingsPath = folder->path() / "audio-settings.json";
-        settings.audioBackendFactory = [] { return std::make_unique<audio::NullBackend>(); };
+        settings.audioBackendFactory = [this] {
+            auto log = std::make_unique<testing::SoundLog>();
+            sounds = log.get();
+            return log;
+        };
         assets::AssetStoreConfig store;
         store.cacheDir = folder->path() / "cache";
         store.shippedDir = folder->path() / "shipped";
@@ -128,6 +132,8 @@ protected:
     }
 
     testsupport::FakeClock clock;
+    // The audio backend of the App made last; it lives as long as that App.
+    testing::SoundLog* sounds = nullptr;
     std::vector<std::string> log;
     std::unique_ptr<testsupport::TempDir> folder;
 };

@@ -22,7 +22,7 @@ struct BackendLife {
 };
 
 // A silent backend that tells when it is gone.
-class WatchedBackend final : public audio::AudioBackend {
+class WatchedBackend final : public testing::SoundLog {
 public:
     explicit WatchedBackend(std::shared_ptr<BackendLife> life) : life(std::move(life)) {}
     ~WatchedBackend() override {
@@ -34,21 +34,9 @@ public:
         ++life->decodeChecks;
         return true;
     }
-    int loadSound(std::string_view bytes) override { return silent.loadSound(bytes); }
-    int playSound(int soundId, float gain, bool loop) override { return silent.playSound(soundId, gain, loop); }
-    audio::StreamResult playStream(const std::filesystem::path& path, float gain) override {
-        return silent.playStream(path, gain);
-    }
-    void setGain(int id, float gain) override { silent.setGain(id, gain); }
-    void setLooping(int id, bool loop) override { silent.setLooping(id, loop); }
-    bool isPlaying(int id) override { return silent.isPlaying(id); }
-    void stop(int id) override { silent.stop(id); }
-    void fadeOut(int id, int ms) override { silent.fadeOut(id, ms); }
-    void setMasterGain(float gain) override { silent.setMasterGain(gain); }
     bool available() override { return false; }
 
     std::shared_ptr<BackendLife> life;
-    audio::NullBackend silent;
 };
 
 // A download that lasts until the store gives it up, then validates what it got through the

@@ -123,7 +123,7 @@ TEST_F(WorldSceneTest, HudWidgetsDrawOverTheWorld) {
     menu->refresh(scene->art());
 
     banner->show("Too far away.");
-    prompt->show(1, "Study Map of the Marsh? The scroll will be used up.", "Study", "inv-1", nullptr);
+    prompt->show(ConfirmPurpose::StudyItem, "Study Map of the Marsh? The scroll will be used up.", "Study", "inv-1", nullptr);
     const auto frame = drawnFrame([&](render::Renderer& renderer) { root.render(renderer); });
     keepPicture(frame, "hud-widgets.png");
 

@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <functional>
+#include <string>
 #include <typeinfo>
+#include <vector>
 
 #include "OfflineWorldSceneFixture.h"
 #include "app/frontend/CharacterSelectScene.h"
@@ -223,6 +226,33 @@ TEST_F(WorldSceneHudTest, EscapeClosesTheMenuThenTheNewestPanelThenOpensTheEscap
     key(*app, SDLK_ESCAPE, true);
     EXPECT_TRUE(w.escMenu->visible) << "a held Escape does nothing more";
     key(*app, SDLK_ESCAPE);
+    EXPECT_FALSE(w.escMenu->visible);
+}
+
+// A click on a HUD button sounds "ui_click"; a window or the escape menu sounds "ui_popup_open" as
+// it opens and "ui_popup_close" as it closes. Each sound is loaded under its own name as its bytes.
+TEST_F(WorldSceneHudTest, ClicksAndTheEscapeMenuSound) {
+    WorldScene* scene = enterScene();
+    const WorldScene::Widgets w = scene->widgets();
+    ASSERT_NE(sounds, nullptr);
+    for (const char* name : {"ui_click", "ui_popup_open", "ui_popup_close"}) app->sound->loadSound(name, name, {});
+
+    struct Case {
+        const char* what;
+        std::function<void()> act;
+        std::vector<std::string> heard;
+    } cases[] = {
+        {"the menu button", [&] { click(*app, *w.menuButton); }, {"ui_click"}},
+        {"a menu row opening the inventory", [&] { click(*app, *w.mainMenu->rows[1]); }, {"ui_click", "ui_popup_open"}},
+        {"Escape closing the inventory", [&] { key(*app, SDLK_ESCAPE); }, {"ui_popup_close"}},
+        {"Escape opening the escape menu", [&] { key(*app, SDLK_ESCAPE); }, {"ui_popup_open"}},
+        {"Escape closing it", [&] { key(*app, SDLK_ESCAPE); }, {"ui_popup_close"}},
+    };
+    for (const Case& c : cases) {
+        sounds->starts.clear();
+        c.act();
+        EXPECT_EQ(sounds->started(), c.heard) << c.what;
+    }
     EXPECT_FALSE(w.escMenu->visible);
 }
 

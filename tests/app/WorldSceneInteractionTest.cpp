@@ -58,6 +58,13 @@ protected:
     std::optional<ScreenPoint> groundPoint(game::Vec2 near) {
         return pointWhere(near, [&](game::Vec2 p) { return !scene->interactionAt(p) && !scene->characterAt(p, {}); });
     }
+    // A point on the wolf that holds no interaction, so that a click there selects it.
+    std::optional<ScreenPoint> wolfPoint() {
+        return pointWhere({580, 340}, [&](game::Vec2 p) {
+            const game::Character* c = scene->characterAt(p, own().id);
+            return c != nullptr && c->id == "npc-wolf-1" && !scene->interactionAt(p);
+        });
+    }
     void click(const ScreenPoint& p) { mouseClick(p.x, p.y); }
 
     // Walks to a free point near `goal` and waits until the character stands where it was sent.
@@ -80,10 +87,7 @@ protected:
 TEST_F(WorldSceneInteractionTest, AClickSelectsTheMonsterASecondClearsItAndTheGroundWalks) {
     enter();
     const std::string ownId = own().id;
-    const auto onWolf = pointWhere({580, 340}, [&](game::Vec2 p) {
-        const game::Character* c = scene->characterAt(p, ownId);
-        return c != nullptr && c->id == "npc-wolf-1" && !scene->interactionAt(p);
-    });
+    const auto onWolf = wolfPoint();
     ASSERT_TRUE(onWolf);
     const std::size_t walks = receivedNamed("requestCharacterWalkTo").size();
     click(*onWolf);
@@ -110,10 +114,7 @@ TEST_F(WorldSceneInteractionTest, AClickSelectsTheMonsterASecondClearsItAndTheGr
 
 TEST_F(WorldSceneInteractionTest, NumberKeyStrikesTheWolfUntilItDiesAndItsCorpseIsLootedAfterAWalk) {
     enter();
-    const auto onWolf = pointWhere({580, 340}, [&](game::Vec2 p) {
-        const game::Character* c = scene->characterAt(p, own().id);
-        return c != nullptr && c->id == "npc-wolf-1" && !scene->interactionAt(p);
-    });
+    const auto onWolf = wolfPoint();
     ASSERT_TRUE(onWolf);
     click(*onWolf);
     ASSERT_EQ(scene->targetingModel().target, "npc-wolf-1");
@@ -152,6 +153,30 @@ TEST_F(WorldSceneInteractionTest, NumberKeyStrikesTheWolfUntilItDiesAndItsCorpse
     EXPECT_EQ(lastPayload("requestLootCorpse"), R"({"corpse_id":"npc-wolf-1"})");
     ASSERT_TRUE(stepUntil([&] { return w.lootPanel->visible; }));
     EXPECT_EQ(scene->lootState().corpse()->corpse_id, "npc-wolf-1");
+}
+
+// Fear drops the strike queued behind the swing under way: it never goes out, where without the
+// fear it would once the swing is over (the strikes above).
+TEST_F(WorldSceneInteractionTest, FearCancelsTheQueuedAbilityUse) {
+    enter();
+    const auto onWolf = wolfPoint();
+    ASSERT_TRUE(onWolf);
+    click(*onWolf);
+    pressKey(SDLK_1);
+    ASSERT_TRUE(stepUntil([&] { return own().cast.has_value(); })) << "the first strike swings";
+    pressKey(SDLK_1);
+    const game::AbilityTargeting& targeting = scene->targetingModel();
+    ASSERT_TRUE(targeting.queuedAbility.has_value()) << "the second waits for the swing";
+
+    const net::GameConnection& connection = scene->gameSession().connection;
+    const std::int64_t sent = connection.sentCount("requestUseAbility");
+    emit("resultApplyEffect", {{"target_id", own().id}, {"type", "fear"}, {"duration", 5000}});
+    ASSERT_TRUE(stepUntil([&] { return world().isFeared(); }));
+    EXPECT_FALSE(targeting.queuedAbility.has_value());
+    EXPECT_FALSE(targeting.autoAttack);
+    frames(40);  // well past the swing
+    EXPECT_EQ(connection.sentCount("requestUseAbility"), sent);
+    EXPECT_EQ(scene->awaitedAbilityUse(), 0);
 }
 
 TEST_F(WorldSceneInteractionTest, AClickOnAnItemPicksItUpAndOnTheMerchantOpensItsPanel) {

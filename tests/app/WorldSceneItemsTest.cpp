@@ -201,7 +201,7 @@ TEST_F(WorldSceneItemsTest, StudyingAsksFirstAndTheQuestionGoesWithItsItem) {
     ASSERT_EQ(w.inventoryPanel->placeButton->label, "Study");
     mouseClick(cx(w.inventoryPanel->placeButton->rect), cy(w.inventoryPanel->placeButton->rect));
     ASSERT_TRUE(w.confirmPrompt->visible);
-    EXPECT_EQ(w.confirmPrompt->purpose, 1);
+    EXPECT_EQ(w.confirmPrompt->purpose, ConfirmPurpose::StudyItem);
     EXPECT_EQ(w.confirmPrompt->message, "Study Scroll of Strike? The scroll will be used up.");
     EXPECT_EQ(w.confirmPrompt->confirmButton->label, "Study");
     EXPECT_TRUE(receivedNamed("requestStudyItem").empty());

@@ -144,7 +144,7 @@ TEST_F(WorldSceneMarketTest, ListingAndCancellingAskFirst) {
 
     click(panel->listButton);
     ASSERT_TRUE(w.confirmPrompt->visible);
-    EXPECT_EQ(w.confirmPrompt->purpose, 2);
+    EXPECT_EQ(w.confirmPrompt->purpose, ConfirmPurpose::ListOnMarket);
     EXPECT_EQ(w.confirmPrompt->message, "List 2x Copper Ore for 15 Gold each? The listing fee of 2 Gold is not refunded.");
     frames(3);
     EXPECT_TRUE(receivedNamed("requestListMarketItem").empty()) << "nothing goes out before the answer";
@@ -161,7 +161,7 @@ TEST_F(WorldSceneMarketTest, ListingAndCancellingAskFirst) {
     ASSERT_TRUE(panel->cancelListingButton->visible);
     click(panel->cancelListingButton);
     ASSERT_TRUE(w.confirmPrompt->visible);
-    EXPECT_EQ(w.confirmPrompt->purpose, 3);
+    EXPECT_EQ(w.confirmPrompt->purpose, ConfirmPurpose::CancelListing);
     EXPECT_EQ(w.confirmPrompt->message, "Cancel your Wolf Pelt listing? The listing fee is not refunded.");
     click(w.confirmPrompt->confirmButton);
     ASSERT_TRUE(stepUntilReceived("requestCancelMarketListing"));

@@ -14,6 +14,7 @@
 #include "game/social/ChatLog.h"
 #include "game/combat/ConsumableCooldowns.h"
 #include "game/hud/FloatingTexts.h"
+#include "game/items/LootState.h"
 #include "game/particles/ParticlePreset.h"
 #include "game/particles/ParticleSystem.h"
 #include "ui/Button.h"
@@ -292,7 +293,7 @@ TEST_F(WorldSceneResultsTest, ReplacePromptAndConsumableCooldowns) {
         "current_item":{"name":"Old Sword"},"new_item":{"name":"New Sword"},"inventory_item_id":"inv-1"}}])");
     deliver("resultsV1", occupied, true);
     ASSERT_TRUE(prompt.visible);
-    EXPECT_EQ(prompt.purpose, 0);
+    EXPECT_EQ(prompt.purpose, ConfirmPurpose::ReplaceEquipped);
     EXPECT_EQ(prompt.message, "Replace Old Sword with New Sword?");
     EXPECT_EQ(prompt.subjectId, "inv-1");
     const ui::Rect button = prompt.confirmButton->rect;
@@ -303,9 +304,9 @@ TEST_F(WorldSceneResultsTest, ReplacePromptAndConsumableCooldowns) {
     EXPECT_FALSE(prompt.visible);
 
     // A prompt open for something else is left alone.
-    prompt.show(1, "Study it?", "Study", "inv-2", [](const std::string&) {});
+    prompt.show(ConfirmPurpose::StudyItem, "Study it?", "Study", "inv-2", [](const std::string&) {});
     deliver("resultsV1", occupied);
-    EXPECT_EQ(prompt.purpose, 1);
+    EXPECT_EQ(prompt.purpose, ConfirmPurpose::StudyItem);
     EXPECT_EQ(prompt.subjectId, "inv-2");
     prompt.dismiss();
 
@@ -418,6 +419,40 @@ TEST_F(WorldSceneResultsTest, UnreadablePayloadsChangeNothing) {
     }
     EXPECT_FALSE(scene->widgets().confirmPrompt->visible);
     EXPECT_EQ(scene->consumableCooldowns().potionReadyAt, 0);
+}
+
+// JSON text of JSON text is parsed once for every row, the loot rows too: what is left is a
+// string, which opens, changes and closes nothing.
+TEST_F(WorldSceneResultsTest, DoublyEncodedLootPayloadsAreIgnored) {
+    const auto twice = [](const char* text) { return json(std::string(text)); };  // sent as text once more
+    const game::LootState& loot = scene->lootState();
+    deliver("resultLootCorpse", twice(R"({"corpse_id":"npc-wolf-2","corpse_name":"Old Wolf","inventory_items":[]})"),
+            true);
+    EXPECT_FALSE(loot.isOpen());
+
+    ASSERT_TRUE(scene->gameSession().requestLootCorpse("npc-wolf-2"));
+    ASSERT_TRUE(stepUntil([&] { return loot.isOpen(); }));
+    ASSERT_EQ(loot.corpse()->items.size(), 2u);
+    const std::int32_t changes = loot.changeCount();
+    deliver("resultLootCorpseItemTaken", twice(R"({"corpse_id":"npc-wolf-2","inventory_item_id":"loot-1"})"), true);
+    deliver("resultRemoveCharacter", twice(R"({"character_id":"npc-wolf-2"})"), true);
+    EXPECT_TRUE(loot.isOpen());
+    EXPECT_EQ(loot.changeCount(), changes);
+
+    // Encoded once, the same payloads take effect.
+    deliver("resultLootCorpseItemTaken", json::parse(R"({"corpse_id":"npc-wolf-2","inventory_item_id":"loot-1"})"),
+            true);
+    EXPECT_EQ(loot.corpse()->items.size(), 1u);
+    deliver("resultRemoveCharacter", json::parse(R"({"character_id":"npc-wolf-2"})"), true);
+    EXPECT_FALSE(loot.isOpen());
+}
+
+// A zone change takes every enrage glow along, whatever its payload.
+TEST_F(WorldSceneResultsTest, AZoneChangeThatDoesNotParseStillClearsTheEnrageGlows) {
+    deliver("resultNpcEnrage", json::parse(R"({"character_id":"npc-wolf-1","enraged":true})"));
+    ASSERT_TRUE(scene->enrageGlowing());
+    deliver("resultZoneChange", "{not json");
+    EXPECT_FALSE(scene->enrageGlowing());
 }
 
 }  // namespace

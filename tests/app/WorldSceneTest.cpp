@@ -2,10 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <string>
+#include <vector>
+
 #include "WorldSceneFixture.h"
 #include "app/panels/InventoryPanel.h"
 #include "app/world/GameSession.h"
 #include "game/social/ChatLog.h"
+#include "game/world/SoundPlaylists.h"
+#include "game/world/World.h"
 #include "ui/UiRoot.h"
 
 namespace talmire::app {
@@ -80,19 +86,60 @@ TEST_F(WorldSceneTest, ZoomStepsWithinItsRangeAndTheWheelOverAPanelDoesNotZoom) 
     EXPECT_EQ(scene->zoom(), 0);
 }
 
-// Chat that was in flight when the server dropped the connection is named in the chat.
+// Chat that was in flight when the server dropped the connection is named in the chat: a line
+// sent after the last frame received "may not have been sent", one still held back by the send
+// throttle (two chat lines per 1.2 s) was "not sent".
 TEST_F(WorldSceneTest, ChatInFlightWhenTheConnectionDropsIsReported) {
     WorldScene* scene = enterWorld();
     ASSERT_NE(scene, nullptr);
-    ASSERT_TRUE(scene->gameSession().requestSendMessage("hello there"));
+    ASSERT_TRUE(stepUntil([&] { return scene->isControllable(); }));
+    frames(5);
+    control("POST", "config", {{"silent", nlohmann::json::array({"requestSendMessage"})}});  // no echo confirms a line
+    const int lines = 10;
+    for (int i = 1; i <= lines; ++i) ASSERT_TRUE(scene->gameSession().requestSendMessage("line " + std::to_string(i)));
+    ASSERT_TRUE(stepUntilReceived("requestSendMessage", 2));
     control("POST", "disconnect");
-    auto reported = [&] {
+
+    const auto reportsOf = [&](int i) {
+        std::vector<std::string> found;
+        const std::string text = "line " + std::to_string(i);
         for (const game::ChatMessage& line : scene->chat().tab(4)) {
-            if (line.text == "May not have been sent: hello there" || line.text == "Not sent: hello there") return true;
+            if (line.text == "May not have been sent: " + text || line.text == "Not sent: " + text) found.push_back(line.text);
         }
-        return false;
+        return found;
     };
-    EXPECT_TRUE(stepUntil(reported));
+    ASSERT_TRUE(stepUntil([&] { return !reportsOf(lines).empty(); }));
+    EXPECT_EQ(reportsOf(1), std::vector<std::string>{"May not have been sent: line 1"}) << "sent, never answered";
+    EXPECT_EQ(reportsOf(lines), std::vector<std::string>{"Not sent: line 10"}) << "held back by the throttle";
+    for (int i = 2; i < lines; ++i) EXPECT_EQ(reportsOf(i).size(), 1u) << "line " << i << " is reported once";
+}
+
+// A rider's hoof falls sound 12 dB below the level its place would give the sound.
+TEST_F(WorldSceneTest, RidersFootfallsSoundTwelveDecibelsDown) {
+    WorldScene* scene = enterWorld();
+    ASSERT_NE(scene, nullptr);
+    ASSERT_TRUE(stepUntil([&] { return scene->isControllable(); }));
+    ASSERT_NE(sounds, nullptr);
+    app->sound->loadSound("hoof", "hoof", {});
+    game::World& world = scene->gameSession().world;
+    world.soundPlaylists.playlists["trot"] = game::SoundPlaylist{"trot", "Trot", {{"hoof", "audio/hoof.ogg"}}};
+    game::Character& own = *world.myCharacter();
+    own.mounted = true;
+    own.trot_sound_playlist_id = "trot";
+    own.spritesheet_selected = "walk_down";
+
+    // The scene drawn again, without an update that would stop the walk: a hoof falls on steps
+    // 1 and 5 of the walk.
+    sounds->starts.clear();
+    for (int i = 0; i < 40 && sounds->starts.empty(); ++i) {
+        clock.advance(40);
+        drawnFrame();
+    }
+    ASSERT_EQ(sounds->started(), std::vector<std::string>{"hoof"});
+    const game::Vec2 at = world.characterAnchor(own);
+    const float expected = app->sound->listener.gainAt(at.x, at.y) * std::pow(10.0f, -12.0f / 20.0f);
+    EXPECT_GT(expected, 0.1f);
+    EXPECT_NEAR(sounds->starts[0].gain, expected, 1e-5f);
 }
 
 // The night falls with the world's hour, and the frame shows it.

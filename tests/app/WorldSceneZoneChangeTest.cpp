@@ -102,5 +102,23 @@ TEST_F(WorldSceneTest, WithTheArtHeldBackTheCurtainWaitsUnderTheWaitLabel) {
     EXPECT_TRUE(stepUntil([&] { return scene->isControllable(); }));
 }
 
+// A zone change interrupts the own cast: nothing cast in the old zone runs on in the new one.
+TEST_F(WorldSceneTest, AZoneChangeInterruptsTheOwnCast) {
+    WorldScene* scene = enterWorld();
+    ASSERT_NE(scene, nullptr);
+    const game::World& world = scene->gameSession().world;
+    ASSERT_TRUE(stepUntil([&] { return scene->isControllable() && world.findCharacter("npc-wolf-1") != nullptr; }));
+    const std::int32_t casts = world.myCharacter()->castSerial;
+
+    // The cast (800 ms) and the zone change arrive together, so the cast is still running when
+    // the new zone comes in.
+    emit("resultUseAbility", {{"character_id", "c-1001"}, {"ability_id", "strike"}, {"target_x", 560},
+                              {"target_y", 320}, {"recipient_character_id", "npc-wolf-1"}});
+    control("POST", "zone", {{"transition", "door"}, {"zone_id", "sunreach"}, {"x", 320}, {"y", 320}});
+    ASSERT_TRUE(stepUntil([&] { return world.currentZoneId == "sunreach"; }));
+    EXPECT_GT(world.myCharacter()->castSerial, casts) << "the cast started";
+    EXPECT_FALSE(world.myCharacter()->cast.has_value());
+}
+
 }  // namespace
 }  // namespace talmire::app

@@ -4,10 +4,10 @@
 #include <string>
 #include <utility>
 
+#include "app/WholeImageIcon.h"
 #include "app/world/ZoneArt.h"
 #include "core/Clock.h"
 #include "game/world/World.h"
-#include "render/Quad.h"
 #include "ui/Painter.h"
 #include "ui/Theme.h"
 
@@ -16,6 +16,8 @@ namespace talmire::app {
 namespace {
 
 constexpr float kSlotSize = 52;
+constexpr float kSlotMargin = 6;                   // around the slots and between them
+constexpr float kSlotPitch = kSlotSize + kSlotMargin;  // from one slot's left edge to the next
 constexpr std::int64_t kFlashMs = 150;
 
 }  // namespace
@@ -43,19 +45,13 @@ void AbilityBar::refresh(const game::World& world, ZoneArt& art) {
             s.cooldownLeftMs = 0;
             s.cooldownTotalMs = 0;
         }
-        s.icon = 0;
-        s.u0 = s.v0 = 0;
-        s.u1 = s.v1 = 1;
         s.iconPath = ability != nullptr ? world.effectiveAbility(*ability).image_icon : std::string();
-        if (s.iconPath.empty()) continue;
-        if (const render::TextureRegion* region = art.imageRegion(s.iconPath)) {
-            const render::Quad q = region->quad(0, 0, region->w, region->h, 0, 0);
-            s.icon = q.texture;
-            s.u0 = q.u0;
-            s.v0 = q.v0;
-            s.u1 = q.u1;
-            s.v1 = q.v1;
-        }
+        const WholeImageIcon icon = s.iconPath.empty() ? WholeImageIcon{} : wholeImageIcon(art.imageRegion(s.iconPath));
+        s.icon = icon.texture;
+        s.u0 = icon.u0;
+        s.v0 = icon.v0;
+        s.u1 = icon.u1;
+        s.v1 = icon.v1;
     }
 }
 
@@ -65,7 +61,7 @@ const AbilityBarSlot& AbilityBar::slot(int n) const {
 }
 
 ui::Rect AbilityBar::slotRect(int n) const {
-    return {rect.x + 6 + static_cast<float>(n - 1) * 58, rect.y + 6, kSlotSize, kSlotSize};
+    return {rect.x + kSlotMargin + static_cast<float>(n - 1) * kSlotPitch, rect.y + kSlotMargin, kSlotSize, kSlotSize};
 }
 
 int AbilityBar::slotAt(float x, float y) const {

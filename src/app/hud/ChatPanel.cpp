@@ -35,10 +35,10 @@ std::uint32_t chatLineColour(const game::ChatMessage& line) {
 
 ChatPanel::ChatPanel(const core::Clock& clock) : clock(clock) {
     anchor = 6;
-    offset = {8, -8, 420, 242};
+    offset = kPlace;
     fade.lastActivity = clock.now();
     content = add<ui::Widget>();
-    content->offset = {0, 0, 420, 242};
+    content->offset = {0, 0, kPlace.w, kPlace.h};
     for (int i = 0; i < kTabCount; ++i) {
         tabs[static_cast<std::size_t>(i)] = content->add<ChatTabButton>(kTabLabels[i]);
         tabs[static_cast<std::size_t>(i)]->setOnClick([this, i] { selectTab(i); });

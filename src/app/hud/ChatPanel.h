@@ -37,6 +37,9 @@ std::uint32_t chatLineColour(const game::ChatMessage& line);
 // It keeps a pointer to the log of the last refresh and must not outlive it.
 class ChatPanel : public ui::Panel {
 public:
+    // Its offset from the root's bottom left corner (y counts upwards from the bottom edge) and size.
+    static constexpr ui::Rect kPlace = {8, -8, 420, 242};
+
     static constexpr int kTabCount = 7;
     static constexpr int kGuildTab = 5;
     static constexpr int kPartyTab = 6;

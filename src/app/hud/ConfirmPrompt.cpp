@@ -41,7 +41,7 @@ ConfirmPrompt::ConfirmPrompt() {
     cancelButton->setOnClick([this] { dismiss(); });
 }
 
-void ConfirmPrompt::show(int newPurpose, std::string newMessage, std::string confirmLabel, std::string newSubjectId,
+void ConfirmPrompt::show(ConfirmPurpose newPurpose, std::string newMessage, std::string confirmLabel, std::string newSubjectId,
                          std::function<void(const std::string&)> newOnConfirm) {
     purpose = newPurpose;
     subjectId = std::move(newSubjectId);

@@ -6,12 +6,8 @@
 #include "ui/UiRoot.h"
 
 namespace talmire::app {
-namespace {
-
 
 using ui::place;
-
-}  // namespace
 
 EscMenu::EscMenu() {
     anchor = 4;

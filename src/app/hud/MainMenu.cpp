@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "app/WholeImageIcon.h"
 #include "app/world/ZoneArt.h"
 
 namespace talmire::app {
@@ -42,12 +43,8 @@ void MainMenu::refresh(ZoneArt& art) {
         const Entry& entry = entries[i];
         MainMenuRow& row = *rows[i];
         row.selected = entry.isActive && entry.isActive();
-        row.icon = MainMenuRow::Icon{};
-        if (entry.iconPath.empty()) continue;
-        if (const render::TextureRegion* region = art.imageRegion(entry.iconPath)) {
-            const render::Quad whole = region->quad(0, 0, region->w, region->h, 0, 0);
-            row.icon = MainMenuRow::Icon{whole.texture, whole.u0, whole.v0, whole.u1, whole.v1};
-        }
+        const WholeImageIcon whole = entry.iconPath.empty() ? WholeImageIcon{} : wholeImageIcon(art.imageRegion(entry.iconPath));
+        row.icon = MainMenuRow::Icon{whole.texture, whole.u0, whole.v0, whole.u1, whole.v1};
     }
 }
 

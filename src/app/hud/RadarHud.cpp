@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 #include <utility>
 
 #include "app/hud/RadarBackdrop.h"
@@ -45,8 +46,8 @@ void outlineRect(ui::Painter& painter, const ui::Rect& r, std::uint32_t colour) 
 
 RadarHud::RadarHud() {
     anchor = 2;
-    offset = {-8, 8, 176, 184};
-    const double angle = 25.0 * 3.14159265358979323846 / 180.0;
+    offset = kPlace;
+    const double angle = 25.0 * std::numbers::pi / 180.0;
     const float dx = roundAway(81 * std::sin(angle));
     const float y = roundAway(96 + 81 * std::cos(angle)) - 8;
     zoomOut = add<RadarStud>();
@@ -121,7 +122,7 @@ void RadarHud::refresh(const game::World& world, const std::optional<std::string
 
     if (backdrop == 0 || tilemap == nullptr) return;
     const double z = game::radarZoomFactor(level);
-    const double half = 74 * view.tileSize / z;
+    const double half = (kDiscSize / 2) * view.tileSize / z;
     const double ox = tilemap->originX, oy = tilemap->originY, t = tilemap->tileSize;
     const double fullW = tilemap->width * t, fullH = tilemap->height * t;
     const double x0 = std::max(ox, centre->x - half), x1 = std::min(ox + fullW, centre->x + half);

@@ -40,6 +40,9 @@ void outlineRect(ui::Painter& painter, const ui::Rect& rect, std::uint32_t colou
 // last refresh.
 class RadarHud : public ui::Widget {
 public:
+    // Its offset from the root's top right corner (x counts leftwards from the right edge) and size.
+    static constexpr ui::Rect kPlace = {-8, 8, 176, 184};
+
     RadarHud();
     ~RadarHud() override;
 

@@ -26,7 +26,7 @@ public:
     ui::Label* titleLabel = nullptr;
     ui::Label* contestedLabel = nullptr;
     VitalBar* meterBar = nullptr;
-    std::uint32_t titleColour = 0xffffb87fu;
+    std::uint32_t titleColour = 0;
 };
 
 }  // namespace talmire::app

@@ -4,11 +4,12 @@
 #include <utility>
 #include <vector>
 
+#include "app/WholeImageIcon.h"
 #include "app/panels/AbilityList.h"
 #include "app/panels/AbilitySlotRow.h"
+#include "app/panels/RowResizing.h"
 #include "app/world/ZoneArt.h"
 #include "game/world/World.h"
-#include "render/TextureRegion.h"
 #include "ui/CloseDot.h"
 #include "ui/Label.h"
 #include "ui/ResizeHandle.h"
@@ -23,19 +24,10 @@ constexpr float kAbilityRowHeight = AbilityList::kRowHeight;
 
 using ui::place;
 
-struct Icon {
-    int texture = 0;
-    float u0 = 0, v0 = 0, u1 = 1, v1 = 1;
-};
-
 // The whole picture of an ability's icon; none while it is not loaded.
-Icon iconOf(const game::AbilityDef& ability, ZoneArt* art) {
-    Icon icon;
-    if (art == nullptr || ability.image_icon.empty()) return icon;
-    const render::TextureRegion* region = art->imageRegion(ability.image_icon);
-    if (region == nullptr || region->texture == 0) return icon;
-    const render::Quad q = region->quad(0, 0, region->w, region->h, 0, 0);
-    return {q.texture, q.u0, q.v0, q.u1, q.v1};
+WholeImageIcon iconOf(const game::AbilityDef& ability, ZoneArt* art) {
+    if (art == nullptr || ability.image_icon.empty()) return {};
+    return wholeImageIcon(art->imageRegion(ability.image_icon));
 }
 
 }  // namespace
@@ -54,16 +46,8 @@ AbilitiesPanel::AbilitiesPanel() : rows({3, 6, 200, kAbilitiesBaseHeight, kAbili
 
     slotRow->onSlotClicked = [this](int slot) { clearSlot(slot); };
     list->onSelect = [this](int row) { placeAbility(row); };
-    scrollBar->onScroll = [this](int offset) {
-        list->setScrollOffset(offset);
-        updateScrollBar();
-    };
-    resizeHandle->onDrag = [this](float dy) {
-        if (rows.dragBy(dy)) relayout();
-    };
-    resizeHandle->onRelease = [this] {
-        if (rows.endDrag() && onRowsChanged) onRowsChanged(rows.preferredRows);
-    };
+    wireRowResizing({*resizeHandle, *scrollBar, rows, onRowsChanged, [this](int first) { list->setScrollOffset(first); },
+                     [this] { relayout(); }, [this] { updateScrollBar(); }});
     relayout();
 }
 
@@ -115,7 +99,7 @@ void AbilitiesPanel::rebuild() {
         AbilitySlotView view;
         const game::AbilityDef* ability = bar[i].empty() ? nullptr : world->findAbility(bar[i]);
         if (ability != nullptr) {
-            const Icon icon = iconOf(*ability, zoneArt);
+            const WholeImageIcon icon = iconOf(*ability, zoneArt);
             view = {bar[i], icon.texture, icon.u0, icon.v0, icon.u1, icon.v1};
         }
         slotRow->views[i] = std::move(view);
@@ -125,7 +109,7 @@ void AbilitiesPanel::rebuild() {
     for (const std::string& id : world->knowledge) {
         const game::AbilityDef* ability = world->findAbility(id);
         if (ability == nullptr) continue;
-        const Icon icon = iconOf(*ability, zoneArt);
+        const WholeImageIcon icon = iconOf(*ability, zoneArt);
         const bool onBar = std::find(bar.begin(), bar.end(), id) != bar.end();
         entries.push_back({id, ability->title.empty() ? ability->name : ability->title, icon.texture, icon.u0, icon.v0,
                            icon.u1, icon.v1, onBar});

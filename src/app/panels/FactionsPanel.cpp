@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/panels/FactionRowList.h"
+#include "app/panels/RowResizing.h"
 #include "game/social/Faction.h"
 #include "game/world/World.h"
 #include "ui/CloseDot.h"
@@ -43,16 +44,8 @@ FactionsPanel::FactionsPanel() : rows({2, 5, 200, kFactionsBaseHeight, kFactionR
     resizeHandle = place(add<ui::ResizeHandle>(), 7, 0, 0, 420, 8);
     closeDot = addCloseDot();
 
-    scrollBar->onScroll = [this](int first) {
-        rowList->setScroll(first);
-        updateScrollBar();
-    };
-    resizeHandle->onDrag = [this](float dy) {
-        if (rows.dragBy(dy)) relayout();
-    };
-    resizeHandle->onRelease = [this] {
-        if (rows.endDrag() && onRowsChanged) onRowsChanged(rows.preferredRows);
-    };
+    wireRowResizing({*resizeHandle, *scrollBar, rows, onRowsChanged, [this](int first) { rowList->setScroll(first); },
+                     [this] { relayout(); }, [this] { updateScrollBar(); }});
     relayout();
 }
 

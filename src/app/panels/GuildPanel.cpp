@@ -53,7 +53,21 @@ GuildPanel::GuildPanel() {
         tabs[i] = place(add<NoRepeat<ChatTabButton>>(tabLabels[i]), 0, tabX[i], 34, tabW[i], 28);
         tabs[i]->setOnClick([this, i] { clickTab(i); });
     }
+    buildNoGuildPage();
+    buildInfoPage();
+    buildRosterPage();
+    buildSettingsPage();
+    statusBlock = textBlock(*this, 10, 254, 388, 44);
+    closeDot = addCloseDot();
+    for (const auto* group : {&noGuildGroup, &infoGroup, &rosterGroup, &settingsGroup}) setShown(*group, false);
+    for (auto* tab : tabs) tab->visible = false;
+    statusBlock->visible = false;
+}
 
+// The callbacks below are read when a button fires, so the scene may set them at any time.
+
+// Without a guild: the pending invite, and the form that creates one.
+void GuildPanel::buildNoGuildPage() {
     inviteBlock = textBlock(*this, 10, 34, 388, 44);
     acceptButton = place(add<NoRepeat<MerchantActionButton>>("Accept"), 0, 16, 80, 100, 28);
     declineButton = place(add<NoRepeat<MerchantActionButton>>("Decline"), 0, 124, 80, 100, 28);
@@ -63,36 +77,6 @@ GuildPanel::GuildPanel() {
     tagField = textField(*this, 5, 64, 150, 110, 28);
     createButton = place(add<NoRepeat<MerchantActionButton>>("Create Guild"), 0, 16, 186, 140, 28);
     noGuildGroup = {inviteBlock, acceptButton, declineButton, nameCaption, nameField, tagCaption, tagField, createButton};
-
-    guildLine = place(add<ui::Label>("", 0), 0, 16, 68, 388, 22);
-    rankLine = place(add<ui::Label>("", 0), 0, 16, 92, 388, 22);
-    auto* motdCaption = place(add<ui::Label>("Message of the Day", 0), 0, 16, 122, 388, 22);
-    motdBlock = textBlock(*this, 10, 146, 388, 104);
-    infoGroup = {guildLine, rankLine, motdCaption, motdBlock};
-
-    rosterList = place(add<ui::IconRowList>(28.0f), 0, 16, 66, 388, 140);
-    rosterStatus = place(add<ui::Label>("Loading...", 0), 0, 16, 68, 388, 22);
-    retryButton = place(add<NoRepeat<ui::Button>>("Retry"), 0, 16, 94, 80, 28);
-    kickButton = place(add<NoRepeat<ui::Button>>("Kick"), 0, 16, 212, 60, 28);
-    promoteButton = place(add<NoRepeat<ui::Button>>("Promote"), 0, 82, 212, 84, 28);
-    demoteButton = place(add<NoRepeat<ui::Button>>("Demote"), 0, 172, 212, 84, 28);
-    transferButton = place(add<NoRepeat<ui::Button>>("Transfer"), 0, 262, 212, 88, 28);
-    rosterGroup = {rosterList, rosterStatus, retryButton, kickButton, promoteButton, demoteButton, transferButton};
-
-    inviteLabel = place(add<ui::Label>("Invite Player", 0), 0, 16, 66, 388, 22);
-    inviteField = textField(*this, 256, 16, 88, 300, 28);
-    inviteButton = place(add<NoRepeat<ui::Button>>("Invite"), 0, 322, 88, 82, 28);
-    motdLabel = place(add<ui::Label>("Message of the Day", 0), 0, 16, 122, 388, 22);
-    motdField = textField(*this, 500, 16, 144, 300, 28);
-    saveButton = place(add<NoRepeat<ui::Button>>("Save"), 0, 322, 144, 82, 28);
-    leaveButton = place(add<NoRepeat<ui::Button>>("Leave Guild"), 0, 16, 186, 130, 28);
-    disbandButton = place(add<NoRepeat<ui::Button>>("Disband Guild"), 0, 16, 186, 130, 28);
-    settingsGroup = {inviteLabel, inviteField, inviteButton, motdLabel, motdField, saveButton, leaveButton, disbandButton};
-
-    statusBlock = textBlock(*this, 10, 254, 388, 44);
-    closeDot = addCloseDot();
-
-    // The callbacks are read when a button fires, so the scene may set them at any time.
     acceptButton->setOnClick([this] {
         if (onAcceptInvite && invite != nullptr && invite->has_value()) onAcceptInvite((*invite)->invite_id);
     });
@@ -102,6 +86,25 @@ GuildPanel::GuildPanel() {
     nameField->setOnSubmit([this](const std::string&) { submitCreate(); });
     tagField->setOnSubmit([this](const std::string&) { submitCreate(); });
     createButton->setOnClick([this] { submitCreate(); });
+}
+
+void GuildPanel::buildInfoPage() {
+    guildLine = place(add<ui::Label>("", 0), 0, 16, 68, 388, 22);
+    rankLine = place(add<ui::Label>("", 0), 0, 16, 92, 388, 22);
+    auto* motdCaption = place(add<ui::Label>("Message of the Day", 0), 0, 16, 122, 388, 22);
+    motdBlock = textBlock(*this, 10, 146, 388, 104);
+    infoGroup = {guildLine, rankLine, motdCaption, motdBlock};
+}
+
+void GuildPanel::buildRosterPage() {
+    rosterList = place(add<ui::IconRowList>(28.0f), 0, 16, 66, 388, 140);
+    rosterStatus = place(add<ui::Label>("Loading...", 0), 0, 16, 68, 388, 22);
+    retryButton = place(add<NoRepeat<ui::Button>>("Retry"), 0, 16, 94, 80, 28);
+    kickButton = place(add<NoRepeat<ui::Button>>("Kick"), 0, 16, 212, 60, 28);
+    promoteButton = place(add<NoRepeat<ui::Button>>("Promote"), 0, 82, 212, 84, 28);
+    demoteButton = place(add<NoRepeat<ui::Button>>("Demote"), 0, 172, 212, 84, 28);
+    transferButton = place(add<NoRepeat<ui::Button>>("Transfer"), 0, 262, 212, 88, 28);
+    rosterGroup = {rosterList, rosterStatus, retryButton, kickButton, promoteButton, demoteButton, transferButton};
     rosterList->onSelect = [this](const std::string& id) {
         if (model != nullptr) model->select(id);
     };
@@ -115,6 +118,18 @@ GuildPanel::GuildPanel() {
         const game::GuildMember* member = model != nullptr ? model->selectedMember() : nullptr;
         if (member != nullptr && onTransferLeader) onTransferLeader(member->character_id, member->name);
     });
+}
+
+void GuildPanel::buildSettingsPage() {
+    inviteLabel = place(add<ui::Label>("Invite Player", 0), 0, 16, 66, 388, 22);
+    inviteField = textField(*this, 256, 16, 88, 300, 28);
+    inviteButton = place(add<NoRepeat<ui::Button>>("Invite"), 0, 322, 88, 82, 28);
+    motdLabel = place(add<ui::Label>("Message of the Day", 0), 0, 16, 122, 388, 22);
+    motdField = textField(*this, 500, 16, 144, 300, 28);
+    saveButton = place(add<NoRepeat<ui::Button>>("Save"), 0, 322, 144, 82, 28);
+    leaveButton = place(add<NoRepeat<ui::Button>>("Leave Guild"), 0, 16, 186, 130, 28);
+    disbandButton = place(add<NoRepeat<ui::Button>>("Disband Guild"), 0, 16, 186, 130, 28);
+    settingsGroup = {inviteLabel, inviteField, inviteButton, motdLabel, motdField, saveButton, leaveButton, disbandButton};
     inviteField->setOnSubmit([this](const std::string&) { submitInvite(); });
     inviteButton->setOnClick([this] { submitInvite(); });
     motdField->setOnSubmit([this](const std::string&) { submitMotd(); });
@@ -125,10 +140,6 @@ GuildPanel::GuildPanel() {
     disbandButton->setOnClick([this] {
         if (onDisband) onDisband();
     });
-
-    for (const auto* group : {&noGuildGroup, &infoGroup, &rosterGroup, &settingsGroup}) setShown(*group, false);
-    for (auto* tab : tabs) tab->visible = false;
-    statusBlock->visible = false;
 }
 
 GuildPanel::~GuildPanel() = default;

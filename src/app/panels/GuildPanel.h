@@ -103,6 +103,11 @@ public:
     std::function<void()> onDisband;
 
 private:
+    // One page of widgets each, added in drawing order, with their callbacks.
+    void buildNoGuildPage();
+    void buildInfoPage();
+    void buildRosterPage();
+    void buildSettingsPage();
     struct RebuildKey {
         std::int32_t modelChanges = 0;
         int guildChanges = 0;

@@ -4,9 +4,10 @@
 #include <utility>
 
 #include "app/panels/ItemSlots.h"
+#include "app/panels/RowResizing.h"
 #include "game/combat/ConsumableCooldowns.h"
-#include "game/items/Inventory.h"
 #include "game/crafting/StationStore.h"
+#include "game/items/Inventory.h"
 #include "ui/Button.h"
 #include "ui/CloseDot.h"
 #include "ui/Label.h"
@@ -44,17 +45,8 @@ InventoryPanel::InventoryPanel() : rows({2, 4, 200, kInventoryBaseHeight, kBagRo
 
     grid->onSelect = [this](const std::string&) { updateActionButtons(); };
     grid->onActivate = [this](const std::string& id) { activate(id); };
-    scrollBar->onScroll = [this](int offset) {
-        grid->setScrollRow(offset);
-        updateScrollBar();
-    };
-    resizeHandle->onDrag = [this](float dy) {
-        rows.dragBy(dy);
-        relayout();
-    };
-    resizeHandle->onRelease = [this] {
-        if (rows.endDrag() && onRowsChanged) onRowsChanged(rows.preferredRows);
-    };
+    wireRowResizing({*resizeHandle, *scrollBar, rows, onRowsChanged, [this](int first) { grid->setScrollRow(first); },
+                     [this] { relayout(); }, [this] { updateScrollBar(); }});
     equipButton->setOnClick([this] {
         const game::InventoryItem* item = selectedItem();
         if (item != nullptr && item->item.isEquippable() && onEquip) onEquip(item->id);

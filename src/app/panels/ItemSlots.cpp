@@ -2,25 +2,23 @@
 
 #include <utility>
 
+#include "app/WholeImageIcon.h"
 #include "app/world/ZoneArt.h"
 #include "game/items/InventoryItem.h"
 #include "game/items/ItemDef.h"
-#include "render/TextureRegion.h"
+#include "game/records/TextRules.h"
 
 namespace talmire::app {
 
 ui::SlotGrid::Slot makeSlot(std::string id, const std::string& imagePath, ZoneArt& art) {
     ui::SlotGrid::Slot slot;
     slot.id = std::move(id);
-    const render::TextureRegion* region = art.imageRegion(imagePath);
-    if (region != nullptr && region->texture != 0 && region->textureW > 0 && region->textureH > 0) {
-        const render::Quad q = region->quad(0, 0, region->w, region->h, 0, 0);
-        slot.texture = q.texture;
-        slot.u0 = q.u0;
-        slot.v0 = q.v0;
-        slot.u1 = q.u1;
-        slot.v1 = q.v1;
-    }
+    const WholeImageIcon icon = wholeImageIcon(art.imageRegion(imagePath));
+    slot.texture = icon.texture;
+    slot.u0 = icon.u0;
+    slot.v0 = icon.v0;
+    slot.u1 = icon.u1;
+    slot.v1 = icon.v1;
     return slot;
 }
 
@@ -57,8 +55,7 @@ std::string equipmentSlotLabel(std::string_view key) {
         if (c == '_') c = ' ';
     }
     if (label == "legs feet") label = "legs and feet";
-    if (!label.empty() && label[0] >= 'a' && label[0] <= 'z') label[0] = static_cast<char>(label[0] - 'a' + 'A');
-    return label;
+    return game::capitalizeFirst(label);
 }
 
 bool isMountDeed(const game::InventoryItem& item) { return item.item.type == "mount_deed"; }

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "app/hud/ChatTabButton.h"
+#include "app/panels/RowResizing.h"
 #include "game/social/CollectionJournal.h"
 #include "game/social/QuestDialogue.h"
 #include "game/social/QuestRecords.h"
@@ -112,16 +113,8 @@ JournalPanel::JournalPanel() : lines({5, 10, 200, kJournalBaseHeight, kLineHeigh
             if (onTabClicked) onTabClicked();
         });
     }
-    scrollBar->onScroll = [this](int first) {
-        text->setScroll(first);
-        updateScrollBar();
-    };
-    resizeHandle->onDrag = [this](float dy) {
-        if (lines.dragBy(dy)) relayout();
-    };
-    resizeHandle->onRelease = [this] {
-        if (lines.endDrag() && onLinesChanged) onLinesChanged(lines.preferredRows);
-    };
+    wireRowResizing({*resizeHandle, *scrollBar, lines, onLinesChanged, [this](int first) { text->setScroll(first); },
+                     [this] { relayout(); }, [this] { updateScrollBar(); }});
     relayout();
 }
 

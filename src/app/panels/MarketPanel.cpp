@@ -8,8 +8,8 @@
 #include "app/panels/DecimalText.h"
 #include "app/panels/ItemSlots.h"
 #include "app/panels/MarketListRequest.h"
-#include "app/panels/StationPanel.h"
 #include "game/items/MarketModel.h"
+#include "game/records/TextRules.h"
 #include "ui/Button.h"
 #include "ui/CloseDot.h"
 #include "ui/Label.h"
@@ -63,6 +63,31 @@ MarketPanel::MarketPanel() {
     myListingsTab = place(add<NoRepeat<ChatTabButton>>("My Listings"), 0, 154, 38, 100, 28);
     goldLabel = place(add<ui::Label>("Gold: 0", 0), 0, 262, 38, 202, 28);
     statusLabel = place(add<ui::Label>("", 1), 1, 0, 180, 448, 28);
+    browseTab->setOnClick([this] { chooseTab(game::MarketTab::Browse); });
+    sellTab->setOnClick([this] { chooseTab(game::MarketTab::Sell); });
+    myListingsTab->setOnClick([this] { chooseTab(game::MarketTab::MyListings); });
+    buildBrowseTab();
+    buildSellTab();
+    buildMyListingsTab();
+    closeButton = place(add<ui::Button>("Close"), 8, -16, -14, 120, 34);
+    closeDot = addCloseDot();
+    closeButton->setOnClick([this] {
+        if (onClose) onClose();
+    });
+}
+
+// "-", the quantity field, "+" and "Max", in a row from (x, y).
+void MarketPanel::addQuantityRow(float x, float y, ui::Button*& minus, ui::TextField*& field, ui::Button*& plus,
+                                 ui::Button*& max) {
+    minus = place(add<ui::Button>("-"), 0, x, y, 30, 30);
+    field = place(add<ui::TextField>(), 0, x + 34, y, 64, 30);
+    field->maxLength = 9;
+    plus = place(add<ui::Button>("+"), 0, x + 102, y, 30, 30);
+    max = place(add<ui::Button>("Max"), 0, x + 136, y, 50, 30);
+}
+
+// "Browse": the search, the page of listings, the paging and the quantity to buy.
+void MarketPanel::buildBrowseTab() {
     searchLabel = place(add<ui::Label>("Search:", 0), 0, 16, 72, 64, 28);
     searchField = place(add<ui::TextField>(), 0, 80, 72, 384, 28);
     searchField->maxLength = 64;
@@ -72,41 +97,9 @@ MarketPanel::MarketPanel() {
     pageLabel = place(add<ui::Label>("Page 1", 1), 1, 0, 306, 120, 26);
     nextButton = place(add<MerchantActionButton>("Next >"), 2, -16, 306, 80, 26);
     listingLine = place(add<ui::Label>("", 1), 1, 0, 336, 448, 24);
-    buyMinusButton = place(add<ui::Button>("-"), 0, 16, 364, 30, 30);
-    buyQuantityField = place(add<ui::TextField>(), 0, 50, 364, 64, 30);
-    buyQuantityField->maxLength = 9;
-    buyPlusButton = place(add<ui::Button>("+"), 0, 118, 364, 30, 30);
-    buyMaxButton = place(add<ui::Button>("Max"), 0, 152, 364, 50, 30);
+    addQuantityRow(16, 364, buyMinusButton, buyQuantityField, buyPlusButton, buyMaxButton);
     buyTotalLabel = place(add<ui::Label>("", 0), 0, 212, 364, 252, 30);
     buyButton = place(add<MerchantActionButton>("Buy"), 6, 16, -14, 140, 34);
-    sellGrid = place(add<ui::SlotGrid>(7, 44.0f, 4.0f), 1, 0, 72, 332, 140);
-    sellScrollBar = place(add<ui::ScrollBar>(), 0, 412, 72, 8, 140);
-    sellItemLabel = place(add<ui::Label>("", 1), 1, 0, 218, 448, 22);
-    priceCaption = place(add<ui::Label>("Price each:", 0), 0, 16, 244, 90, 28);
-    priceField = place(add<ui::TextField>(), 0, 110, 244, 120, 28);
-    priceField->maxLength = 9;
-    quantityCaption = place(add<ui::Label>("Quantity:", 0), 0, 16, 278, 90, 30);
-    sellMinusButton = place(add<ui::Button>("-"), 0, 110, 278, 30, 30);
-    sellQuantityField = place(add<ui::TextField>(), 0, 144, 278, 64, 30);
-    sellQuantityField->maxLength = 9;
-    sellPlusButton = place(add<ui::Button>("+"), 0, 212, 278, 30, 30);
-    sellMaxButton = place(add<ui::Button>("Max"), 0, 246, 278, 50, 30);
-    feeLabel = place(add<ui::Label>("", 0), 0, 16, 314, 448, 22);
-    listingCountLabel = place(add<ui::Label>("", 0), 0, 16, 338, 448, 22);
-    problemLabel = place(add<ui::Label>("", 0), 0, 16, 364, 448, 22);
-    problemLabel->setColor(kProblemColour);
-    listButton = place(add<MerchantActionButton>("List for Sale"), 6, 16, -14, 140, 34);
-    earningsLabel = place(add<ui::Label>("", 0), 0, 16, 72, 260, 28);
-    collectButton = place(add<MerchantActionButton>("Collect"), 2, -16, 72, 94, 28);
-    myListingList = place(add<ui::IconRowList>(28.0f), 0, 16, 106, 434, 252);
-    myListingScrollBar = place(add<ui::ScrollBar>(), 0, 456, 106, 8, 252);
-    cancelListingButton = place(add<MerchantActionButton>("Cancel Listing"), 6, 16, -14, 140, 34);
-    closeButton = place(add<ui::Button>("Close"), 8, -16, -14, 120, 34);
-    closeDot = addCloseDot();
-
-    browseTab->setOnClick([this] { chooseTab(game::MarketTab::Browse); });
-    sellTab->setOnClick([this] { chooseTab(game::MarketTab::Sell); });
-    myListingsTab->setOnClick([this] { chooseTab(game::MarketTab::MyListings); });
     searchField->setOnSubmit([this](const std::string& text) { submitSearch(text); });
     listingList->onSelect = [this](const std::string& id) {
         change([&id](game::MarketModel& m) { m.selectListing(id); });
@@ -130,7 +123,23 @@ MarketPanel::MarketPanel() {
     buyMaxButton->setOnClick([this] { change([](game::MarketModel& m) { m.buyAll(); }); });
     buyQuantityField->setOnSubmit([this](const std::string&) { submitField(*buyQuantityField); });
     buyButton->setOnClick([this] { buy(); });
+}
 
+// "Sell": the own items, the price and quantity, the fee and the listing count.
+void MarketPanel::buildSellTab() {
+    sellGrid = place(add<ui::SlotGrid>(7, 44.0f, 4.0f), 1, 0, 72, 332, 140);
+    sellScrollBar = place(add<ui::ScrollBar>(), 0, 412, 72, 8, 140);
+    sellItemLabel = place(add<ui::Label>("", 1), 1, 0, 218, 448, 22);
+    priceCaption = place(add<ui::Label>("Price each:", 0), 0, 16, 244, 90, 28);
+    priceField = place(add<ui::TextField>(), 0, 110, 244, 120, 28);
+    priceField->maxLength = 9;
+    quantityCaption = place(add<ui::Label>("Quantity:", 0), 0, 16, 278, 90, 30);
+    addQuantityRow(110, 278, sellMinusButton, sellQuantityField, sellPlusButton, sellMaxButton);
+    feeLabel = place(add<ui::Label>("", 0), 0, 16, 314, 448, 22);
+    listingCountLabel = place(add<ui::Label>("", 0), 0, 16, 338, 448, 22);
+    problemLabel = place(add<ui::Label>("", 0), 0, 16, 364, 448, 22);
+    problemLabel->setColor(kProblemColour);
+    listButton = place(add<MerchantActionButton>("List for Sale"), 6, 16, -14, 140, 34);
     sellGrid->onSelect = [this](const std::string& id) {
         change([&id](game::MarketModel& m) { m.selectSellItem(id); });
     };
@@ -144,7 +153,15 @@ MarketPanel::MarketPanel() {
     priceField->setOnSubmit([this](const std::string&) { submitField(*priceField); });
     sellQuantityField->setOnSubmit([this](const std::string&) { submitField(*sellQuantityField); });
     listButton->setOnClick([this] { listForSale(); });
+}
 
+// "My Listings": the earnings to collect and the own listings to cancel.
+void MarketPanel::buildMyListingsTab() {
+    earningsLabel = place(add<ui::Label>("", 0), 0, 16, 72, 260, 28);
+    collectButton = place(add<MerchantActionButton>("Collect"), 2, -16, 72, 94, 28);
+    myListingList = place(add<ui::IconRowList>(28.0f), 0, 16, 106, 434, 252);
+    myListingScrollBar = place(add<ui::ScrollBar>(), 0, 456, 106, 8, 252);
+    cancelListingButton = place(add<MerchantActionButton>("Cancel Listing"), 6, 16, -14, 140, 34);
     myListingList->onSelect = [this](const std::string& id) {
         change([&id](game::MarketModel& m) { m.selectMyListing(id); });
     };
@@ -159,9 +176,6 @@ MarketPanel::MarketPanel() {
         if (!modelOpen() || !model->canCancelSelected() || !onCancelListing) return;
         const game::MarketListing* listing = model->selectedMyListing();
         onCancelListing(listing->id, listing->item_name);
-    });
-    closeButton->setOnClick([this] {
-        if (onClose) onClose();
     });
 }
 
@@ -389,7 +403,7 @@ void MarketPanel::updateLists() {
             for (const game::MarketListing& listing : m.myListings()) {
                 std::string text = listing.item_name + "  " + std::to_string(listing.price_per_unit) + " ea  " +
                                    std::to_string(listing.quantity_sold) + "/" + std::to_string(listing.quantity) +
-                                   " sold  " + capitalizeFirst(listing.status) + "  " +
+                                   " sold  " + game::capitalizeFirst(listing.status) + "  " +
                                    std::to_string(listing.gold_earned) + " earned";
                 ui::IconRowList::Row row = makeListingRow(listing, std::move(text), *art);
                 row.dimmed = listing.status != "active";

@@ -121,6 +121,11 @@ public:
     std::function<void()> onClose;
 
 private:
+    void buildBrowseTab();
+    void buildSellTab();
+    void buildMyListingsTab();
+    void addQuantityRow(float x, float y, ui::Button*& minus, ui::TextField*& field, ui::Button*& plus,
+                        ui::Button*& max);
     bool modelOpen() const;
     // Runs `f` on the open model, then rebuilds; nothing without an open model.
     template <class F>

@@ -6,6 +6,7 @@
 #include "app/panels/DecimalText.h"
 #include "game/crafting/StationPanelModel.h"
 #include "game/crafting/StationTexts.h"
+#include "game/records/TextRules.h"
 #include "ui/Button.h"
 #include "ui/CloseDot.h"
 #include "ui/Label.h"
@@ -22,11 +23,6 @@ using ui::place;
 constexpr std::uint32_t kWarningColour = 0xff5a6ee6;
 
 }  // namespace
-
-std::string capitalizeFirst(std::string text) {
-    if (!text.empty() && text[0] >= 'a' && text[0] <= 'z') text[0] = static_cast<char>(text[0] - 'a' + 'A');
-    return text;
-}
 
 StationPanel::StationPanel() {
     anchor = 2;
@@ -136,8 +132,8 @@ void StationPanel::buildLines(std::vector<std::string>& lines) {
         rowIds.push_back(id);
         rowIds.push_back(id);
         if (!seed.season.empty()) {
-            const std::string now = seed.currentSeason.empty() ? "?" : capitalizeFirst(seed.currentSeason);
-            lines.push_back("    Season: " + capitalizeFirst(seed.season) + " (now " + now + ")");
+            const std::string now = seed.currentSeason.empty() ? "?" : game::capitalizeFirst(seed.currentSeason);
+            lines.push_back("    Season: " + game::capitalizeFirst(seed.season) + " (now " + now + ")");
             rowIds.push_back(id);
         }
         if (seed.requiredLevel > 0) {

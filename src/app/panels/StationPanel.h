@@ -23,9 +23,6 @@ namespace talmire::app {
 
 class MerchantActionButton;
 
-// The text with its first letter upper-cased ("summer" reads "Summer").
-std::string capitalizeFirst(std::string text);
-
 // A crafting station or farm plot: its recipes with their ingredients or the seeds in the bag, a
 // batch quantity, the brew's or crop's stage and time left, a foreign owner's status, and Start,
 // Collect (Harvest), Pick up and Close. A view of the scene's station model: it rebuilds when the

@@ -92,6 +92,9 @@ namespace {
 constexpr std::uint32_t kWaitLabelColor = 0xffffced6;
 constexpr const char* kRainDropImage = "img/particles/rain_drop.webp";
 constexpr const char* kSnowFlakeImage = "img/particles/snow_flake.webp";
+// A station drawn from a sheet whose first animation has no frames takes this many pixels a side.
+constexpr double kStationFallbackSize = 64;
+constexpr float kMenuGap = 4;  // between the "Menu" button and the menu above it
 
 template <class T>
 T* place(T* widget, int anchor, float x, float y, float w, float h, bool visible) {
@@ -104,6 +107,8 @@ const core::Clock& wallClockFor(const Services& services, const core::WallClock&
 }
 
 }  // namespace
+
+std::int64_t WorldScene::wallClockNow() const { return wallClockFor(services, wallClock).now(); }
 
 WorldScene::WorldScene(Services& s, std::unique_ptr<GameSession> gameSession, std::unique_ptr<ZoneArt> art)
     : services(s),
@@ -206,7 +211,7 @@ void WorldScene::createWidgets() {
     dismountButton = place(root.add<NoRepeat<BrassButton>>("Dismount", &frameArt), 7, 204, -23, 96, 34, false);
     sprintButton = place(root.add<NoRepeat<SprintButton>>(&frameArt), 7, 308, -23, 96, 34, false);
     wireMountButtons();
-    mainMenu = root.add<MainMenu>(menuButton->offset.h + 4);
+    mainMenu = root.add<MainMenu>(menuButton->offset.h + kMenuGap);
     wireMainMenu();
     connectionOverlay = root.add<ConnectionOverlay>();
     reloginPrompt = root.add<ReLoginPrompt>();
@@ -489,7 +494,7 @@ std::pair<double, double> WorldScene::stationExtent(const game::Station& s) {
         if (const game::Spritesheet* sheet = session->world.spritesheets.find(s.spritesheet_id)) {
             if (!sheet->animations.empty()) {
                 const auto& frames = sheet->animations.front().steps;
-                if (frames.empty()) return {64, 64};
+                if (frames.empty()) return {kStationFallbackSize, kStationFallbackSize};
                 return {frames.front().width, frames.front().height};
             }
         }
@@ -499,7 +504,7 @@ std::pair<double, double> WorldScene::stationExtent(const game::Station& s) {
 
 void WorldScene::confirmStudy(const game::InventoryItem& item) {
     const std::string name = item.item.name.empty() ? "this scroll" : item.item.name;
-    confirmPrompt->show(1, "Study " + name + "? The scroll will be used up.", "Study", item.id,
+    confirmPrompt->show(ConfirmPurpose::StudyItem, "Study " + name + "? The scroll will be used up.", "Study", item.id,
                         [this](const std::string& subject) { session->requestStudyItem(subject); });
 }
 

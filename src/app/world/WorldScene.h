@@ -51,7 +51,6 @@ class MarketModel;
 class MerchantModel;
 class ParticleSystem;
 struct QuestDialogModel;
-struct Interaction;
 struct TargetingAction;
 class StationPanelModel;
 struct Interaction;
@@ -174,10 +173,10 @@ public:
     const game::ConsumableCooldowns& consumableCooldowns() const { return consumables; }
     const std::optional<game::PendingInventoryMove>& pendingMove() const { return pendingInventoryMove; }
     const game::ParticleSystem& particleSystem() const { return *particles; }
-    const FeedbackDirector& feedbackDirector() const { return *feedback; }
     const game::HudSettings& hud() const { return hudSettings; }
-    const game::DarknessByHour& nightDarkness() const { return darkness; }
     double renderedDarkness() const { return lastDarkness; }
+    // Some character glows with its enrage.
+    bool enrageGlowing() const;
     const std::array<bool, 8>& heldMovementKeys() const { return heldKeys; }
     const std::array<bool, 4>& movementDirections() const { return moveDirections; }
     const game::KeyboardMovement& keyboard() const { return keyboardMovement; }
@@ -238,6 +237,8 @@ private:
     void wireConnectionPrompts();
     void wireEscMenu();
     void loadHudTextures(App& app);
+    // The services' wall clock, else the scene's own, in milliseconds.
+    std::int64_t wallClockNow() const;
     void leaveToLogin();
     void quitGame();
     const render::TextureRegion* effectIcon(std::string_view name);
@@ -276,6 +277,12 @@ private:
     void clearZoneState();
     void closeForLostWorld();
     void closeByDistance();
+    std::int64_t prepareFrame(render::Renderer& renderer);
+    bool presentFrozenFrame(std::int64_t now);
+    bool drawWorldView(std::int64_t now);
+    void dimOwnCharacter();
+    void handOverShakeAndGlow(std::int64_t now);
+    double drawOverlayAndDarkness(render::Renderer& renderer, std::int64_t now);
     void advanceParticleBookkeeping(std::int64_t now);
     void drawWeatherAndParticles();
     void playFootfalls();
@@ -304,7 +311,7 @@ private:
     const std::vector<EffectSprite>& spellVisuals() const;
     // Steps the ability, targeting and interaction features fill in.
     void noteAbilityRelease();
-    void handleFearApplied();
+    void cancelAbilityUse();
     void updateApproach();
     void updateTargeting();
     void dropPendingInteraction();
@@ -432,12 +439,18 @@ private:
     // Panel refresh (WorldScenePanelRefresh.cpp).
     void updatePanels();
     void updateHoverTooltip();
+    bool hovered(const ui::Widget* widget) const;
     void refreshHudFrames();
     void refreshMountButtons();
     bool showAbilityTooltip(const std::string& abilityId, float x, float y);
 
     // Floating-panel placement (WorldSceneLayout.cpp).
     void layoutPanels();
+    float plannedHeight(const ui::Panel& panel) const;
+    std::optional<float> placeRightColumns(float W, float top, float bottomLimit);
+    float inventoryRoom(float top, float innerY, float bottomLimit,
+                        const std::array<ui::Panel*, 2>& underInventory) const;
+    void packOtherPanels(float rightLimit, float bottomLimit);
 
     Services& services;
     std::unique_ptr<GameSession> session;

@@ -93,6 +93,8 @@ void WorldScene::onNpcEnrage(const core::json& payload) {
     feedback->cues().playNpcAggroSound(world, *npc);
 }
 
+bool WorldScene::enrageGlowing() const { return !enrageHighlights->empty(); }
+
 // A stagger crackles only on a character that took a stun hit just before.
 void WorldScene::onApplyEffect(const core::json& payload) {
     if (!staggerEffects->hasMarks()) return;

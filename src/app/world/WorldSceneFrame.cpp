@@ -2,6 +2,7 @@
 #include "app/world/WorldScene.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <string>
 #include <unordered_map>
@@ -31,6 +32,7 @@
 #include "game/items/LootState.h"
 #include "game/items/MarketModel.h"
 #include "game/items/MerchantModel.h"
+#include "game/particles/ParticlePreset.h"
 #include "game/particles/ParticleSystem.h"
 #include "game/social/QuestDialogModel.h"
 #include "game/world/SpritesheetRegistry.h"
@@ -122,7 +124,7 @@ void WorldScene::update(App& owner, double) {
     const bool feared = world.isFeared();
     if (world.fearCount != seenFearCount) {
         seenFearCount = world.fearCount;
-        handleFearApplied();
+        cancelAbilityUse();
     }
     const bool fearEnded = wasFeared && !feared;
     wasFeared = feared;
@@ -215,7 +217,7 @@ void WorldScene::updateLoadingCurtain(bool ready) {
 
 // A new zone's art: what belonged to the old zone goes.
 void WorldScene::clearZoneState() {
-    dropPendingInteraction();
+    cancelAbilityUse();
     resetCombatState();
     floatingTexts->clear();
     particles->clear();
@@ -254,43 +256,78 @@ void WorldScene::closeByDistance() {
     if (market->isOpen() && market->shouldClose(world)) market->close();
 }
 
+// The frame's steps: the camera and the feedback, the world into its view target (or the frozen
+// picture while the zone curtain covers it), the overlay and the darkness, then the curtain and
+// the HUD on top.
 void WorldScene::render(App& owner, render::Renderer& renderer) {
+    const std::int64_t now = prepareFrame(renderer);
+    if (!presentFrozenFrame(now)) {
+        const bool drew = drawWorldView(now);
+        const double shade = drawOverlayAndDarkness(renderer, now);
+        rememberFrame(drew, shade);
+    }
+    drawZoneTransition(now);
+    ui->render(renderer);
+    if (services.screenshotHook) services.screenshotHook(owner, renderer, readyForScreenshot(*zoneArt));
+}
+
+std::int64_t WorldScene::prepareFrame(render::Renderer& renderer) {
     zoneArt->textures().beginFrame();
     const render::PixelSize size = renderer.logicalSize();
     ui->setSize(static_cast<float>(size.w), static_cast<float>(size.h));
     updateCamera(renderer);
     const std::int64_t now = services.clock->now();
-    game::World& world = session->world;
     renderUpdateFeedback();
-    zoneArt->releaseDistantSprites(world, worldCamera, now);
+    zoneArt->releaseDistantSprites(session->world, worldCamera, now);
+    return now;
+}
 
+// While the zone curtain covers the world, the last frame drawn to the view target is shown again
+// with its darkness, so the world stands still behind the curtain.
+bool WorldScene::presentFrozenFrame(std::int64_t now) {
     const bool covering = zoneCurtainCovering();
     const bool frozen = covering && drewToTarget && viewTarget;
     if (covering && !frozenFrameShown) curtainStartPos = ownScreenPos;
     frozenFrameShown = frozen;
-    renderer.clear(0xff000000);
-    if (frozen) {
-        viewTarget->present(viewport);
-        if (darknessOverlay && lastDarkness > kDarknessShown) {
-            darknessOverlay->draw(lastDarkness, lastLights, lastCamera, now);
-        }
-        drawZoneTransition(now);
-        ui->render(renderer);
-        if (services.screenshotHook) services.screenshotHook(owner, renderer, readyForScreenshot(*zoneArt));
-        return;
+    if (!frozen) return false;
+    viewTarget->present(viewport);
+    if (darknessOverlay && lastDarkness > kDarknessShown) {
+        darknessOverlay->draw(lastDarkness, lastLights, lastCamera, now);
     }
+    return true;
+}
 
+bool WorldScene::drawWorldView(std::int64_t now) {
     const bool drew = viewTarget && viewTarget->begin(viewScale.viewWidth, viewScale.viewHeight);
+    dimOwnCharacter();
+    handOverShakeAndGlow(now);
+    render::DrawStats stats;
+    zoneArt->worldRenderer().render(stats, session->world, worldCamera, now, spellVisuals());
+    playFootfalls();
+    advanceParticleBookkeeping(now);
+    drawWeatherAndParticles();
+    if (drew) {
+        viewTarget->end();
+        viewTarget->present(viewport);
+    }
+    return drew;
+}
+
+void WorldScene::dimOwnCharacter() {
     render::WorldRenderer& worldRenderer = zoneArt->worldRenderer();
-    if (const game::Character* own = world.myCharacter()) {
+    if (const game::Character* own = session->world.myCharacter()) {
         worldRenderer.dimmedId = own->id;
         worldRenderer.dimAlpha = zonePlayerAlpha();
     } else {
         worldRenderer.dimmedId.clear();
         worldRenderer.dimAlpha = 1.0;
     }
+}
 
-    // The staggered characters shake and crackle; the enraged ones glow.
+// The staggered characters shake and crackle; the enraged ones glow.
+void WorldScene::handOverShakeAndGlow(std::int64_t now) {
+    game::World& world = session->world;
+    render::WorldRenderer& worldRenderer = zoneArt->worldRenderer();
     staggerEffects->tick(
         now, [&world](std::string_view id) { return world.characterAnchor(id); }, *particles);
     if (!staggerEffects->empty()) {
@@ -313,17 +350,11 @@ void WorldScene::render(App& owner, render::Renderer& renderer) {
         worldRenderer.setHighlights({});
         highlightsHandedOver = false;
     }
+}
 
-    render::DrawStats stats;
-    worldRenderer.render(stats, world, worldCamera, now, spellVisuals());
-    playFootfalls();
-    advanceParticleBookkeeping(now);
-    drawWeatherAndParticles();
-    if (drew) {
-        viewTarget->end();
-        viewTarget->present(viewport);
-    }
-
+// Bars and icons under the darkness, names and floating texts above it; returns the darkness drawn.
+double WorldScene::drawOverlayAndDarkness(render::Renderer& renderer, std::int64_t now) {
+    const game::World& world = session->world;
     if (worldOverlay) {
         std::optional<std::string_view> target = selectedTargetId();
         render::buildWorldOverlay(
@@ -346,10 +377,7 @@ void WorldScene::render(App& owner, render::Renderer& renderer) {
         worldOverlay->render(renderer, *overlayContent, screenCamera.screenWidth, screenCamera.screenHeight,
                              ui::WorldOverlay::kNamesAndTexts);
     }
-    rememberFrame(drew, shade);
-    drawZoneTransition(now);
-    ui->render(renderer);
-    if (services.screenshotHook) services.screenshotHook(owner, renderer, readyForScreenshot(*zoneArt));
+    return shade;
 }
 
 void WorldScene::playFootfalls() {
@@ -394,10 +422,13 @@ void WorldScene::advanceParticleBookkeeping(std::int64_t now) {
 
 void WorldScene::drawWeatherAndParticles() {
     if (!particleRenderer) return;
+    // In the order of `weatherImages`.
+    constexpr std::array<game::ParticleTexture, 2> kWeatherTextures = {game::ParticleTexture::RainDrop,
+                                                                       game::ParticleTexture::SnowFlake};
     for (std::size_t i = 0; i < weatherImages.size(); ++i) {
         if (!weatherImageWanted[i]) continue;
         if (const assets::Image* image = weatherImages[i].image()) {
-            particleRenderer->setImage(static_cast<std::int32_t>(8 + i), *image);
+            particleRenderer->setImage(static_cast<std::int32_t>(kWeatherTextures[i]), *image);
         }
         if (weatherImages[i].state() != assets::AssetState::Pending) {
             weatherImages[i] = {};

@@ -11,12 +11,6 @@
 #include "game/social/GuildPanelModel.h"
 
 namespace talmire::app {
-namespace {
-
-constexpr int kGuildPurpose = 4;
-
-}  // namespace
-
 void WorldScene::wireGuildPanel() {
     guildPanel->onTabClicked = clicking([] {});
     guildPanel->onAcceptInvite = clicking([this](const std::string& inviteId) {
@@ -41,11 +35,11 @@ void WorldScene::wireGuildPanel() {
     guildPanel->onPromote = clicking([this](const std::string& id) { session->requestGuildPromote(id); });
     guildPanel->onDemote = clicking([this](const std::string& id) { session->requestGuildDemote(id); });
     guildPanel->onLeave = clicking([this] {
-        confirmPrompt->show(kGuildPurpose, "Leave your guild?", "Leave", "",
+        confirmPrompt->show(ConfirmPurpose::GuildAction, "Leave your guild?", "Leave", "",
                             [this](const std::string&) { session->requestLeaveGuild(); });
     });
     guildPanel->onDisband = clicking([this] {
-        confirmPrompt->show(kGuildPurpose, "Disband the guild? This cannot be undone, and all members will be removed.",
+        confirmPrompt->show(ConfirmPurpose::GuildAction, "Disband the guild? This cannot be undone, and all members will be removed.",
                             "Disband", "", [this](const std::string&) { session->requestDisbandGuild(); });
     });
     guildPanel->onTransferLeader = clicking(
@@ -53,7 +47,7 @@ void WorldScene::wireGuildPanel() {
 }
 
 void WorldScene::confirmLeadershipTransfer(const std::string& characterId, const std::string& name) {
-    confirmPrompt->show(kGuildPurpose, "Transfer guild leadership to " + name + "? You will become an Officer.",
+    confirmPrompt->show(ConfirmPurpose::GuildAction, "Transfer guild leadership to " + name + "? You will become an Officer.",
                         "Transfer", characterId,
                         [this](const std::string& subject) { session->requestGuildTransferLeader(subject); });
 }
@@ -90,8 +84,8 @@ void WorldScene::updateGuildPanel() {
         }
     }
     if (guildPanel->visible) {
-        const std::int64_t wallNow = services.wallClock != nullptr ? services.wallClock->now() : wallClock.now();
-        guildPanel->refresh(*guild, world.guild, world.guildInvite, world.myCharacterId, world.guildVersion, wallNow);
+        guildPanel->refresh(*guild, world.guild, world.guildInvite, world.myCharacterId, world.guildVersion,
+                            wallClockNow());
     }
 }
 

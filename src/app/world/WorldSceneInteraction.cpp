@@ -56,7 +56,7 @@ void WorldScene::worldClick(float screenX, float screenY) {
     }
     if (!found && selects(characterAt(point, {}))) return;  // the own character
 
-    approach->pending.reset();
+    dropPendingInteraction();
     own = world.myCharacter();
     const int cx = screenCamera.screenWidth / 2;
     const int cy = screenCamera.screenHeight / 2;

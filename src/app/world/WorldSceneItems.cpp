@@ -163,7 +163,7 @@ void WorldScene::refreshMerchant() {
 
 // A replace or study question about an item that has left the inventory goes unanswered.
 void WorldScene::dismissGoneItemPrompt() {
-    if (!confirmPrompt->visible || (confirmPrompt->purpose != 0 && confirmPrompt->purpose != 1)) return;
+    if (!confirmPrompt->visible || !concernsInventoryItem(confirmPrompt->purpose)) return;
     if (game::findInventoryItem(session->world.inventory.items(), confirmPrompt->subjectId) == nullptr) {
         confirmPrompt->dismiss();
     }
@@ -173,7 +173,6 @@ bool WorldScene::showItemTooltip() {
     if (dragDrop->holding()) return false;
     const float x = ui->pointerX;
     const float y = ui->pointerY;
-    const auto hovered = [this](const ui::Widget* w) { return ui->hover() == w && w->isShown(); };
     if (hovered(inventoryPanel->grid)) {
         const int index = inventoryPanel->grid->slotAt(x, y);
         if (index >= 0) {
@@ -215,10 +214,9 @@ bool WorldScene::showItemTooltip() {
     return false;
 }
 
+// The loot rows read the payload the dispatch parsed once, as every other row does.
 void WorldScene::onLootCorpse(const core::json& payload) {
-    const auto value = game::readPayloadJson(payload);
-    if (!value) return;
-    auto corpse = game::readLootCorpse(*value);
+    auto corpse = game::readLootCorpse(payload);
     if (!corpse) return;
     if (!loot->isOpen()) playUiSound("ui_popup_open");
     loot->show(std::move(*corpse));
@@ -226,16 +224,12 @@ void WorldScene::onLootCorpse(const core::json& payload) {
 }
 
 void WorldScene::onLootCorpseItemTaken(const core::json& payload) {
-    const auto value = game::readPayloadJson(payload);
-    if (!value) return;
-    const auto taken = game::readLootCorpseItemTaken(*value);
+    const auto taken = game::readLootCorpseItemTaken(payload);
     if (taken) loot->removeTaken(*taken);
 }
 
 void WorldScene::onRemoveCharacter(const core::json& payload) {
-    const auto value = game::readPayloadJson(payload);
-    if (!value) return;
-    const auto id = game::readRemoveCharacter(*value);
+    const auto id = game::readRemoveCharacter(payload);
     if (id && loot->closeIfCorpse(*id)) noticeBanner->show("The corpse is gone.");
 }
 

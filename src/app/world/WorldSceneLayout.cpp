@@ -4,11 +4,14 @@
 #include "app/world/WorldScene.h"
 
 #include <algorithm>
+#include <array>
 #include <optional>
 #include <vector>
 
+#include "app/hud/ChatPanel.h"
 #include "app/hud/ClockHud.h"
 #include "app/hud/PartyFrames.h"
+#include "app/hud/RadarHud.h"
 #include "app/panels/AbilitiesPanel.h"
 #include "app/panels/CharacterSheetPanel.h"
 #include "app/panels/EquipmentPanel.h"
@@ -51,6 +54,25 @@ void placeTopRight(ui::Panel& panel, float x, float y) {
     panel.offset.y = y;
 }
 
+// The two right-hand columns as they fill: the next free y of each and the leftmost edge reached.
+struct RightColumns {
+    float innerY = 0;
+    float outerY = 0;
+    std::optional<float> leftEdge;
+
+    void reachLeft(float left) { leftEdge = leftEdge ? std::min(*leftEdge, left) : left; }
+};
+
+// The radar's and the chat's rectangles in root pixels, which the packer keeps clear of.
+ui::Rect radarArea(float W) {
+    const ui::Rect place = RadarHud::kPlace;
+    return {W + place.x - place.w, place.y, place.w, place.h};
+}
+ui::Rect chatArea(float H) {
+    const ui::Rect place = ChatPanel::kPlace;
+    return {place.x, H + place.y - place.h, place.w, place.h};
+}
+
 }  // namespace
 
 void WorldScene::layoutPanels() {
@@ -59,55 +81,63 @@ void WorldScene::layoutPanels() {
     const float bottomLimit = H - kBottomMargin;
     const bool radar = hudSettings.radarVisible;
     clockHud->setCompact(!radar);
+    const std::optional<float> leftEdge = placeRightColumns(W, radar ? kTopUnderRadar : kTop, bottomLimit);
+    packOtherPanels(leftEdge.value_or(W) - kLayoutGap, bottomLimit);
+    partyFrames->keepOnScreen(W, H);
+}
 
-    // The two right-hand columns: the equipment inside, the inventory outside, the loot and the
-    // abilities windows under whichever leaves them room.
-    const float colTop = radar ? kTopUnderRadar : kTop;
-    float innerY = colTop;
-    float outerY = colTop;
-    std::optional<float> leftEdge;
-    auto reachLeft = [&](float left) { leftEdge = leftEdge ? std::min(*leftEdge, left) : left; };
-    auto plannedHeight = [&](const ui::Panel* panel) {
-        return panel == abilitiesPanel ? kAbilitiesPlanHeight : panel->offset.h;
-    };
+float WorldScene::plannedHeight(const ui::Panel& panel) const {
+    return &panel == abilitiesPanel ? kAbilitiesPlanHeight : panel.offset.h;
+}
+
+// The two right-hand columns: the equipment inside, the inventory outside, the loot and the
+// abilities windows under whichever leaves them room. Returns the leftmost edge they reach.
+std::optional<float> WorldScene::placeRightColumns(float W, float top, float bottomLimit) {
+    RightColumns columns{top, top, std::nullopt};
     const std::array<ui::Panel*, 2> underInventory = {lootPanel, abilitiesPanel};
-
     if (equipmentPanel->visible) {
-        placeTopRight(*equipmentPanel, kInnerColumnX, colTop);
-        innerY = colTop + equipmentPanel->offset.h + kLayoutGap;
-        reachLeft(W + kInnerColumnX - equipmentPanel->offset.w);
+        placeTopRight(*equipmentPanel, kInnerColumnX, top);
+        columns.innerY = top + equipmentPanel->offset.h + kLayoutGap;
+        columns.reachLeft(W + kInnerColumnX - equipmentPanel->offset.w);
     }
     if (inventoryPanel->visible) {
-        // The inventory gives up rows for the windows that will not fit in the inner column.
-        float available = bottomLimit - colTop;
-        float y = innerY;
-        for (const ui::Panel* panel : underInventory) {
-            if (!panel->visible) continue;
-            const float h = plannedHeight(panel);
-            if (y + h <= bottomLimit) {
-                y += h + kLayoutGap;
-            } else {
-                available -= h + kLayoutGap;
-            }
-        }
-        inventoryPanel->fitToHeight(available);
-        placeTopRight(*inventoryPanel, kOuterColumnX, colTop);
-        outerY = colTop + inventoryPanel->offset.h + kLayoutGap;
-        reachLeft(W + kOuterColumnX - inventoryPanel->offset.w);
+        inventoryPanel->fitToHeight(inventoryRoom(top, columns.innerY, bottomLimit, underInventory));
+        placeTopRight(*inventoryPanel, kOuterColumnX, top);
+        columns.outerY = top + inventoryPanel->offset.h + kLayoutGap;
+        columns.reachLeft(W + kOuterColumnX - inventoryPanel->offset.w);
     }
     for (ui::Panel* panel : underInventory) {
         if (!panel->visible) continue;
-        const float h = plannedHeight(panel);
-        const bool inner = outerY > innerY && innerY + h <= bottomLimit;
-        float& nextY = inner ? innerY : outerY;
+        const bool inner = columns.outerY > columns.innerY && columns.innerY + plannedHeight(*panel) <= bottomLimit;
+        float& nextY = inner ? columns.innerY : columns.outerY;
         if (panel == abilitiesPanel) abilitiesPanel->fitToHeight(bottomLimit - nextY);
         const float x = inner ? kInnerColumnX : kOuterColumnX;
         placeTopRight(*panel, x, nextY);
         nextY += panel->offset.h + kLayoutGap;
-        reachLeft(W + x - panel->offset.w);
+        columns.reachLeft(W + x - panel->offset.w);
     }
+    return columns.leftEdge;
+}
 
-    // Every other open panel goes to the packer, in a fixed order.
+// The inventory gives up rows for the windows that will not fit in the inner column.
+float WorldScene::inventoryRoom(float top, float innerY, float bottomLimit,
+                                const std::array<ui::Panel*, 2>& underInventory) const {
+    float available = bottomLimit - top;
+    float y = innerY;
+    for (const ui::Panel* panel : underInventory) {
+        if (!panel->visible) continue;
+        const float h = plannedHeight(*panel);
+        if (y + h <= bottomLimit) {
+            y += h + kLayoutGap;
+        } else {
+            available -= h + kLayoutGap;
+        }
+    }
+    return available;
+}
+
+// Every other open panel goes to the packer, in a fixed order.
+void WorldScene::packOtherPanels(float rightLimit, float bottomLimit) {
     struct Packed {
         ui::Panel* panel;
         bool included;
@@ -135,22 +165,22 @@ void WorldScene::layoutPanels() {
         packed.push_back(row.panel);
     }
 
+    const float W = ui->rootWidget.rect.w;
+    const float H = ui->rootWidget.rect.h;
     PanelPacker::Area area;
     area.W = W;
     area.H = H;
     area.top = kTop;
-    area.radarVisible = radar;
-    area.radar = {W - 184, 8, 176, 184};
-    area.chat = {8, H - 250, 420, 242};
+    area.radarVisible = hudSettings.radarVisible;
+    area.radar = radarArea(W);
+    area.chat = chatArea(H);
     area.bottomLimit = bottomLimit;
-    const float rightLimit = leftEdge.value_or(W) - kLayoutGap;
     for (const PanelPacker::Placement& p : PanelPacker::pack(rightLimit, area, items)) {
         ui::Panel& panel = *packed[static_cast<std::size_t>(p.index)];
         if (&panel == journalPanel) journalPanel->fitToHeight(p.height);
         if (&panel == factionsPanel) factionsPanel->fitToHeight(p.height);
         placeTopRight(panel, panel.offset.w + p.x - W, p.y);
     }
-    partyFrames->keepOnScreen(W, H);
 }
 
 }  // namespace talmire::app

@@ -17,13 +17,6 @@
 #include "game/items/MarketModel.h"
 
 namespace talmire::app {
-namespace {
-
-constexpr int kListPurpose = 2;
-constexpr int kCancelPurpose = 3;
-
-}  // namespace
-
 void WorldScene::wireMarket() {
     marketPanel->onTabChanged = [this](game::MarketTab tab) {
         if (tab == game::MarketTab::Browse) {
@@ -88,7 +81,7 @@ void WorldScene::confirmMarketListing(const MarketListRequest& request) {
     const std::string message = "List " + std::to_string(request.quantity) + "x " + name + " for " +
                                 std::to_string(request.pricePerUnit) + " Gold each? The listing fee of " +
                                 std::to_string(request.fee) + " Gold is not refunded.";
-    confirmPrompt->show(kListPurpose, message, "List for Sale", request.itemId,
+    confirmPrompt->show(ConfirmPurpose::ListOnMarket, message, "List for Sale", request.itemId,
                         [this, itemId = request.itemId, quantity = request.quantity,
                          price = request.pricePerUnit](const std::string&) {
                             if (market->isOpen()) session->requestListMarketItem(itemId, quantity, price);
@@ -98,7 +91,7 @@ void WorldScene::confirmMarketListing(const MarketListRequest& request) {
 void WorldScene::confirmMarketCancel(const std::string& listingId, const std::string& itemName) {
     if (!market->isOpen()) return;
     const std::string name = itemName.empty() ? "this" : itemName;
-    confirmPrompt->show(kCancelPurpose, "Cancel your " + name + " listing? The listing fee is not refunded.",
+    confirmPrompt->show(ConfirmPurpose::CancelListing, "Cancel your " + name + " listing? The listing fee is not refunded.",
                         "Cancel Listing", listingId, [this, listingId](const std::string&) {
                             if (market->isOpen()) session->requestCancelMarketListing(listingId);
                         });
@@ -153,7 +146,7 @@ void WorldScene::postMarketEarnings() {
 // A listing or cancel question about a market that has closed goes without its action.
 void WorldScene::dismissClosedMarketPrompt() {
     if (!confirmPrompt->visible || market->isOpen()) return;
-    if (confirmPrompt->purpose == kListPurpose || confirmPrompt->purpose == kCancelPurpose) confirmPrompt->dismiss();
+    if (concernsMarket(confirmPrompt->purpose)) confirmPrompt->dismiss();
 }
 
 }  // namespace talmire::app

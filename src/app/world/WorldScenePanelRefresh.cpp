@@ -140,11 +140,13 @@ bool WorldScene::showAbilityTooltip(const std::string& abilityId, float x, float
     return true;
 }
 
+// The pointer rests on the widget, and the widget is shown.
+bool WorldScene::hovered(const ui::Widget* widget) const { return ui->hover() == widget && widget->isShown(); }
+
 // The station tooltip comes with its panel.
 void WorldScene::updateHoverTooltip() {
     if (showItemTooltip()) return;
     const float x = ui->pointerX, y = ui->pointerY;
-    auto hovered = [this](const ui::Widget* w) { return ui->hover() == w && w->isShown(); };
     if (hovered(abilitiesPanel->list)) {
         const int row = abilitiesPanel->list->rowAt(x, y);
         const auto& entries = abilitiesPanel->list->entries();

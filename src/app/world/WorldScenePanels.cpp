@@ -26,6 +26,7 @@
 #include "app/panels/StationPanel.h"
 #include "app/world/GameSession.h"
 #include "core/Log.h"
+#include "game/hud/RadarModel.h"
 #include "game/items/LootState.h"
 #include "game/items/MarketModel.h"
 #include "game/items/MerchantModel.h"
@@ -89,7 +90,7 @@ void WorldScene::closePanel(ui::Panel* panel) {
         closeStation();
     } else if (panel == marketPanel) {
         market->close();
-        if (confirmPrompt->visible && (confirmPrompt->purpose == 2 || confirmPrompt->purpose == 3)) {
+        if (confirmPrompt->visible && concernsMarket(confirmPrompt->purpose)) {
             confirmPrompt->dismiss();
         }
     }
@@ -157,7 +158,7 @@ void WorldScene::toggleRadar() {
 }
 
 void WorldScene::stepRadarZoom(int delta) {
-    const int level = std::clamp(hudSettings.radarZoomLevel + delta, 0, 2);
+    const int level = game::stepRadarZoom(hudSettings.radarZoomLevel, delta);
     if (level == hudSettings.radarZoomLevel) return;
     hudSettings.radarZoomLevel = level;
     saveHudSettings();

@@ -20,12 +20,6 @@
 #include "game/social/PartyPanelModel.h"
 
 namespace talmire::app {
-namespace {
-
-constexpr int kPartyPurpose = 5;
-
-}  // namespace
-
 void WorldScene::wireParty() {
     if (hudSettings.partyFrameX && hudSettings.partyFrameY)
         partyFrames->setPosition(*hudSettings.partyFrameX, *hudSettings.partyFrameY);
@@ -52,7 +46,7 @@ void WorldScene::wireParty() {
     partyPanel->onMakeLeader = clicking([this](const std::string& id) {
         const std::string text = game::partyPromoteText(session->world, id);
         if (text.empty()) return;
-        confirmPrompt->show(kPartyPurpose, text, "Make leader", id,
+        confirmPrompt->show(ConfirmPurpose::PartyAction, text, "Make leader", id,
                             [this](const std::string& subject) { session->requestPartyTransferLeader(subject); });
     });
     partyPanel->onLeave = clicking([this] {
@@ -61,10 +55,10 @@ void WorldScene::wireParty() {
             session->requestPartyLeave();
             return;
         }
-        confirmPrompt->show(kPartyPurpose, *text, "Leave", "", [this](const std::string&) { session->requestPartyLeave(); });
+        confirmPrompt->show(ConfirmPurpose::PartyAction, *text, "Leave", "", [this](const std::string&) { session->requestPartyLeave(); });
     });
     partyPanel->onDisband = clicking([this] {
-        confirmPrompt->show(kPartyPurpose, game::partyDisbandText(), "Disband", "",
+        confirmPrompt->show(ConfirmPurpose::PartyAction, game::partyDisbandText(), "Disband", "",
                             [this](const std::string&) { session->requestPartyDisband(); });
     });
 }

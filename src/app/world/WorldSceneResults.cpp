@@ -37,8 +37,6 @@ struct ResultRow {
     void (WorldScene::*named)(std::string_view name, const core::json& payload) = nullptr;
 };
 
-constexpr int kReplaceEquippedPurpose = 0;
-
 // "+" amount tail, built by appending (g++ 12 warns falsely on "+" + std::string in release builds).
 std::string gain(std::int64_t amount, std::string_view tail) {
     std::string text = "+";
@@ -100,10 +98,8 @@ void WorldScene::onResult(std::string_view name, const core::json& payload) {
     }
 
     feedback->onResult(session->world, name, readable ? *value : payload);
-    if (readable) {
-        showResultNotifications(name, *value);
-        forgetEnrage(name, *value);
-    }
+    if (readable) showResultNotifications(name, *value);
+    forgetEnrage(name, *value);
     for (const ResultRow& row : kRows) {
         if (row.name != name) continue;
         if (row.handler) (this->*row.handler)(*value);
@@ -126,7 +122,8 @@ void WorldScene::showResultNotifications(std::string_view name, const core::json
     for (const game::NotificationLine& line : lines) floatingTexts->add(line.kind, line.text, anchor, now);
 }
 
-// A character that leaves, or a new zone, takes its enrage glow along.
+// A character that leaves, or a new zone, takes its enrage glow along. A zone change clears the
+// glows whatever its payload holds; the others need a readable one.
 void WorldScene::forgetEnrage(std::string_view name, const core::json& payload) {
     if (enrageHighlights->empty()) return;
     if (name == "resultZoneChange") {
@@ -177,8 +174,7 @@ void WorldScene::onUseConsumable(const core::json& payload) {
     const auto used = game::readUseConsumable(payload);
     if (!used) return;
     if (!used->message.empty()) chatLog->addSystemLine(used->message);
-    const std::int64_t wallNow = services.wallClock ? services.wallClock->now() : wallClock.now();
-    consumables.apply(*used, services.clock->now(), wallNow);
+    consumables.apply(*used, services.clock->now(), wallClockNow());
 }
 
 void WorldScene::onMoveInventoryItem(const core::json& payload) {
@@ -208,8 +204,8 @@ void WorldScene::onResultsV1(const core::json& entries) {
 // left alone and the player is not asked.
 void WorldScene::onEquipmentAction(const game::EquipmentActionResult& action) {
     if (action.status == "slot_occupied") {
-        if (confirmPrompt->visible && confirmPrompt->purpose != kReplaceEquippedPurpose) return;
-        confirmPrompt->show(kReplaceEquippedPurpose,
+        if (confirmPrompt->visible && confirmPrompt->purpose != ConfirmPurpose::ReplaceEquipped) return;
+        confirmPrompt->show(ConfirmPurpose::ReplaceEquipped,
                             "Replace " + action.current_item_name + " with " + action.new_item_name + "?", "Replace",
                             action.inventory_item_id,
                             [this](const std::string& itemId) { session->requestEquipItem(itemId, true); });

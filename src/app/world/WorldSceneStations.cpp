@@ -153,8 +153,8 @@ bool WorldScene::showStationTooltip(float x, float y) {
     const game::World& world = session->world;
     const game::Station* under = world.stations.findStation(found->id);
     if (under == nullptr) return false;
-    const std::int64_t wallNow = services.wallClock ? services.wallClock->now() : wallClock.now();
-    const std::optional<game::StationProgress> progress = game::stationProgress(*under, world.myCharacterId, wallNow);
+    const std::optional<game::StationProgress> progress =
+        game::stationProgress(*under, world.myCharacterId, wallClockNow());
     if (!progress) return false;
     tooltip->show({progress->title, progress->text}, x, y);
     return true;

@@ -23,7 +23,7 @@ namespace talmire::app {
 void WorldScene::applyTargetingAction(const game::TargetingAction& action) {
     game::World& world = session->world;
     if (action.interruptCast && world.cancelMyCast()) feedback->cancelCastEffects(world.myCharacterId);
-    if (action.use || action.walk) approach->pending.reset();
+    if (action.use || action.walk) dropPendingInteraction();
     if (action.walk) session->requestCharacterWalkTo(*action.walk);
     if (action.use) {
         const game::UseRequest& use = *action.use;
@@ -69,7 +69,8 @@ void WorldScene::noteAbilityRelease() {
 }
 
 // A fear effect on the own character: nothing it was about to do happens.
-void WorldScene::handleFearApplied() {
+// Fear and a zone change end every ability use in flight, the own cast with them.
+void WorldScene::cancelAbilityUse() {
     dropPendingInteraction();
     session->connection.clearQueuedAbilityUses();
     abilityWait = 0;

@@ -95,13 +95,18 @@ void ZoneTransition::recompute(std::int64_t nowMs) {
         recloseMs.reset();
         if (!restartPending) break;
         // Another portal change came while the curtain opened: close again at once.
-        startMs = openedAt + kOpeningMs;
-        savedRing = 1;
-        savedOuter = savedInner = savedCore = 0;
-        revealRingFrom = revealNoticeFrom = 0;
-        restartPending = false;
+        startClosing(openedAt + kOpeningMs);
     }
     goIdle();
+}
+
+// A close from its start: nothing kept of an earlier close, no restart waiting.
+void ZoneTransition::startClosing(std::int64_t atMs) {
+    startMs = atMs;
+    savedRing = 1;
+    savedOuter = savedInner = savedCore = 0;
+    revealRingFrom = revealNoticeFrom = 0;
+    restartPending = false;
 }
 
 void ZoneTransition::begin(std::int64_t nowMs) {
@@ -115,14 +120,10 @@ void ZoneTransition::begin(std::int64_t nowMs) {
         }
     } else {
         active = true;
-        startMs = nowMs;
         arrivedMs.reset();
         revealMs.reset();
         recloseMs.reset();
-        savedRing = 1;
-        savedOuter = savedInner = savedCore = 0;
-        revealRingFrom = revealNoticeFrom = 0;
-        restartPending = false;
+        startClosing(nowMs);
     }
     recompute(nowMs);
 }

@@ -59,6 +59,7 @@ struct ZoneTransition {
     bool covering = false;
 
 private:
+    void startClosing(std::int64_t atMs);
     void goIdle();
     bool openingStarted(std::int64_t nowMs) const { return revealMs && nowMs >= *revealMs; }
 };

@@ -27,6 +27,12 @@ std::string lowerCase(std::string_view text) {
     return result;
 }
 
+std::string capitalizeFirst(std::string_view text) {
+    std::string result(text);
+    if (!result.empty()) result.front() = upperCaseAscii(result.substr(0, 1)).front();
+    return result;
+}
+
 std::string upperCaseAscii(std::string_view text) {
     std::string result(text);
     for (char& c : result) {

@@ -21,6 +21,8 @@ std::string trimmed(std::string_view text);
 std::string lowerCase(std::string_view text);
 // A copy with "a" to "z" turned into upper case; every other byte stays as it is.
 std::string upperCaseAscii(std::string_view text);
+// A copy with its first byte upper-cased when it is "a" to "z" ("summer" reads "Summer").
+std::string capitalizeFirst(std::string_view text);
 
 // The length the player sees, in UTF-16 code units over UTF-8 bytes: continuation bytes count
 // nothing, lead bytes of four-byte characters count 2, every other byte 1.

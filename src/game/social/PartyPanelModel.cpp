@@ -9,6 +9,13 @@
 namespace talmire::game {
 namespace {
 
+// A left notice of our own waits this long for the server's reason, and a server reason keeps
+// the next left notice back as long.
+constexpr std::int64_t kLeftNoticeWaitMs = 1000;
+
+// Whole seconds, any part of a second counting as one.
+std::int32_t secondsRoundedUp(std::int64_t ms) { return static_cast<std::int32_t>((ms + 999) / 1000); }
+
 std::int32_t bumped(std::int32_t count) { return static_cast<std::int32_t>(static_cast<std::uint32_t>(count) + 1u); }
 
 bool endsOwnMembership(std::string_view text) {
@@ -61,7 +68,7 @@ void PartyPanelModel::update(World& world, const std::string& id, bool dead, std
     if (inviteSerial) {
         const std::int64_t remaining = inviteReceivedAt + kPartyInviteMs - now;
         if (remaining > 0) {
-            const auto seconds = static_cast<std::int32_t>((remaining + 999) / 1000);
+            const std::int32_t seconds = secondsRoundedUp(remaining);
             if (seconds != secondsLeft) {
                 secondsLeft = seconds;
                 changeCount = bumped(changeCount);
@@ -94,11 +101,11 @@ void PartyPanelModel::update(World& world, const std::string& id, bool dead, std
         changeCount = bumped(changeCount);
     }
 
-    if (leftNoticeArmedAt && now - *leftNoticeArmedAt > 999) {
+    if (leftNoticeArmedAt && now - *leftNoticeArmedAt >= kLeftNoticeWaitMs) {
         leftNoticeArmedAt.reset();
         leftNoticeDue = true;
     }
-    if (serverEndedAt && now - *serverEndedAt > 1000) serverEndedAt.reset();
+    if (serverEndedAt && now - *serverEndedAt > kLeftNoticeWaitMs) serverEndedAt.reset();
 }
 
 void PartyPanelModel::onNotice(std::string_view text, std::int64_t now) {
@@ -122,7 +129,7 @@ void PartyPanelModel::onNotice(std::string_view text, std::int64_t now) {
 }
 
 void PartyPanelModel::markLeft(std::int64_t now) {
-    if (serverEndedAt && now - *serverEndedAt <= 1000) {
+    if (serverEndedAt && now - *serverEndedAt <= kLeftNoticeWaitMs) {
         serverEndedAt.reset();
         return;
     }

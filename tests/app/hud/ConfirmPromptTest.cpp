@@ -27,7 +27,7 @@ struct ConfirmPromptTest : ::testing::Test {
     }
 
     void showStudy(std::string subject = "item-7") {
-        prompt->show(1, "Study the scroll?", "Study", std::move(subject),
+        prompt->show(ConfirmPurpose::StudyItem, "Study the scroll?", "Study", std::move(subject),
                      [this](const std::string& id) { confirmed.push_back(id); });
         root.layout();
     }
@@ -62,7 +62,7 @@ TEST_F(ConfirmPromptTest, OpensCentredWithTheFocusOnCancel) {
     EXPECT_EQ(prompt->subjectId, "");
     EXPECT_FALSE(prompt->onConfirm);
     EXPECT_EQ(prompt->message, "Study the scroll?");  // kept, as is the purpose
-    EXPECT_EQ(prompt->purpose, 1);
+    EXPECT_EQ(prompt->purpose, ConfirmPurpose::StudyItem);
 }
 
 TEST_F(ConfirmPromptTest, ConfirmRunsTheCallbackOnceAfterThePromptIsHidden) {
@@ -73,13 +73,13 @@ TEST_F(ConfirmPromptTest, ConfirmRunsTheCallbackOnceAfterThePromptIsHidden) {
         ++runs;
         hiddenWhenRun = !prompt->visible && !prompt->onConfirm;
         // The callback may open the prompt again with a question of its own.
-        prompt->show(2, "List it?", "List", id + "-again", [&](const std::string& next) { confirmed.push_back(next); });
+        prompt->show(ConfirmPurpose::ListOnMarket, "List it?", "List", id + "-again", [&](const std::string& next) { confirmed.push_back(next); });
     };
     clickOn(*prompt->confirmButton);
     EXPECT_EQ(runs, 1);
     EXPECT_TRUE(hiddenWhenRun);
     EXPECT_TRUE(prompt->visible);
-    EXPECT_EQ(prompt->purpose, 2);
+    EXPECT_EQ(prompt->purpose, ConfirmPurpose::ListOnMarket);
     EXPECT_EQ(prompt->confirmButton->label, "List");
 
     // Enter on the focused confirm button confirms; a held key's repeat does not.
@@ -94,9 +94,9 @@ TEST_F(ConfirmPromptTest, ConfirmRunsTheCallbackOnceAfterThePromptIsHidden) {
 
 TEST_F(ConfirmPromptTest, ASecondShowReplacesTheFirstAndEscapeDismisses) {
     showStudy("first");
-    prompt->show(3, "Cancel the listing?", "Cancel listing", "second",
+    prompt->show(ConfirmPurpose::CancelListing, "Cancel the listing?", "Cancel listing", "second",
                  [this](const std::string& id) { confirmed.push_back("listing " + id); });
-    EXPECT_EQ(prompt->purpose, 3);
+    EXPECT_EQ(prompt->purpose, ConfirmPurpose::CancelListing);
     EXPECT_EQ(prompt->subjectId, "second");
     EXPECT_EQ(prompt->messageBlock->paragraphs[0].text, "Cancel the listing?");
     clickOn(*prompt->confirmButton);
@@ -110,7 +110,7 @@ TEST_F(ConfirmPromptTest, ASecondShowReplacesTheFirstAndEscapeDismisses) {
     EXPECT_EQ(confirmed.size(), 1u);
 
     // Without a callback the confirm button only dismisses.
-    prompt->show(0, "Replace it?", "Replace", "x", nullptr);
+    prompt->show(ConfirmPurpose::ReplaceEquipped, "Replace it?", "Replace", "x", nullptr);
     root.layout();
     clickOn(*prompt->confirmButton);
     EXPECT_FALSE(prompt->visible);

@@ -26,6 +26,7 @@
 #include "support/FakeClock.h"
 #include "support/TempDir.h"
 #include "support/TestWindow.h"
+#include "ui/Font.h"
 #include "ui/Theme.h"
 #include "ui/UiRoot.h"
 #include "ui/UiTestEvents.h"
@@ -230,6 +231,50 @@ TEST_F(HudPixels, AbilityBarSweepDimmingAndPressFlash) {
     EXPECT_EQ(bar->slotAt(58, 234), 1);
     EXPECT_EQ(bar->slotAt(110, 234), 0);
     EXPECT_EQ(bar->slotAt(290, 285), 5);
+}
+
+// The seconds left are rounded up: 2001 ms reads "3", drawn as 3000 ms of a longer cooldown at
+// the same sweep reads, and unlike 2000 ms ("2").
+TEST_F(HudPixels, AbilityBarCooldownShowsWholeSecondsRoundedUp) {
+    auto font = ui::Font::open(std::string(TALMIRE_SOURCE_DIR) + "/assets_ui/fonts/Barlow-Regular.ttf", 18);
+    ASSERT_TRUE(font) << font.error();
+    ASSERT_TRUE((*font)->attach(*window.renderer));
+    root->theme.font = font->get();
+    auto* bar = root->rootWidget.add<AbilityBar>(clock);
+    const std::pair<const char*, std::int64_t> cooldowns[] = {{"a-fire", 4000}, {"a-ice", 6000}, {"a-bolt", 4000}};
+    for (const auto& [id, ms] : cooldowns) {
+        game::AbilityDef ability;
+        ability.id = id;
+        ability.name = id;
+        ability.cooldown_ms = ms;
+        world.abilities.emplace(ability.id, ability);
+    }
+    world.abilityBar = {"a-fire", "a-ice", "a-bolt", "", ""};
+    world.cooldownEnds["a-fire"] = clock.now() + 2001;
+    world.cooldownEnds["a-ice"] = clock.now() + 3000;
+    world.cooldownEnds["a-bolt"] = clock.now() + 2000;
+    world.myCharacterId = "me";
+    addCharacter("me", "player", 0, 0);
+    bar->refresh(world, *art);
+    ASSERT_EQ(bar->slot(1).cooldownLeftMs, 2001);
+
+    // Slot n's square starts at (58 + 58 (n - 1), 234); the count is centred in it. Compared right
+    // of the slot's own number, and away from the sweep's edge half way down.
+    const assets::Image image = frame();
+    const auto differing = [&](int a, int b) {
+        int count = 0;
+        for (int y = 236; y < 284; ++y) {
+            if (y >= 258 && y <= 261) continue;
+            for (int x = 21; x < 50; ++x) {
+                const Rgba p = pixelAt(image, 58 + 58 * (a - 1) + x, y);
+                if (!near(pixelAt(image, 58 + 58 * (b - 1) + x, y), p.r, p.g, p.b, 8)) ++count;
+            }
+        }
+        return count;
+    };
+    EXPECT_EQ(differing(1, 2), 0) << "2001 ms reads as 3000 ms does";
+    EXPECT_GT(differing(1, 3), 5) << "and not as 2000 ms";
+    root->theme.font = nullptr;
 }
 
 TEST_F(HudPixels, AbilityIconsFollowTheAutoAttackWeapon) {

@@ -136,7 +136,6 @@ TEST(UnitFrames, TargetFrameInviteStatesAndButtons) {
     struct Case { int state; bool shown; const char* label; bool enabled; int nameAnchor; ui::Rect name; } cases[] = {
         {1, true, "Invite", true, 0, {74, 0, 150, 22}},
         {2, true, "Invited", false, 0, {74, 0, 150, 22}},
-        {2, true, "Invited", false, 0, {74, 0, 150, 22}},
         {0, false, "Invite", false, 1, {-12, 0, 196, 22}},
     };
     for (const auto& c : cases) {
@@ -147,6 +146,13 @@ TEST(UnitFrames, TargetFrameInviteStatesAndButtons) {
         EXPECT_EQ(frame->nameLabel->anchor, c.nameAnchor) << c.state;
         EXPECT_EQ(frame->nameLabel->offset, c.name) << c.state;
     }
+    // The state in force again changes nothing: what was changed since stays.
+    frame->setInviteState(2);
+    frame->inviteButton->visible = false;
+    frame->nameLabel->offset = {1, 2, 3, 4};
+    frame->setInviteState(2);
+    EXPECT_FALSE(frame->inviteButton->visible);
+    EXPECT_EQ(frame->nameLabel->offset, (ui::Rect{1, 2, 3, 4}));
 
     frame->setInviteState(1);
     root.layout();

@@ -295,11 +295,5 @@ TEST_F(StationPanelTest, ForeignPlotShowsOnlyItsStatusAndClose) {
     EXPECT_EQ(closes, 2) << "Close works without an open model";
 }
 
-TEST(StationPanelText, CapitalizeFirst) {
-    EXPECT_EQ(capitalizeFirst("summer"), "Summer");
-    EXPECT_EQ(capitalizeFirst(""), "");
-    EXPECT_EQ(capitalizeFirst("Already"), "Already");
-}
-
 }  // namespace
 }  // namespace talmire::app

@@ -36,6 +36,10 @@ TEST(TextRules, CaseChangesTouchAsciiLettersOnly) {
     EXPECT_EQ(lowerCase("@[`{"), "@[`{");
     EXPECT_FALSE(isAsciiAlphanumeric(0xC3));
     EXPECT_TRUE(isAsciiAlphanumeric('z'));
+    EXPECT_EQ(capitalizeFirst("summer"), "Summer");
+    EXPECT_EQ(capitalizeFirst(""), "");
+    EXPECT_EQ(capitalizeFirst("Already"), "Already");
+    EXPECT_EQ(capitalizeFirst("\xc3\xbc" "ber"), "\xc3\xbc" "ber") << "a lead byte stays as it is";
 }
 
 TEST(TextRules, Utf16LengthCountsSurrogatePairsTwice) {
