@@ -33,8 +33,8 @@ struct Glyph {
 
 // A TrueType font at one pixel height, with fallback faces for the characters its own face
 // lacks: each character is drawn and measured from the first face that has it, so a line mixes
-// faces glyph by glyph (kerning applies within a face). Glyphs are rasterised on first use into a 512 x 512
-// white RGBA atlas (coverage in alpha) and kept for the font's lifetime. The atlas also holds
+// faces glyph by glyph (kerning applies within a face). Glyphs are rasterised on first use into
+// a 512 x 512 white RGBA atlas (coverage in alpha) and kept for the font's lifetime. The atlas also holds
 // the UI art and an opaque white texel for untextured fills, so that a widget tree draws from
 // one texture in a handful of batches. Once the font is attached, whatever is added to the atlas
 // goes into its texture at once, so text laid out into any draw list shows in the frame that

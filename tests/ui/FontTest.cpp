@@ -110,7 +110,8 @@ TEST(Font, LayoutPlacesGlyphQuadsFromTheAtlas) {
 TEST(Font, AFallbackFaceDrawsAndMeasuresWhatTheOwnFaceLacks) {
     auto font = uiFont();
     ASSERT_TRUE(font);
-    const std::string cyrillic = "\u0421\u044a\u0435\u0448\u044c \u0436\u0435 \u0435\u0449\u0451 \u044d\u0442\u0438\u0445";
+    const std::string cyrillic =
+        "\u0421\u044a\u0435\u0448\u044c \u0436\u0435 \u0435\u0449\u0451 \u044d\u0442\u0438\u0445";
     EXPECT_FALSE(font->covers(0x221A));
     const float boxes = font->measure(cyrillic).w;
 

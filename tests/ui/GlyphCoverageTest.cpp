@@ -216,9 +216,10 @@ TEST_F(GlyphCoverage, EveryTextLiteralOfTheSourcesDraws) {
 TEST_F(GlyphCoverage, GreekCyrillicAndMarksDraw) {
     const Font& font = assets->font();
     const char* lines[] = {
-        "\u0391\u03b8\u03b7\u03bd\u03ac: \u039a\u03b1\u03bb\u03b7\u03bc\u03ad\u03c1\u03b1, \u03c4\u03b1\u03be\u03b9\u03b4\u03b9\u03ce\u03c4\u03b7!",
-        "\u0410\u043d\u043d\u0430: \u0421\u044a\u0435\u0448\u044c \u0436\u0435 \u0435\u0449\u0451 \u044d\u0442\u0438\u0445 "
-        "\u043c\u044f\u0433\u043a\u0438\u0445 \u0431\u0443\u043b\u043e\u043a",
+        "\u0391\u03b8\u03b7\u03bd\u03ac: \u039a\u03b1\u03bb\u03b7\u03bc\u03ad\u03c1\u03b1, "
+        "\u03c4\u03b1\u03be\u03b9\u03b4\u03b9\u03ce\u03c4\u03b7!",
+        "\u0410\u043d\u043d\u0430: \u0421\u044a\u0435\u0448\u044c \u0436\u0435 \u0435\u0449\u0451 "
+        "\u044d\u0442\u0438\u0445 \u043c\u044f\u0433\u043a\u0438\u0445 \u0431\u0443\u043b\u043e\u043a",
         "\u2022 Wolf pelts (3/3) \u221a \u2014 \u00d72",
     };
     for (const char* line : lines) EXPECT_TRUE(missingGlyphs(font, line).empty()) << line;
