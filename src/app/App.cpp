@@ -157,15 +157,17 @@ void App::handleWindowEvent(SDL_Event& event) {
             focusLost = true;
             setBackground(true);
             break;
-        case SDL_WINDOWEVENT_SIZE_CHANGED:
-            renderer->setLogicalSize(event.window.data1, event.window.data2);
-            break;
         default:
             break;
     }
+    // The sizes an event carries are in screen units and may be stale (SDL2 reports the full
+    // screen size while leaving it without a window manager): lay out for the drawable area.
+    renderer->followOutputSize();
 }
 
 bool App::frame() {
+    // A size change no event reported (a display change) still reaches the layout.
+    renderer->followOutputSize();
     for (;;) {
         applySceneOps();
         SDL_Event event;
@@ -204,8 +206,22 @@ bool App::frame() {
 
 void App::toggleFullscreen() {
     const bool fullscreen = (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN) != 0;
-    if (SDL_SetWindowFullscreen(window, fullscreen ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP) != 0)
+    if (!fullscreen) SDL_GetWindowSize(window, &windowedSize.w, &windowedSize.h);
+    if (SDL_SetWindowFullscreen(window, fullscreen ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP) != 0) {
         core::log(core::kWarn, sdlError("fullscreen"));
+        return;
+    }
+    if (fullscreen) restoreWindowedSize();
+    renderer->followOutputSize();
+}
+
+// SDL2 keeps the full screen size as the window's size after leaving full screen when no window
+// manager puts the old one back, so it is set again here.
+void App::restoreWindowedSize() {
+    if (windowedSize.w <= 0 || windowedSize.h <= 0) return;
+    int w = 0, h = 0;
+    SDL_GetWindowSize(window, &w, &h);
+    if (w != windowedSize.w || h != windowedSize.h) SDL_SetWindowSize(window, windowedSize.w, windowedSize.h);
 }
 
 }  // namespace talmire::app

@@ -41,6 +41,7 @@ public:
     void run();
     // One frame: events, fixed steps, audio, render and present. False once a quit was asked for.
     bool frame();
+    // Leaving full screen gives the window back the size it had when full screen was entered.
     void toggleFullscreen();
 
     std::unique_ptr<core::Clock> ownedClock;
@@ -65,6 +66,9 @@ private:
     App() = default;
     void handleWindowEvent(SDL_Event& event);
     void setBackground(bool on);
+    void restoreWindowedSize();
+
+    render::PixelSize windowedSize;  // the window's size when full screen was last entered
 };
 
 // The folder of the executable, or the current folder when SDL cannot tell.

@@ -210,6 +210,16 @@ void Renderer::setLogicalSize(int windowW, int windowH) {
     applyLogicalSize();
 }
 
+bool Renderer::followOutputSize() {
+    // SDL2 answers with the target texture's size while one is set.
+    if (currentTarget != 0) return false;
+    int w = 0, h = 0;
+    if (SDL_GetRendererOutputSize(renderer, &w, &h) != 0 || w <= 0 || h <= 0) return false;
+    if (computeLogicalSize(w, h) == logicalSize()) return false;
+    setLogicalSize(w, h);
+    return true;
+}
+
 void Renderer::applyLogicalSize() {
     // SDL2 keeps the aspect ratio by letterboxing; the logical size already has the window's shape.
     if (logicalW > 0 && logicalH > 0) SDL_RenderSetLogicalSize(renderer, logicalW, logicalH);

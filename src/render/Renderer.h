@@ -82,6 +82,10 @@ public:
     bool setTarget(int id);
     int target() const { return currentTarget; }
     void setLogicalSize(int windowW, int windowH);
+    // Sets the logical size from the window's drawable area as SDL reports it now. False, and
+    // nothing changes, while a texture is the target, SDL reports no size, or it gives the
+    // logical size there is.
+    bool followOutputSize();
     // On: draw in output pixels. Off: back to the stored logical size.
     void setNativeResolution(bool on);
 

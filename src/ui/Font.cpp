@@ -47,7 +47,7 @@ std::expected<std::unique_ptr<Font>, std::string> Font::open(const std::filesyst
     return font;
 }
 
-std::expected<std::unique_ptr<Font>, std::string> Font::fromBytes(std::string bytes, float pixelHeight) {
+std::expected<std::unique_ptr<Font::Face>, std::string> Font::openFace(std::string bytes, float pixelHeight) {
     const std::unexpected notAFont(std::string("not a TrueType font"));
     if (bytes.size() < 12) return notAFont;
     const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
@@ -55,19 +55,30 @@ std::expected<std::unique_ptr<Font>, std::string> Font::fromBytes(std::string by
     const int offset = stbtt_GetFontOffsetForIndex(data, 0);
     if (offset < 0 || !tableDirectoryFits(bytes, static_cast<std::size_t>(offset))) return notAFont;
 
-    std::unique_ptr<Font> font(new Font());
-    font->info = std::make_unique<stbtt_fontinfo>();
-    font->bytes = std::move(bytes);
-    data = reinterpret_cast<const unsigned char*>(font->bytes.data());
-    if (!stbtt_InitFont(font->info.get(), data, offset)) return notAFont;
-
+    auto face = std::make_unique<Face>();
+    face->info = std::make_unique<stbtt_fontinfo>();
+    face->bytes = std::move(bytes);
+    data = reinterpret_cast<const unsigned char*>(face->bytes.data());
+    if (!stbtt_InitFont(face->info.get(), data, offset)) return notAFont;
     int ascender = 0, descender = 0, lineGap = 0;
-    stbtt_GetFontVMetrics(font->info.get(), &ascender, &descender, &lineGap);
+    stbtt_GetFontVMetrics(face->info.get(), &ascender, &descender, &lineGap);
     if (ascender - descender == 0) return notAFont;
+    face->scale = pixelHeight / static_cast<float>(ascender - descender);
+    return face;
+}
+
+std::expected<std::unique_ptr<Font>, std::string> Font::fromBytes(std::string bytes, float pixelHeight) {
+    auto face = openFace(std::move(bytes), pixelHeight);
+    if (!face) return std::unexpected(face.error());
+
+    std::unique_ptr<Font> font(new Font());
+    int ascender = 0, descender = 0, lineGap = 0;
+    stbtt_GetFontVMetrics((*face)->info.get(), &ascender, &descender, &lineGap);
+    const float scale = (*face)->scale;
     font->pixels = pixelHeight;
-    font->scale = pixelHeight / static_cast<float>(ascender - descender);
-    font->ascentPx = static_cast<int>(std::ceil(ascender * font->scale));
-    font->lineHeightPx = static_cast<int>(std::ceil((ascender - descender + lineGap) * font->scale));
+    font->ascentPx = static_cast<int>(std::ceil(ascender * scale));
+    font->lineHeightPx = static_cast<int>(std::ceil((ascender - descender + lineGap) * scale));
+    font->faces.push_back(std::move(*face));
 
     font->atlas.resize(static_cast<std::size_t>(kAtlasSize) * kAtlasPitch);
     for (std::size_t i = 0; i < font->atlas.size(); i += 4) {
@@ -76,6 +87,41 @@ std::expected<std::unique_ptr<Font>, std::string> Font::fromBytes(std::string by
     }
     return font;
 }
+
+std::expected<void, std::string> Font::addFallback(const std::filesystem::path& path) {
+    auto bytes = core::readFileBytes(path);
+    if (!bytes) return std::unexpected("cannot open font " + path.string());
+    auto added = addFallbackBytes(std::move(*bytes));
+    if (!added) return std::unexpected(added.error() + ": " + path.string());
+    return {};
+}
+
+std::expected<void, std::string> Font::addFallbackBytes(std::string bytes) {
+    auto face = openFace(std::move(bytes), pixels);
+    if (!face) return std::unexpected(face.error());
+    // Capitals of both faces stand equally tall, so a line that mixes them keeps one size.
+    const int ownCap = capitalHeight(*faces.front()), fallbackCap = capitalHeight(**face);
+    if (ownCap > 0 && fallbackCap > 0) (*face)->scale = faces.front()->scale * ownCap / fallbackCap;
+    faces.push_back(std::move(*face));
+    return {};
+}
+
+int Font::capitalHeight(const Face& face) {
+    int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    if (stbtt_FindGlyphIndex(face.info.get(), 'H') == 0) return 0;
+    stbtt_GetCodepointBox(face.info.get(), 'H', &x0, &y0, &x1, &y1);
+    return y1;
+}
+
+Font::Mapped Font::map(std::uint32_t codePoint) const {
+    const int asked = static_cast<int>(codePoint);
+    for (const auto& face : faces) {
+        if (const int index = stbtt_FindGlyphIndex(face->info.get(), asked); index != 0) return {face.get(), index};
+    }
+    return {faces.front().get(), 0};
+}
+
+bool Font::covers(std::uint32_t codePoint) const { return map(codePoint).index != 0; }
 
 Font::~Font() {
     if (renderer && atlasTexture != 0) renderer->destroyTexture(atlasTexture);
@@ -145,15 +191,17 @@ const Glyph& Font::glyph(std::uint32_t codePoint) const {
     if (const auto it = glyphs.find(codePoint); it != glyphs.end()) return it->second;
 
     Glyph g;
-    const int index = stbtt_FindGlyphIndex(info.get(), static_cast<int>(codePoint));
-    if (!stbtt_IsGlyphEmpty(info.get(), index)) {
+    const Mapped mapped = map(codePoint);
+    const stbtt_fontinfo* info = mapped.face->info.get();
+    const float scale = mapped.face->scale;
+    if (!stbtt_IsGlyphEmpty(info, mapped.index)) {
         int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
-        stbtt_GetGlyphBitmapBox(info.get(), index, scale, scale, &x0, &y0, &x1, &y1);
+        stbtt_GetGlyphBitmapBox(info, mapped.index, scale, scale, &x0, &y0, &x1, &y1);
         g = {0, 0, x1 - x0, y1 - y0, x0, y0};
         if (g.w > 0 && g.h > 0) {
             if (const auto at = place(g.w, g.h)) {
                 bitmap.assign(static_cast<std::size_t>(g.w) * g.h, 0);
-                stbtt_MakeGlyphBitmap(info.get(), bitmap.data(), g.w, g.h, g.w, scale, scale, index);
+                stbtt_MakeGlyphBitmap(info, bitmap.data(), g.w, g.h, g.w, scale, scale, mapped.index);
                 for (int row = 0; row < g.h; ++row) {
                     std::uint8_t* dst = atlas.data() + static_cast<std::size_t>(at->second + row) * kAtlasPitch +
                                         static_cast<std::size_t>(at->first) * 4 + 3;
@@ -171,16 +219,17 @@ const Glyph& Font::glyph(std::uint32_t codePoint) const {
     return glyphs.emplace(codePoint, g).first->second;
 }
 
-// Kerning against the previous character (skipped when there is none, or it is U+0000) plus
-// the advance of this one, in pixels.
-float Font::advance(std::uint32_t previous, std::uint32_t codePoint) const {
-    float result = 0;
-    if (previous != 0)
-        result += stbtt_GetCodepointKernAdvance(info.get(), static_cast<int>(previous), static_cast<int>(codePoint)) *
-                  scale;
-    int advanceWidth = 0, leftSideBearing = 0;
-    stbtt_GetCodepointHMetrics(info.get(), static_cast<int>(codePoint), &advanceWidth, &leftSideBearing);
-    return result + advanceWidth * scale;
+// Kerning applies between two glyphs of one face, so none after a glyph of another face, at the
+// start of the line or after U+0000.
+float Font::kerning(const Mapped& previous, const Mapped& current) const {
+    if (previous.face != current.face) return 0;
+    return stbtt_GetGlyphKernAdvance(current.face->info.get(), previous.index, current.index) * current.face->scale;
+}
+
+float Font::advanceWidth(const Mapped& glyph) const {
+    int advance = 0, leftSideBearing = 0;
+    stbtt_GetGlyphHMetrics(glyph.face->info.get(), glyph.index, &advance, &leftSideBearing);
+    return advance * glyph.face->scale;
 }
 
 const Glyph& Font::outlineGlyph(std::uint32_t codePoint) const {
@@ -239,16 +288,14 @@ void Font::walk(std::string_view text, float x, float y, Emit&& emit) const {
     if (text.empty()) return;
     const float baseline = std::round(y) + static_cast<float>(ascentPx);
     float pen = std::round(x);
-    std::uint32_t previous = 0;
+    Mapped previous;
     for (std::size_t pos = 0; pos < text.size();) {
         const std::uint32_t c = utf8Next(text, pos);
-        if (previous != 0)
-            pen += stbtt_GetCodepointKernAdvance(info.get(), static_cast<int>(previous), static_cast<int>(c)) * scale;
+        const Mapped current = map(c);
+        pen += kerning(previous, current);
         emit(c, pen, baseline);
-        int advanceWidth = 0, leftSideBearing = 0;
-        stbtt_GetCodepointHMetrics(info.get(), static_cast<int>(c), &advanceWidth, &leftSideBearing);
-        pen += advanceWidth * scale;
-        previous = c;
+        pen += advanceWidth(current);
+        previous = c == 0 ? Mapped{} : current;
     }
 }
 
@@ -281,11 +328,12 @@ void Font::layoutOutline(std::string_view text, float x, float y, std::uint32_t 
 
 Size Font::measure(std::string_view text) const {
     float width = 0;
-    std::uint32_t previous = 0;
+    Mapped previous;
     for (std::size_t pos = 0; pos < text.size();) {
         const std::uint32_t c = utf8Next(text, pos);
-        width += advance(previous, c);
-        previous = c;
+        const Mapped current = map(c);
+        width += kerning(previous, current) + advanceWidth(current);
+        previous = c == 0 ? Mapped{} : current;
     }
     return {std::ceil(width), static_cast<float>(lineHeightPx)};
 }

@@ -31,8 +31,10 @@ struct Glyph {
     int xoff = 0, yoff = 0;
 };
 
-// A TrueType font at one pixel height. Glyphs are rasterised on first use into a 512 x 512
-// white RGBA atlas (coverage in alpha) and kept for the font's lifetime. The atlas also holds
+// A TrueType font at one pixel height, with fallback faces for the characters its own face
+// lacks: each character is drawn and measured from the first face that has it, so a line mixes
+// faces glyph by glyph (kerning applies within a face). Glyphs are rasterised on first use into
+// a 512 x 512 white RGBA atlas (coverage in alpha) and kept for the font's lifetime. The atlas also holds
 // the UI art and an opaque white texel for untextured fills, so that a widget tree draws from
 // one texture in a handful of batches. Once the font is attached, whatever is added to the atlas
 // goes into its texture at once, so text laid out into any draw list shows in the frame that
@@ -51,6 +53,16 @@ public:
     // Creates and uploads the atlas texture; false when it cannot be created. Only the first
     // call does anything; later calls answer whether there is a texture.
     bool attach(render::Renderer& renderer);
+
+    // Adds a face tried, after the font's own and those added before it, for characters they
+    // lack; it is scaled so that its capitals stand as tall as the own face's, and drawn on the
+    // font's baseline. Add fallbacks before the first text is drawn: glyphs already cached keep
+    // their face.
+    std::expected<void, std::string> addFallback(const std::filesystem::path& path);
+    std::expected<void, std::string> addFallbackBytes(std::string bytes);
+    // Whether some face has a glyph for the character; one none has draws as the own face's
+    // missing-glyph box.
+    bool covers(std::uint32_t codePoint) const;
 
     // Copies an RGBA image (rows of w * 4 bytes) into the atlas for the font's lifetime and
     // returns where it lies; none when it does not fit.
@@ -81,8 +93,24 @@ public:
     const std::vector<std::uint8_t>& atlasPixels() const { return atlas; }
 
 private:
+    struct Face {
+        std::string bytes;
+        std::unique_ptr<stbtt_fontinfo> info;
+        float scale = 0;
+    };
+    // A character's glyph in the face that draws it; index 0 is the own face's missing glyph.
+    struct Mapped {
+        const Face* face = nullptr;
+        int index = 0;
+    };
+
     Font() = default;
-    float advance(std::uint32_t previous, std::uint32_t codePoint) const;
+    static std::expected<std::unique_ptr<Face>, std::string> openFace(std::string bytes, float pixelHeight);
+    // The top of "H" in font units; 0 when the face has none.
+    static int capitalHeight(const Face& face);
+    Mapped map(std::uint32_t codePoint) const;
+    float kerning(const Mapped& previous, const Mapped& current) const;
+    float advanceWidth(const Mapped& glyph) const;
     template <typename Emit>
     void walk(std::string_view text, float x, float y, Emit&& emit) const;
     render::Quad glyphQuad(const Glyph& g, float penX, float baseline, std::uint32_t rgba) const;
@@ -91,10 +119,8 @@ private:
     // Copies a w x h block of the atlas into its texture, once there is one.
     void uploadRegion(int x, int y, int w, int h) const;
 
-    std::string bytes;
-    std::unique_ptr<stbtt_fontinfo> info;
+    std::vector<std::unique_ptr<Face>> faces;  // the own face first, then the fallbacks in order
     float pixels = 0;
-    float scale = 0;
     int ascentPx = 0;
     int lineHeightPx = 0;
     mutable std::unordered_map<std::uint32_t, Glyph> glyphs;

@@ -1,6 +1,7 @@
 #include "ui/UiAssets.h"
 
 #include "assets/Image.h"
+#include "core/Log.h"
 #include "render/Renderer.h"
 
 namespace talmire::ui {
@@ -18,6 +19,9 @@ std::expected<std::unique_ptr<UiAssets>, std::string> UiAssets::load(render::Ren
     auto font = Font::open(folder / "fonts" / "Barlow-Regular.ttf", kUiFontPixels);
     if (!font) return std::unexpected(font.error());
     assets->uiFont = std::move(*font);
+    // Without the fallback the UI still works; characters outside Latin then draw as boxes.
+    if (auto fallback = assets->uiFont->addFallback(folder / "fonts" / "DejaVuSansCondensed.ttf"); !fallback)
+        core::log(core::kWarn, "UI font fallback: " + fallback.error());
     if (!assets->uiFont->attach(renderer)) return std::unexpected("cannot create the glyph atlas texture");
     assets->uiTheme.font = assets->uiFont.get();
 

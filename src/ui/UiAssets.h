@@ -20,6 +20,7 @@ namespace talmire::ui {
 class UiAssets {
 public:
     // Needs "fonts/Barlow-Regular.ttf" and "panel.png" in the folder; either missing fails the load.
+    // "fonts/DejaVuSansCondensed.ttf" draws what Barlow lacks; without it those draw as boxes.
     static std::expected<std::unique_ptr<UiAssets>, std::string> load(render::Renderer& renderer,
                                                                       const std::filesystem::path& folder);
     ~UiAssets();

@@ -199,7 +199,11 @@ TEST_F(AppTest, WindowStateFollowsTheWindowEventsWhichStillReachTheScene) {
     EXPECT_FALSE(app->sound->windowHidden);
     EXPECT_FALSE(app->focusLost);
 
+    // A size an event claims is not taken on trust: the layout follows the drawable area.
     pushWindowEvent(SDL_WINDOWEVENT_SIZE_CHANGED, 1600, 900);
+    app->frame();
+    EXPECT_EQ(app->renderer->logicalSize(), (render::PixelSize{1280, 720}));
+    SDL_SetWindowSize(app->window, 1600, 900);
     app->frame();
     EXPECT_EQ(app->renderer->logicalSize(), (render::PixelSize{1600, 900}));
 }

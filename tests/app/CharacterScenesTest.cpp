@@ -351,6 +351,32 @@ TEST_F(CharacterScenesTest, TheSlotCountIsCapped) {
     }
 }
 
+// The card keeps its width and place from the empty screen shown while loading to the list, for
+// any number of slots that fits one row: the title drawn on it does not move.
+TEST_F(CharacterScenesTest, TheCardKeepsItsPlaceWhenTheListArrives) {
+    for (const std::int64_t max : {1, 3, 4, 5}) {
+        SCOPED_TRACE(max);
+        const nlohmann::json body = {{"ok", true}, {"max", max}, {"count", 1},
+                                     {"connect", {{"socket_url", ""}, {"asset_version", "dev-1"}}},
+                                     {"characters", {{{"id", "c-1"}, {"name", "One"}}}}};
+        auto scripted = server->devServer().respond({{"method", "GET"}, {"path", "/api/characters"}, {"status", 200},
+                                         {"headers", {{"Content-Type", "application/json"}}}, {"body", body.dump()}});
+        ASSERT_TRUE(scripted) << scripted.error();
+        auto made = std::make_unique<CharacterSelectScene>(services, "ayla", signIn("ayla", "correct horse"),
+                                                           SelectOptions{});
+        CharacterSelectScene* scene = made.get();
+        app->push(std::move(made));
+        app->applySceneOps();
+        ASSERT_EQ(scene->state(), SelectState::Loading);
+        // The status line spans the card, centred on it.
+        const ui::Rect loading = scene->status().rect;
+        ASSERT_TRUE(stepUntil([&] { return scene->state() == SelectState::Ready; })) << scene->status().text;
+        step(*app);
+        EXPECT_EQ(scene->slotsInUse(), static_cast<std::size_t>(max));
+        EXPECT_EQ(scene->status().rect, loading);
+    }
+}
+
 // The server's kick during loading goes back to the login screen with its message.
 TEST_F(CharacterScenesTest, LoadingReturnsToTheLoginScreenWhenKicked) {
     openLoading(connectingSession());

@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "OfflineWorldSceneFixture.h"
+#include "PrivateDisplay.h"
 #include "ScreenGrab.h"
 #include "support/ChildProcess.h"
 #include "support/DevServer.h"
@@ -34,26 +35,6 @@ constexpr std::chrono::seconds kStartLimit{60};
 
 // The client's window size, and a screen of exactly that size, so the window covers it.
 constexpr int kScreenW = 1280, kScreenH = 720;
-
-// A display of the client's own, so that no other test's window can cover it while the test
-// reads the screen. Xvfb writes its display number once it accepts connections.
-struct PrivateDisplay {
-    std::optional<testsupport::ChildProcess> server;
-    std::string name;
-
-    static std::expected<PrivateDisplay, std::string> start() {
-        auto server = testsupport::ChildProcess::start(
-            {"Xvfb", "-displayfd", "1", "-nolisten", "tcp", "-screen", "0",
-             std::to_string(kScreenW) + "x" + std::to_string(kScreenH) + "x24"});
-        if (!server) return std::unexpected(server.error());
-        auto number = server->readLine(kStartLimit);
-        if (!number) return std::unexpected("Xvfb did not start: " + number.error());
-        PrivateDisplay display;
-        display.server.emplace(std::move(*server));
-        display.name = ":" + *number;
-        return display;
-    }
-};
 
 // Pixels of the login card's light inner box, which sits at the right of a 1280 x 720 window
 // (816, 35, 400, 650); the background and the card's dark frame have none of its colours.
@@ -139,7 +120,7 @@ TEST_F(ClientSmoke, OpensOnTheLoginScreenLogsItsServersAndExitsCleanlyWhenClosed
     ASSERT_TRUE(server) << server.error();
     auto data = testsupport::TempDir::create();
     ASSERT_TRUE(data) << data.error();
-    auto screen = PrivateDisplay::start();
+    auto screen = PrivateDisplay::start(kScreenW, kScreenH, kStartLimit);
     ASSERT_TRUE(screen) << screen.error();
 
     std::vector<std::string> argv{"env", "DISPLAY=" + screen->name, "TM_BASE_URL=" + (*server)->baseUrl(),
@@ -200,7 +181,7 @@ TEST_F(ClientSmoke, AutoLoginReachesTheDrawnWorld) {
     ASSERT_TRUE(made) << made.error();
     auto server = testsupport::DevServer::start({.extraArgs = {"--assets", art.string()}});
     ASSERT_TRUE(server) << server.error();
-    auto screen = PrivateDisplay::start();
+    auto screen = PrivateDisplay::start(kScreenW, kScreenH, kStartLimit);
     ASSERT_TRUE(screen) << screen.error();
 
     const std::filesystem::path shot = data->path() / "world.png";

@@ -21,6 +21,7 @@
 #include "game/items/LootState.h"
 #include "game/items/MerchantModel.h"
 #include "game/social/QuestDialogModel.h"
+#include "ui/Font.h"
 #include "ui/TextBlock.h"
 #include "ui/UiRoot.h"
 
@@ -233,6 +234,40 @@ TEST_F(WorldSceneInteractionTest, TheQuestGiversDialogAcceptsAndClosesWhenThePla
     const game::Vec2 a = world().characterAnchor(*giver);
     const game::Vec2 b = world().characterAnchor(own());
     EXPECT_GT(std::hypot(a.x - b.x, a.y - b.y), 200) << "closed by distance, not by the click";
+}
+
+// A completed objective's mark "\u221a", which the UI face lacks, draws from the fallback face.
+// The picture is kept for people to look at.
+TEST_F(WorldSceneInteractionTest, TheQuestDialogDrawsTheCompletedObjectivesMark) {
+    enter();
+    const auto onGiver = interactionPoint({360, 360}, game::InteractionKind::QuestGiver, "npc-sage-1");
+    ASSERT_TRUE(onGiver);
+    click(*onGiver);
+    ASSERT_TRUE(stepUntil([&] { return w.questDialogPanel->visible; }));
+    emit("resultQuestDialogue",
+         {{"npc_id", "npc-sage-1"}, {"status", "complete"}, {"quest_id", "q-wolves"},
+          {"quest_title", "Wolves at the Gate"}, {"quest_type", "primary"},
+          {"dialogue", "The gate is quiet again. Take this, with my thanks."},
+          {"objectives",
+           {{{"id", "o-wolf"}, {"type", "kill"}, {"target_id", "npc_wolf"}, {"target_name", "Grey Wolf"},
+             {"quantity_required", 1}, {"sort_order", 1}},
+            {{"id", "o-pelt"}, {"type", "collect"}, {"target_id", "wolf_pelt"}, {"target_name", "Wolf Pelt"},
+             {"quantity_required", 2}, {"sort_order", 2}}}},
+          {"progress",
+           {{{"objective_id", "o-wolf"}, {"current_count", 1}, {"is_complete", true}},
+            {{"objective_id", "o-pelt"}, {"current_count", 1}, {"is_complete", false}}}},
+          {"reward_gold", 25},
+          {"reward_items", {{{"name", "Health Potion"}, {"qty", 1}}}}});
+    const auto markedLine = [&]() -> std::string {
+        for (const auto& paragraph : w.questDialogPanel->textBlock->paragraphs)
+            if (paragraph.text.find("\u221a") != std::string::npos) return paragraph.text;
+        return {};
+    };
+    ASSERT_TRUE(stepUntil([&] { return !markedLine().empty(); }));
+    EXPECT_EQ(markedLine(), "\u2022 Grey Wolf \u221a");
+    EXPECT_TRUE(scene->uiRoot().theme.font->covers(0x221A));
+    frames(3);
+    keepPicture(drawnFrame(), "quest-dialog-complete.png");
 }
 
 }  // namespace

@@ -10,11 +10,15 @@
 #include "support/ErrorOf.h"
 #include "support/TempDir.h"
 #include "support/TestWindow.h"
+#include "ui/TextFit.h"
 
 namespace talmire::ui {
 namespace {
 
 const std::filesystem::path kFontPath = std::filesystem::path(TALMIRE_SOURCE_DIR) / "assets_ui/fonts/Barlow-Regular.ttf";
+
+const std::filesystem::path kFallbackPath =
+    std::filesystem::path(TALMIRE_SOURCE_DIR) / "assets_ui/fonts/DejaVuSansCondensed.ttf";
 
 std::string fontBytes() { return core::readFileBytes(kFontPath).value_or(""); }
 
@@ -99,6 +103,44 @@ TEST(Font, LayoutPlacesGlyphQuadsFromTheAtlas) {
         for (int x = h.x; x < h.x + h.w; ++x) covered += atlas[(y * 512 + x) * 4 + 3] > 128;
     EXPECT_GT(covered, h.w);
     EXPECT_EQ(atlas[(h.y * 512 + h.x) * 4], 255);
+}
+
+// Characters the own face lacks come from the fallback face, in drawing, measuring and wrapping
+// alike; kerning never pairs glyphs of two faces.
+TEST(Font, AFallbackFaceDrawsAndMeasuresWhatTheOwnFaceLacks) {
+    auto font = uiFont();
+    ASSERT_TRUE(font);
+    const std::string cyrillic =
+        "\u0421\u044a\u0435\u0448\u044c \u0436\u0435 \u0435\u0449\u0451 \u044d\u0442\u0438\u0445";
+    EXPECT_FALSE(font->covers(0x221A));
+    const float boxes = font->measure(cyrillic).w;
+
+    const std::filesystem::path missing = std::filesystem::path(TALMIRE_SOURCE_DIR) / "no-such-font.ttf";
+    EXPECT_EQ(testsupport::errorOf(font->addFallback(missing)), "cannot open font " + missing.string());
+    EXPECT_EQ(testsupport::errorOf(font->addFallbackBytes(std::string(200, 'x'))), "not a TrueType font");
+    EXPECT_FALSE(font->covers(0x221A)) << "a failed fallback adds nothing";
+    auto added = font->addFallback(kFallbackPath);
+    ASSERT_TRUE(added) << added.error();
+
+    EXPECT_TRUE(font->covers(0x221A));
+    EXPECT_TRUE(font->covers('H'));
+    EXPECT_FALSE(font->covers(0x10FFFD));
+    EXPECT_NE(font->measure(cyrillic).w, boxes) << "measured with real glyphs, not missing-glyph boxes";
+
+    // Layout and measuring agree across faces: the pen after the root sign moves by its width.
+    std::vector<render::Quad> quads;
+    font->layout("\u221aH", 0, 0, 0xffffffff, quads);
+    ASSERT_EQ(quads.size(), 2u);
+    EXPECT_GT(quads[0].w, 0);
+    const float root = font->measure("\u221a").w;
+    EXPECT_NEAR(quads[1].x - static_cast<float>(font->glyph('H').xoff), root, 1.0f);
+    EXPECT_NEAR(font->measure("\u221aH").w, root + font->measure("H").w, 1.0f);
+
+    // Wrapping measures with the fallback too: every line fits.
+    const auto measure = [&](std::string_view text) { return font->measure(text).w; };
+    const std::vector<std::string> lines = wrapText(cyrillic + " " + cyrillic, 80, measure);
+    EXPECT_GT(lines.size(), 2u);
+    for (const std::string& line : lines) EXPECT_LE(measure(line), 80) << line;
 }
 
 TEST(Font, AFullAtlasStopsDrawingButKeepsAdvancing) {

@@ -17,6 +17,7 @@ namespace talmire::app {
 namespace {
 
 constexpr float kCardGap = 16;
+constexpr float kFullRow = 5;  // slots in one row of the grid
 
 bool isKeyDown(const SDL_Event& event) { return event.type == SDL_KEYDOWN; }
 
@@ -184,12 +185,16 @@ void CharacterSelectScene::showSlots() {
 void CharacterSelectScene::layout() {
     const float W = uiRoot->rootWidget.rect.w, H = uiRoot->rootWidget.rect.h;
     const auto n = static_cast<float>(slotCount);
-    const float c = slotCount == 0 ? 1.0f : std::min(n, 5.0f);
-    const float r = std::ceil(std::max(n, 1.0f) / 5.0f);
+    const float c = slotCount == 0 ? 1.0f : std::min(n, kFullRow);
+    const float r = std::ceil(std::max(n, 1.0f) / kFullRow);
     const float sw = std::clamp((W - 24 - 80 - (c - 1) * kCardGap) / c, 1.0f, 190.0f);
     const float sh = std::clamp((H - 24 - 104 - 36 - 112 - (r - 1) * kCardGap) / r, 1.0f, 290.0f);
     const float gw = c * sw + (c - 1) * kCardGap;
-    const float cw = std::max(gw + 80, 520.0f);
+    // The card is at least as wide as a full row of slots, so that it keeps its width, and the
+    // title its place, from the empty card shown while loading to the list, whatever its length.
+    const float fullSlot = std::clamp((W - 24 - 80 - (kFullRow - 1) * kCardGap) / kFullRow, 1.0f, 190.0f);
+    const float fullRow = kFullRow * fullSlot + (kFullRow - 1) * kCardGap;
+    const float cw = std::max(std::max(gw, fullRow) + 80, 520.0f);
     const float ch = r * sh + (r - 1) * kCardGap + 140 + 112;
     placed(card, kTopLeft, cardRect(uiRoot->rootWidget.rect, cw, ch));
     placed(serverLabel, kTopCentre, {0, 108, cw - 80, 24});

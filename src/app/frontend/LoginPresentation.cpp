@@ -181,10 +181,14 @@ void LoginPresentation::draw(const ui::Rect& card, bool showCard, std::string_vi
                          rgba(0xeb, 0xcd, 0x96, std::clamp(alpha, 0, 255)));
     }
 
-    const float cw = std::max(card.x - 80, 300.0f);
-    centredText(painter, uiFont, 40, cw, 0.12f * H, "A WORLD WAITING TO BE DISCOVERED", 0xffb4cfd7);
-    centredText(painter, titleFont ? titleFont.get() : uiFont, 40, cw, 0.16f * H, "Talmire", 0xffb5e0f1);
-    painter.fillRect({40 + 0.22f * cw, 0.28f * H, 0.56f * cw, 1}, 0xb46097b1);
+    // The title column left of the card; a card too wide to leave it room would cover it.
+    constexpr float kColumn = 300;
+    if (card.x >= 40 + kColumn) {
+        const float cw = std::max(card.x - 80, kColumn);
+        centredText(painter, uiFont, 40, cw, 0.12f * H, "A WORLD WAITING TO BE DISCOVERED", 0xffb4cfd7);
+        centredText(painter, titleFont ? titleFont.get() : uiFont, 40, cw, 0.16f * H, "Talmire", 0xffb5e0f1);
+        painter.fillRect({40 + 0.22f * cw, 0.28f * H, 0.56f * cw, 1}, 0xb46097b1);
+    }
 
     if (showCard) {
         paintCardFrame(painter, card, true);
