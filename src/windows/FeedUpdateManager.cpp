@@ -22,11 +22,6 @@ bool isNewer(const std::string& version, const std::string& than) {
     return a && b && compareVersions(*a, *b) > 0;
 }
 
-bool sameVersion(const std::string& version, const std::string& other) {
-    const auto a = parseVersion(version), b = parseVersion(other);
-    return a && b && compareVersions(*a, *b) == 0;
-}
-
 }  // namespace
 
 FeedUpdateConfig standardFeedUpdateConfig(std::string feedUrl) {

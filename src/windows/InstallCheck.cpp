@@ -22,11 +22,6 @@ namespace {
 
 constexpr std::size_t kMostOutput = 64 * 1024;
 
-bool sameVersion(const std::string& a, const std::string& b) {
-    const auto x = parseVersion(a), y = parseVersion(b);
-    return x && y && compareVersions(*x, *y) == 0;
-}
-
 std::string lastLine(const std::string& text) {
     std::size_t end = text.size();
     while (end > 0 && (text[end - 1] == '\n' || text[end - 1] == '\r')) --end;
@@ -48,7 +43,7 @@ std::optional<std::string> answeredVersion(const std::string& output) {
 }
 
 // Everything the program writes until it closes its output, or nothing once `deadline` passes.
-std::optional<std::string> readUntilClosed(int fd, std::chrono::steady_clock::time_point deadline) {
+std::optional<std::string> readOutput(int fd, std::chrono::steady_clock::time_point deadline) {
     std::string text;
     char buffer[4096];
     while (true) {
@@ -100,7 +95,7 @@ std::expected<void, std::string> checkCopyCanStart(const std::filesystem::path& 
     writeEnd.close();
     if (!pid) return std::unexpected("the new version cannot start: " + pid.error());
 
-    const auto output = readUntilClosed(readEnd.get(), deadline);
+    const auto output = readOutput(readEnd.get(), deadline);
     if (!output) ::kill(*pid, SIGKILL);
     int status = 0;
     while (::waitpid(*pid, &status, 0) < 0 && errno == EINTR) {
