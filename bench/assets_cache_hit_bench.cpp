@@ -3,7 +3,9 @@
 // OpenSSL's SHA-256, in the same process. Also with the jobs run on the benchmark's own thread
 // (workers 0) and with four workers. The store and its index are made once per benchmark; each
 // iteration evicts the entries (untimed) so that the next one fetches every file again. Each is
-// repeated, interleaved with the others; the goal compares the medians.
+// repeated, interleaved with the others; the goal compares the medians of `batch_cpu_ms`, the
+// CPU of every thread of the process while a batch is served (the store's requesting thread and
+// workers; the floor's hashing thread). Evicting is timed on its own, at several sizes.
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>
@@ -107,8 +109,12 @@ std::int64_t nowNs() {
 // reuses what it frees. Letting each run's 40 MB go before the next hands the memory back to
 // the system and makes every run pay 10,000 fresh page faults, a cost of new memory rather
 // than of the store.
+//
+// `batchCpu` gathers the CPU seconds of the whole process from the first request until every
+// file is served: the requesting thread's and every worker's, so work moved to another core
+// still counts.
 void runOnce(benchmark::State& state, assets::AssetStore& store, std::vector<assets::AssetHandle>& held, bool timed,
-             bool onThisThread) {
+             bool onThisThread, double& batchCpu) {
     std::atomic<std::int64_t> lastAccepted{0};
     const auto accept = [&lastAccepted](std::string_view) {
         // The latest of all workers' times: a worker may store after another's later time.
@@ -118,6 +124,7 @@ void runOnce(benchmark::State& state, assets::AssetStore& store, std::vector<ass
         }
         return true;
     };
+    const double cpuStart = bench::processCpuSeconds();
     const std::int64_t start = nowNs();
     std::vector<assets::AssetHandle> handles;
     handles.reserve(kFiles);
@@ -126,7 +133,10 @@ void runOnce(benchmark::State& state, assets::AssetStore& store, std::vector<ass
     // Sleeps rather than spins, and long, so that it takes no core from the workers.
     for (const auto& handle : handles)
         while (handle.state() == assets::AssetState::Pending) std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    if (timed) state.SetIterationTime(static_cast<double>(lastAccepted.load() - start) * 1e-9);
+    if (timed) {
+        state.SetIterationTime(static_cast<double>(lastAccepted.load() - start) * 1e-9);
+        batchCpu += bench::processCpuSeconds() - cpuStart;
+    }
 
     bool failed = false;
     for (const auto& handle : handles) failed = failed || handle.state() != assets::AssetState::Ready;
@@ -144,12 +154,15 @@ void CacheHits(benchmark::State& state) {
     // and only from the third run on is there such a run, whose memory the allocator can hand out
     // again. Timed from the second, the first timed run alone would pay 12,500 fresh page faults
     // for its 40 MB, and with few iterations that run weighs heavily in the mean.
-    for (int warmUp = 0; warmUp < 2; ++warmUp) runOnce(state, *store, held, false, workers == 0);
+    double batchCpu = 0;
+    for (int warmUp = 0; warmUp < 2; ++warmUp) runOnce(state, *store, held, false, workers == 0, batchCpu);
     // The process's CPU beside the wall time: steadier on a busy machine, and it includes what
     // the allocator costs the workers (fresh pages) and the benchmark's thread (letting go).
     const bench::CpuCounters cpu;
-    for (auto _ : state) runOnce(state, *store, held, true, workers == 0);
+    for (auto _ : state) runOnce(state, *store, held, true, workers == 0, batchCpu);
     cpu.report(state);
+    // The goal's figure: the CPU of every thread while the batch is served, against the floor's.
+    state.counters["batch_cpu_ms"] = benchmark::Counter(batchCpu * 1e3, benchmark::Counter::kAvgIterations);
     state.SetItemsProcessed(state.iterations() * kFiles);
     state.SetBytesProcessed(state.iterations() * kFiles * static_cast<std::int64_t>(kFileBytes));
 }
@@ -206,9 +219,12 @@ void OpenSslSha256OfTheSameFiles(benchmark::State& state) {
         }
     });
     const bench::CpuCounters cpu;
+    double batchCpu = 0;
     for (auto _ : state) {
+        const double cpuStart = bench::processCpuSeconds();
         go.release();
         done.acquire();
+        batchCpu += bench::processCpuSeconds() - cpuStart;
         if (failed) {
             state.SkipWithError("cannot open a file");
             break;
@@ -216,6 +232,7 @@ void OpenSslSha256OfTheSameFiles(benchmark::State& state) {
         state.SetIterationTime(static_cast<double>(elapsed) * 1e-9);
     }
     cpu.report(state);
+    state.counters["batch_cpu_ms"] = benchmark::Counter(batchCpu * 1e3, benchmark::Counter::kAvgIterations);
     stop.store(true);
     go.release();
     hasher.join();
@@ -225,6 +242,33 @@ void OpenSslSha256OfTheSameFiles(benchmark::State& state) {
     state.SetBytesProcessed(state.iterations() * kFiles * static_cast<std::int64_t>(kFileBytes));
 }
 BENCHMARK(OpenSslSha256OfTheSameFiles)->Unit(benchmark::kMillisecond)->UseManualTime()->Repetitions(kRepetitions);
+
+// Evicting every path of a store that holds `n` of them, one path at a time, as the cache-hit
+// runs do between batches: linear in the paths. The store (no cache folder, no workers, so the
+// requests stay queued) is made and filled untimed.
+void EvictEveryPath(benchmark::State& state) {
+    const auto count = static_cast<int>(state.range(0));
+    std::vector<std::string> paths;
+    for (int i = 0; i < count; ++i) paths.push_back(relativePath(i));
+    for (auto _ : state) {
+        state.PauseTiming();
+        assets::AssetStoreConfig config;
+        config.baseUrl = "http://bench";
+        config.token = "t1";
+        config.httpClient = std::make_shared<NoNetwork>();
+        config.workers = 0;
+        config.startWorkers = false;
+        auto store = std::make_unique<assets::AssetStore>(std::move(config));
+        for (const auto& path : paths) store->requestBytes(path, nullptr);
+        state.ResumeTiming();
+        for (const auto& path : paths) store->evict(path);
+        state.PauseTiming();
+        store.reset();
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(state.iterations() * count);
+}
+BENCHMARK(EvictEveryPath)->Arg(1000)->Arg(4000)->Arg(16000)->Arg(64000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -15,16 +15,6 @@ namespace {
 // A part file this old was left by a writer that was killed; no write takes this long.
 constexpr std::chrono::seconds kStalePartAge = std::chrono::hours(24);
 
-// path, line feed, version, and a suffix per kind: requests share an entry only when all agree.
-std::string jobKey(const std::string& path, const std::string& version, std::string_view suffix) {
-    std::string key;
-    key.reserve(path.size() + version.size() + suffix.size() + 1);
-    key.append(path).push_back('\n');
-    key.append(version).append(suffix);
-    return key;
-}
-
-
 }  // namespace
 
 AssetStore::AssetStore(AssetStoreConfig configIn)
@@ -87,8 +77,6 @@ AssetHandle AssetStore::request(std::string_view path, Kind kind, std::function<
     }
 
     std::string version = checked->version.empty() ? config.token : std::move(checked->version);
-    const std::string_view suffix = kind == Kind::Text ? "\ntext" : kind == Kind::Bytes ? "\nbytes" : "";
-    std::string key = jobKey(checked->path, version, suffix);
 
     // Made before the lock is taken, so that the workers wait on it as briefly as can be; a
     // request that finds its entry already there drops it.
@@ -100,8 +88,10 @@ AssetHandle AssetStore::request(std::string_view path, Kind kind, std::function<
     const std::int64_t now = clock->now();
     {
         std::lock_guard lock(jobMutex);
-        if (const auto it = jobs.find(key); it != jobs.end()) return AssetHandle(it->second);
-        jobs.emplace(std::move(key), entry);
+        const auto [first, last] = jobs.equal_range(entry->path);
+        for (auto it = first; it != last; ++it)
+            if (it->second.kind == kind && it->second.entry->token == entry->token) return AssetHandle(it->second.entry);
+        jobs.emplace(entry->path, PathEntry{kind, entry});
         queue.push_back({entry, now});
     }
     workReady.notify_one();
@@ -112,7 +102,7 @@ void AssetStore::evict(std::string_view path) {
     const auto checked = core::checkAssetPath(path);
     if (!checked) return;
     std::lock_guard lock(jobMutex);
-    std::erase_if(jobs, [&](const auto& element) { return element.second->path == checked->path; });
+    jobs.erase(checked->path);
 }
 
 void AssetStore::workerLoop() {

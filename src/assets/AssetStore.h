@@ -65,6 +65,13 @@ private:
         std::int64_t due = 0;
     };
 
+    // One entry of a path: requests share it when their kind and version (the entry's token)
+    // agree.
+    struct PathEntry {
+        Kind kind;
+        std::shared_ptr<detail::AssetEntry> entry;
+    };
+
     AssetHandle request(std::string_view path, Kind kind, std::function<bool(std::string_view)> validator);
 
     // Worker side (AssetStore.cpp); the job mutex is held where the name says "Locked".
@@ -108,7 +115,8 @@ private:
 
     std::mutex jobMutex;
     std::condition_variable workReady;
-    std::unordered_map<std::string, std::shared_ptr<detail::AssetEntry>> jobs;  // by job key
+    // By path, so that evicting a path is one look-up; a path has one entry per kind and version.
+    std::unordered_multimap<std::string, PathEntry> jobs;
     std::deque<Job> queue;  // in order of arrival
     // The paths of the jobs running now, one per running job: a handful, so a scan beats a hash.
     // Each views the path of an entry that its job keeps alive.

@@ -9,14 +9,23 @@ namespace talmire::ui {
 namespace {
 
 constexpr float kUiFontPixels = 18;
+constexpr const char* kFontFile = "fonts/Barlow-Regular.ttf";
+constexpr const char* kPanelArtFile = "panel.png";
 
 }  // namespace
+
+std::expected<void, std::string> UiAssets::check(const std::filesystem::path& folder) {
+    if (auto font = Font::open(folder / kFontFile, kUiFontPixels); !font) return std::unexpected(font.error());
+    if (auto image = assets::loadImageFile(folder / kPanelArtFile); !image)
+        return std::unexpected("UI panel art: " + image.error());
+    return {};
+}
 
 std::expected<std::unique_ptr<UiAssets>, std::string> UiAssets::load(render::Renderer& renderer,
                                                                      const std::filesystem::path& folder) {
     std::unique_ptr<UiAssets> assets(new UiAssets(renderer));
 
-    auto font = Font::open(folder / "fonts" / "Barlow-Regular.ttf", kUiFontPixels);
+    auto font = Font::open(folder / kFontFile, kUiFontPixels);
     if (!font) return std::unexpected(font.error());
     assets->uiFont = std::move(*font);
     // Without the fallback the UI still works; characters outside Latin then draw as boxes.
@@ -25,7 +34,7 @@ std::expected<std::unique_ptr<UiAssets>, std::string> UiAssets::load(render::Ren
     if (!assets->uiFont->attach(renderer)) return std::unexpected("cannot create the glyph atlas texture");
     assets->uiTheme.font = assets->uiFont.get();
 
-    const auto image = assets::loadImageFile(folder / "panel.png");
+    const auto image = assets::loadImageFile(folder / kPanelArtFile);
     if (!image) return std::unexpected("UI panel art: " + image.error());
     // The art shares the glyph atlas, so panels, fills and text draw in one batch.
     const auto art = assets->uiFont->addImage(image->width, image->height, image->pixels.data());

@@ -23,6 +23,9 @@ public:
     // "fonts/DejaVuSansCondensed.ttf" draws what Barlow lacks; without it those draw as boxes.
     static std::expected<std::unique_ptr<UiAssets>, std::string> load(render::Renderer& renderer,
                                                                       const std::filesystem::path& folder);
+    // Reads the same files as load, without a renderer: whether a copy of the program could
+    // start with this folder.
+    static std::expected<void, std::string> check(const std::filesystem::path& folder);
     ~UiAssets();
     UiAssets(const UiAssets&) = delete;
     UiAssets& operator=(const UiAssets&) = delete;

@@ -1,7 +1,11 @@
 #include "windows/FeedUpdateManager.h"
 
+#include <algorithm>
+
 #include "core/Files.h"
+#include "core/Log.h"
 #include "net/BeastHttpClient.h"
+#include "windows/InstallCheck.h"
 #include "windows/PackageArchive.h"
 #include "windows/PackageDownload.h"
 #include "windows/UpdateFeed.h"
@@ -16,11 +20,6 @@ constexpr std::uint64_t kFeedBodyBytes = 1u << 20;
 bool isNewer(const std::string& version, const std::string& than) {
     const auto a = parseVersion(version), b = parseVersion(than);
     return a && b && compareVersions(*a, *b) > 0;
-}
-
-bool sameVersion(const std::string& version, const std::string& other) {
-    const auto a = parseVersion(version), b = parseVersion(other);
-    return a && b && compareVersions(*a, *b) == 0;
 }
 
 }  // namespace
@@ -61,6 +60,10 @@ std::expected<CheckResult, std::string> FeedUpdateManager::checkForUpdates() {
     if (!release) return std::unexpected(release.error());
     if (!*release) return CheckResult{CheckOutcome::FeedEmpty, {}};
     if (!isNewer((*release)->version, layout.version)) return CheckResult{CheckOutcome::NoUpdate, {}};
+    if (const auto failed = readFailedUpdate(layout.installDir); failed && sameVersion(*failed, (*release)->version)) {
+        core::log(core::kWarn, "update: " + *failed + " did not start here before; staying on " + layout.version);
+        return CheckResult{CheckOutcome::NoUpdate, {}};
+    }
     return CheckResult{CheckOutcome::UpdateAvailable, UpdateInfo{layout.version, std::move(**release)}};
 }
 
@@ -89,7 +92,10 @@ std::expected<void, std::string> FeedUpdateManager::applyAfterExit(const UpdateR
         std::filesystem::remove_all(layout.stagingDir, ignored);
         return std::unexpected(std::move(why));
     };
-    if (auto unpacked = unpackPackage(package->get(), layout.stagingDir, stillWanted); !unpacked)
+    const std::filesystem::space_info space = std::filesystem::space(layout.installDir.parent_path(), error);
+    if (error) return std::unexpected("cannot tell the free space beside " + layout.installDir.string());
+    const std::uint64_t cap = std::min<std::uint64_t>(config.maxUnpackedBytes, space.available);
+    if (auto unpacked = unpackPackage(package->get(), layout.stagingDir, stillWanted, cap); !unpacked)
         return discard(unpacked.error());
     const std::string programName = layout.executable.filename().string();
     if (!std::filesystem::is_regular_file(layout.stagingDir / programName, error))
@@ -98,6 +104,9 @@ std::expected<void, std::string> FeedUpdateManager::applyAfterExit(const UpdateR
     if (!packaged) return discard("the update package is not an installed copy: " + packaged.error());
     if (!sameVersion(*packaged, release.version))
         return discard("the update package is version " + *packaged + ", the feed offers " + release.version);
+    // The new copy is asked whether it can start before anything is switched.
+    if (auto canStart = checkCopyCanStart(layout.stagingDir / programName, release.version); !canStart)
+        return discard(canStart.error());
     if (stillWanted && !stillWanted()) return discard("the update was abandoned");
     auto installer = startInstaller(layout.executable, InstallJob{layout.installDir, programName, restartArguments});
     if (!installer) return discard(installer.error());

@@ -24,6 +24,8 @@ public:
 
     int get() const { return fd; }
     bool valid() const { return fd >= 0; }
+    // Gives the descriptor up without closing it; the caller owns it from then on.
+    int release() { return std::exchange(fd, -1); }
     // Closes now; false when close reports an error (for a written file: the data may be lost).
     bool close() {
         const int held = std::exchange(fd, -1);

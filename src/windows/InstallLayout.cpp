@@ -14,8 +14,10 @@ std::filesystem::path backupDirOf(const std::filesystem::path& installDir) {
     return installDir.parent_path() / (installDir.filename().string() + ".previous");
 }
 
-std::expected<std::string, std::string> readInstallMarker(const std::filesystem::path& folder) {
-    const std::filesystem::path marker = folder / kInstallMarkerName;
+namespace {
+
+// The first line of `marker`, when it is a version.
+std::expected<std::string, std::string> readVersionFile(const std::filesystem::path& marker) {
     // A version is short: a longer marker is not one of ours.
     char text[256] = {};
     std::ifstream in(marker, std::ios::binary);
@@ -25,6 +27,23 @@ std::expected<std::string, std::string> readInstallMarker(const std::filesystem:
     if (line.ends_with('\r')) line.pop_back();
     if (!in.eof() || !parseVersion(line)) return std::unexpected(marker.string() + " records no version");
     return line;
+}
+
+}  // namespace
+
+std::expected<std::string, std::string> readInstallMarker(const std::filesystem::path& folder) {
+    return readVersionFile(folder / kInstallMarkerName);
+}
+
+std::optional<std::string> readFailedUpdate(const std::filesystem::path& folder) {
+    auto version = readVersionFile(folder / kFailedUpdateName);
+    return version ? std::optional<std::string>(std::move(*version)) : std::nullopt;
+}
+
+bool recordFailedUpdate(const std::filesystem::path& folder, const std::string& version) {
+    std::ofstream out(folder / kFailedUpdateName, std::ios::binary | std::ios::trunc);
+    out << version << "\n";
+    return static_cast<bool>(out.flush());
 }
 
 std::expected<InstallLayout, std::string> findInstall(const std::filesystem::path& executable) {

@@ -2,6 +2,7 @@
 
 #include <expected>
 #include <filesystem>
+#include <optional>
 #include <string>
 
 namespace talmire::windows {
@@ -27,6 +28,14 @@ std::filesystem::path backupDirOf(const std::filesystem::path& installDir);
 
 // The version the install marker in `folder` records.
 std::expected<std::string, std::string> readInstallMarker(const std::filesystem::path& folder);
+
+// Put into an install folder that was brought back because the version installed over it did
+// not start; it records that version, which the updater then no longer installs here.
+inline constexpr const char* kFailedUpdateName = "talmire.update-failed";
+
+// The version the installer recorded as failed in `folder`, if any.
+std::optional<std::string> readFailedUpdate(const std::filesystem::path& folder);
+bool recordFailedUpdate(const std::filesystem::path& folder, const std::string& version);
 
 // The layout of the copy that `executable` belongs to; an error containing "not properly
 // installed" when there is no install marker beside it or it records no version.

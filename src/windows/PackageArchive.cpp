@@ -71,6 +71,13 @@ bool checksumMatches(const char* header) {
     return sum == *stored;
 }
 
+// What an entry of `size` bytes takes on the disk, at least: whole blocks, one for an empty
+// file or a folder. Called only with a size no larger than the cap.
+std::uint64_t onDisk(std::uint64_t size) {
+    constexpr std::uint64_t kDiskBlock = 4096;
+    return std::max<std::uint64_t>(1, size / kDiskBlock + (size % kDiskBlock != 0)) * kDiskBlock;
+}
+
 // The entry's path below the destination, without "./" steps; empty for the root itself.
 std::expected<std::filesystem::path, std::string> entryPath(const std::string& name) {
     if (name.starts_with('/')) return unpackFailure("an entry has an absolute path: " + name);
@@ -116,7 +123,7 @@ std::expected<void, std::string> writeEntry(gzFile file, const std::filesystem::
 }  // namespace
 
 std::expected<void, std::string> unpackPackage(int archive, const std::filesystem::path& destination,
-                                               const std::function<bool()>& stillWanted) {
+                                               const std::function<bool()>& stillWanted, std::uint64_t maxBytes) {
     std::error_code error;
     if (!std::filesystem::create_directory(destination, error) || error)
         return unpackFailure("cannot create " + destination.string());
@@ -132,6 +139,7 @@ std::expected<void, std::string> unpackPackage(int archive, const std::filesyste
 
     std::array<char, kBlock> header{};
     bool sawFile = false;
+    std::uint64_t unpacked = 0;
     while (true) {
         if (stillWanted && !stillWanted()) return unpackFailure("abandoned");
         if (!readFully(file.get(), header.data(), kBlock)) return unpackFailure("the archive ends without its end marker");
@@ -150,6 +158,9 @@ std::expected<void, std::string> unpackPackage(int archive, const std::filesyste
 
         const char type = header[156];
         const std::filesystem::path target = destination / *relative;
+        if (*size > maxBytes || onDisk(*size) > maxBytes - unpacked)
+            return unpackFailure("it would take more than " + std::to_string(maxBytes) + " bytes");
+        unpacked += onDisk(*size);
         if (type == '5') {
             if (!relative->empty()) std::filesystem::create_directories(target, error);
             if (error) return unpackFailure("cannot create " + target.string());
@@ -169,10 +180,10 @@ std::expected<void, std::string> unpackPackage(int archive, const std::filesyste
 }
 
 std::expected<void, std::string> unpackPackage(const std::filesystem::path& archive,
-                                               const std::filesystem::path& destination) {
+                                               const std::filesystem::path& destination, std::uint64_t maxBytes) {
     const FileDescriptor in(::open(archive.c_str(), O_RDONLY | O_CLOEXEC));
     if (!in.valid()) return unpackFailure("cannot open " + archive.string());
-    return unpackPackage(in.get(), destination);
+    return unpackPackage(in.get(), destination, {}, maxBytes);
 }
 
 }  // namespace talmire::windows

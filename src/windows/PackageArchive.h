@@ -1,11 +1,16 @@
 #pragma once
 
+#include <cstdint>
 #include <expected>
 #include <filesystem>
 #include <functional>
 #include <string>
 
 namespace talmire::windows {
+
+// The most an update may take once unpacked, as much as the largest package it may download:
+// the client with its assets is a small fraction of that.
+inline constexpr std::uint64_t kMaxUnpackedBytes = 1ull << 30;
 
 // Unpacks an update package (a gzip-compressed ustar archive of plain files and folders)
 // into `destination`, which must not exist yet. Entries that would land outside it (absolute
@@ -14,11 +19,19 @@ namespace talmire::windows {
 // a new folder whatever the archive says (tar records a private 0700 for a temporary folder).
 // The archive is read from `archive`'s current position; the descriptor stays the caller's.
 // `stillWanted` is asked between entries: false abandons the unpack.
+//
+// What it unpacks is counted against `maxBytes` as it goes, each file and folder as at least
+// one 4 KiB block (as the disk stores it): an entry whose declared size would pass the cap
+// fails the unpack before any byte of it is written, so a small package that would unpack to
+// gigabytes writes no more than the cap. A failed unpack leaves what it wrote for the caller
+// to remove.
 std::expected<void, std::string> unpackPackage(int archive, const std::filesystem::path& destination,
-                                               const std::function<bool()>& stillWanted = {});
+                                               const std::function<bool()>& stillWanted = {},
+                                               std::uint64_t maxBytes = kMaxUnpackedBytes);
 
 // The same for the package file at `archive`.
 std::expected<void, std::string> unpackPackage(const std::filesystem::path& archive,
-                                               const std::filesystem::path& destination);
+                                               const std::filesystem::path& destination,
+                                               std::uint64_t maxBytes = kMaxUnpackedBytes);
 
 }  // namespace talmire::windows

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
 #include <memory>
 #include <mutex>
@@ -17,6 +18,7 @@
 #include <vector>
 
 #include "assets/Sha256.h"
+#include "windows/UpdateFeed.h"
 
 namespace talmire::windows {
 
@@ -152,17 +154,67 @@ private:
     bool kept = false;
 };
 
-// Packages of other releases, and ".part" files a stopped download left a day ago or more;
-// a ".part" file younger than that may still be written by another client.
-void removeOldDownloads(const std::filesystem::path& folder, const std::filesystem::path& kept) {
-    const auto staleBefore = std::filesystem::file_time_type::clock::now() - std::chrono::hours(24);
+// Whether `name` is one the updater gives what it downloads: a package, "talmire...tar.gz"
+// (the name the packaging script gives and the feed offers), or the ".part" file of one
+// ("<package>.<pid>-<n>.part"). Nothing else in the folder is the updater's to remove.
+bool isOwnDownloadName(std::string_view name) {
+    const auto isPackage = [](std::string_view package) {
+        return isPackageFileName(package) && package.starts_with("talmire") && package.ends_with(".tar.gz");
+    };
+    if (!name.ends_with(".part")) return isPackage(name);
+    name.remove_suffix(std::string_view(".part").size());
+    const auto dot = name.rfind('.');
+    if (dot == std::string_view::npos) return false;
+    const std::string_view writer = name.substr(dot + 1);
+    const auto dash = writer.find('-');
+    const auto digits = [](std::string_view text) {
+        return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+    };
+    return dash != std::string_view::npos && digits(writer.substr(0, dash)) && digits(writer.substr(dash + 1)) &&
+           isPackage(name.substr(0, dot));
+}
+
+// The download folder must be a folder of the updater's own, never a link: whatever a link
+// points to is someone else's, and the clean-up below removes files in it.
+std::expected<void, std::string> checkOwnFolder(const std::filesystem::path& folder) {
     std::error_code error;
-    for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
-        std::error_code ignored;
-        if (entry.path() == kept || !entry.is_regular_file(ignored)) continue;
-        if (entry.path().extension() == ".part" && entry.last_write_time(ignored) > staleBefore) continue;
-        std::filesystem::remove(entry.path(), ignored);
+    const auto status = std::filesystem::symlink_status(folder, error);
+    if (error) return std::unexpected("cannot look at " + folder.string() + ": " + error.message());
+    if (std::filesystem::is_symlink(status))
+        return std::unexpected(folder.string() + " is a link; updates are downloaded only into a folder of their own");
+    if (!std::filesystem::is_directory(status)) return std::unexpected(folder.string() + " is not a folder");
+    return {};
+}
+
+// Packages of other releases, and ".part" files a stopped download left a day ago or more;
+// a ".part" file younger than that may still be written by another client. Only regular files
+// of the updater's own names go, looked at and removed through the folder's descriptor without
+// following any link, so a link in the folder (or the folder swapped for one meanwhile) never
+// leads the removal elsewhere.
+void removeOldDownloads(const std::filesystem::path& folder, const std::string& kept) {
+    FileDescriptor directory(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    if (!directory.valid()) return;
+    const int listingFd = ::fcntl(directory.get(), F_DUPFD_CLOEXEC, 0);
+    DIR* listing = listingFd < 0 ? nullptr : ::fdopendir(listingFd);
+    if (listing == nullptr) {
+        if (listingFd >= 0) ::close(listingFd);
+        return;
     }
+    const auto staleBefore = std::chrono::system_clock::now() - std::chrono::hours(24);
+    std::vector<std::string> doomed;
+    while (const dirent* entry = ::readdir(listing)) {
+        const std::string_view name = entry->d_name;
+        if (name == kept || !isOwnDownloadName(name)) continue;
+        struct stat info {};
+        if (::fstatat(directory.get(), entry->d_name, &info, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(info.st_mode))
+            continue;
+        const auto written = std::chrono::system_clock::from_time_t(info.st_mtim.tv_sec);
+        if (name.ends_with(".part") && written > staleBefore) continue;
+        doomed.emplace_back(name);
+    }
+    ::closedir(listing);
+    // unlinkat removes a name, never what a link names.
+    for (const auto& name : doomed) ::unlinkat(directory.get(), name.c_str(), 0);
 }
 
 unsigned percentOf(std::uint64_t done, std::uint64_t total) {
@@ -216,6 +268,7 @@ std::expected<std::filesystem::path, std::string> downloadPackage(net::HttpClien
     std::error_code error;
     std::filesystem::create_directories(folder, error);
     if (error) return downloadFailure("cannot create " + folder.string());
+    if (auto own = checkOwnFolder(folder); !own) return downloadFailure(own.error());
     const std::filesystem::space_info space = std::filesystem::space(folder, error);
     if (error) return downloadFailure("cannot tell the free space of " + folder.string() + ": " + error.message());
     if (release.size > space.available)
@@ -263,7 +316,7 @@ std::expected<std::filesystem::path, std::string> downloadPackage(net::HttpClien
     if (!part.finish()) return downloadFailure("cannot write " + part.path.string());
     if (auto verified = verifyPackage(part.path, release); !verified) return downloadFailure(verified.error());
     if (!part.keepAs(target)) return downloadFailure("cannot store " + target.string());
-    removeOldDownloads(folder, target);
+    removeOldDownloads(folder, release.fileName);
     return target;
 }
 

@@ -22,8 +22,9 @@ inline constexpr std::uint64_t kMaxPackageBytes = 1ull << 30;
 // longer than the range asked for is refused); the file takes its name only once its size
 // and SHA-256 match the release. The ".part" file is removed on every failure, when
 // `progress` abandons the download, and at the exit of a process that is still writing it.
-// A finished download removes the packages of other releases and ".part" files older than a
-// day.
+// A finished download removes the packages of other releases ("talmire*.tar.gz") and their
+// ".part" files older than a day: regular files of those names only, never through a link.
+// A `folder` that is a link is refused: what it points to is not the updater's.
 std::expected<std::filesystem::path, std::string> downloadPackage(net::HttpClient& http, const UpdateRelease& release,
                                                                   const std::filesystem::path& folder,
                                                                   const DownloadProgress& progress,

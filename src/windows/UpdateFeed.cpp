@@ -80,6 +80,11 @@ std::strong_ordering compareVersions(const std::vector<std::uint32_t>& a, const 
     return std::strong_ordering::equal;
 }
 
+bool sameVersion(std::string_view a, std::string_view b) {
+    const auto x = parseVersion(a), y = parseVersion(b);
+    return x && y && compareVersions(*x, *y) == 0;
+}
+
 bool isPackageFileName(std::string_view name) {
     if (name.empty() || name.size() > 200 || name.front() == '.') return false;
     for (const char c : name)

@@ -29,6 +29,9 @@ std::expected<std::vector<std::uint32_t>, std::string> parseVersion(std::string_
 // Missing trailing numbers count as 0, so "1.2" and "1.2.0" are the same version.
 std::strong_ordering compareVersions(const std::vector<std::uint32_t>& a, const std::vector<std::uint32_t>& b);
 
+// Whether two version texts are both versions and the same one ("1.2" and "1.2.0" are).
+bool sameVersion(std::string_view a, std::string_view b);
+
 // The release the feed document offers, or nothing for an empty feed. The package address is
 // resolved against the feed folder and checked with checkUpdateAddress.
 std::expected<std::optional<UpdateRelease>, std::string> parseUpdateFeed(std::string_view document,

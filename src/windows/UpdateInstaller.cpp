@@ -1,19 +1,16 @@
 #include "windows/UpdateInstaller.h"
 
 #include <cerrno>
-#include <cstring>
-#include <fcntl.h>
 #include <poll.h>
-#include <spawn.h>
 #include <unistd.h>
 #include <utility>
 
 #include <nlohmann/json.hpp>
 
 #include "core/Log.h"
+#include "windows/FirstStart.h"
 #include "windows/InstallLayout.h"
-
-extern char** environ;
+#include "windows/ProgramSpawn.h"
 
 namespace talmire::windows {
 
@@ -23,8 +20,6 @@ using nlohmann::json;
 
 // The installer step finds its job on this descriptor.
 constexpr int kJobDescriptor = 3;
-// Descriptors of the pipe are kept above the standard ones so the child's dup2 always copies.
-constexpr int kFirstPipeDescriptor = 10;
 
 std::error_code renameFolder(const std::filesystem::path& from, const std::filesystem::path& to) {
     std::error_code error;
@@ -39,30 +34,10 @@ bool isPlainName(const std::string& name) {
 
 std::expected<pid_t, std::string> spawnDetached(const std::filesystem::path& program,
                                                 const std::vector<std::string>& arguments, int jobPipe) {
-    std::vector<std::string> texts{program.string()};
-    texts.insert(texts.end(), arguments.begin(), arguments.end());
-    std::vector<char*> argv;
-    for (auto& text : texts) argv.push_back(text.data());
-    argv.push_back(nullptr);
-
-    posix_spawn_file_actions_t actions;
-    posix_spawnattr_t attributes;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawnattr_init(&attributes);
-    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSID);
-    if (jobPipe >= 0) posix_spawn_file_actions_adddup2(&actions, jobPipe, kJobDescriptor);
-    pid_t pid = -1;
-    const int result = posix_spawn(&pid, program.c_str(), &actions, &attributes, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    posix_spawnattr_destroy(&attributes);
-    if (result != 0) return std::unexpected("cannot start " + program.string() + ": " + std::strerror(result));
-    return pid;
-}
-
-int movedAbove(int fd) {
-    const int moved = ::fcntl(fd, F_DUPFD_CLOEXEC, kFirstPipeDescriptor);
-    ::close(fd);
-    return moved;
+    SpawnOptions options;
+    options.ownSession = true;
+    if (jobPipe >= 0) options.descriptors = {{jobPipe, kJobDescriptor}};
+    return spawnProgram(program, arguments, options);
 }
 
 // Everything written to the pipe, once its last write end has closed.
@@ -122,6 +97,32 @@ std::expected<void, std::string> swapInstall(const InstallJob& job, const Rename
     return {};
 }
 
+std::expected<void, std::string> rollBackInstall(const InstallJob& job, const RenameFolder& rename) {
+    const RenameFolder move = rename ? rename : RenameFolder(renameFolder);
+    const std::filesystem::path broken = stagingDirOf(job.installDir), backup = backupDirOf(job.installDir);
+    const auto failedVersion = readInstallMarker(job.installDir);
+    std::error_code error;
+    if (!std::filesystem::is_directory(backup, error))
+        return std::unexpected("there is no previous version in " + backup.string() + " to go back to");
+    std::filesystem::remove_all(broken, error);
+    if (error) return std::unexpected("cannot clear " + broken.string() + ": " + error.message());
+    if (auto moved = move(job.installDir, broken))
+        return std::unexpected("cannot move " + job.installDir.string() + " aside: " + moved.message());
+    if (auto moved = move(backup, job.installDir)) {
+        const std::string why = "cannot move the previous version back into " + job.installDir.string() + ": " +
+                                moved.message();
+        if (auto restored = move(broken, job.installDir))
+            return std::unexpected(why + "; and cannot put the new version back either: " + restored.message());
+        return std::unexpected(why);
+    }
+    std::filesystem::remove_all(broken, error);
+    if (error) core::log(core::kWarn, "update: cannot remove " + broken.string() + ": " + error.message());
+    if (failedVersion && !recordFailedUpdate(job.installDir, *failedVersion))
+        core::log(core::kWarn, "update: cannot record in " + job.installDir.string() + " that " + *failedVersion +
+                                   " did not start");
+    return {};
+}
+
 InstallerHandle::InstallerHandle(InstallerHandle&& other) noexcept
     : child(std::exchange(other.child, -1)), writeEnd(std::exchange(other.writeEnd, -1)) {}
 
@@ -136,33 +137,24 @@ void InstallerHandle::signalExit() {
 
 std::expected<InstallerHandle, std::string> startInstaller(const std::filesystem::path& program,
                                                            const InstallJob& job) {
-    int ends[2];
-    if (::pipe2(ends, O_CLOEXEC) != 0) return std::unexpected(std::string("cannot make a pipe: ") + std::strerror(errno));
-    const int readEnd = movedAbove(ends[0]);
-    const int writeEnd = movedAbove(ends[1]);
-    const auto fail = [&](std::string why) {
-        if (readEnd >= 0) ::close(readEnd);
-        if (writeEnd >= 0) ::close(writeEnd);
-        return std::unexpected(std::move(why));
-    };
-    if (readEnd < 0 || writeEnd < 0) return fail("cannot make a pipe");
-
+    auto pipe = makePipe();
+    if (!pipe) return std::unexpected(pipe.error());
     const std::string text =
         json{{"install", job.installDir.string()}, {"program", job.executableName}, {"arguments", job.arguments}}
             .dump(-1, ' ', false, json::error_handler_t::replace);
     for (std::size_t written = 0; written < text.size();) {
-        const ssize_t n = ::write(writeEnd, text.data() + written, text.size() - written);
+        const ssize_t n = ::write(pipe->writeEnd.get(), text.data() + written, text.size() - written);
         if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return fail("cannot hand the job to the installer");
+        if (n <= 0) return std::unexpected("cannot hand the job to the installer");
         written += static_cast<std::size_t>(n);
     }
-    auto pid = spawnDetached(program, {kFinishUpdateFlag}, readEnd);
-    if (!pid) return fail(pid.error());
-    ::close(readEnd);
-    return InstallerHandle(*pid, writeEnd);
+    auto pid = spawnDetached(program, {kFinishUpdateFlag}, pipe->readEnd.get());
+    if (!pid) return std::unexpected(pid.error());
+    // The handle owns the write end from here, and closes it only when told to.
+    return InstallerHandle(*pid, pipe->writeEnd.release());
 }
 
-int finishUpdate(int jobPipe, std::chrono::milliseconds limit) {
+int finishUpdate(int jobPipe, std::chrono::milliseconds limit, std::chrono::milliseconds startLimit) {
     const auto text = readUntilClosed(jobPipe, limit);
     ::close(jobPipe);
     if (!text) {
@@ -174,16 +166,32 @@ int finishUpdate(int jobPipe, std::chrono::milliseconds limit) {
         core::log(core::kError, "update: " + job.error());
         return 1;
     }
-    auto swapped = swapInstall(*job);
-    if (!swapped) core::log(core::kError, "update: " + swapped.error());
-    auto started = spawnDetached(job->installDir / job->executableName, job->arguments, -1);
-    if (!started) core::log(core::kError, "update: " + started.error());
-    return swapped && started ? 0 : 1;
+    const std::filesystem::path program = job->installDir / job->executableName;
+    if (auto swapped = swapInstall(*job); !swapped) {
+        core::log(core::kError, "update: " + swapped.error());
+        if (auto started = spawnDetached(program, job->arguments, -1); !started)
+            core::log(core::kError, "update: " + started.error());
+        return 1;
+    }
+    if (startAndWatch(program, job->arguments, startLimit) != FirstStart::EndedFirst) return 0;
+
+    // The new version cannot start: the previous one comes back and starts instead.
+    if (auto rolledBack = rollBackInstall(*job); !rolledBack) {
+        core::log(core::kError, "update: the new version did not start, and " + rolledBack.error());
+        return 1;
+    }
+    core::log(core::kError, "update: the new version did not start; the previous version is installed again");
+    if (auto started = spawnDetached(program, job->arguments, -1); !started)
+        core::log(core::kError, "update: " + started.error());
+    return 1;
 }
 
-std::optional<int> updateStartupHook(int argc, char** argv) {
-    if (argc < 2 || argv[1] == nullptr || std::string_view(argv[1]) != kFinishUpdateFlag) return std::nullopt;
-    return finishUpdate(kJobDescriptor);
+std::optional<int> updateStartupHook(int argc, char** argv, const SelfCheck& selfCheck) {
+    const std::string_view first = argc >= 2 && argv[1] != nullptr ? argv[1] : "";
+    if (first == kFinishUpdateFlag) return finishUpdate(kJobDescriptor);
+    if (first == kCheckInstallFlag) return answerInstallCheck(selfCheck);
+    takeStartReport();
+    return std::nullopt;
 }
 
 }  // namespace talmire::windows

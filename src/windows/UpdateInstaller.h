@@ -9,6 +9,8 @@
 #include <sys/types.h>
 #include <vector>
 
+#include "windows/InstallCheck.h"
+
 namespace talmire::windows {
 
 // The private first argument that makes the program the installer step of an update.
@@ -28,6 +30,12 @@ using RenameFolder = std::function<std::error_code(const std::filesystem::path& 
 // folder takes its place. When the staged folder cannot be moved in, the backup is moved back,
 // so the old version stays installed.
 std::expected<void, std::string> swapInstall(const InstallJob& job, const RenameFolder& rename = {});
+
+// Undoes a swap whose new version cannot start: the install folder goes (it was the staged
+// one) and the backup takes its place again, recording the version that failed
+// (kFailedUpdateName) so that it is not installed again. When the backup cannot come back, the
+// new version stays.
+std::expected<void, std::string> rollBackInstall(const InstallJob& job, const RenameFolder& rename = {});
 
 // The installer step, started and waiting for this process. It reads its job from a pipe and
 // begins once the pipe's last write end closes, which happens when this process exits.
@@ -57,12 +65,16 @@ std::expected<InstallerHandle, std::string> startInstaller(const std::filesystem
                                                            const InstallJob& job);
 
 // The installer step's body, given the read end of its pipe: waits (at most `limit`) for the
-// client to let go of the pipe, swaps, and starts the installed version (the old one after a
-// rollback). Returns the exit status: 0 when the new version was installed.
-int finishUpdate(int jobPipe, std::chrono::milliseconds limit = std::chrono::minutes(2));
+// client to let go of the pipe, swaps, and starts the installed version, waiting (at most
+// `startLimit`) for it to report that it is up (reportStarted). One that ends before it does is
+// rolled back, and the previous version starts instead; so does the old one when the swap
+// fails. Returns the exit status: 0 when the new version was installed and has not failed.
+int finishUpdate(int jobPipe, std::chrono::milliseconds limit = std::chrono::minutes(2),
+                 std::chrono::milliseconds startLimit = std::chrono::minutes(2));
 
 // Called first thing in main. Returns the exit status when this run is an installer step
-// (started with kFinishUpdateFlag), else nothing and the program goes on.
-std::optional<int> updateStartupHook(int argc, char** argv);
+// (started with kFinishUpdateFlag) or a check of whether this copy can start (kCheckInstallFlag,
+// answered with `selfCheck`), else nothing and the program goes on.
+std::optional<int> updateStartupHook(int argc, char** argv, const SelfCheck& selfCheck = {});
 
 }  // namespace talmire::windows

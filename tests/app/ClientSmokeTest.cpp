@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <optional>
 #include <set>
 #include <thread>
@@ -26,6 +27,8 @@
 #include "net/GameConnection.h"
 #include "ui/Button.h"
 #include "ui/UiRoot.h"
+#include "windows/InstallCheck.h"
+#include "windows/InstallLayout.h"
 
 namespace talmire::app {
 namespace {
@@ -319,6 +322,32 @@ TEST(ClientStartup, UpdateInstallerStepRunsBeforeAnythingElse) {
     ASSERT_FALSE(ran);
     EXPECT_NE(ran.error().find("update: the installer step was started without its job"), std::string::npos)
         << ran.error();
+}
+
+// Asked whether it can start, as the updater asks a new copy before switching to it, the
+// client reads what the App needs of its folder: without its UI assets it cannot, with them it
+// answers with the version its install marker records. Either way it opens no window.
+TEST(ClientStartup, TheInstallCheckReadsTheUiAssets) {
+    auto made = testsupport::TempDir::create();
+    ASSERT_TRUE(made) << made.error();
+    const std::filesystem::path copy = made->path() / "Talmire", program = copy / "talmire";
+    std::filesystem::create_directories(copy);
+    std::error_code linked;
+    std::filesystem::create_hard_link(TALMIRE_CLIENT_EXE, program, linked);
+    if (linked) std::filesystem::copy_file(TALMIRE_CLIENT_EXE, program);
+    std::ofstream(copy / windows::kInstallMarkerName) << "1.2.3\n";
+
+    auto without = windows::checkCopyCanStart(program, "1.2.3");
+    ASSERT_FALSE(without);
+    EXPECT_NE(without.error().find("cannot open font"), std::string::npos) << without.error();
+
+    std::filesystem::copy(TALMIRE_SOURCE_DIR "/assets_ui", copy / "assets_ui",
+                          std::filesystem::copy_options::recursive);
+    auto with = windows::checkCopyCanStart(program, "1.2.3");
+    EXPECT_TRUE(with) << with.error();
+    auto other = windows::checkCopyCanStart(program, "1.2.4");
+    ASSERT_FALSE(other);
+    EXPECT_NE(other.error().find("says it is 1.2.3"), std::string::npos) << other.error();
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <mutex>
 #include <random>
+#include <set>
 #include <thread>
 
 #include "UpdateTestFiles.h"
@@ -140,6 +141,67 @@ TEST_F(FeedUpdateManagerTest, NewerReleaseIsDownloadedInRangesAndVerified) {
               std::vector<std::string>{"bytes=8388608-9437306"});
 }
 
+// The clean-up after a download removes only what the updater made: its packages and their
+// ".part" files, by the updater's own names, regular files only, never through a link. A
+// download folder that is a link to someone's folder is refused and nothing there is touched.
+TEST_F(FeedUpdateManagerTest, CleanUpRemovesOnlyWhatTheUpdaterMade) {
+    publish("0.9.0", randomBytes(50000));
+    auto layer = manager();
+    ASSERT_TRUE(layer);
+    auto checked = layer->checkForUpdates();
+    ASSERT_TRUE(checked && checked->outcome == CheckOutcome::UpdateAvailable);
+    const auto namesIn = [](const std::filesystem::path& folder) {
+        std::set<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(folder)) names.insert(entry.path().filename());
+        return names;
+    };
+
+    const std::filesystem::path mine = temp.path() / "mine";
+    const std::set<std::string> myFiles{"notes.txt", "photos.tar.gz", "talmire-0.8.1.tar.gz"};
+    for (const auto& name : myFiles) writeText(mine / name, "the user's " + name);
+    std::filesystem::create_directories(downloads().parent_path());
+    std::filesystem::create_directory_symlink(mine, downloads());
+    auto linked = layer->downloadUpdate(checked->info, {});
+    ASSERT_FALSE(linked);
+    EXPECT_NE(linked.error().find("is a link"), std::string::npos) << linked.error();
+    EXPECT_EQ(namesIn(mine), myFiles);
+    for (const auto& name : myFiles) EXPECT_EQ(readText(mine / name), "the user's " + name);
+
+    std::filesystem::remove(downloads());
+    struct Case {
+        const char* name;
+        bool removed;
+    } cases[] = {
+        {"talmire-0.8.1.tar.gz", true},            // an older package
+        {"talmire.tar.gz.77-0.part", true},        // a download stopped a day ago
+        {"notes.txt", false},
+        {"backup.tar.gz", false},
+        {"talmire-notes.txt", false},
+        {"talmire.tar.gz.part", false},
+        {"talmire.tar.gz.7x-0.part", false},
+        {"talmire-0.8.1.tar.gz.1-2.part.txt", false},
+    };
+    const auto dayOld = std::filesystem::file_time_type::clock::now() - std::chrono::hours(25);
+    for (const auto& c : cases) {
+        writeText(downloads() / c.name, c.name);
+        std::filesystem::last_write_time(downloads() / c.name, dayOld);
+    }
+    writeText(downloads() / "talmire.tar.gz.78-0.part", "may still be written by another client");
+    std::filesystem::create_symlink(mine / "notes.txt", downloads() / "talmire-0.7.0.tar.gz");
+    std::filesystem::create_directory_symlink(mine, downloads() / "talmire-0.6.0.tar.gz.5-0.part");
+    std::filesystem::create_directories(downloads() / "talmire-0.5.0.tar.gz");
+
+    auto downloaded = layer->downloadUpdate(checked->info, {});
+    ASSERT_TRUE(downloaded) << downloaded.error();
+    const auto left = namesIn(downloads());
+    for (const auto& c : cases) EXPECT_EQ(left.contains(c.name), !c.removed) << c.name;
+    for (const char* kept : {"talmire.tar.gz", "talmire.tar.gz.78-0.part", "talmire-0.7.0.tar.gz",
+                             "talmire-0.6.0.tar.gz.5-0.part", "talmire-0.5.0.tar.gz"})
+        EXPECT_TRUE(left.contains(kept)) << kept;
+    EXPECT_EQ(namesIn(mine), myFiles);
+    for (const auto& name : myFiles) EXPECT_EQ(readText(mine / name), "the user's " + name);
+}
+
 TEST_F(FeedUpdateManagerTest, PackagesThatDoNotMatchTheFeedAreRefused) {
     const std::string bytes = randomBytes(300000);
     struct Case {
@@ -269,6 +331,45 @@ TEST_F(FeedUpdateManagerTest, ApplyRefusesWhatWouldInstallTheSameVersionAgain) {
         EXPECT_FALSE(std::filesystem::exists(temp.path() / "install.update")) << c.offered;
         EXPECT_EQ(readText(temp.path() / "install" / kInstallMarkerName), "0.8.2\n");
     }
+}
+
+// A small package that unpacks to far more than its cap (here 1 MiB; 1 GiB in the client) is
+// refused as it unpacks: nothing past the cap is written, what was is removed, and the
+// installed copy stays as it was.
+TEST_F(FeedUpdateManagerTest, PackagesThatUnpackPastTheCapAreRefused) {
+    const std::filesystem::path build = temp.path() / "build";
+    writeText(build / "talmire", "#!/bin/sh\n");
+    writeText(build / kInstallMarkerName, "0.9.0\n");
+    writeText(build / "assets_ui" / "a.bin", std::string(512 * 1024, 'a'));
+    writeText(build / "assets_ui" / "zeros.bin", std::string(64 * 1024 * 1024, '\0'));
+    packFolder(build, temp.path() / "bomb.tar.gz");
+    const std::string bomb = readText(temp.path() / "bomb.tar.gz");
+    ASSERT_LT(bomb.size(), 1024u * 1024);
+    publish("0.9.0", bomb);
+
+    auto capped = config();
+    capped.maxUnpackedBytes = 1024 * 1024;
+    auto made = FeedUpdateManager::create(capped);
+    ASSERT_TRUE(made) << made.error();
+    auto checked = (*made)->checkForUpdates();
+    ASSERT_TRUE(checked && checked->outcome == CheckOutcome::UpdateAvailable);
+    ASSERT_TRUE((*made)->downloadUpdate(checked->info, {}));
+    // Asked between entries: what the staging folder holds at each step.
+    std::uint64_t mostStaged = 0;
+    const auto staged = [&] {
+        std::uint64_t bytes = 0;
+        std::error_code error;
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(temp.path() / "install.update", error))
+            if (entry.is_regular_file()) bytes += entry.file_size();
+        mostStaged = std::max(mostStaged, bytes);
+        return true;
+    };
+    auto applied = (*made)->applyAfterExit(checked->info.release, {}, staged);
+    ASSERT_FALSE(applied);
+    EXPECT_NE(applied.error().find("more than 1048576 bytes"), std::string::npos) << applied.error();
+    EXPECT_LE(mostStaged, 1024u * 1024);
+    EXPECT_FALSE(std::filesystem::exists(temp.path() / "install.update"));
+    EXPECT_EQ(readText(temp.path() / "install" / kInstallMarkerName), "0.8.2\n");
 }
 
 TEST_F(FeedUpdateManagerTest, OversizedPackagesAreRefusedBeforeAnythingIsFetched) {

@@ -79,6 +79,47 @@ TEST_F(PackageArchiveTest, LongNamesUseThePrefixField) {
     EXPECT_EQ(readText(path("out") / folder / "file.txt"), "deep");
 }
 
+// What a package unpacks is counted as it goes, each file and folder as at least one 4 KiB
+// block: an entry that would pass the cap is refused before any byte of it is written.
+TEST_F(PackageArchiveTest, UnpacksNothingPastItsCap) {
+    constexpr std::uint64_t kCap = 64 * 1024;
+    const auto many = [](char type, int count) {
+        std::vector<TarEntry> entries;
+        for (int i = 0; i < count; ++i) entries.push_back({"e" + std::to_string(i), type});
+        return entries;
+    };
+    struct Case {
+        const char* why;
+        std::vector<TarEntry> entries;
+        bool unpacks;
+    } cases[] = {
+        {"up to the cap", {{"a", '0', std::string(60 * 1024, 'a')}, {"b", '0', std::string(4096, 'b')}}, true},
+        {"a byte past it", {{"a", '0', std::string(60 * 1024, 'a')}, {"b", '0', std::string(4097, 'b')}}, false},
+        {"declared as gigabytes, none of it sent", {{"a", '0', "", 0644, "", std::uint64_t{4} << 30}}, false},
+        {"sixteen empty files", many('0', 16), true},
+        {"seventeen empty files", many('0', 17), false},
+        {"seventeen folders", many('5', 17), false},
+    };
+    int index = 0;
+    for (const auto& c : cases) {
+        const auto archive = path("capped.tar.gz");
+        const auto out = temp.path() / ("capped" + std::to_string(index++));
+        writeTarGz(archive, c.entries);
+        auto unpacked = unpackPackage(archive, out, kCap);
+        EXPECT_EQ(unpacked.has_value(), c.unpacks) << c.why;
+        if (!unpacked) {
+            EXPECT_NE(unpacked.error().find("more than 65536 bytes"), std::string::npos) << unpacked.error();
+        }
+        std::uint64_t written = 0;
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(out))
+            if (entry.is_regular_file()) written += entry.file_size();
+        EXPECT_LE(written, kCap) << c.why;
+        if (!c.unpacks && c.entries.size() == 2) {
+            EXPECT_EQ(written, 60u * 1024) << c.why << ": the entry past the cap";
+        }
+    }
+}
+
 TEST_F(PackageArchiveTest, RefusesUnsafeOrDamagedArchives) {
     struct Case {
         const char* why;

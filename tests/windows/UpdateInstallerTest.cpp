@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <functional>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include "UpdateTestFiles.h"
 #include "assets/Sha256.h"
+#include "support/DevServer.h"
 #include "support/TempDir.h"
 #include "windows/PackageArchive.h"
 #include "windows/UpdateInstaller.h"
@@ -189,6 +191,129 @@ TEST_F(UpdateInstallerTest, ClientThatNeverExitsGetsNoUpdate) {
     EXPECT_EQ(readText(install / "version.txt"), "1.0\n");
     EXPECT_TRUE(std::filesystem::exists(stagingDirOf(install)));
     EXPECT_EQ(readText(startLog), "");
+}
+
+TEST_F(UpdateInstallerTest, RollBackBringsThePreviousVersionBack) {
+    struct Case {
+        const char* why;
+        bool backup;
+        int failingCall;  // 0: none, 1: new version aside, 2: previous one back
+        const char* installed;
+        const char* errorText;
+    } cases[] = {
+        {"rolled back", true, 0, "1.0\n", nullptr},
+        {"no previous version", false, 0, "1.1\n", "no previous version"},
+        {"the new one cannot move aside", true, 1, "1.1\n", "aside"},
+        {"the previous one cannot come back", true, 2, "1.1\n", "cannot move the previous version back"},
+    };
+    for (const auto& c : cases) {
+        for (const auto& folder : {install, stagingDirOf(install), backupDirOf(install)})
+            std::filesystem::remove_all(folder);
+        stage(install, "1.1");
+        if (c.backup) stage(backupDirOf(install), "1.0");
+        int calls = 0;
+        auto rename = [&](const std::filesystem::path& from, const std::filesystem::path& to) -> std::error_code {
+            if (++calls == c.failingCall) return std::make_error_code(std::errc::device_or_resource_busy);
+            std::error_code error;
+            std::filesystem::rename(from, to, error);
+            return error;
+        };
+        auto rolledBack = rollBackInstall({install, "update_standin", {}}, rename);
+        EXPECT_EQ(rolledBack.has_value(), c.errorText == nullptr) << c.why;
+        if (!rolledBack) {
+            EXPECT_NE(rolledBack.error().find(c.errorText), std::string::npos) << rolledBack.error();
+        }
+        EXPECT_EQ(readText(install / "version.txt"), c.installed) << c.why;
+        EXPECT_EQ(readFailedUpdate(install), rolledBack ? std::optional<std::string>("1.1") : std::nullopt) << c.why;
+        EXPECT_FALSE(std::filesystem::exists(stagingDirOf(install))) << c.why;
+    }
+}
+
+// The client's whole update against the development server's feed, with real processes: the
+// stand-in, acting as the client, checks, downloads, asks the new copy whether it can start,
+// and hands it to its installer step, which starts it and waits for it to report that it is up.
+class UpdateThroughTheFeedTest : public UpdateInstallerTest {
+protected:
+    void SetUp() override {
+        UpdateInstallerTest::SetUp();
+        program = makeStandInCopy(install, "1.0");
+        auto started = testsupport::DevServer::start({.extraArgs = {"--updates", (temp.path() / "feed").string()}});
+        ASSERT_TRUE(started) << started.error();
+        server = std::move(*started);
+    }
+
+    // Publishes the stand-in as `version`; `prepare` may spoil the copy before it is packed.
+    void publish(const std::string& version, const std::function<void(const std::filesystem::path&)>& prepare = {}) {
+        const std::filesystem::path build = temp.path() / ("build-" + version);
+        stage(build, version);
+        if (prepare) prepare(build);
+        const std::string name = "talmire-" + version + ".tar.gz";
+        packFolder(build, temp.path() / "feed" / name);
+        const auto sha256 = assets::sha256OfFile(temp.path() / "feed" / name);
+        ASSERT_TRUE(sha256);
+        writeText(temp.path() / "feed" / "feed.json",
+                  nlohmann::json{{"version", version},
+                                 {"file", name},
+                                 {"size", std::filesystem::file_size(temp.path() / "feed" / name)},
+                                 {"sha256", *sha256}}
+                      .dump());
+    }
+
+    // One start of the "client": its exit status (0 when it handed an update over, 3 when there
+    // was none) and what it wrote. The output closes once the installer step it started, which
+    // shares it, is done too.
+    std::pair<int, std::string> update() {
+        auto child = testsupport::ChildProcess::start({"sh", "-c", "\"$0\" update \"$1\" \"$2\" 2>&1; echo \"exit-status=$?\"",
+                                                       program.string(), server->baseUrl() + "/downloads/linux/",
+                                                       (temp.path() / "updates").string()});
+        if (!child) return {-1, child.error()};
+        std::string output;
+        while (auto line = child->readLine(std::chrono::seconds(60))) output += *line + "\n";
+        const auto at = output.rfind("exit-status=");
+        return {at == std::string::npos ? -1 : std::atoi(output.c_str() + at + 12), output};
+    }
+
+    std::filesystem::path program;
+    std::unique_ptr<testsupport::DevServer> server;
+};
+
+// A package whose program cannot start from its folder (the client without its UI assets; the
+// stand-in without its version.txt) is refused before anything is switched.
+TEST_F(UpdateThroughTheFeedTest, ACopyThatCannotStartIsNeverSwitchedTo) {
+    publish("1.1", [](const std::filesystem::path& build) { std::filesystem::remove(build / "version.txt"); });
+    const auto [status, output] = update();
+    EXPECT_EQ(status, 1) << output;
+    EXPECT_NE(output.find("the new version cannot start: cannot start: cannot open"), std::string::npos) << output;
+    EXPECT_NE(output.find("version.txt"), std::string::npos) << output;
+    EXPECT_EQ(readText(install / "version.txt"), "1.0\n");
+    EXPECT_FALSE(std::filesystem::exists(stagingDirOf(install)));
+    EXPECT_FALSE(std::filesystem::exists(backupDirOf(install)));
+    EXPECT_EQ(readText(startLog), "");
+}
+
+// A new version that passes the check but ends before it is up at its first start is rolled
+// back: the previous version is installed again and started, the broken copy is gone, and that
+// version is not installed again; a later one is.
+TEST_F(UpdateThroughTheFeedTest, ANewVersionThatFailsItsFirstStartIsRolledBack) {
+    publish("1.1", [](const std::filesystem::path& build) { writeText(build / "cannot-start", ""); });
+    const auto [status, output] = update();
+    ASSERT_EQ(status, 0) << output;
+    ASSERT_TRUE(waitForText(startLog, "failed 1.1\nstarted 1.0\n")) << readText(startLog);
+    EXPECT_EQ(readText(install / "version.txt"), "1.0\n");
+    EXPECT_EQ(readInstallMarker(install), "1.0");
+    EXPECT_FALSE(std::filesystem::exists(install / "cannot-start"));
+    EXPECT_FALSE(std::filesystem::exists(stagingDirOf(install)));
+    EXPECT_FALSE(std::filesystem::exists(backupDirOf(install)));
+
+    const auto [again, againOutput] = update();
+    EXPECT_EQ(again, 3) << againOutput;
+
+    publish("1.2");
+    const auto [later, laterOutput] = update();
+    ASSERT_EQ(later, 0) << laterOutput;
+    ASSERT_TRUE(waitForText(startLog, "started 1.2\n")) << readText(startLog);
+    EXPECT_EQ(readText(install / "version.txt"), "1.2\n");
+    EXPECT_EQ(readText(backupDirOf(install) / "version.txt"), "1.0\n");
 }
 
 TEST(UpdateStartupHook, OnlyThePrivateFlagRunsTheInstaller) {

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -53,6 +54,7 @@ struct TarEntry {
     std::string body{};
     unsigned mode = 0644;
     std::string prefix{};
+    std::optional<std::uint64_t> declaredSize{};  // what the header says, when not the body's size
 };
 
 // Writes entries as a gzip-compressed ustar archive, with the end marker unless told not to.
@@ -65,7 +67,8 @@ inline void writeTarGz(const std::filesystem::path& archive, const std::vector<T
         std::snprintf(header + 100, 8, "%07o", entry.mode);
         std::snprintf(header + 108, 8, "%07o", 0);
         std::snprintf(header + 116, 8, "%07o", 0);
-        std::snprintf(header + 124, 12, "%011llo", static_cast<unsigned long long>(entry.body.size()));
+        std::snprintf(header + 124, 12, "%011llo",
+                      static_cast<unsigned long long>(entry.declaredSize.value_or(entry.body.size())));
         std::snprintf(header + 136, 12, "%011o", 0);
         header[156] = entry.type;
         std::memcpy(header + 257, "ustar", 6);
