@@ -3,11 +3,13 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <utility>
 
 #include "game/hud/FloatingTexts.h"
 #include "game/world/World.h"
 #include "render/Camera.h"
 #include "render/MountedLayers.h"
+#include "ui/TextFit.h"
 
 namespace talmire::render {
 
@@ -37,6 +39,17 @@ float frameWidthOf(const game::Character& character, const game::Spritesheet* sh
 bool onScreen(float x, float y, float halfW, float halfH, const Camera& camera) {
     return x + halfW >= 0 && y + halfH >= 0 && x - halfW <= static_cast<float>(camera.screenWidth) &&
            y - halfH <= static_cast<float>(camera.screenHeight);
+}
+
+// The indices [first, last) of a row of `count` icons from `left` whose boxes reach the screen.
+std::pair<std::size_t, std::size_t> iconsOnScreen(float left, std::size_t count, float screenW) {
+    const double from = std::ceil((-static_cast<double>(kIconHalf) - left) / kIconSpacing);
+    const double to = std::floor((static_cast<double>(screenW) + kIconHalf - left) / kIconSpacing) + 1;
+    const auto clampIndex = [count](double index) {
+        if (!(index > 0)) return std::size_t{0};
+        return static_cast<std::size_t>(std::min(index, static_cast<double>(count)));
+    };
+    return {clampIndex(from), clampIndex(to)};
 }
 
 bool stationReady(const game::Station& station) {
@@ -94,7 +107,9 @@ ui::OverlayItems::Plate buildNamePlate(const game::Character& c, const game::Spr
     plate.highlighted = target;
     float tagOffset = 0;
     if (showGuildTags && !c.guild_tag.empty()) {
-        plate.subtitle = "<" + c.guild_tag + ">";
+        plate.subtitle = "<";
+        plate.subtitle += ui::boundedPrefix(c.guild_tag, ui::kMaxLineBytes);
+        plate.subtitle += ">";
         plate.subtitleY = baseline - 18;
         tagOffset = 18;
     }
@@ -167,7 +182,9 @@ void buildWorldOverlay(const game::World& world, const Camera& camera, const gam
                 const float left = plate.x - span / 2;
                 if (left + span + kIconHalf >= 0 && anchorY + kIconHalf >= 0 && left - kIconHalf <= screenW &&
                     anchorY - kIconHalf <= screenH) {
-                    for (std::size_t i = 0; i < effects.size(); ++i) {
+                    // Only the icons of the row that lie on the screen.
+                    const auto [first, last] = iconsOnScreen(left, effects.size(), screenW);
+                    for (std::size_t i = first; i < last; ++i) {
                         const game::StatusEffect& effect = effects[i];
                         ui::OverlayItems::EffectIcon icon;
                         icon.key = effect.type;
