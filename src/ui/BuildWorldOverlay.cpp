@@ -77,6 +77,20 @@ std::uint32_t floatingTextColor(std::int32_t kind) {
     }
 }
 
+float healthShare(const game::Character& c) { return static_cast<float>(c.vital_hp / c.vitalMaxima().hp); }
+
+// What of a plate follows its name's width: the name box, and the target's health bar, which
+// spans it.
+void fitPlateToName(ui::OverlayItems::Plate& plate, const game::Character& c, float nameWidth) {
+    plate.nameWidth = nameWidth;
+    const float w = std::max(nameWidth, kMinPlateWidth);
+    plate.nameBox = {plate.x - w / 2 - 4, plate.nameY - 11, w + 8, 19};
+    if (!plate.showHealth || !plate.highlighted) return;
+    plate.healthBack = ui::Rect{plate.x - w / 2, plate.nameY - 7, w, 15};
+    plate.healthFill = plate.healthBack;
+    plate.healthFill.w = plate.healthBack.w * healthShare(c);
+}
+
 ui::OverlayItems::Plate buildNamePlate(const game::Character& c, const game::Spritesheet* sheet,
                                        const Camera& camera, float nameWidth, std::int64_t now, bool target,
                                        bool party, const game::Spritesheet* mountSheet, bool showGuildTags) {
@@ -101,9 +115,6 @@ ui::OverlayItems::Plate buildNamePlate(const game::Character& c, const game::Spr
     plate.name = c.name;
     plate.x = centre;
     plate.nameY = baseline;
-    plate.nameWidth = nameWidth;
-    const float w = std::max(nameWidth, kMinPlateWidth);
-    plate.nameBox = {centre - w / 2 - 4, baseline - 11, w + 8, 19};
     plate.highlighted = target;
     float tagOffset = 0;
     if (showGuildTags && !c.guild_tag.empty()) {
@@ -113,14 +124,17 @@ ui::OverlayItems::Plate buildNamePlate(const game::Character& c, const game::Spr
         plate.subtitleY = baseline - 18;
         tagOffset = 18;
     }
+    fitPlateToName(plate, c, nameWidth);
     if (down) return plate;
-    const double hpMax = c.vitalMaxima().hp;
-    if (hpMax > 0) {
+    if (c.vitalMaxima().hp > 0) {
         plate.showHealth = true;
-        plate.healthBack = target ? ui::Rect{centre - w / 2, baseline - 7, w, 15}
-                                  : ui::Rect{centre - 24, plate.nameBox.y + 19 + 1, 48, 3};
-        plate.healthFill = plate.healthBack;
-        plate.healthFill.w = plate.healthBack.w * static_cast<float>(c.vital_hp / hpMax);
+        if (target) {
+            fitPlateToName(plate, c, nameWidth);
+        } else {
+            plate.healthBack = ui::Rect{centre - 24, plate.nameBox.y + 19 + 1, 48, 3};
+            plate.healthFill = plate.healthBack;
+            plate.healthFill.w = plate.healthBack.w * healthShare(c);
+        }
     }
     if (c.cast && c.cast->durationMs > 0 && !c.cast->isMelee) {
         plate.showSecond = true;
@@ -160,8 +174,7 @@ void buildWorldOverlay(const game::World& world, const Camera& camera, const gam
         bool plateShown = bottom >= 0 && top <= screenH;
         if (plateShown) {
             const float nameWidth = measure(c.name);
-            if (nameWidth > 0) plate = buildNamePlate(c, sheet, camera, nameWidth, now, target, party, mountSheet,
-                                                      showGuildTags);
+            if (nameWidth > 0) fitPlateToName(plate, c, nameWidth);
             plateShown = plate.nameBox.x + plate.nameBox.w >= 0 && plate.nameBox.x <= screenW;
             if (plateShown && !plate.subtitle.empty()) plate.subtitleWidth = measure(plate.subtitle);
         }

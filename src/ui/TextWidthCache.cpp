@@ -1,33 +1,37 @@
 #include "ui/TextWidthCache.h"
 
+#include <algorithm>
+
 #include "ui/Font.h"
 #include "ui/TextFit.h"
 
 namespace talmire::ui {
 
-void TextWidthCache::forgetAll() {
-    m_index.clear();
-    m_recent.clear();
+void TextWidthCache::forgetLeastRecentQuarter() {
+    m_stamps.clear();
+    for (const auto& [text, kept] : m_widths) m_stamps.push_back(kept.lastAsked);
+    const auto cut = m_stamps.begin() + static_cast<std::ptrdiff_t>(m_stamps.size() / 4);
+    std::nth_element(m_stamps.begin(), cut, m_stamps.end());
+    // Stamps are distinct, so this forgets exactly the quarter below the cut.
+    const std::uint64_t oldestKept = *cut;
+    std::erase_if(m_widths, [oldestKept](const auto& entry) { return entry.second.lastAsked < oldestKept; });
 }
 
 float TextWidthCache::width(const Font& font, std::string_view whole) {
     if (&font != m_font || font.pixelHeight() != m_pixelHeight) {
-        forgetAll();
+        m_widths.clear();
         m_font = &font;
         m_pixelHeight = font.pixelHeight();
     }
     const std::string_view text = boundedPrefix(whole, kMaxLineBytes);
-    if (const auto found = m_index.find(text); found != m_index.end()) {
-        m_recent.splice(m_recent.begin(), m_recent, found->second);
-        return found->second->width;
+    ++m_asked;
+    if (const auto found = m_widths.find(text); found != m_widths.end()) {
+        found->second.lastAsked = m_asked;
+        return found->second.width;
     }
-    if (m_index.size() >= kMaxTexts) {
-        m_index.erase(std::string_view(m_recent.back().text));
-        m_recent.pop_back();
-    }
+    if (m_widths.size() >= kMaxTexts) forgetLeastRecentQuarter();
     const float measured = font.measure(text).w;
-    m_recent.push_front(Entry{std::string(text), measured});
-    m_index.emplace(std::string_view(m_recent.front().text), m_recent.begin());
+    m_widths.emplace(std::string(text), Width{measured, m_asked});
     return measured;
 }
 
