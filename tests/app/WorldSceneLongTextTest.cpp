@@ -1,8 +1,21 @@
 #include "app/world/WorldScene.h"
 
 #include <gtest/gtest.h>
+#include <malloc.h>
 #include <time.h>
 #include <unistd.h>
+
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define TALMIRE_UNDER_ASAN 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__)
+#define TALMIRE_UNDER_ASAN 1
+#endif
+#if TALMIRE_UNDER_ASAN
+#include <sanitizer/allocator_interface.h>
+#endif
 
 #include <algorithm>
 #include <chrono>
@@ -42,11 +55,18 @@ std::int64_t mainThreadCpuUs() {
     return static_cast<std::int64_t>(now.tv_sec) * 1'000'000 + now.tv_nsec / 1000;
 }
 
+// Resident memory once the allocator has handed back what it holds free; under AddressSanitizer,
+// whose quarantine keeps freed blocks resident for a while, the bytes the program holds.
 std::int64_t residentBytesNow() {
+#if TALMIRE_UNDER_ASAN
+    return static_cast<std::int64_t>(__sanitizer_get_current_allocated_bytes());
+#else
+    malloc_trim(0);
     std::ifstream statm("/proc/self/statm");
     long long size = 0, resident = 0;
     statm >> size >> resident;
     return resident * sysconf(_SC_PAGESIZE);
+#endif
 }
 
 // Hostile texts and floods through the development server, each watched on the scene's frames:
