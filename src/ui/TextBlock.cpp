@@ -19,6 +19,9 @@ constexpr float kBlockPadding = 6;
 
 void TextBlock::setParagraphs(std::vector<Line> newParagraphs) {
     paragraphs = std::move(newParagraphs);
+    for (Line& paragraph : paragraphs)
+        if (paragraph.text.size() > kMaxParagraphBytes)
+            paragraph.text = std::string(boundedPrefix(paragraph.text, kMaxParagraphBytes));
     cacheStale_ = true;
     scroll = clampRows(scroll, 0, maxScroll());
 }

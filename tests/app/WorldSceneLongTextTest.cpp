@@ -26,6 +26,7 @@
 #include <string>
 
 #include "WorldSceneFixture.h"
+#include "app/panels/GuildPanel.h"
 #include "app/world/GameSession.h"
 #include "app/world/ReLoginPrompt.h"
 #include "game/combat/AbilityTargeting.h"
@@ -167,6 +168,24 @@ TEST_F(WorldSceneLongTextTest, HugeChatLinesAndWarZoneNoticesAreKeptAndWrappedAs
             if (bytes == kLongTextBytes) EXPECT_LE(longestFrameUs, kLongestHandledFrameUs) << what;
             if (bytes == kHugeTextBytes) EXPECT_LE(residentBytesNow() - before, kMostAddedResidentBytes) << what;
         }
+    }
+}
+
+TEST_F(WorldSceneLongTextTest, AGuildsHugeMessageOfTheDayIsWrappedAsFarAsItShows) {
+    pressKey(SDLK_g);
+    for (const std::int64_t bytes : {kLongTextBytes, kHugeTextBytes}) {
+        const std::string what = "message of the day of " + std::to_string(bytes) + " bytes";
+        const std::int64_t before = residentBytesNow();
+        emitLong("resultGuildInfo",
+                 {{"guild_id", "g-" + std::to_string(bytes)}, {"name", "Night Watch"}, {"tag", "NW"}, {"motd", kMarker},
+                  {"rank_id", 1}},
+                 bytes, "Hold the gate ");
+        watch([&] { return world().guild && world().guild->guild_id == "g-" + std::to_string(bytes); });
+        EXPECT_TRUE(scene->widgets().guildPanel->visible);
+        EXPECT_EQ(static_cast<std::int64_t>(world().guild->motd.size()), bytes / 14 * 14) << what;
+        report(what.c_str(), before);
+        if (bytes == kLongTextBytes) EXPECT_LE(longestFrameUs, kLongestHandledFrameUs) << what;
+        if (bytes == kHugeTextBytes) EXPECT_LE(residentBytesNow() - before, kMostAddedResidentBytes) << what;
     }
 }
 
