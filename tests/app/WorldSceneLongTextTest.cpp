@@ -41,9 +41,11 @@ using json = nlohmann::json;
 
 // The server grows every string equal to this into the text asked for.
 constexpr const char* kMarker = "@@long@@";
-// A text of a megabyte is watched for frames; one of 15 MB for memory. (Reading 15 MB of JSON
-// alone takes most of a frame's bound in the test programs, whose JSON parser is unoptimised.)
-constexpr std::int64_t kLongTextBytes = 1'000'000;
+// A text of 100 kB is watched for frames (laid out whole, it took seconds a frame); one of 15 MB
+// for memory. Reading the result's JSON is the floor of a frame that receives it, and in the test
+// programs, whose JSON parser is unoptimised, a megabyte of it alone takes most of the bound
+// under the sanitizers.
+constexpr std::int64_t kLongTextBytes = 100'000;
 constexpr std::int64_t kHugeTextBytes = 15'000'000;
 // The longest a frame may work on the main thread while a hostile text is handled and drawn;
 // met with room under the sanitizers.
