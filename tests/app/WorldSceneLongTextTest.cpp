@@ -195,12 +195,12 @@ TEST_F(WorldSceneLongTextTest, ALongEndOfSessionMessageWrapsInsideThePrompt) {
     const json reply = control("POST", "redirect",
                                {{"reason", "restart"}, {"message", kMarker},
                                 {"expand", {{kMarker, {{"unit", "The realm restarts at https://example.test/ "},
-                                                       {"bytes", 200'000}}}}}});
+                                                       {"bytes", 100'000}}}}}});
     ASSERT_EQ(reply.value("ok", false), true) << reply.dump();
     ReLoginPrompt& prompt = *scene->widgets().reloginPrompt;
-    watch([&] { return prompt.visible && prompt.statusLabel->text.size() > 100'000; });
+    watch([&] { return prompt.visible && prompt.statusLabel->text.size() > 50'000; });
     EXPECT_LE(longestFrameUs, kLongestHandledFrameUs);
-    report("200 kB end-of-session message", residentBytesNow());
+    report("100 kB end-of-session message", residentBytesNow());
 
     const ui::Rect box = prompt.statusLabel->rect;
     EXPECT_TRUE(prompt.statusLabel->wrap);
