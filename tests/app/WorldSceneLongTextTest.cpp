@@ -245,9 +245,13 @@ TEST_F(WorldSceneLongTextTest, AFloodOfEffectKindsFetchesEachIconOnceAndDrawsOnl
     ASSERT_TRUE(stepUntil(allGivenUp, std::chrono::seconds(60), 100));
     const auto given = fetches();
     frames(100);
-    EXPECT_EQ(fetches(), given) << "failed icons are not fetched again";
-    EXPECT_LT(given.size(), 200u) << "only the icons on screen are drawn";
-    for (const auto& [path, count] : given) EXPECT_EQ(count, kAttemptsOfOneFetch) << path;
+    // The wolf may walk, bringing other icons of its row onto the screen; those that gave up stay given up.
+    const auto later = fetches();
+    for (const auto& [path, count] : given) {
+        EXPECT_EQ(count, kAttemptsOfOneFetch) << path;
+        EXPECT_EQ(later.at(path), count) << path << ": failed icons are not fetched again";
+    }
+    EXPECT_LT(later.size(), 200u) << "only the icons on screen are drawn";
 }
 
 }  // namespace
