@@ -26,7 +26,6 @@ public:
     const render::TextureRegion* icon(std::string_view type);
     // Lets failed icons be fetched again (a new zone).
     void forgetFailures();
-    std::size_t requested() const { return m_handles.size(); }
 
 private:
     struct TextHash {
