@@ -3,7 +3,8 @@
 // plots and a burst of floating texts. Texts are measured with the UI font (Barlow Regular at
 // 18 pixels) through the overlay's measure, which keeps widths until the text or the font
 // changes. Beside it, the same build measuring every text afresh, and the cost of measuring
-// every name once, which the build measured every frame before it culled first.
+// every name once, which the build measured every frame before it culled first; and a crowd that
+// stands wholly on screen at four sizes, for the build's growth.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -33,7 +34,8 @@ struct Zone {
     render::MeasureText measure;  // through the overlay's kept widths
     render::MeasureText measureAfresh;
 
-    explicit Zone(int characters) {
+    // crowded: every character stands on the 1280 x 720 screen, spread over it.
+    explicit Zone(int characters, bool crowded = false) {
         auto opened =
             ui::Font::open(std::filesystem::path(TALMIRE_SOURCE_DIR) / "assets_ui/fonts/Barlow-Regular.ttf", 18);
         if (!opened) {
@@ -54,8 +56,8 @@ struct Zone {
             c.id = "c" + std::to_string(i);
             c.name = "Character " + std::to_string(i);
             c.type = i % 10 == 0 ? "npc_questgiver" : i % 3 == 0 ? "npc_monster" : "player";
-            c.x = (i % 60) * 64.0;
-            c.y = (i / 60) * 96.0;
+            c.x = crowded ? 40 + (i * 37) % 1200 : (i % 60) * 64.0;
+            c.y = crowded ? 60 + (i * 53) % 620 : (i / 60) * 96.0;
             c.vital_hp = 40;
             c.vital_hp_max = 100;
             c.guild_tag = i % 4 == 0 ? "TAG" : "";
@@ -97,6 +99,23 @@ BENCHMARK(BuildWorldOverlay)->Arg(200)->Arg(1000)->Unit(benchmark::kMicrosecond)
 // Every text measured afresh, as on the first frame after the font changes.
 void BuildWorldOverlayMeasuringAfresh(benchmark::State& state) { buildFrames(state, false); }
 BENCHMARK(BuildWorldOverlayMeasuringAfresh)->Arg(200)->Arg(1000)->Unit(benchmark::kMicrosecond);
+
+// The whole crowd on screen, at four sizes: every plate, name, tag and effect icon is built each
+// frame, so the time per character shows whether the build grows faster than the crowd.
+void BuildWorldOverlayCrowdOnScreen(benchmark::State& state) {
+    Zone zone(static_cast<int>(state.range(0)), true);
+    if (!zone.font) return state.SkipWithError("no UI font");
+    ui::OverlayItems items;
+    for (auto _ : state) {
+        render::buildWorldOverlay(zone.world, zone.camera, zone.texts, zone.measure, std::string_view("c3"), 1500,
+                                  items, {}, true);
+        benchmark::DoNotOptimize(items.plates.data());
+    }
+    state.counters["plates"] = static_cast<double>(items.plates.size());
+    state.counters["per_character"] = benchmark::Counter(static_cast<double>(state.iterations() * state.range(0)),
+                                                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BuildWorldOverlayCrowdOnScreen)->Arg(200)->Arg(1000)->Arg(5000)->Arg(10000)->Unit(benchmark::kMicrosecond);
 
 // Every character's name measured once with the font.
 void MeasureEveryName(benchmark::State& state) {

@@ -3,11 +3,13 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <utility>
 
 #include "game/hud/FloatingTexts.h"
 #include "game/world/World.h"
 #include "render/Camera.h"
 #include "render/MountedLayers.h"
+#include "ui/TextFit.h"
 
 namespace talmire::render {
 
@@ -39,6 +41,17 @@ bool onScreen(float x, float y, float halfW, float halfH, const Camera& camera) 
            y - halfH <= static_cast<float>(camera.screenHeight);
 }
 
+// The indices [first, last) of a row of `count` icons from `left` whose boxes reach the screen.
+std::pair<std::size_t, std::size_t> iconsOnScreen(float left, std::size_t count, float screenW) {
+    const double from = std::ceil((-static_cast<double>(kIconHalf) - left) / kIconSpacing);
+    const double to = std::floor((static_cast<double>(screenW) + kIconHalf - left) / kIconSpacing) + 1;
+    const auto clampIndex = [count](double index) {
+        if (!(index > 0)) return std::size_t{0};
+        return static_cast<std::size_t>(std::min(index, static_cast<double>(count)));
+    };
+    return {clampIndex(from), clampIndex(to)};
+}
+
 bool stationReady(const game::Station& station) {
     return (station.kind == game::StationKind::Alchemy && station.brew_stage == 2) ||
            (station.kind == game::StationKind::FarmPlot && station.growth_stage == 3);
@@ -62,6 +75,20 @@ std::uint32_t floatingTextColor(std::int32_t kind) {
         case 12: return 0xff2020e8;
         default: return 0xff4444ff;
     }
+}
+
+float healthShare(const game::Character& c) { return static_cast<float>(c.vital_hp / c.vitalMaxima().hp); }
+
+// What of a plate follows its name's width: the name box, and the target's health bar, which
+// spans it.
+void fitPlateToName(ui::OverlayItems::Plate& plate, const game::Character& c, float nameWidth) {
+    plate.nameWidth = nameWidth;
+    const float w = std::max(nameWidth, kMinPlateWidth);
+    plate.nameBox = {plate.x - w / 2 - 4, plate.nameY - 11, w + 8, 19};
+    if (!plate.showHealth || !plate.highlighted) return;
+    plate.healthBack = ui::Rect{plate.x - w / 2, plate.nameY - 7, w, 15};
+    plate.healthFill = plate.healthBack;
+    plate.healthFill.w = plate.healthBack.w * healthShare(c);
 }
 
 ui::OverlayItems::Plate buildNamePlate(const game::Character& c, const game::Spritesheet* sheet,
@@ -88,24 +115,26 @@ ui::OverlayItems::Plate buildNamePlate(const game::Character& c, const game::Spr
     plate.name = c.name;
     plate.x = centre;
     plate.nameY = baseline;
-    plate.nameWidth = nameWidth;
-    const float w = std::max(nameWidth, kMinPlateWidth);
-    plate.nameBox = {centre - w / 2 - 4, baseline - 11, w + 8, 19};
     plate.highlighted = target;
     float tagOffset = 0;
     if (showGuildTags && !c.guild_tag.empty()) {
-        plate.subtitle = "<" + c.guild_tag + ">";
+        plate.subtitle = "<";
+        plate.subtitle += ui::boundedPrefix(c.guild_tag, ui::kMaxLineBytes);
+        plate.subtitle += ">";
         plate.subtitleY = baseline - 18;
         tagOffset = 18;
     }
+    fitPlateToName(plate, c, nameWidth);
     if (down) return plate;
-    const double hpMax = c.vitalMaxima().hp;
-    if (hpMax > 0) {
+    if (c.vitalMaxima().hp > 0) {
         plate.showHealth = true;
-        plate.healthBack = target ? ui::Rect{centre - w / 2, baseline - 7, w, 15}
-                                  : ui::Rect{centre - 24, plate.nameBox.y + 19 + 1, 48, 3};
-        plate.healthFill = plate.healthBack;
-        plate.healthFill.w = plate.healthBack.w * static_cast<float>(c.vital_hp / hpMax);
+        if (target) {
+            fitPlateToName(plate, c, nameWidth);
+        } else {
+            plate.healthBack = ui::Rect{centre - 24, plate.nameBox.y + 19 + 1, 48, 3};
+            plate.healthFill = plate.healthBack;
+            plate.healthFill.w = plate.healthBack.w * healthShare(c);
+        }
     }
     if (c.cast && c.cast->durationMs > 0 && !c.cast->isMelee) {
         plate.showSecond = true;
@@ -145,8 +174,7 @@ void buildWorldOverlay(const game::World& world, const Camera& camera, const gam
         bool plateShown = bottom >= 0 && top <= screenH;
         if (plateShown) {
             const float nameWidth = measure(c.name);
-            if (nameWidth > 0) plate = buildNamePlate(c, sheet, camera, nameWidth, now, target, party, mountSheet,
-                                                      showGuildTags);
+            if (nameWidth > 0) fitPlateToName(plate, c, nameWidth);
             plateShown = plate.nameBox.x + plate.nameBox.w >= 0 && plate.nameBox.x <= screenW;
             if (plateShown && !plate.subtitle.empty()) plate.subtitleWidth = measure(plate.subtitle);
         }
@@ -167,7 +195,9 @@ void buildWorldOverlay(const game::World& world, const Camera& camera, const gam
                 const float left = plate.x - span / 2;
                 if (left + span + kIconHalf >= 0 && anchorY + kIconHalf >= 0 && left - kIconHalf <= screenW &&
                     anchorY - kIconHalf <= screenH) {
-                    for (std::size_t i = 0; i < effects.size(); ++i) {
+                    // Only the icons of the row that lie on the screen.
+                    const auto [first, last] = iconsOnScreen(left, effects.size(), screenW);
+                    for (std::size_t i = first; i < last; ++i) {
                         const game::StatusEffect& effect = effects[i];
                         ui::OverlayItems::EffectIcon icon;
                         icon.key = effect.type;

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "ui/Font.h"
+#include "ui/TextFit.h"
 #include "ui/Theme.h"
 
 namespace talmire::ui {
@@ -58,7 +59,7 @@ void Painter::drawImage(int texture, const Rect& dst, float u0, float v0, float 
 bool Painter::layoutText(const Font& font, float x, float y, std::string_view text, std::uint32_t rgba) {
     if (opacity <= 0 || font.texture() == 0) return false;
     scratch.clear();
-    font.layout(text, x, y, applyOpacity(rgba), scratch);
+    font.layout(boundedPrefix(text, kMaxLineBytes), x, y, applyOpacity(rgba), scratch);
     return true;
 }
 
@@ -73,7 +74,7 @@ void Painter::drawTextOutlined(const Font& font, float x, float y, std::string_v
     // One grown glyph per character under the text, rather than eight shifted copies of it:
     // a ninth of the quads and of the pixels blended.
     outlineScratch.clear();
-    font.layoutOutline(text, x, y, applyOpacity(outlineRgba), outlineScratch);
+    font.layoutOutline(boundedPrefix(text, kMaxLineBytes), x, y, applyOpacity(outlineRgba), outlineScratch);
     for (const render::Quad& quad : outlineScratch) list->add(quad);
     for (const render::Quad& quad : scratch) list->add(quad);
 }
@@ -84,8 +85,9 @@ void Painter::drawTextInRect(const Theme& theme, const Rect& rect, std::string_v
     const Font& font = *theme.font;
     float x = rect.x;
     const float y = rect.y + (rect.h - static_cast<float>(font.lineHeight())) * 0.5f;
-    if (align == 1) x += (rect.w - font.measure(text).w) * 0.5f;
-    drawText(font, x, y, text, rgba);
+    const std::string_view shown = boundedPrefix(text, kMaxLineBytes);
+    if (align == 1) x += (rect.w - font.measure(shown).w) * 0.5f;
+    drawText(font, x, y, shown, rgba);
 }
 
 void Painter::fillCircle(float cx, float cy, float diameter, std::uint32_t rgba) {

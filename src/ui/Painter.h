@@ -31,6 +31,8 @@ public:
     void strokeRect(const Rect& rect, std::uint32_t rgba, float width);
     void drawImage(int texture, const Rect& dst, float u0, float v0, float u1, float v1, std::uint32_t tint);
 
+    // Every text operation lays out at most the first kMaxLineBytes (ui/TextFit.h) of its text.
+
     // Lays glyph quads out into the scratch vector only; false when nothing would show
     // (opacity 0 or a font without an atlas texture).
     bool layoutText(const Font& font, float x, float y, std::string_view text, std::uint32_t rgba);

@@ -6,6 +6,7 @@
 #include "ui/Font.h"
 #include "ui/Painter.h"
 #include "ui/ScrollState.h"
+#include "ui/TextFit.h"
 #include "ui/Theme.h"
 
 namespace talmire::ui {
@@ -142,7 +143,7 @@ void SlotGrid::draw(Painter& painter, const Theme& theme) const {
             painter.drawText(*font, r.x + r.w - width - 3, r.y + r.h - lineHeight, slot.countText, theme.textColor);
         }
         if (!slot.label.empty()) {
-            const float width = font->measure(slot.label).w;
+            const float width = font->measure(boundedPrefix(slot.label, kMaxLineBytes)).w;
             painter.drawTextOutlined(*font, r.x + (r.w - width) / 2, r.y + (r.h - lineHeight) / 2, slot.label,
                                      theme.textColor, kLabelOutline);
         }

@@ -19,6 +19,9 @@ constexpr float kBlockPadding = 6;
 
 void TextBlock::setParagraphs(std::vector<Line> newParagraphs) {
     paragraphs = std::move(newParagraphs);
+    for (Line& paragraph : paragraphs)
+        if (paragraph.text.size() > kMaxParagraphBytes)
+            paragraph.text = std::string(boundedPrefix(paragraph.text, kMaxParagraphBytes));
     cacheStale_ = true;
     scroll = clampRows(scroll, 0, maxScroll());
 }
@@ -31,7 +34,8 @@ const std::vector<TextBlock::Line>& TextBlock::wrapped(const Theme& theme) const
     const Font* font = theme.font;
     auto measure = [font](std::string_view s) { return font->measure(s).w; };
     for (const Line& paragraph : paragraphs) {
-        std::string_view rest = paragraph.text;
+        // Only the part of a paragraph that can be wrapped is cut into lines.
+        std::string_view rest = boundedPrefix(paragraph.text, kMaxParagraphBytes);
         while (true) {
             const std::size_t cut = rest.find('\n');
             const std::string_view piece = rest.substr(0, cut);

@@ -26,7 +26,8 @@ public:
 
     TextBlock() = default;
 
-    // Replaces the paragraphs and clamps the scroll to the new content.
+    // Replaces the paragraphs and clamps the scroll to the new content. Each keeps only what can
+    // be wrapped and drawn: its first kMaxParagraphBytes (ui/TextFit.h).
     void setParagraphs(std::vector<Line> newParagraphs);
     // The paragraphs cut at line breaks and wrapped to rect.w - 12 with the theme's font.
     const std::vector<Line>& wrapped(const Theme& theme) const;

@@ -1,10 +1,12 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 namespace talmire::ui {
 
@@ -12,21 +14,34 @@ class Font;
 
 // Widths of texts in one font, kept until the font changes, so that names measured in one frame
 // cost a lookup in the next. Asking with another font (or the same font at another pixel
-// height) forgets every width; past kMaxTexts texts it starts again empty. Main thread only.
+// height) forgets every width. Past kMaxTexts texts the least recently asked quarter is
+// forgotten at once, so a crowd's names stay while a flood of one-off texts passes through, and
+// a hit only stamps its entry. A text is measured and kept only as far as it is drawn
+// (kMaxLineBytes). Main thread only.
 class TextWidthCache {
 public:
-    static constexpr std::size_t kMaxTexts = 4096;
+    // Holds every name and floating text of a 10,000-character crowd.
+    static constexpr std::size_t kMaxTexts = 16384;
 
     float width(const Font& font, std::string_view text);
     std::size_t size() const { return m_widths.size(); }
+    bool contains(std::string_view text) const { return m_widths.contains(text); }
 
 private:
+    struct Width {
+        float width = 0;
+        std::uint64_t lastAsked = 0;
+    };
     struct Hash {
         using is_transparent = void;
         std::size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
     };
 
-    std::unordered_map<std::string, float, Hash, std::equal_to<>> m_widths;
+    void forgetLeastRecentQuarter();
+
+    std::unordered_map<std::string, Width, Hash, std::equal_to<>> m_widths;
+    std::uint64_t m_asked = 0;
+    std::vector<std::uint64_t> m_stamps;  // reused by forgetLeastRecentQuarter
     const Font* m_font = nullptr;
     float m_pixelHeight = 0;
 };

@@ -5,6 +5,7 @@
 
 #include "ui/Font.h"
 #include "ui/Painter.h"
+#include "ui/TextFit.h"
 #include "ui/Theme.h"
 #include "ui/UiRoot.h"
 #include "ui/Utf8.h"
@@ -31,8 +32,8 @@ void Tooltip::show(std::vector<std::string> newLines, float x, float y) {
     const float lineHeight = font != nullptr ? static_cast<float>(font->lineHeight()) : kLineHeightWithoutFont;
     float widest = 0;
     for (const std::string& line : lines) {
-        const float width = font != nullptr ? font->measure(line).w
-                                            : kCharWidthWithoutFont * static_cast<float>(utf8Length(line));
+        const float width = font != nullptr ? font->measure(boundedPrefix(line, kMaxLineBytes)).w
+                                            : kCharWidthWithoutFont * static_cast<float>(utf8Length(boundedPrefix(line, kMaxLineBytes)));
         widest = std::max(widest, width);
     }
     const float w = widest + 2 * kTooltipPadding;

@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
+#include "UiTestDrawing.h"
+#include "ui/Font.h"
 #include "ui/TextFit.h"
 #include "ui/Utf8.h"
 
@@ -88,6 +91,128 @@ TEST(Elide, ShortensWithThreeFullStops) {
         {"", 0, ""},
     };
     for (const auto& c : cases) EXPECT_EQ(elide(c.text, c.width, tenPerCharacter), c.result) << c.text;
+}
+
+TEST(BoundedPrefix, CutsBetweenCharactersAtTheBound) {
+    struct Case {
+        std::string text;
+        std::size_t maxBytes;
+        std::string prefix;
+    } cases[] = {
+        {"abcdef", 4, "abcd"},
+        {"abc", 4, "abc"},
+        {"ab\xC3\xA9", 3, "ab"},                  // the two-byte character is not split
+        {"a\xF0\x9F\x98\x80z", 4, "a"},        // nor a four-byte one
+        {"a\xF0\x9F\x98\x80z", 5, "a\xF0\x9F\x98\x80"},
+        {"\x80\x80\x80\x80\x80", 4, "\x80"},  // stray continuations: at most three are stepped back over
+        {"", 0, ""},
+    };
+    for (const auto& c : cases) EXPECT_EQ(boundedPrefix(c.text, c.maxBytes), c.prefix) << c.text;
+}
+
+TEST(WrapText, StopsAtTheLinesAskedForAndLaysOutOnlyTheBoundedPart) {
+    EXPECT_EQ(wrapText("aa bb cc dd", 20, tenPerCharacter, 2), (std::vector<std::string>{"aa", "bb"}));
+    EXPECT_EQ(wrapText("abcdefg", 30, tenPerCharacter, 2), (std::vector<std::string>{"abc", "def"}));
+    EXPECT_TRUE(wrapText("aa", 20, tenPerCharacter, 0).empty());
+
+    // A text of megabytes is wrapped as its first kMaxParagraphBytes, measuring nothing past them.
+    const std::string huge(4'000'000, 'w');
+    std::size_t longest = 0;
+    const auto lines = wrapText(huge, 400, [&](std::string_view t) {
+        longest = std::max(longest, t.size());
+        return tenPerCharacter(t);
+    });
+    std::size_t laidOut = 0;
+    for (const auto& line : lines) laidOut += line.size();
+    EXPECT_EQ(laidOut, kMaxParagraphBytes);
+    EXPECT_LE(longest, kMaxParagraphBytes);
+}
+
+// What elide did before it searched: drop one character at a time from the end until the rest
+// and "..." fit.
+std::string elideOneByOne(std::string_view text, float maxWidth, const MeasureText& measure) {
+    if (measure(text) <= maxWidth) return std::string(text);
+    std::string copy(text);
+    while (!copy.empty()) {
+        if (measure(copy + "...") <= maxWidth) return copy + "...";
+        utf8PopBack(copy);
+    }
+    return "...";
+}
+
+TEST(Elide, AgreesWithDroppingOneCharacterAtATimeInTheRealFont) {
+    const auto font = testing::openUiFont(18);
+    ASSERT_TRUE(font);
+    const MeasureText measure = [&](std::string_view t) { return font->measure(t).w; };
+    const std::string texts[] = {
+        "",
+        "Ayla",
+        "Grey Wolf of the Northern Pines",
+        "AVAVAVAVAVAVAVAVAVAVAVAVAV",  // kerning pairs
+        "Ærin Þorvald \xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80 WWWWiiii....",
+        std::string(150, 'i') + std::string(150, 'W'),
+        std::string(400, 'm'),
+    };
+    const float widths[] = {0, 10, 25, 40, 96, 150, 220, 480, 1200};
+    for (const std::string& text : texts)
+        for (const float width : widths)
+            EXPECT_EQ(elide(text, width, measure), elideOneByOne(text, width, measure)) << text << " in " << width;
+
+    // Broken bytes: dropping back to a lead byte skipped cut points; the cut is now the longest
+    // that fits at any place where the text's characters split.
+    const std::string broken = "\xC3\x28\x80\xBF broken \xE2\x82 bytes";
+    for (const float width : widths) {
+        const std::string shown = elide(broken, width, measure);
+        if (shown == broken) continue;
+        ASSERT_TRUE(shown.ends_with("...")) << width;
+        const std::string kept = shown.substr(0, shown.size() - 3);
+        ASSERT_TRUE(broken.starts_with(kept)) << width;
+        if (shown != "...") EXPECT_LE(measure(shown), width);
+        std::size_t next = kept.size();
+        utf8Next(broken, next);
+        EXPECT_GT(measure(broken.substr(0, next) + "..."), width) << width;
+    }
+}
+
+TEST(Elide, MeasuresOnlyWhatTheBoxCanShow) {
+    // Measured bytes, summed over every call: a long text costs what a short one in the same box does.
+    const auto measuredFor = [](std::size_t length, float width) {
+        std::size_t measured = 0;
+        const std::string text(length, 'x');
+        const std::string shown = elide(text, width, [&](std::string_view t) {
+            measured += t.size();
+            return tenPerCharacter(t);
+        });
+        EXPECT_EQ(shown, std::string(static_cast<std::size_t>(width / 10) - 3, 'x') + "...");
+        return measured;
+    };
+    const std::size_t shortCost = measuredFor(200, 300);
+    EXPECT_EQ(measuredFor(16'000'000, 300), shortCost);
+    EXPECT_LT(shortCost, 2'000u);
+
+    // Past kMaxLineBytes nothing fits whole, even when it would be drawn narrow.
+    const std::string longest(kMaxLineBytes + 1, 'x');
+    EXPECT_EQ(elide(longest, 1e9f, tenPerCharacter), longest.substr(0, kMaxLineBytes) + "...");
+}
+
+TEST(FittedText, FitsAgainOnlyWhenTheTextWidthOrFontChange) {
+    const auto font = testing::openUiFont(18);
+    const auto larger = testing::openUiFont(30);
+    ASSERT_TRUE(font && larger);
+    FittedText fitted;
+    const std::string name = "Ayla Windrunner of the Far Shore";
+    const std::string& shown = fitted.fit(name, 120, *font);
+    EXPECT_EQ(shown, elide(name, 120, [&](std::string_view t) { return font->measure(t).w; }));
+    EXPECT_EQ(&fitted.fit(name, 120, *font), &shown);
+    EXPECT_EQ(fitted.fit(name, 1000, *font), name);
+    EXPECT_EQ(fitted.fit("Bo", 1000, *font), "Bo");
+    const std::string inLarger = fitted.fit(name, 120, *larger);
+    EXPECT_NE(inLarger, fitted.fit(name, 120, *font));
+
+    // Two long texts alike in their shown part fit alike, whatever follows it.
+    const std::string a = std::string(kMaxLineBytes, 'n') + "tail one";
+    const std::string b = std::string(kMaxLineBytes, 'n') + "other tail";
+    EXPECT_EQ(fitted.fit(a, 200, *font), fitted.fit(b, 200, *font));
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include "UiTestDrawing.h"
 #include "ui/Font.h"
+#include "ui/TextFit.h"
 
 namespace talmire::ui {
 namespace {
@@ -32,6 +33,42 @@ TEST(TextWidthCache, KeepsOneWidthPerTextUntilTheFontChanges) {
     for (std::size_t i = 0; i < TextWidthCache::kMaxTexts + 10; ++i) cache.width(*small, "name " + std::to_string(i));
     EXPECT_LE(cache.size(), TextWidthCache::kMaxTexts);
     EXPECT_EQ(cache.width(*small, "name 7"), small->measure("name 7").w);
+}
+
+TEST(TextWidthCache, FullForgetsTheLeastRecentlyAskedAndKeepsTheHotOnes) {
+    const auto font = openUiFont(18);
+    ASSERT_TRUE(font);
+    TextWidthCache cache;
+    const auto crowd = [](std::size_t i) { return "name " + std::to_string(i); };
+    const auto flood = [](std::size_t i) { return "flood " + std::to_string(i); };
+    constexpr std::size_t kCrowd = 100;
+    std::size_t floods = 0;
+    for (std::size_t i = 0; i < kCrowd; ++i) cache.width(*font, crowd(i));
+    while (cache.size() < TextWidthCache::kMaxTexts) cache.width(*font, flood(floods++));
+    // Each frame asks the crowd again; one-off texts pass through between the frames.
+    for (int frame = 0; frame < 5; ++frame) {
+        for (std::size_t i = 0; i < kCrowd; ++i) EXPECT_EQ(cache.width(*font, crowd(i)), font->measure(crowd(i)).w);
+        for (int k = 0; k < 3000; ++k) cache.width(*font, flood(floods++));
+        EXPECT_LE(cache.size(), TextWidthCache::kMaxTexts);
+    }
+    for (std::size_t i = 0; i < kCrowd; ++i) EXPECT_TRUE(cache.contains(crowd(i))) << crowd(i);
+    EXPECT_FALSE(cache.contains(flood(0)));
+    EXPECT_TRUE(cache.contains(flood(floods - 1)));
+
+    // Left unasked, the crowd is what goes first.
+    for (std::size_t k = 0; k < TextWidthCache::kMaxTexts - kCrowd; ++k) cache.width(*font, flood(floods++));
+    for (std::size_t i = 0; i < kCrowd; ++i) EXPECT_FALSE(cache.contains(crowd(i))) << crowd(i);
+}
+
+TEST(TextWidthCache, MeasuresAndKeepsOnlyTheDrawnPartOfALongText) {
+    const auto font = openUiFont(18);
+    ASSERT_TRUE(font);
+    TextWidthCache cache;
+    const std::string huge(8'000'000, 'w');
+    const std::string_view shown = boundedPrefix(huge, kMaxLineBytes);
+    EXPECT_EQ(cache.width(*font, huge), font->measure(shown).w);
+    EXPECT_EQ(cache.width(*font, shown), font->measure(shown).w);
+    EXPECT_EQ(cache.size(), 1u);
 }
 
 }  // namespace

@@ -31,10 +31,16 @@
 //   POST /emit        {"name", "args": [...]}: sent to every connected client; or {"name",
 //                     "payload", "asText"}: the one payload as a JSON value, or (asText true)
 //                     as a string holding its JSON text. With "repeatMs" (an integer, at least
-//                     20) it is sent again every repeatMs ms to the clients connected then
+//                     20) it is sent again every repeatMs ms to the clients connected then;
+//                     with "times" (1 to 200000) it is sent that many times at once. With
+//                     "expand": {"<marker>": {"unit": "ab", "bytes": N}} every string equal to a
+//                     marker becomes the unit repeated to N bytes (at most 16,000,000), so that a
+//                     test sends megabytes without posting them; with "numbered": "<marker>"
+//                     each string equal to the marker becomes "<marker>-<n>" in the n-th send
 //   POST /emit/stop   ends every repeating emit
 //   POST /disconnect  the server disconnects every client
-//   POST /redirect    {"url", "reason", "message", "min_version"}: "resultRedirect" to every client
+//   POST /redirect    {"url", "reason", "message", "min_version"}: "resultRedirect" to every client;
+//                     "expand" as for /emit
 //   POST /replace     {"reason", "message"}: "resultSessionReplaced" (as JSON text), then disconnect
 //   POST /zone, /kill the zone changes of zones.js and the deaths of death.js
 //   POST /reset       forget the log; default ping settings; answer every request; end repeats
@@ -61,6 +67,31 @@ const { Mortality, deathControls } = require('./death');
 
 const kDefaultPing = { pingInterval: 25000, pingTimeout: 20000 };
 const kShortestRepeatMs = 20;
+const kMostTimes = 200000;
+const kMostExpandedBytes = 16000000;
+
+// A copy of value in which every string equal to a key of expand is that key's unit repeated to
+// its byte count: {value} or {error}.
+function expandStrings(value, expand) {
+  if (expand === undefined) return { value };
+  if (!expand || typeof expand !== 'object' || Array.isArray(expand)) return { error: 'expand must be an object' };
+  const texts = new Map();
+  for (const [marker, spec] of Object.entries(expand)) {
+    const unit = spec && typeof spec.unit === 'string' ? spec.unit : '';
+    if (!unit || !Number.isInteger(spec.bytes) || spec.bytes < 0 || spec.bytes > kMostExpandedBytes) {
+      return { error: `expand needs a unit and bytes from 0 to ${kMostExpandedBytes}` };
+    }
+    const unitBytes = Buffer.byteLength(unit);
+    texts.set(marker, unit.repeat(Math.floor(spec.bytes / unitBytes)));
+  }
+  const walk = (v) => {
+    if (typeof v === 'string') return texts.has(v) ? texts.get(v) : v;
+    if (Array.isArray(v)) return v.map(walk);
+    if (v && typeof v === 'object') return Object.fromEntries(Object.entries(v).map(([k, x]) => [k, walk(x)]));
+    return v;
+  };
+  return { value: walk(value) };
+}
 
 class GameServer {
   constructor(store) {
@@ -236,14 +267,30 @@ class GameServer {
     router.post('/emit', (req, res) => {
       const b = body(req);
       if (typeof b.name !== 'string') return res.status(400).json({ ok: false, error: 'name is required' });
-      let args = Array.isArray(b.args) ? b.args : [];
-      if ('payload' in b) args = [b.asText === true ? JSON.stringify(b.payload) : b.payload];
+      const expanded = expandStrings(b, b.expand);
+      if (expanded.error) return res.status(400).json({ ok: false, error: expanded.error });
+      let args = Array.isArray(expanded.value.args) ? expanded.value.args : [];
+      if ('payload' in b) args = [b.asText === true ? JSON.stringify(expanded.value.payload) : expanded.value.payload];
+      let sent = 0;
+      const numbered = typeof b.numbered === 'string' ? b.numbered : null;
       const send = () => {
-        for (const c of this.connected()) c.socket.emit(b.name, ...args);
+        const n = sent++;
+        const withNumber = (v) => {
+          if (v === numbered) return `${numbered}-${n}`;
+          if (Array.isArray(v)) return v.map(withNumber);
+          if (v && typeof v === 'object') return Object.fromEntries(Object.entries(v).map(([k, x]) => [k, withNumber(x)]));
+          return v;
+        };
+        const these = numbered === null ? args : withNumber(args);
+        for (const c of this.connected()) c.socket.emit(b.name, ...these);
       };
       if ('repeatMs' in b && !(Number.isInteger(b.repeatMs) && b.repeatMs >= kShortestRepeatMs)) {
         return res.status(400).json({ ok: false, error: `repeatMs must be an integer of at least ${kShortestRepeatMs}` });
       }
+      if ('times' in b && !(Number.isInteger(b.times) && b.times >= 1 && b.times <= kMostTimes)) {
+        return res.status(400).json({ ok: false, error: `times must be an integer from 1 to ${kMostTimes}` });
+      }
+      for (let i = 1; i < (b.times || 1); ++i) send();
       send();
       if (b.repeatMs) this.repeats.push(setInterval(send, b.repeatMs));
       res.json({ ok: true, clients: this.connected().length });
@@ -262,7 +309,9 @@ class GameServer {
     });
 
     router.post('/redirect', (req, res) => {
-      const b = body(req);
+      const expanded = expandStrings(body(req), body(req).expand);
+      if (expanded.error) return res.status(400).json({ ok: false, error: expanded.error });
+      const b = expanded.value;
       const details = { reason: text(b.reason), message: text(b.message), min_version: text(b.min_version) };
       for (const c of this.connected()) c.socket.emit('resultRedirect', text(b.url), details);
       res.json({ ok: true });

@@ -199,12 +199,14 @@ void LoginPresentation::draw(const ui::Rect& card, bool showCard, std::string_vi
         painter.fillRect({card.x + 38, card.y + 151, card.w - 76, 1}, kRuleColour);
         if (uiFont != nullptr) {
             const ui::Font& font = *uiFont;
-            const auto lines = ui::wrapText(body, card.w - 72, [&font](std::string_view text) {
-                return static_cast<float>(font.measure(text).w);
-            });
+            // Only the lines the card has room for are wrapped.
+            const float lineHeight = static_cast<float>(std::max(font.lineHeight(), 1));
+            const auto room = static_cast<std::size_t>(std::floor((572 - 531) / lineHeight)) + 1;
+            const auto lines = ui::wrapText(
+                body, card.w - 72, [&font](std::string_view text) { return static_cast<float>(font.measure(text).w); },
+                room);
             float y = card.y + 531;
             for (const auto& line : lines) {
-                if (y > card.y + 572) break;
                 centredText(painter, uiFont, card.x + 36, card.w - 72, y, line, 0xff2e4670);
                 y += static_cast<float>(font.lineHeight());
             }

@@ -19,6 +19,7 @@ UpdateRequiredScene::UpdateRequiredScene(Services& s, std::string message, std::
     std::string versionText = "Your version: " + core::clientVersion() + ".";
     if (!minimumVersion.empty()) versionText += " Required: " + minimumVersion + ".";
     version = card->add<ui::Label>(std::move(versionText), 1);
+    version->wrap = true;
     updateAction = card->add<NoRepeat<LoginAction>>("Update");
     quitAction = card->add<NoRepeat<LoginAction>>("Quit");
     updateAction->setOnClick([this] {

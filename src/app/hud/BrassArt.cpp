@@ -7,6 +7,7 @@
 #include "ui/Font.h"
 #include "ui/NineSlice.h"
 #include "ui/Painter.h"
+#include "ui/TextFit.h"
 #include "ui/Theme.h"
 #include "ui/UiRoot.h"
 
@@ -24,7 +25,7 @@ void drawArtFrame(ui::Painter& painter, const HudTexture& image, const ui::Rect&
 void drawCentredOutlinedText(ui::Painter& painter, const ui::Theme& theme, const ui::Rect& rect,
                              std::string_view text, std::uint32_t colour) {
     if (theme.font == nullptr || text.empty()) return;
-    const float width = theme.font->measure(text).w;
+    const float width = theme.font->measure(ui::boundedPrefix(text, ui::kMaxLineBytes)).w;
     const float x = std::round((rect.w - width) / 2 + rect.x);
     const float y = std::round((rect.h - static_cast<float>(theme.font->lineHeight())) / 2 + rect.y);
     painter.drawTextOutlined(*theme.font, x, y, text, colour, 0xff000000u);

@@ -9,6 +9,7 @@
 #include "ui/Label.h"
 #include "ui/Painter.h"
 #include "ui/TextField.h"
+#include "ui/TextFit.h"
 #include "ui/Theme.h"
 #include "ui/UiRoot.h"
 
@@ -92,8 +93,12 @@ void ChatPanel::refresh(const game::ChatLog& chatLog) {
         seenChangeCount = chatLog.changeCount();
         seenTabTotal = total;
         view->lines.clear();
-        for (const game::ChatMessage& line : chatLog.tab(currentTab))
-            view->lines.push_back({game::chatLineText(line, currentTab), chatLineColour(line)});
+        // The log keeps each line as sent; the view holds only the part it can draw.
+        for (const game::ChatMessage& line : chatLog.tab(currentTab)) {
+            std::string text = game::chatLineText(line, currentTab);
+            if (text.size() > ui::kMaxParagraphBytes) text = std::string(ui::boundedPrefix(text, ui::kMaxParagraphBytes));
+            view->lines.push_back({std::move(text), chatLineColour(line)});
+        }
         view->newLineCount += added;
         view->dirty = true;
     }

@@ -21,15 +21,17 @@ int ChatView::visibleLines() const {
     return std::max(1, static_cast<int>(std::floor(rect.h / lineHeight)));
 }
 
-const std::vector<std::string>& ChatView::piecesOf(const std::string& text, float width, const ui::Font& font) const {
+const std::vector<std::string>& ChatView::piecesOf(const std::string& line, float width, const ui::Font& font) const {
+    // A line is wrapped and kept only as far as it is drawn.
+    const std::string_view text = ui::boundedPrefix(line, ui::kMaxParagraphBytes);
     if (const auto it = pieces.find(text); it != pieces.end()) return it->second;
     if (const auto it = lastPieces.find(text); it != lastPieces.end()) {
-        auto moved = pieces.emplace(text, std::move(it->second)).first;
+        auto moved = pieces.emplace(it->first, std::move(it->second)).first;
         lastPieces.erase(it);
         return moved->second;
     }
     const ui::MeasureText measure = [&font](std::string_view t) { return font.measure(t).w; };
-    return pieces.emplace(text, ui::wrapText(text, width, measure)).first->second;
+    return pieces.emplace(std::string(text), ui::wrapText(text, width, measure)).first->second;
 }
 
 const std::vector<ChatView::Line>& ChatView::wrapped(const ui::Theme& theme) const {

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -55,8 +56,13 @@ private:
     mutable std::vector<Line> wrappedLines;
     mutable float wrappedWidth = -1;
     // Pieces by text for wrappedWidth and wrappedFont: those of the last wrap and this one's.
-    mutable std::unordered_map<std::string, std::vector<std::string>> lastPieces;
-    mutable std::unordered_map<std::string, std::vector<std::string>> pieces;
+    struct TextHash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
+    };
+    using PiecesByText = std::unordered_map<std::string, std::vector<std::string>, TextHash, std::equal_to<>>;
+    mutable PiecesByText lastPieces;
+    mutable PiecesByText pieces;
     mutable const ui::Font* wrappedFont = nullptr;
 };
 

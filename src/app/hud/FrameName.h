@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "ui/Label.h"
+#include "ui/TextFit.h"
 
 namespace talmire::app {
 
@@ -13,6 +14,9 @@ public:
     FrameName(std::string text, int align) : ui::Label(std::move(text), align) {}
 
     void draw(ui::Painter& painter, const ui::Theme& theme) const override;
+
+private:
+    mutable ui::FittedText fitted;
 };
 
 }  // namespace talmire::app

@@ -17,7 +17,9 @@ ReLoginPrompt::ReLoginPrompt() {
     password->masked = true;
     password->maxLength = 256;
     password->onSubmit = [this](const std::string&) { submit(); };
-    statusLabel = placed(add<ui::Label>("", 1), 1, {0, 124, 420, 26});
+    // The server's end-of-session message can be long: it wraps inside the prompt.
+    statusLabel = placed(add<ui::Label>("", 1), 1, {0, 122, 420, 50});
+    statusLabel->wrap = true;
     logInButton = placed(add<ui::Button>("Log in"), 6, {60, -18, 140, 36});
     logInButton->setOnClick([this] { submit(); });
     cancelButton = placed(add<ui::Button>("Cancel"), 8, {-60, -18, 140, 36});

@@ -49,6 +49,7 @@
 #include "app/panels/StationPanel.h"
 #include "app/world/CacheTrackSource.h"
 #include "app/world/ConnectionOverlay.h"
+#include "app/world/EffectIcons.h"
 #include "app/world/GameSession.h"
 #include "app/world/ReLoginPrompt.h"
 #include "app/world/ReloginFlow.h"
@@ -485,7 +486,8 @@ void WorldScene::quitGame() {
 }
 
 const render::TextureRegion* WorldScene::effectIcon(std::string_view name) {
-    return zoneArt->imageRegion("img/ui/effects/" + std::string(name) + ".webp");
+    if (!effectIcons) effectIcons = std::make_unique<EffectIcons>(*zoneArt);
+    return effectIcons->icon(name);
 }
 
 std::pair<double, double> WorldScene::stationExtent(const game::Station& s) {

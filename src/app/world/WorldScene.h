@@ -116,6 +116,7 @@ class PlayerFrame;
 class QuestDialogPanel;
 class RadarHud;
 class ReLoginPrompt;
+class EffectIcons;
 class ReloginFlow;
 class SoundLoader;
 class SprintButton;
@@ -455,6 +456,7 @@ private:
     Services& services;
     std::unique_ptr<GameSession> session;
     std::unique_ptr<ZoneArt> zoneArt;
+    std::unique_ptr<EffectIcons> effectIcons;
     std::unique_ptr<ReloginFlow> relogin;
     game::KeyboardMovement keyboardMovement;
     std::array<bool, 4> moveDirections{};  // up, down, left, right

@@ -216,9 +216,9 @@ void WorldScene::onEquipmentAction(const game::EquipmentActionResult& action) {
 
 void WorldScene::onChatResult(std::string_view name, const core::json& payload) {
     const game::Character* own = session->world.myCharacter();
-    const auto messages = game::readChatPayload(name, payload, own ? own->name : std::string());
+    auto messages = game::readChatPayload(name, payload, own ? own->name : std::string());
     if (!messages) return;
-    for (game::ChatMessage message : *messages) {
+    for (game::ChatMessage& message : *messages) {
         if (message.kind == game::ChatKind::System && message.isError) sayOverOwnCharacter(message.text);
         chatLog->add(std::move(message));
     }

@@ -1,6 +1,7 @@
 // Zone changes: the curtain that covers a portal, and the frame it is drawn over.
 #include "app/hud/PlayerFrame.h"
 #include "app/hud/TargetFrame.h"
+#include "app/world/EffectIcons.h"
 #include "app/world/GameSession.h"
 #include "app/world/WorldScene.h"
 #include "app/world/ZoneTransition.h"
@@ -13,6 +14,7 @@ namespace talmire::app {
 void WorldScene::noteZoneChange(std::int64_t now) {
     playerFrame->hpTrail.reset();
     targetFrame->hpTrail.reset();
+    if (effectIcons) effectIcons->forgetFailures();
     if (session->world.lastTransition == static_cast<std::int32_t>(game::TransitionType::Portal)) {
         zoneTransition->begin(now);
     } else {

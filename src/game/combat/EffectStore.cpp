@@ -33,51 +33,74 @@ ReadResult<EffectRemoval> readRemoveEffect(const core::json& payload) {
     return reader.finish(std::move(removal));
 }
 
+void EffectStore::TargetEffects::reindexFrom(std::size_t first) {
+    for (std::size_t i = first; i < list.size(); ++i) positions[list[i].type] = i;
+}
+
 EffectStore::Applied EffectStore::apply(const std::string& targetId, StatusEffect effect, std::int64_t now) {
     effect.started_at = now;
     effect.expires_at = addSaturated(now, effect.duration);
-    auto& list = effects_[targetId];
-    const auto same = std::find_if(list.begin(), list.end(),
-                                   [&](const StatusEffect& held) { return held.type == effect.type; });
-    if (same != list.end()) {
-        *same = std::move(effect);
-        return {&*same, true};
+    TargetEffects& target = effects_[targetId];
+    if (const auto same = target.positions.find(effect.type); same != target.positions.end()) {
+        StatusEffect& held = target.list[same->second];
+        held = std::move(effect);
+        return {&held, true};
     }
-    list.push_back(std::move(effect));
-    return {&list.back(), false};
+    target.positions.emplace(effect.type, target.list.size());
+    target.list.push_back(std::move(effect));
+    return {&target.list.back(), false};
 }
 
 std::optional<StatusEffect> EffectStore::remove(std::string_view targetId, std::string_view type) {
     const auto target = effects_.find(targetId);
     if (target == effects_.end()) return std::nullopt;
-    auto& list = target->second;
-    const auto found =
-        std::find_if(list.begin(), list.end(), [&](const StatusEffect& held) { return held.type == type; });
-    if (found == list.end()) return std::nullopt;
-    StatusEffect removed = std::move(*found);
-    list.erase(found);
-    if (list.empty()) effects_.erase(target);
+    TargetEffects& held = target->second;
+    const auto found = held.positions.find(type);
+    if (found == held.positions.end()) return std::nullopt;
+    const std::size_t at = found->second;
+    held.positions.erase(found);
+    StatusEffect removed = std::move(held.list[at]);
+    held.list.erase(held.list.begin() + static_cast<std::ptrdiff_t>(at));
+    if (held.list.empty())
+        effects_.erase(target);
+    else
+        held.reindexFrom(at);
     return removed;
 }
 
 std::vector<TargetedEffect> EffectStore::expire(std::int64_t now) {
     std::vector<TargetedEffect> expired;
     for (auto target = effects_.begin(); target != effects_.end();) {
-        auto& list = target->second;
-        const auto kept = std::stable_partition(list.begin(), list.end(), [&](const StatusEffect& effect) {
+        TargetEffects& held = target->second;
+        const auto kept = std::stable_partition(held.list.begin(), held.list.end(), [&](const StatusEffect& effect) {
             return effect.duration == 0 || now < effect.expires_at;
         });
-        for (auto it = kept; it != list.end(); ++it) expired.push_back({target->first, std::move(*it)});
-        list.erase(kept, list.end());
-        target = list.empty() ? effects_.erase(target) : std::next(target);
+        if (kept == held.list.end()) {
+            ++target;
+            continue;
+        }
+        for (auto it = kept; it != held.list.end(); ++it) {
+            held.positions.erase(it->type);
+            expired.push_back({target->first, std::move(*it)});
+        }
+        held.list.erase(kept, held.list.end());
+        if (held.list.empty()) {
+            target = effects_.erase(target);
+            continue;
+        }
+        held.reindexFrom(0);
+        ++target;
     }
+    // The targets are hashed; the caller reads them in id order.
+    std::stable_sort(expired.begin(), expired.end(),
+                     [](const TargetedEffect& a, const TargetedEffect& b) { return a.target_id < b.target_id; });
     return expired;
 }
 
 const std::vector<StatusEffect>& EffectStore::effectsOf(std::string_view targetId) const {
     static const std::vector<StatusEffect> none;
     const auto target = effects_.find(targetId);
-    return target == effects_.end() ? none : target->second;
+    return target == effects_.end() ? none : target->second.list;
 }
 
 double EffectStore::armorBonus(std::string_view targetId) const {

@@ -1,10 +1,11 @@
 #pragma once
 
 #include <cstdint>
-#include <map>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "core/JsonFields.h"
@@ -69,7 +70,22 @@ public:
     void clear();
 
 private:
-    std::map<std::string, std::vector<StatusEffect>, std::less<>> effects_;
+    struct TextHash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
+    };
+    template <typename Value>
+    using ByText = std::unordered_map<std::string, Value, TextHash, std::equal_to<>>;
+
+    // One target's effects in the order their types came, and where each type lies in it.
+    struct TargetEffects {
+        std::vector<StatusEffect> list;
+        ByText<std::size_t> positions;
+
+        void reindexFrom(std::size_t first);
+    };
+
+    ByText<TargetEffects> effects_;
 };
 
 // The line the player reads when the effect lands on their own character; empty when the

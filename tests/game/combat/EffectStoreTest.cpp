@@ -1,6 +1,8 @@
 #include "game/combat/EffectStore.h"
 
 #include <limits>
+#include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -177,6 +179,33 @@ TEST(EffectStore, RemoveTakesTheTypeAndDropsEmptyTargets) {
     EXPECT_EQ(store.effectsOf("c3").size(), 1u);
     store.clear();
     EXPECT_TRUE(store.effectsOf("c3").empty());
+}
+
+// The store finds a type by its index; after removals and expiries in the middle of a list,
+// every type must still be found where it lies, as a plain search of the list would find it.
+TEST(EffectStore, TypesAreFoundWhereTheyLieAfterRemovalsAndExpiries) {
+    EffectStore store;
+    constexpr int kTypes = 2000;
+    for (int i = 0; i < kTypes; ++i) store.apply("c1", effect("t" + std::to_string(i), i, i % 3 == 0 ? 50 : 0), 0);
+    for (int i = 1; i < kTypes; i += 7) ASSERT_TRUE(store.remove("c1", "t" + std::to_string(i)).has_value());
+    const auto expired = store.expire(50);
+    std::size_t timedAndKept = 0;
+    for (int i = 0; i < kTypes; ++i) timedAndKept += i % 3 == 0 && i % 7 != 1;
+    EXPECT_EQ(expired.size(), timedAndKept);
+
+    const std::vector<StatusEffect> before = store.effectsOf("c1");
+    for (const StatusEffect& held : before) {
+        const auto applied = store.apply("c1", effect(held.type, -1, 0), 60);
+        EXPECT_TRUE(applied.replaced) << held.type;
+    }
+    const std::vector<StatusEffect>& after = store.effectsOf("c1");
+    ASSERT_EQ(after.size(), before.size());
+    for (std::size_t i = 0; i < after.size(); ++i) {
+        EXPECT_EQ(after[i].type, before[i].type) << "replaced in place";
+        EXPECT_EQ(after[i].value, -1);
+    }
+    EXPECT_FALSE(store.apply("c1", effect("t1", 0, 0), 60).replaced) << "a removed type comes back at the end";
+    EXPECT_EQ(store.effectsOf("c1").back().type, "t1");
 }
 
 TEST(EffectStore, Messages) {
