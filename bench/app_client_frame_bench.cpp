@@ -25,6 +25,7 @@
 #include "app/panels/EquipmentPanel.h"
 #include "app/panels/InventoryPanel.h"
 #include "app/panels/JournalPanel.h"
+#include "render/Renderer.h"
 #include "game/combat/AbilityTargeting.h"
 #include "game/social/ChatLog.h"
 #include "ui/Panel.h"
@@ -123,12 +124,24 @@ bool ready(benchmark::State& state) {
     return client().error.empty();
 }
 
-// Wall, main-thread and whole-process time per frame, each also as a share of the 60 Hz budget.
+// Wall, main-thread and whole-process time per frame, each also as a share of the 60 Hz budget,
+// and what the renderer handed SDL per frame (the read-back that finishes each frame is one more
+// flush, done by the rig outside the renderer).
 class FrameClock {
 public:
-    FrameClock() : start(std::chrono::steady_clock::now()) {}
+    explicit FrameClock(render::Renderer& renderer) : renderer(renderer), start(std::chrono::steady_clock::now()) {
+        renderer.resetCounters();
+    }
     void report(benchmark::State& state) const {
         cpu.report(state);
+        const render::RenderCounters& counted = renderer.counters();
+        const auto perFrame = [&](int count) {
+            return benchmark::Counter(static_cast<double>(count), benchmark::Counter::kAvgIterations);
+        };
+        state.counters["batches"] = perFrame(counted.batches);
+        state.counters["state_changes"] = perFrame(counted.stateChanges);
+        state.counters["flushes"] = perFrame(counted.flushes + static_cast<int>(state.iterations()));
+        state.counters["target_switches"] = perFrame(counted.targetSwitches);
         const double wallMs =
             std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
         const double frames = static_cast<double>(state.iterations());
@@ -138,6 +151,7 @@ public:
     }
 
 private:
+    render::Renderer& renderer;
     talmire::bench::CpuCounters cpu;
     std::chrono::steady_clock::time_point start;
 };
@@ -146,7 +160,7 @@ private:
 void ClientFrame(benchmark::State& state) {
     if (!ready(state)) return;
     Client& c = client();
-    const FrameClock clock;
+    const FrameClock clock(*c.rig.app->renderer);
     for (auto _ : state) c.frame();
     clock.report(state);
 }
@@ -157,7 +171,7 @@ void WorldRendererFrame(benchmark::State& state) {
     if (!ready(state)) return;
     Client& c = client();
     render::DrawStats stats;
-    const FrameClock clock;
+    const FrameClock clock(*c.rig.app->renderer);
     for (auto _ : state) {
         stats = c.rig.worldRendererFrame();
         c.rig.finishDrawing();
