@@ -271,8 +271,8 @@ void DrawList::build(float viewW, float viewH) {
 }
 
 void DrawList::beginMerging(float viewW, float viewH) {
-    constexpr float kCell = 32;
-    constexpr int kMaxCells = 128;  // per side; larger views get larger cells
+    constexpr float kCell = 16;
+    constexpr int kMaxCells = 256;  // per side; larger views get larger cells
     const auto cells = [](float side) {
         if (!(side > 0)) return 1;
         return static_cast<int>(std::clamp(std::ceil(side / kCell), 1.0f, static_cast<float>(kMaxCells)));
