@@ -9,7 +9,10 @@
 // Run under Xvfb (tools/bench does).
 #include <benchmark/benchmark.h>
 
+#include <stb/stb_image_write.h>
+
 #include <chrono>
+#include <cstdlib>
 #include <initializer_list>
 #include <string>
 
@@ -119,6 +122,16 @@ Client& client() {
     return instance;
 }
 
+// With TM_BENCH_SCREENSHOT set, saves the finished frame there as a PNG once the client is up.
+void saveScreenshot(Client& c) {
+    const char* file = std::getenv("TM_BENCH_SCREENSHOT");
+    if (file == nullptr || !c.error.empty()) return;
+    render::Renderer& r = *c.rig.app->renderer;
+    const render::PixelSize size = r.logicalSize();
+    if (auto image = r.readPixels(0, 0, size.w, size.h))
+        stbi_write_png(file, image->width, image->height, 4, image->pixels.data(), image->width * 4);
+}
+
 bool ready(benchmark::State& state) {
     if (!client().error.empty()) state.SkipWithError(client().error.c_str());
     return client().error.empty();
@@ -160,6 +173,7 @@ private:
 void ClientFrame(benchmark::State& state) {
     if (!ready(state)) return;
     Client& c = client();
+    saveScreenshot(c);
     const FrameClock clock(*c.rig.app->renderer);
     for (auto _ : state) c.frame();
     clock.report(state);
