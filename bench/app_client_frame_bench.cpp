@@ -6,6 +6,8 @@
 // frames, the party frames, the war-zone HUD, the radar and clock, the ability bar with five
 // abilities, the chat with 100 lines, the notice banner and the open main menu; and five
 // panels are open: inventory (40 items), equipment, character sheet, abilities and journal.
+// Each reports the renderer's batches, state changes, flushes and target switches per frame. With
+// TM_BENCH_SCREENSHOT=<file> the finished frame is saved as a PNG, to compare builds by eye.
 // Run under Xvfb (tools/bench does).
 #include <benchmark/benchmark.h>
 
