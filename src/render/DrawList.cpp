@@ -341,9 +341,9 @@ void DrawList::placeMergedVertices() {
         next += batch.vertexCount;
     }
     if (!mergedOutOfOrder) return;
-    emittedVertices.swap(vertexList);
-    vertexList.resize(emittedVertices.size());
-    std::vector<int>& filled = cellBatch;  // reused: vertices placed so far per batch
+    emittedVertices.resize(vertexList.size());
+    std::memcpy(emittedVertices.data(), vertexList.data(), vertexList.size() * sizeof(SDL_Vertex));
+    std::vector<int>& filled = batchFilled;
     filled.assign(batchList.size(), 0);
     for (std::size_t q = 0; q < quadBatch.size(); ++q) {
         const int b = quadBatch[q];

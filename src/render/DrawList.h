@@ -145,7 +145,7 @@ private:
     std::vector<unsigned __int128> packed128[2];
     std::vector<int> radixCounts;
     // Merging: the last batch drawn in each grid cell, the batch of each drawn quad, the latest
-    // batch of each texture and blend, and the vertices in the order they were emitted.
+    // batch of each texture and blend, and a copy of the vertices in the order they were emitted.
     bool mergeBatches = false;
     bool mergedOutOfOrder = false;
     int gridColumns = 0, gridRows = 0;
@@ -154,6 +154,7 @@ private:
     std::vector<int> quadBatch;
     std::array<LatestBatch, 256> latestBatches;
     VertexBuffer emittedVertices;
+    std::vector<int> batchFilled;  // vertices placed so far per batch
     // Sines and cosines of recent rotations by the rotation's bits; 0 (no turn) marks a free slot.
     struct Turn {
         std::uint32_t bits = 0;
