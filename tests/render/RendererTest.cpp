@@ -340,10 +340,9 @@ TEST_F(RendererWindow, CountsBatchesStateChangesFlushesAndTargetSwitches) {
     ASSERT_TRUE(r().setTarget(target));  // already current
     r().drawGeometry(texture, 1, vertices, indices);  // same state, but on another target
     ASSERT_TRUE(r().setTarget(0));
-    r().present();
-    ASSERT_TRUE(r().updateTexture(texture, 0, 0, 1, 1, red, 4));  // not drawn since the present
-    EXPECT_EQ(r().counters(), (RenderCounters{.batches = 4, .stateChanges = 3, .flushes = 4, .targetSwitches = 2,
-                                              .presents = 1}));
+    ASSERT_TRUE(r().readPixels(0, 0, 1, 1));  // a read-back flushes (a present would, too)
+    ASSERT_TRUE(r().updateTexture(texture, 0, 0, 1, 1, red, 4));  // not drawn since the read-back
+    EXPECT_EQ(r().counters(), (RenderCounters{.batches = 4, .stateChanges = 3, .flushes = 4, .targetSwitches = 2}));
     r().resetCounters();
     EXPECT_EQ(r().counters(), RenderCounters{});
 }
