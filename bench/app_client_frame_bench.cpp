@@ -6,10 +6,15 @@
 // frames, the party frames, the war-zone HUD, the radar and clock, the ability bar with five
 // abilities, the chat with 100 lines, the notice banner and the open main menu; and five
 // panels are open: inventory (40 items), equipment, character sheet, abilities and journal.
+// Each reports the renderer's batches, state changes, flushes and target switches per frame. With
+// TM_BENCH_SCREENSHOT=<file> the finished frame is saved as a PNG, to compare builds by eye.
 // Run under Xvfb (tools/bench does).
 #include <benchmark/benchmark.h>
 
+#include <stb/stb_image_write.h>
+
 #include <chrono>
+#include <cstdlib>
 #include <initializer_list>
 #include <string>
 
@@ -25,6 +30,7 @@
 #include "app/panels/EquipmentPanel.h"
 #include "app/panels/InventoryPanel.h"
 #include "app/panels/JournalPanel.h"
+#include "render/Renderer.h"
 #include "game/combat/AbilityTargeting.h"
 #include "game/social/ChatLog.h"
 #include "ui/Panel.h"
@@ -118,17 +124,39 @@ Client& client() {
     return instance;
 }
 
+// With TM_BENCH_SCREENSHOT set, saves the finished frame there as a PNG once the client is up.
+void saveScreenshot(Client& c) {
+    const char* file = std::getenv("TM_BENCH_SCREENSHOT");
+    if (file == nullptr || !c.error.empty()) return;
+    render::Renderer& r = *c.rig.app->renderer;
+    const render::PixelSize size = r.logicalSize();
+    if (auto image = r.readPixels(0, 0, size.w, size.h))
+        stbi_write_png(file, image->width, image->height, 4, image->pixels.data(), image->width * 4);
+}
+
 bool ready(benchmark::State& state) {
     if (!client().error.empty()) state.SkipWithError(client().error.c_str());
     return client().error.empty();
 }
 
-// Wall, main-thread and whole-process time per frame, each also as a share of the 60 Hz budget.
+// Wall, main-thread and whole-process time per frame, each also as a share of the 60 Hz budget,
+// and what the renderer handed SDL per frame (the read-back that finishes each frame is one more
+// flush, done by the rig outside the renderer).
 class FrameClock {
 public:
-    FrameClock() : start(std::chrono::steady_clock::now()) {}
+    explicit FrameClock(render::Renderer& renderer) : renderer(renderer), start(std::chrono::steady_clock::now()) {
+        renderer.resetCounters();
+    }
     void report(benchmark::State& state) const {
         cpu.report(state);
+        const render::RenderCounters& counted = renderer.counters();
+        const auto perFrame = [&](int count) {
+            return benchmark::Counter(static_cast<double>(count), benchmark::Counter::kAvgIterations);
+        };
+        state.counters["batches"] = perFrame(counted.batches);
+        state.counters["state_changes"] = perFrame(counted.stateChanges);
+        state.counters["flushes"] = perFrame(counted.flushes + static_cast<int>(state.iterations()));
+        state.counters["target_switches"] = perFrame(counted.targetSwitches);
         const double wallMs =
             std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
         const double frames = static_cast<double>(state.iterations());
@@ -138,6 +166,7 @@ public:
     }
 
 private:
+    render::Renderer& renderer;
     talmire::bench::CpuCounters cpu;
     std::chrono::steady_clock::time_point start;
 };
@@ -146,7 +175,8 @@ private:
 void ClientFrame(benchmark::State& state) {
     if (!ready(state)) return;
     Client& c = client();
-    const FrameClock clock;
+    saveScreenshot(c);
+    const FrameClock clock(*c.rig.app->renderer);
     for (auto _ : state) c.frame();
     clock.report(state);
 }
@@ -157,7 +187,7 @@ void WorldRendererFrame(benchmark::State& state) {
     if (!ready(state)) return;
     Client& c = client();
     render::DrawStats stats;
-    const FrameClock clock;
+    const FrameClock clock(*c.rig.app->renderer);
     for (auto _ : state) {
         stats = c.rig.worldRendererFrame();
         c.rig.finishDrawing();

@@ -1,6 +1,6 @@
 // The HUD's share of a frame: the refresh and drawing of the player and target frames, the
 // ability bar, the radar among 2,000 characters and 5,000 zone items, the clock and the war-zone
-// HUD; and the radar backdrop of a 1,024 x 1,024 ground, built once per zone change. Needs a
+// HUD, each frame cleared, presented and finished (a pixel read back); and the radar backdrop of a 1,024 x 1,024 ground, built once per zone change. Needs a
 // display for the window (tools/bench runs it under Xvfb).
 #include <benchmark/benchmark.h>
 
@@ -16,6 +16,7 @@
 #include <thread>
 #include <vector>
 
+#include "CpuTime.h"
 #include "app/hud/AbilityBar.h"
 #include "app/hud/ClockHud.h"
 #include "app/hud/PlayerFrame.h"
@@ -69,6 +70,7 @@ struct Hud {
     app::ClockHud* clockHud = nullptr;
     app::WarZoneHud* warZone = nullptr;
     std::optional<std::string> targetId = std::string("c-17");
+    std::uint32_t readBack = 0;
 
     bool open() {
         if (!window.ok()) return false;
@@ -149,9 +151,15 @@ struct Hud {
         world.warZone = state;
     }
 
+    // A whole frame as the world scene draws one: cleared, the HUD drawn, presented, and one
+    // pixel read back so that the rasteriser has finished it before the next.
     void frame() {
         refresh();
+        window.renderer->clear(0xff000000);
         root->render(*window.renderer);
+        window.renderer->present();
+        const SDL_Rect one{0, 0, 1, 1};
+        SDL_RenderReadPixels(SDL_GetRenderer(window.window), &one, SDL_PIXELFORMAT_ABGR8888, &readBack, 4);
     }
 
     void refresh() {
@@ -172,13 +180,24 @@ void BM_HudFrame(benchmark::State& state) {
         state.SkipWithError("no window or font");
         return;
     }
+    hud.frame();
+    render::Renderer& renderer = *hud.window.renderer;
+    renderer.resetCounters();
+    const bench::CpuCounters cpu;
     for (auto _ : state) {
         hud.frame();
         benchmark::DoNotOptimize(hud.radar->dots().data());
     }
+    cpu.report(state);
+    const render::RenderCounters& counted = renderer.counters();
+    const auto perFrame = [&](int count) {
+        return benchmark::Counter(static_cast<double>(count), benchmark::Counter::kAvgIterations);
+    };
+    state.counters["batches"] = perFrame(counted.batches);
+    state.counters["state_changes"] = perFrame(counted.stateChanges);
     state.counters["radar dots"] = static_cast<double>(hud.radar->dots().size());
 }
-BENCHMARK(BM_HudFrame)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_HudFrame)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 // The refresh and the HUD's quads built into a draw list: the client's own share, without the
 // renderer's submission (which under Xvfb rasterises on the CPU).

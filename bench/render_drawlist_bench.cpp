@@ -84,6 +84,26 @@ void DrawListBuild(benchmark::State& state) {
 }
 BENCHMARK(DrawListBuild)->Arg(10)->Arg(kLayers)->Arg(kQuads)->Unit(benchmark::kMicrosecond);
 
+// The same build with batches merged where nothing overlaps (as the world's entity list and the
+// UI build theirs): the cost of the grid, and the batches it saves.
+void DrawListBuildMerged(benchmark::State& state) {
+    DrawList list;
+    list.setMergeBatches(true);
+    fill(list, static_cast<int>(state.range(0)));
+    list.build(1280, 720);
+    const long before = talmire::bench::allocationCount();
+    for (auto _ : state) {
+        list.build(1280, 720);
+        benchmark::DoNotOptimize(list.vertices().data());
+    }
+    const long allocated = talmire::bench::allocationCount() - before;
+    state.SetItemsProcessed(state.iterations() * kQuads);
+    state.counters["drawn"] = list.stats().quadsDrawn;
+    state.counters["batches"] = list.stats().batches;
+    if (allocated != 0) state.SkipWithError("a warm build allocated");
+}
+BENCHMARK(DrawListBuildMerged)->Arg(kLayers)->Unit(benchmark::kMicrosecond);
+
 // A whole warm frame as an owner runs it: clear, fill, build. Must not allocate.
 void DrawListWarmFrame(benchmark::State& state) {
     DrawList list;

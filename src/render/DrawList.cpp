@@ -89,112 +89,140 @@ std::uint64_t depthKey(double depth) {
     return (bits & (std::uint64_t{1} << 63)) ? ~bits : bits | (std::uint64_t{1} << 63);
 }
 
-// The first eight bytes of a name as a big-endian integer: ordering by it orders names byte by
-// byte as far as it reaches.
-std::uint64_t namePrefix(const std::string& name) {
-    std::uint64_t key = 0;
-    const std::size_t n = std::min<std::size_t>(name.size(), 8);
+// The first seven bytes of a name, big-endian, then min(size, 8) in the lowest byte: ordering by
+// it orders names byte by byte as far as it reaches (a shorter name with the same bytes is its
+// prefix, so it comes first). Equal keys below size 8 are equal names.
+std::uint64_t nameKey(const std::string& name) {
+    std::uint64_t key = std::min<std::uint64_t>(name.size(), 8);
+    const std::size_t n = std::min<std::size_t>(name.size(), 7);
     for (std::size_t i = 0; i < n; ++i) key |= std::uint64_t{static_cast<unsigned char>(name[i])} << (56 - 8 * i);
     return key;
 }
 
+// Where the bits that differ between keys lie: from the lowest set bit of `differs`, that many.
+struct BitRange {
+    int shift = 0;
+    int bits = 0;
+};
+
+BitRange rangeOf(std::uint64_t differs) {
+    if (differs == 0) return {};
+    const int shift = std::countr_zero(differs);
+    return {shift, 64 - std::countl_zero(differs) - shift};
+}
+
+std::uint64_t lowBits(std::uint64_t value, int shift, int bits) {
+    if (bits == 0) return 0;
+    value >>= shift;
+    return bits >= 64 ? value : value & ((std::uint64_t{1} << bits) - 1);
+}
+
 }  // namespace
 
-// A stable radix sort on (depth, first eight bytes of the name), skipping the bytes every key
-// shares, then a comparison sort of the few runs that tie on both. The buffers are kept, so a
-// warm build allocates nothing, and layers begun in drawing order cost one pass and no sort.
+// Each layer becomes one integer of the bits that differ between layers' depths, then names,
+// then the layer's index: 8 bytes when that fits (16 when not, the name's lowest bits cut if
+// even that is too small), radix sorted on all but the index, which keeps the sort stable. Only
+// layers whose keys tie and whose names may still differ are compared as strings. Layers begun
+// in drawing order cost one pass and no sort.
 void DrawList::sortLayers() {
     const int n = static_cast<int>(layerList.size());
     layerOrder.resize(n);
-    for (int i = 0; i < n; ++i) layerOrder[i] = i;
-
+    layerKeys.resize(n);
+    spans.resize(n);
     bool sorted = true;
-    for (int i = 1; i < n && sorted; ++i) {
-        const Layer& a = layerList[i - 1];
-        const Layer& b = layerList[i];
-        sorted = depthKey(a.depth) < depthKey(b.depth) || (depthKey(a.depth) == depthKey(b.depth) && a.name <= b.name);
+    std::uint64_t depthDiffers = 0, nameDiffers = 0;
+    for (int i = 0; i < n; ++i) {
+        const Layer& layer = layerList[i];
+        const LayerKey key{depthKey(layer.depth), nameKey(layer.name)};
+        layerKeys[i] = key;
+        spans[i] = {layer.first, layer.count};
+        layerOrder[i] = i;
+        if (i == 0) continue;
+        const LayerKey& before = layerKeys[i - 1];
+        depthDiffers |= key.depth ^ layerKeys[0].depth;
+        nameDiffers |= key.name ^ layerKeys[0].name;
+        if (sorted && (before.depth > key.depth || (before.depth == key.depth && before.name >= key.name))) {
+            sorted = before.depth == key.depth && before.name == key.name &&
+                     ((key.name & 0xff) < 8 || layerList[i - 1].name <= layer.name);
+        }
     }
     if (sorted) return;
 
-    sortKeys.resize(n);
-    sortScratch.resize(n);
+    const BitRange depth = rangeOf(depthDiffers);
+    BitRange name = rangeOf(nameDiffers);
+    const int indexBits = std::bit_width(static_cast<unsigned>(n - 1));
+    if (depth.bits + name.bits + indexBits <= 64) {
+        sortPacked<std::uint64_t>(depth.bits, depth.shift, name.bits, name.shift, indexBits, false);
+        return;
+    }
+    const int room = 128 - depth.bits - indexBits;
+    const bool cut = name.bits > room;
+    if (cut) {
+        name.shift += name.bits - room;
+        name.bits = room;
+    }
+    sortPacked<unsigned __int128>(depth.bits, depth.shift, name.bits, name.shift, indexBits, cut);
+}
+
+template <typename Key>
+void DrawList::sortPacked(int depthBits, int depthShift, int nameBits, int nameShift, int indexBits, bool namesCut) {
+    const int n = static_cast<int>(layerKeys.size());
+    std::vector<Key>* buffers;
+    if constexpr (sizeof(Key) == 8) buffers = packed64;
+    else buffers = packed128;
+    buffers[0].resize(n);
+    buffers[1].resize(n);
+    Key* from = buffers[0].data();
+    Key* to = buffers[1].data();
     for (int i = 0; i < n; ++i) {
-        const Layer& layer = layerList[i];
-        sortKeys[i] = {depthKey(layer.depth), namePrefix(layer.name), i,
-                       static_cast<int>(std::min<std::size_t>(layer.name.size(), 8))};
+        const LayerKey& k = layerKeys[i];
+        from[i] = ((Key{lowBits(k.depth, depthShift, depthBits)} << nameBits | Key{lowBits(k.name, nameShift, nameBits)})
+                   << indexBits) |
+                  Key{static_cast<unsigned>(i)};
     }
 
-    // Byte `pass % 8` of the name (passes 0 to 7) or of the depth (8 to 15), lowest first.
-    const auto digit = [](const SortKey& k, int pass) {
-        return static_cast<unsigned>(((pass < 8 ? k.name : k.depth) >> (8 * (pass % 8))) & 0xff);
-    };
-    // Only the bytes that differ between keys need a pass.
-    std::uint64_t nameDiffers = 0, depthDiffers = 0;
-    for (int i = 1; i < n; ++i) {
-        nameDiffers |= sortKeys[i].name ^ sortKeys[0].name;
-        depthDiffers |= sortKeys[i].depth ^ sortKeys[0].depth;
-    }
-    std::array<int, 16> passes;
-    int passCount = 0;
-    for (int pass = 0; pass < 16; ++pass) {
-        if ((((pass < 8 ? nameDiffers : depthDiffers) >> (8 * (pass % 8))) & 0xff) != 0) passes[passCount++] = pass;
-    }
-    // Every needed pass's counts in one walk over the keys.
-    std::array<std::array<int, 256>, 16>& counts = radixCounts;
-    for (int p = 0; p < passCount; ++p) counts[p].fill(0);
+    // Digits of at most 11 bits, as few passes as that allows, every pass counted in one walk.
+    const int bits = depthBits + nameBits;
+    const int passes = (bits + 10) / 11;
+    const int width = passes == 0 ? 0 : (bits + passes - 1) / passes;
+    const int buckets = 1 << width;
+    radixCounts.assign(static_cast<std::size_t>(passes) * buckets, 0);
+    const Key mask = Key{static_cast<unsigned>(buckets - 1)};
     for (int i = 0; i < n; ++i) {
-        const SortKey& k = sortKeys[i];
-        for (int p = 0; p < passCount; ++p) ++counts[p][digit(k, passes[p])];
+        const Key k = from[i] >> indexBits;
+        for (int p = 0; p < passes; ++p) ++radixCounts[p * buckets + static_cast<int>((k >> (p * width)) & mask)];
     }
-
-    SortKey* from = sortKeys.data();
-    SortKey* to = sortScratch.data();
-    for (int p = 0; p < passCount; ++p) {
-        const int pass = passes[p];
-        std::array<int, 256>& start = counts[p];
+    for (int p = 0; p < passes; ++p) {
+        int* start = radixCounts.data() + p * buckets;
+        const int shift = indexBits + p * width;
+        if (start[static_cast<int>((from[0] >> shift) & mask)] == n) continue;  // one digit for all
         int sum = 0;
-        for (int& count : start) sum += std::exchange(count, sum);
-        for (int i = 0; i < n; ++i) to[start[digit(from[i], pass)]++] = from[i];
+        for (int b = 0; b < buckets; ++b) sum += std::exchange(start[b], sum);
+        for (int i = 0; i < n; ++i) to[start[static_cast<int>((from[i] >> shift) & mask)]++] = from[i];
         std::swap(from, to);
     }
-    for (int i = 0; i < n; ++i) layerOrder[i] = from[i].layer;
+    const Key indexMask = (Key{1} << indexBits) - 1;
+    for (int i = 0; i < n; ++i) layerOrder[i] = static_cast<int>(from[i] & indexMask);
 
-    // Names that share their first eight bytes: order those runs by the whole name.
-    const auto nameBefore = [this](int a, int b) {
-        const int c = layerList[a].name.compare(layerList[b].name);
-        return c < 0 || (c == 0 && a < b);
-    };
+    // Runs whose keys tie are in the order begun; their names still differ when they are eight
+    // bytes or longer, or when the key's lowest name bits were cut.
     for (int lo = 0; lo < n;) {
         int hi = lo + 1;
-        bool inOrder = true;
-        while (hi < n && from[hi].depth == from[lo].depth && from[hi].name == from[lo].name) {
-            // Names shorter than eight bytes with equal prefixes and sizes are equal.
-            if (from[hi].nameSize != from[hi - 1].nameSize || from[hi].nameSize >= 8)
-                inOrder = inOrder && !nameBefore(layerOrder[hi], layerOrder[hi - 1]);
-            ++hi;
-        }
-        if (!inOrder) std::sort(layerOrder.begin() + lo, layerOrder.begin() + hi, nameBefore);
+        while (hi < n && (from[hi] >> indexBits) == (from[lo] >> indexBits)) ++hi;
+        if (hi - lo > 1 && (namesCut || (layerKeys[layerOrder[lo]].name & 0xff) == 8)) orderByName(lo, hi);
         lo = hi;
     }
 }
 
-void DrawList::collectRuns() {
-    // Consecutive layers whose quads follow each other in the array are one run.
-    runs.clear();
-    const int n = static_cast<int>(layerOrder.size());
-    constexpr int kAhead = 16;  // layers reached in sorted order are scattered: fetch ahead
-    for (int k = 0; k < n;) {
-        if (k + kAhead < n) __builtin_prefetch(&layerList[layerOrder[k + kAhead]]);
-        const Layer& layer = layerList[layerOrder[k]];
-        const int first = layer.first;
-        int end = first + layer.count;
-        for (++k; k < n; ++k) {
-            const Layer& next = layerList[layerOrder[k]];
-            if (next.first != end && next.count != 0) break;
-            end += next.count;
-        }
-        if (end > first) runs.push_back({first, end});
-    }
+// Puts layers [lo, hi) of the order, which tie on depth, in the order of their whole names.
+void DrawList::orderByName(int lo, int hi) {
+    const auto nameBefore = [this](int a, int b) {
+        const int c = layerList[a].name.compare(layerList[b].name);
+        return c < 0 || (c == 0 && a < b);
+    };
+    bool inOrder = true;
+    for (int k = lo + 1; k < hi && inOrder; ++k) inOrder = !nameBefore(layerOrder[k], layerOrder[k - 1]);
+    if (!inOrder) std::sort(layerOrder.begin() + lo, layerOrder.begin() + hi, nameBefore);
 }
 
 void DrawList::growIndexPattern(std::size_t quads) {
@@ -209,9 +237,9 @@ void DrawList::growIndexPattern(std::size_t quads) {
 
 void DrawList::build(float viewW, float viewH) {
     sortLayers();
-    collectRuns();
     batchList.clear();
     statistics = {};
+    if (mergeBatches) beginMerging(viewW, viewH);
 
     // Room for every quad; trimmed to what was drawn at the end.
     const std::size_t total = quadList.size();
@@ -219,20 +247,110 @@ void DrawList::build(float viewW, float viewH) {
     growIndexPattern(total);
     Emitter out{vertexList.data(), 0, std::nanf(""), 1, 0};
 
-    // Many small runs are reached in sorted, hence scattered, order: fetch a few runs ahead.
-    constexpr std::size_t kAhead = 8;
-    const std::size_t runCount = runs.size();
-    for (std::size_t r = 0; r < runCount; ++r) {
-        if (r + kAhead < runCount) {
-            const char* ahead = reinterpret_cast<const char*>(&quadList[runs[r + kAhead].first]);
+    // One pass over the layers in sorted, hence scattered, order: fetch a few layers ahead.
+    constexpr int kAhead = 8;
+    const int n = static_cast<int>(layerOrder.size());
+    const Quad* quads = quadList.data();
+    for (int k = 0; k < n; ++k) {
+        if (k + kAhead < n) {
+            const char* ahead = reinterpret_cast<const char*>(quads + spans[layerOrder[k + kAhead]].first);
             __builtin_prefetch(ahead);
             __builtin_prefetch(ahead + sizeof(Quad) - 1);
         }
-        for (int i = runs[r].first; i < runs[r].end; ++i) emit(quadList[i], viewW, viewH, out);
+        const Span span = spans[layerOrder[k]];
+        for (int i = span.first; i < span.first + span.count; ++i) emit(quads[i], viewW, viewH, out);
     }
     vertexList.resize(static_cast<std::size_t>(out.vertices));
-    for (Batch& batch : batchList) batch.indexCount = batch.vertexCount / 4 * 6;
+    if (mergeBatches) placeMergedVertices();
+    for (std::size_t b = 0; b < batchList.size(); ++b) {
+        Batch& batch = batchList[b];
+        batch.indexCount = batch.vertexCount / 4 * 6;
+        if (b > 0 && batchList[b - 1].texture != batch.texture) ++statistics.textureSwitches;
+    }
     statistics.batches = static_cast<int>(batchList.size());
+}
+
+void DrawList::beginMerging(float viewW, float viewH) {
+    constexpr float kCell = 16;
+    constexpr int kMaxCells = 256;  // per side; larger views get larger cells
+    const auto cells = [](float side) {
+        if (!(side > 0)) return 1;
+        return static_cast<int>(std::clamp(std::ceil(side / kCell), 1.0f, static_cast<float>(kMaxCells)));
+    };
+    gridColumns = cells(viewW);
+    gridRows = cells(viewH);
+    gridScaleX = viewW > 0 ? static_cast<float>(gridColumns) / viewW : 0;
+    gridScaleY = viewH > 0 ? static_cast<float>(gridRows) / viewH : 0;
+    cellBatch.assign(static_cast<std::size_t>(gridColumns) * gridRows, -1);
+    quadBatch.clear();
+    latestBatches.fill({});
+    mergedOutOfOrder = false;
+}
+
+// The batch a drawn quad joins: the latest batch of its texture and blend when no batch after
+// it drew in the cells the quad covers, else a new one. Cells are marked with the batch.
+int DrawList::mergedBatch(const Quad& q, float minX, float minY, float maxX, float maxY) {
+    const auto cellOf = [](float v, float scale, int count) {
+        const float c = v * scale;
+        return c >= 0 ? std::min(static_cast<int>(c), count - 1) : 0;
+    };
+    int x0 = 0, y0 = 0, x1 = gridColumns - 1, y1 = gridRows - 1;
+    if (minX <= maxX && minY <= maxY) {  // NaN corners cover the whole grid
+        x0 = cellOf(minX, gridScaleX, gridColumns);
+        x1 = cellOf(maxX, gridScaleX, gridColumns);
+        y0 = cellOf(minY, gridScaleY, gridRows);
+        y1 = cellOf(maxY, gridScaleY, gridRows);
+    }
+    int after = -1;  // the last batch that drew where the quad goes
+    for (int y = y0; y <= y1; ++y)
+        for (int x = x0; x <= x1; ++x) after = std::max(after, cellBatch[y * gridColumns + x]);
+
+    // The latest batch of each texture and blend, in a small open-addressed table; keys that
+    // find it full simply start new batches.
+    const auto hash = static_cast<std::uint32_t>(q.texture) * 2654435761u ^ static_cast<std::uint32_t>(q.blend);
+    const std::size_t slots = latestBatches.size();
+    LatestBatch* slot = nullptr;
+    for (std::size_t i = 0; i < slots / 2; ++i) {
+        LatestBatch& at = latestBatches[(hash + i) & (slots - 1)];
+        if (at.texture == -1 || (at.texture == q.texture && at.blend == q.blend)) {
+            slot = &at;
+            break;
+        }
+    }
+    int batch;
+    if (slot != nullptr && slot->texture != -1 && slot->batch >= after) {
+        batch = slot->batch;
+        if (batch + 1 != static_cast<int>(batchList.size())) mergedOutOfOrder = true;
+    } else {
+        batch = static_cast<int>(batchList.size());
+        batchList.push_back({q.texture, q.blend, 0, 0, 0});
+        if (slot != nullptr) *slot = {q.texture, q.blend, batch};
+    }
+    for (int y = y0; y <= y1; ++y)
+        for (int x = x0; x <= x1; ++x) cellBatch[y * gridColumns + x] = batch;
+    quadBatch.push_back(batch);
+    return batch;
+}
+
+// Gives merged batches their ranges, in batch order, and moves the vertices there when a quad
+// joined an earlier batch.
+void DrawList::placeMergedVertices() {
+    int next = 0;
+    for (Batch& batch : batchList) {
+        batch.firstVertex = next;
+        next += batch.vertexCount;
+    }
+    if (!mergedOutOfOrder) return;
+    emittedVertices.resize(vertexList.size());
+    std::memcpy(emittedVertices.data(), vertexList.data(), vertexList.size() * sizeof(SDL_Vertex));
+    std::vector<int>& filled = batchFilled;
+    filled.assign(batchList.size(), 0);
+    for (std::size_t q = 0; q < quadBatch.size(); ++q) {
+        const int b = quadBatch[q];
+        std::memcpy(&vertexList[static_cast<std::size_t>(batchList[b].firstVertex + filled[b])],
+                    &emittedVertices[q * 4], 4 * sizeof(SDL_Vertex));
+        filled[b] += 4;
+    }
 }
 
 inline __attribute__((always_inline)) void DrawList::emit(const Quad& q, float viewW, float viewH, Emitter& out) {
@@ -276,11 +394,15 @@ inline __attribute__((always_inline)) void DrawList::emit(const Quad& q, float v
         return;
     }
 
-    if (batchList.empty() || batchList.back().texture != q.texture || batchList.back().blend != q.blend) {
-        if (!batchList.empty() && batchList.back().texture != q.texture) ++statistics.textureSwitches;
-        batchList.push_back({q.texture, q.blend, out.vertices, 0, 0});
+    Batch* joined;
+    if (mergeBatches) {
+        joined = &batchList[static_cast<std::size_t>(mergedBatch(q, minX, minY, maxX, maxY))];
+    } else {
+        if (batchList.empty() || batchList.back().texture != q.texture || batchList.back().blend != q.blend)
+            batchList.push_back({q.texture, q.blend, out.vertices, 0, 0});
+        joined = &batchList.back();
     }
-    Batch& batch = batchList.back();
+    Batch& batch = *joined;
 
     const SDL_Color colour = toColour(q.colour);
     SDL_Vertex* v = out.vertex;

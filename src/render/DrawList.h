@@ -76,6 +76,12 @@ public:
     // were, so a list can be built again.
     void build(float viewW, float viewH);
 
+    // On, build lets a quad join an earlier batch of its texture and blend when nothing drawn
+    // after that batch overlaps it (judged on a grid of about 32 units, so near quads count as
+    // overlapping): the pixels stay the same, and textures that alternate in the drawing order
+    // make fewer batches. Worth it for lists of many quads over a few atlas pages.
+    void setMergeBatches(bool on) { mergeBatches = on; }
+
     const std::vector<Layer>& layers() const { return layerList; }
     const std::vector<Quad>& quads() const { return quadList; }
     const std::vector<int>& order() const { return layerOrder; }
@@ -94,23 +100,36 @@ private:
         float cos, sin;
     };
 
-    // Quads [first, end) of the array, drawn one after another.
-    struct Run {
-        int first;
-        int end;
+    // A layer's order as two integers: its depth, and its name's first seven bytes with the
+    // name's size (at most 8) in the lowest byte, so that names ordering differently differ
+    // unless both are eight bytes or longer.
+    struct LayerKey {
+        std::uint64_t depth;
+        std::uint64_t name;
     };
 
-    struct SortKey {
-        std::uint64_t depth;  // orders as the layer's depth
-        std::uint64_t name;   // the name's first eight bytes
-        int layer;
-        int nameSize;  // up to 8: names of one prefix and size under 8 are equal
+    // The quads of a layer, kept beside the keys so that the gather reads 8 bytes a layer.
+    struct Span {
+        int first;
+        int count;
+    };
+
+    // The last batch of a texture and blend, for merging; texture -1 marks a free slot.
+    struct LatestBatch {
+        int texture = -1;
+        int blend = 0;
+        int batch = 0;
     };
 
     void sortLayers();
-    void collectRuns();
+    template <typename Key>
+    void sortPacked(int depthBits, int depthShift, int nameBits, int nameShift, int indexBits, bool namesCut);
+    void orderByName(int lo, int hi);
     void growIndexPattern(std::size_t quads);
     inline void emit(const Quad& quad, float viewW, float viewH, Emitter& out);
+    void beginMerging(float viewW, float viewH);
+    int mergedBatch(const Quad& quad, float minX, float minY, float maxX, float maxY);
+    void placeMergedVertices();
 
     std::vector<Layer> layerList;
     std::vector<Quad> quadList;
@@ -120,10 +139,22 @@ private:
     std::vector<Batch> batchList;
     DrawStats statistics;
     // Kept between builds, so that a warm build allocates nothing.
-    std::vector<SortKey> sortKeys;
-    std::vector<SortKey> sortScratch;
-    std::vector<Run> runs;
-    std::array<std::array<int, 256>, 16> radixCounts;
+    std::vector<LayerKey> layerKeys;
+    std::vector<Span> spans;
+    std::vector<std::uint64_t> packed64[2];
+    std::vector<unsigned __int128> packed128[2];
+    std::vector<int> radixCounts;
+    // Merging: the last batch drawn in each grid cell, the batch of each drawn quad, the latest
+    // batch of each texture and blend, and a copy of the vertices in the order they were emitted.
+    bool mergeBatches = false;
+    bool mergedOutOfOrder = false;
+    int gridColumns = 0, gridRows = 0;
+    float gridScaleX = 0, gridScaleY = 0;
+    std::vector<int> cellBatch;
+    std::vector<int> quadBatch;
+    std::array<LatestBatch, 256> latestBatches;
+    VertexBuffer emittedVertices;
+    std::vector<int> batchFilled;  // vertices placed so far per batch
     // Sines and cosines of recent rotations by the rotation's bits; 0 (no turn) marks a free slot.
     struct Turn {
         std::uint32_t bits = 0;

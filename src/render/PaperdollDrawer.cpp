@@ -4,6 +4,7 @@
 #include "core/Log.h"
 #include "game/world/World.h"
 #include "render/HexColor.h"
+#include "render/Recolour.h"
 #include "render/TextureCache.h"
 #include "render/TintCache.h"
 
@@ -31,7 +32,14 @@ const TextureRegion* PaperdollDrawer::layerRegion(const PaperdollLayer& layer) {
         if (auto colour = parseHexColor(layer.source.tint))
             return m_tints->get(found->second, *colour, layer.source.mode);
     }
-    return m_textures != nullptr ? m_textures->get(found->second) : nullptr;
+    const TextureRegion* plain = m_textures != nullptr ? m_textures->get(found->second) : nullptr;
+    // An untinted layer is also copied into the tint pages, so that a figure's layers share
+    // their pages and draw in one batch rather than one per change of page; the image's own
+    // region serves until the copy is there.
+    if (plain != nullptr && m_tints != nullptr) {
+        if (const TextureRegion* copy = m_tints->get(found->second, 0xffffffffu, kRecolourCopy)) return copy;
+    }
+    return plain;
 }
 
 const assets::HorseRideManifest* PaperdollDrawer::rideManifest(const std::string& path) {

@@ -82,7 +82,7 @@ std::expected<std::unique_ptr<Renderer>, std::string> Renderer::create(const Ren
 
 Renderer::~Renderer() {
     SDL_DelEventWatch(&Renderer::watchEvents, this);
-    for (auto& [id, texture] : textures) SDL_DestroyTexture(texture);
+    for (auto& [id, held] : textures) SDL_DestroyTexture(held.texture);
     SDL_DestroyRenderer(renderer);
 }
 
@@ -97,7 +97,29 @@ void Renderer::clear(std::uint32_t rgba) {
     SDL_RenderClear(renderer);
 }
 
-void Renderer::present() { SDL_RenderPresent(renderer); }
+void Renderer::present() {
+    ++counted.presents;
+    countFlush();
+    SDL_RenderPresent(renderer);
+}
+
+void Renderer::countFlush() {
+    ++counted.flushes;
+    ++flushNumber;
+}
+
+void Renderer::countChangeTo(HeldTexture& held) {
+    if (held.drawnBeforeFlush == flushNumber) countFlush();
+}
+
+void Renderer::countBatch(HeldTexture* held, int texture, int blend) {
+    ++counted.batches;
+    if (held == nullptr) texture = 0;
+    else held->drawnBeforeFlush = flushNumber;
+    if (texture != lastTexture || blend != lastBlend) ++counted.stateChanges;
+    lastTexture = texture;
+    lastBlend = blend;
+}
 
 int Renderer::createTexture(int w, int h, int kind) {
     if (w <= 0 || h <= 0) return 0;
@@ -108,21 +130,22 @@ int Renderer::createTexture(int w, int h, int kind) {
     SDL_SetTextureScaleMode(texture, SDL_ScaleModeNearest);
     SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
     const int id = nextTextureId++;
-    textures.emplace(id, texture);
+    textures.emplace(id, HeldTexture{texture, 0});
     return id;
 }
 
 void Renderer::destroyTexture(int id) {
     const auto it = textures.find(id);
     if (it == textures.end()) return;
-    if (id == currentTarget && SDL_SetRenderTarget(renderer, nullptr) == 0) currentTarget = 0;
-    SDL_DestroyTexture(it->second);
+    if (id == currentTarget) setTarget(0);
+    countChangeTo(it->second);
+    SDL_DestroyTexture(it->second.texture);
     textures.erase(it);
 }
 
 SDL_Texture* Renderer::findTexture(int id) const {
     const auto it = textures.find(id);
-    return it == textures.end() ? nullptr : it->second;
+    return it == textures.end() ? nullptr : it->second.texture;
 }
 
 bool Renderer::setTextureLinear(int id) {
@@ -131,23 +154,30 @@ bool Renderer::setTextureLinear(int id) {
 }
 
 std::expected<void, std::string> Renderer::copyTexture(int id, float x, float y, float w, float h) {
-    SDL_Texture* texture = findTexture(id);
-    if (texture == nullptr) return std::unexpected("no texture " + std::to_string(id));
+    const auto it = textures.find(id);
+    if (it == textures.end()) return std::unexpected("no texture " + std::to_string(id));
+    SDL_Texture* texture = it->second.texture;
+    countBatch(&it->second, id, 0);
     const SDL_FRect box{x, y, w, h};
     if (SDL_RenderCopyF(renderer, texture, nullptr, &box) != 0) return std::unexpected(std::string(SDL_GetError()));
     return {};
 }
 
 bool Renderer::updateTexture(int id, int x, int y, int w, int h, const void* pixels, int pitch) {
-    SDL_Texture* texture = findTexture(id);
-    if (!texture) return false;
+    const auto it = textures.find(id);
+    if (it == textures.end()) return false;
+    SDL_Texture* texture = it->second.texture;
+    countChangeTo(it->second);
     const SDL_Rect rect{x, y, w, h};
     return SDL_UpdateTexture(texture, &rect, pixels, pitch) == 0;
 }
 
 void Renderer::drawGeometry(int texture, int blend, const SDL_Vertex* vertices, int vertexCount,
                             const int* indices, int indexCount) {
-    SDL_Texture* sdlTexture = findTexture(texture);
+    const auto it = textures.find(texture);
+    HeldTexture* held = it == textures.end() ? nullptr : &it->second;
+    SDL_Texture* sdlTexture = held ? held->texture : nullptr;
+    countBatch(held, texture, blend == 1 || blend == 2 ? blend : 0);
     if (blend == 0) {
         SDL_RenderGeometry(renderer, sdlTexture, vertices, vertexCount, indices, indexCount);
         return;
@@ -199,6 +229,11 @@ bool Renderer::setTarget(int id) {
         if (!texture) return false;
     }
     if (SDL_SetRenderTarget(renderer, texture) != 0) return false;
+    if (id != currentTarget) {
+        ++counted.targetSwitches;
+        countFlush();
+        lastTexture = -1;
+    }
     currentTarget = id;
     return true;
 }
@@ -259,6 +294,7 @@ std::expected<assets::Image, std::string> Renderer::readPixels(int x, int y, int
     image.height = outH;
     image.pixels.assign(static_cast<std::size_t>(outW) * outH * 4, 0);
     const SDL_Rect rect{left, top, outW, outH};
+    countFlush();
     // Reading straight into ABGR8888 rows of width * 4 bytes gives tightly packed RGBA bytes.
     if (SDL_RenderReadPixels(renderer, &rect, SDL_PIXELFORMAT_ABGR8888, image.pixels.data(), outW * 4) != 0)
         return std::unexpected(sdlError("SDL_RenderReadPixels"));

@@ -30,6 +30,20 @@ struct PixelSize {
     bool operator==(const PixelSize&) const = default;
 };
 
+// What the renderer handed SDL since the counters were last reset. A batch is one geometry call
+// or texture copy; a state change is a batch whose texture or blend differs from the batch
+// before it on the same target (a software rasteriser copies its whole sampler state then); a
+// flush is a point where SDL must run its queued drawing: a target switch, a present, a
+// read-back, or an upload into or the destruction of a texture drawn since the last flush.
+struct RenderCounters {
+    int batches = 0;
+    int stateChanges = 0;
+    int flushes = 0;
+    int targetSwitches = 0;
+    int presents = 0;
+    bool operator==(const RenderCounters&) const = default;
+};
+
 // The size scenes lay out in for a window: the window size, scaled down by a tenth-step
 // factor (never below 0.5) on windows taller than about 1440 pixels.
 PixelSize computeLogicalSize(int windowW, int windowH);
@@ -70,6 +84,9 @@ public:
 
     std::string name() const;
 
+    const RenderCounters& counters() const { return counted; }
+    void resetCounters() { counted = {}; }
+
     // Grows each time SDL reports that render-target contents were lost (targets or the device
     // were reset); whoever keeps pre-rendered targets redraws them when it changes.
     std::uint64_t targetResets() const { return targetResetCount.load(std::memory_order_relaxed); }
@@ -96,15 +113,29 @@ public:
     std::expected<assets::Image, std::string> readPixels(int x, int y, int w, int h);
 
 private:
+    // A texture and the flush after which it was last drawn: an upload into it or its
+    // destruction before the next flush makes SDL run its queue first.
+    struct HeldTexture {
+        SDL_Texture* texture = nullptr;
+        std::uint64_t drawnBeforeFlush = 0;
+    };
+
     explicit Renderer(SDL_Renderer* renderer) : renderer(renderer) {}
     void applyLogicalSize();
+    void countBatch(HeldTexture* held, int texture, int blend);
+    void countFlush();
+    void countChangeTo(HeldTexture& held);
 
     SDL_Renderer* renderer;
     int maxTexture = 0;
     int logicalW = 0, logicalH = 0;
     int currentTarget = 0;
     int nextTextureId = 1;
-    std::unordered_map<int, SDL_Texture*> textures;
+    std::unordered_map<int, HeldTexture> textures;
+    RenderCounters counted;
+    std::uint64_t flushNumber = 1;  // grows at every flush, counted or not
+    int lastTexture = -1;           // of the last batch since the last target switch; -1 none
+    int lastBlend = -1;
     std::atomic<std::uint64_t> targetResetCount{0};
 
     static int watchEvents(void* self, SDL_Event* event);

@@ -41,7 +41,10 @@ Quad wholeQuad(const TextureRegion& region, double x, double y) { return region.
 }  // namespace
 
 WorldRenderer::WorldRenderer(Renderer& renderer, assets::AssetStore& assets, TextureCache& textures)
-    : m_renderer(renderer), m_assets(assets), m_textures(textures), m_ground(renderer) {}
+    : m_renderer(renderer), m_assets(assets), m_textures(textures), m_ground(renderer) {
+    // Sprites alternate between the image and tint atlas pages in depth order.
+    m_entityList.setMergeBatches(true);
+}
 
 void WorldRenderer::setGroundTilemap(const assets::GroundTilemap* tilemap) {
     if (tilemap == m_ground.tilemap()) return;

@@ -37,7 +37,11 @@ void drawTree(const Widget& w, Painter& painter, const Theme& theme, float paren
 
 }  // namespace
 
-UiRoot::UiRoot(const Theme& t) : theme(t), painter_(list_) { rootWidget.root = this; }
+UiRoot::UiRoot(const Theme& t) : theme(t), painter_(list_) {
+    rootWidget.root = this;
+    // Widgets alternate between the font atlas, their art and their icons in tree order.
+    list_.setMergeBatches(true);
+}
 
 UiRoot::~UiRoot() {
     if (textInputActive && window != nullptr) SDL_StopTextInput();

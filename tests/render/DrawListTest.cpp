@@ -4,6 +4,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <random>
+#include <string>
 #include <vector>
 
 namespace talmire::render {
@@ -289,6 +292,122 @@ TEST(DrawList, ManyLayersSortLikeAStableSortOnDepthThenName) {
     for (int d = 0; d < 5; ++d)
         for (int k : {0, 2, 1, 3}) byDepth.push_back(d * 4 + k);
     EXPECT_EQ(ordered.order(), byDepth);
+}
+
+// Random layers against a plain stable sort on (depth, name): few depths and names (many ties),
+// whole-number and arbitrary depths, names that share long prefixes, at sizes that take both
+// key widths and cut the names' lowest bits.
+TEST(DrawList, RandomLayersSortLikeAStableSortOnDepthThenName) {
+    struct Case {
+        int layers;
+        int depths;       // distinct depths; 0: arbitrary doubles
+        int names;        // distinct names
+        bool longNames;   // names of 12 bytes and more, sharing their first 9
+    } cases[] = {
+        {2, 2, 2, false},   {50, 3, 5, false},   {1000, 211, 37, false}, {20000, 211, 37, false},
+        {3000, 0, 3, false}, {3000, 0, 3000, true}, {5000, 7, 40, true},   {4096, 0, 500, false},
+    };
+    std::mt19937 random(49);
+    for (const Case& c : cases) {
+        std::vector<std::string> names;
+        for (int i = 0; i < c.names; ++i)
+            names.push_back(c.longNames ? "character-" + std::to_string(i * 7919 % 100003) : "n" + std::to_string(i));
+        DrawList list;
+        for (int i = 0; i < c.layers; ++i) {
+            const double depth = c.depths == 0 ? std::uniform_real_distribution<double>(-1e5, 1e5)(random)
+                                               : static_cast<double>(random() % c.depths) - 3;
+            list.addInLayer(depth, names[random() % names.size()], quadAt(1, 1));
+        }
+        std::vector<int> expected(c.layers);
+        for (int i = 0; i < c.layers; ++i) expected[i] = i;
+        const auto& layers = list.layers();
+        std::stable_sort(expected.begin(), expected.end(), [&](int a, int b) {
+            if (layers[a].depth != layers[b].depth) return layers[a].depth < layers[b].depth;
+            return layers[a].name < layers[b].name;
+        });
+        list.build(10, 10);
+        EXPECT_EQ(list.order(), expected) << c.layers << " layers, " << c.depths << " depths, " << c.names << " names";
+    }
+}
+
+// Merging batches keeps the order of every two quads that overlap, draws every quad in a batch
+// of its texture and blend, and makes fewer batches where textures alternate.
+TEST(DrawList, MergedBatchesKeepTheOrderOfOverlappingQuads) {
+    std::mt19937 random(6);
+    for (int round = 0; round < 20; ++round) {
+        DrawList plain, merged;
+        merged.setMergeBatches(true);
+        const int count = 50 + round * 40;
+        std::vector<Quad> quads;
+        for (int i = 0; i < count; ++i) {
+            Quad q = quadAt(static_cast<float>(random() % 260) - 30, static_cast<float>(random() % 180) - 30,
+                            static_cast<float>(2 + random() % 40), static_cast<float>(2 + random() % 40),
+                            static_cast<int>(random() % 4), static_cast<int>(random() % 2));
+            if (i % 9 == 0) {
+                q.rotation = static_cast<float>(random() % 360);
+                q.pivotX = q.x;
+                q.pivotY = q.y;
+            }
+            q.colour = 0xff000000u | static_cast<std::uint32_t>(i);  // names the quad in its vertices
+            quads.push_back(q);
+            const double depth = static_cast<double>(random() % 10);
+            plain.addInLayer(depth, "l", q);
+            merged.addInLayer(depth, "l", q);
+        }
+        plain.build(200, 150);
+        merged.build(200, 150);
+        ASSERT_EQ(merged.stats().quadsDrawn, plain.stats().quadsDrawn);
+        EXPECT_LE(merged.stats().batches, plain.stats().batches);
+
+        // Each drawn quad's place and box in both lists; its batch's texture and blend.
+        struct Drawn {
+            int place = -1;
+            float minX, minY, maxX, maxY;
+        };
+        const auto drawnOf = [&](const DrawList& list) {
+            std::vector<Drawn> drawn(quads.size());
+            for (const auto& batch : list.batches()) {
+                for (int v = batch.firstVertex; v < batch.firstVertex + batch.vertexCount; v += 4) {
+                    const SDL_Vertex* corner = &list.vertices()[static_cast<std::size_t>(v)];
+                    const int id = corner->color.r | corner->color.g << 8 | corner->color.b << 16;
+                    EXPECT_EQ(batch.texture, quads[id].texture);
+                    EXPECT_EQ(batch.blend, quads[id].blend);
+                    Drawn& d = drawn[id];
+                    d.place = v / 4;
+                    d.minX = d.maxX = corner[0].position.x;
+                    d.minY = d.maxY = corner[0].position.y;
+                    for (int k = 1; k < 4; ++k) {
+                        d.minX = std::min(d.minX, corner[k].position.x);
+                        d.maxX = std::max(d.maxX, corner[k].position.x);
+                        d.minY = std::min(d.minY, corner[k].position.y);
+                        d.maxY = std::max(d.maxY, corner[k].position.y);
+                    }
+                }
+            }
+            return drawn;
+        };
+        const std::vector<Drawn> before = drawnOf(plain), after = drawnOf(merged);
+        for (std::size_t a = 0; a < quads.size(); ++a) {
+            if (before[a].place < 0) continue;
+            for (std::size_t b = a + 1; b < quads.size(); ++b) {
+                if (before[b].place < 0) continue;
+                const Drawn& p = before[a];
+                const Drawn& q = before[b];
+                const bool overlap = p.minX <= q.maxX && q.minX <= p.maxX && p.minY <= q.maxY && q.minY <= p.maxY;
+                if (!overlap) continue;
+                EXPECT_EQ(p.place < q.place, after[a].place < after[b].place) << "quads " << a << " and " << b;
+            }
+        }
+    }
+
+    // Two textures alternating in separate places make two batches.
+    DrawList list;
+    list.setMergeBatches(true);
+    for (int i = 0; i < 8; ++i) list.add(quadAt(static_cast<float>(i * 40), static_cast<float>(i % 2 * 80), 10, 10, 1 + i % 2));
+    list.build(400, 100);
+    EXPECT_EQ(list.stats().batches, 2);
+    EXPECT_EQ(list.stats().quadsDrawn, 8);
+    EXPECT_EQ(list.batches()[1].firstVertex, 16);
 }
 
 }  // namespace

@@ -320,6 +320,33 @@ TEST_F(RendererWindow, SubmitDrawsEachBatchFromItsOwnRanges) {
     }
 }
 
+// The counters a frame benchmark reads: a batch per geometry call, a state change when the
+// texture or blend differs from the previous batch on the target, a flush wherever SDL must run
+// its queue first.
+TEST_F(RendererWindow, CountsBatchesStateChangesFlushesAndTargetSwitches) {
+    const std::uint8_t red[] = {255, 0, 0, 255};
+    const int texture = r().createTexture(1, 1, 0);
+    const int target = r().createTexture(8, 8, 1);
+    ASSERT_NE(target, 0);
+    const std::vector<SDL_Vertex> vertices(4, SDL_Vertex{{0, 0}, {255, 255, 255, 255}, {0, 0}});
+    const std::vector<int> indices{0, 1, 2, 2, 1, 3};
+    r().resetCounters();
+    ASSERT_TRUE(r().updateTexture(texture, 0, 0, 1, 1, red, 4));  // not drawn yet: no flush
+    r().drawGeometry(texture, 0, vertices, indices);
+    r().drawGeometry(texture, 0, vertices, indices);  // same state
+    r().drawGeometry(texture, 1, vertices, indices);  // another blend
+    ASSERT_TRUE(r().updateTexture(texture, 0, 0, 1, 1, red, 4));  // drawn since the last flush
+    ASSERT_TRUE(r().setTarget(target));
+    ASSERT_TRUE(r().setTarget(target));  // already current
+    r().drawGeometry(texture, 1, vertices, indices);  // same state, but on another target
+    ASSERT_TRUE(r().setTarget(0));
+    ASSERT_TRUE(r().readPixels(0, 0, 1, 1));  // a read-back flushes (a present would, too)
+    ASSERT_TRUE(r().updateTexture(texture, 0, 0, 1, 1, red, 4));  // not drawn since the read-back
+    EXPECT_EQ(r().counters(), (RenderCounters{.batches = 4, .stateChanges = 3, .flushes = 4, .targetSwitches = 2}));
+    r().resetCounters();
+    EXPECT_EQ(r().counters(), RenderCounters{});
+}
+
 TEST_F(RendererWindow, NativeResolutionAndLogicalSizeSwitchBack) {
     r().setLogicalSize(TestWindow::kWidth, TestWindow::kHeight);
     r().setNativeResolution(true);

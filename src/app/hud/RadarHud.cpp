@@ -146,13 +146,19 @@ bool RadarHud::onWheel(float dy) {
 void RadarHud::draw(ui::Painter& painter, const ui::Theme&) const {
     const float X = rect.x + kDiscX, Y = rect.y + kDiscY;
     const bool withBackdrop = backdropVisible && backdrop != 0 && backdropArea.w > 0 && backdropArea.h > 0;
+    // Every row's fill, then every row's backdrop: the rows do not overlap, so the disc draws
+    // the same in two batches rather than two a row.
     for (int i = 0; i < static_cast<int>(kDiscSize); ++i) {
+        if (const auto span = game::radarChord(kDiscSize, i)) {
+            const float left = static_cast<float>(span->left), right = static_cast<float>(span->right);
+            painter.fillRect({X + left, Y + static_cast<float>(i), right - left, 1}, disc);
+        }
+    }
+    for (int i = 0; i < static_cast<int>(kDiscSize) && withBackdrop; ++i) {
         const auto span = game::radarChord(kDiscSize, i);
         if (!span) continue;
         const float left = static_cast<float>(span->left), right = static_cast<float>(span->right);
         const float row = static_cast<float>(i);
-        painter.fillRect({X + left, Y + row, right - left, 1}, disc);
-        if (!withBackdrop) continue;
         const ui::Rect& b = backdropArea;
         const float cx0 = std::max(left, b.x), cx1 = std::min(right, b.x + b.w);
         const float cy0 = std::max(row, b.y), cy1 = std::min(row + 1, b.y + b.h);
