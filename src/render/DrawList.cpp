@@ -252,7 +252,7 @@ void DrawList::build(float viewW, float viewH) {
     const int n = static_cast<int>(layerOrder.size());
     const Quad* quads = quadList.data();
     for (int k = 0; k < n; ++k) {
-        if (k + kAhead < n) {
+        if (k + kAhead < n && spans[layerOrder[k + kAhead]].count > 0) {
             const char* ahead = reinterpret_cast<const char*>(quads + spans[layerOrder[k + kAhead]].first);
             __builtin_prefetch(ahead);
             __builtin_prefetch(ahead + sizeof(Quad) - 1);
