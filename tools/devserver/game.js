@@ -31,7 +31,10 @@
 //   POST /emit        {"name", "args": [...]}: sent to every connected client; or {"name",
 //                     "payload", "asText"}: the one payload as a JSON value, or (asText true)
 //                     as a string holding its JSON text. With "repeatMs" (an integer, at least
-//                     20) it is sent again every repeatMs ms to the clients connected then
+//                     20) it is sent again every repeatMs ms to the clients connected then.
+//                     With "times" (1 to 200000) it goes out that many times at once, a burst; with
+//                     "numbered" true each copy has "{n}" in its name and strings replaced by its
+//                     number (from 0), so that a burst can carry distinct ids
 //   POST /emit/stop   ends every repeating emit
 //   POST /disconnect  the server disconnects every client
 //   POST /redirect    {"url", "reason", "message", "min_version"}: "resultRedirect" to every client
@@ -60,6 +63,19 @@ const { Mortality, deathControls } = require('./death');
 
 const kDefaultPing = { pingInterval: 25000, pingTimeout: 20000 };
 const kShortestRepeatMs = 20;
+const kLargestBurst = 200000;
+
+// A copy of `value` with "{n}" in every string (keys too) replaced by `n`.
+function numbered(value, n) {
+  if (typeof value === 'string') return value.split('{n}').join(String(n));
+  if (Array.isArray(value)) return value.map((v) => numbered(v, n));
+  if (value && typeof value === 'object') {
+    const out = {};
+    for (const [k, v] of Object.entries(value)) out[numbered(k, n)] = numbered(v, n);
+    return out;
+  }
+  return value;
+}
 
 class GameServer {
   constructor(store) {
@@ -222,10 +238,24 @@ class GameServer {
     router.post('/emit', (req, res) => {
       const b = body(req);
       if (typeof b.name !== 'string') return res.status(400).json({ ok: false, error: 'name is required' });
-      let args = Array.isArray(b.args) ? b.args : [];
-      if ('payload' in b) args = [b.asText === true ? JSON.stringify(b.payload) : b.payload];
+      const argsOf = (n) => {
+        const args = Array.isArray(b.args) ? b.args : [];
+        if (!('payload' in b)) return b.numbered === true ? numbered(args, n) : args;
+        const payload = b.numbered === true ? numbered(b.payload, n) : b.payload;
+        return [b.asText === true ? JSON.stringify(payload) : payload];
+      };
+      if ('times' in b && !(Number.isInteger(b.times) && b.times >= 1 && b.times <= kLargestBurst)) {
+        return res.status(400).json({ ok: false, error: `times must be an integer from 1 to ${kLargestBurst}` });
+      }
+      const times = b.times || 1;
+      const fixed = times === 1 || b.numbered !== true ? argsOf(0) : null;
       const send = () => {
-        for (const c of this.connected()) c.socket.emit(b.name, ...args);
+        const clients = this.connected();
+        for (let n = 0; n < times; ++n) {
+          const args = fixed || argsOf(n);
+          const name = b.numbered === true ? numbered(b.name, n) : b.name;
+          for (const c of clients) c.socket.emit(name, ...args);
+        }
       };
       if ('repeatMs' in b && !(Number.isInteger(b.repeatMs) && b.repeatMs >= kShortestRepeatMs)) {
         return res.status(400).json({ ok: false, error: `repeatMs must be an integer of at least ${kShortestRepeatMs}` });

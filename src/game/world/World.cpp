@@ -61,6 +61,12 @@ void World::noteMalformed(std::string_view name, const std::string& error) {
     logMalformedSummary(clock->now());
 }
 
+void World::refuseCharacter() {
+    if (refusedCharacterCount++ == 0)
+        core::log(core::kWarn, "the server named more than " + std::to_string(kMaxCharacters) +
+                                   " characters; the rest are not kept");
+}
+
 void World::logMalformedSummary(std::int64_t now) {
     constexpr std::int64_t kSummaryIntervalMs = 1000;
     if (m_malformedUnlogged == 0) return;

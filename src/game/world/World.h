@@ -111,6 +111,11 @@ public:
     ApplyResult applyFactionResult(std::string_view name, const json& payload);
     ApplyResult applyPartyResult(std::string_view name, const json& payload);
 
+    // The most characters the model keeps: far more than any zone holds, few enough that every
+    // frame's passes over them stay within the frame. A server that names more has the rest
+    // refused, counted in refusedCharacterCount and logged once.
+    static constexpr std::size_t kMaxCharacters = 10000;
+
     Character* findCharacter(std::string_view id);
     const Character* findCharacter(std::string_view id) const;
     Character* myCharacter() { return findCharacter(myCharacterId); }
@@ -227,11 +232,14 @@ public:
     std::int32_t partyDisbandCount = 0;  // the world scene reads it and sets it back to 0
     std::optional<WorldStateMusic> pendingMusic;
     std::int32_t malformedCount = 0;
+    std::int64_t refusedCharacterCount = 0;
 
 private:
     // Whether some handler takes the name, asked of an empty world so that nothing here changes.
     bool handlesResult(std::string_view name) const;
     void noteMalformed(std::string_view name, const std::string& error);
+    // A new character past kMaxCharacters.
+    void refuseCharacter();
     void logMalformedSummary(std::int64_t now);
     // The zone objects' colliders as obstacles, and their grid; the same for every walker of one tick.
     std::vector<Obstacle>& objectObstacles();

@@ -127,6 +127,10 @@ ApplyResult World::applyCharacterResult(std::string_view name, const json& paylo
         // Each record goes straight into the new map as it is read; a failing one drops the map.
         std::map<std::string, Character, std::less<>> rebuilt;
         auto read = readArrayInto(payload, "characters", readCharacter, [&](Character&& character) {
+            if (rebuilt.size() >= kMaxCharacters && character.id != myCharacterId && !rebuilt.contains(character.id)) {
+                refuseCharacter();
+                return;
+            }
             prepareCharacter(character);
             std::string id = character.id;
             rebuilt.insert_or_assign(std::move(id), std::move(character));
@@ -206,6 +210,10 @@ ApplyResult World::applyCharacterResult(std::string_view name, const json& paylo
             return kApplied;
         }
         if (found == nullptr) {
+            if (characters.size() >= kMaxCharacters) {
+                refuseCharacter();
+                return kNothing;
+            }
             prepareCharacter(*record);
             std::string id = record->id;
             characters.insert_or_assign(std::move(id), std::move(*record));
