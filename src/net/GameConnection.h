@@ -57,7 +57,7 @@ public:
     // Frames that arrived and wait for the next pump.
     bool hasBacklog() const { return socketIo_.hasBacklog(); }
 
-    static constexpr std::size_t kPumpFrames = 1000;
+    static constexpr std::size_t kPumpFrames = 500;
     static constexpr std::int64_t kPumpMs = 8;
     // The owner's world model is complete: bootstrapping becomes in world.
     void enterWorld();
