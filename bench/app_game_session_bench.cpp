@@ -49,7 +49,9 @@ void BM_UpdateDrainsPositionEvents(benchmark::State& state) {
         state.PauseTiming();
         for (const auto& frame : positionFrames()) feed.pushFrame(frame);
         state.ResumeTiming();
-        feed.session().update();
+        // A pump handles a bounded share of a burst; the rest waits for the next updates.
+        do feed.session().update();
+        while (feed.session().connection.hasBacklog());
         state.PauseTiming();
         feed.transport().takeSent();
         state.ResumeTiming();

@@ -6,8 +6,12 @@
 // with the pointer over the abilities list so the hover tooltip is worked out too. The update is the
 // scene's whole fixed update on a quiet scripted session, of which the panel refresh is nearly
 // all. Goal: under 2 ms (6 % of the 33.3 ms step). Run under Xvfb.
+//
+// The scaling figures: the same refresh with the windows' contents at none, a quarter, half and
+// all of the above, among 200 to 10,000 other characters.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -57,6 +61,14 @@ constexpr int kChatLines = 100;
 constexpr int kRecipes = 100;
 constexpr int kListings = 20;
 constexpr int kGuildMembers = 500;
+
+// How full the windows are (percent of the counts above) and how many others walk the zone.
+struct Fill {
+    int percent = 100;
+    int others = 0;
+
+    int of(int full) const { return full * percent / 100; }
+};
 const char* const kZone = "mistvale";
 
 json item(const std::string& id, int i, bool slotted) {
@@ -78,8 +90,9 @@ struct Bench {
     std::unique_ptr<app::testing::SessionFeed> feed;
     app::WorldScene* scene = nullptr;
     std::string error;
+    Fill fill;
 
-    Bench() {
+    explicit Bench(Fill wanted = {}) : fill(wanted) {
         auto made = testsupport::TempDir::create();
         if (!made) {
             error = made.error();
@@ -109,7 +122,7 @@ struct Bench {
         for (int i = 0; i < 5; ++i) frame();
         openEverything();
         for (int i = 0; i < 5; ++i) frame();
-        if (!scene->widgets().tooltip->visible) error = "the pointer shows no ability tooltip";
+        if (fill.of(kAbilities) > 1 && !scene->widgets().tooltip->visible) error = "the pointer shows no ability tooltip";
     }
 
     // The own character with a full bag, worn equipment and 50 abilities; a merchant beside it.
@@ -118,9 +131,9 @@ struct Bench {
         feed->push("resultWorldState_Zones",
                    json::array({{{"id", kZone}, {"name", "Mistvale"}, {"width", 2048}, {"height", 2048}}}));
         json bag = json::array();
-        for (int i = 0; i < kItems; ++i) bag.push_back(item("inv-" + std::to_string(i), i, true));
+        for (int i = 0; i < fill.of(kItems); ++i) bag.push_back(item("inv-" + std::to_string(i), i, true));
         json stock = json::array();
-        for (int i = 0; i < kStock; ++i) stock.push_back(item("stock-" + std::to_string(i), i, false));
+        for (int i = 0; i < fill.of(kStock); ++i) stock.push_back(item("stock-" + std::to_string(i), i, false));
         json slots = json::array();
         for (int i = 0; i < 5; ++i) slots.push_back({{"slot", i + 1}, {"ability_id", "ab-" + std::to_string(i * 7)}});
         json own = {{"id", "c-1001"}, {"name", "Ayla"}, {"type", "player"}, {"zone_id", kZone}, {"x", 500}, {"y", 500},
@@ -130,10 +143,16 @@ struct Bench {
                     {"inventory_items", bag}, {"ability_slots", slots}};
         json merchant = {{"id", "npc-merchant-1"}, {"name", "Trader"}, {"type", "npc_merchant"}, {"zone_id", kZone},
                          {"x", 520}, {"y", 500}, {"inventory_items", stock}};
-        feed->push("resultWorldState_Characters", json::array({own, merchant}));
+        json characters = json::array({own, merchant});
+        for (int i = 0; i < fill.others; ++i)
+            characters.push_back({{"id", "c-" + std::to_string(i)}, {"name", "Traveller " + std::to_string(i)},
+                                  {"type", i % 2 ? "npc_monster" : "player"}, {"zone_id", kZone},
+                                  {"x", (i % 100) * 20.0}, {"y", (i / 100) * 20.0}, {"vital_hp", 50},
+                                  {"vital_hp_max", 50}});
+        feed->push("resultWorldState_Characters", characters);
         json abilities = json::array();
         json knowledge = json::array();
-        for (int i = 0; i < kAbilities; ++i) {
+        for (int i = 0; i < fill.of(kAbilities); ++i) {
             const std::string id = "ab-" + std::to_string(i);
             abilities.push_back({{"id", id}, {"name", "Ability " + std::to_string(i)}, {"title", i % 2 ? "Title " + id : ""},
                                  {"description", "Does a thing to a target."}, {"skill_type", "skill_wizardry"},
@@ -144,7 +163,7 @@ struct Bench {
         feed->push("resultWorldState_Knowledge", knowledge);
         // An own anvil beside the character, with 100 recipes of four ingredients from the bag.
         json recipes = json::array();
-        for (int i = 0; i < kRecipes; ++i) {
+        for (int i = 0; i < fill.of(kRecipes); ++i) {
             json recipe = {{"id", "recipe-" + std::to_string(i)}, {"name", "Recipe " + std::to_string(i)},
                            {"output_item_id", "out-" + std::to_string(i)}, {"output_name", "Thing " + std::to_string(i)},
                            {"required_smithing_level", i % 5 == 0 ? 5000 : 0}, {"craft_duration_ms", 4000}};
@@ -167,9 +186,9 @@ struct Bench {
     }
 
     // 500 members of every rank, a fifth of them online.
-    static std::vector<game::GuildMember> guildRoster() {
+    std::vector<game::GuildMember> guildRoster() const {
         std::vector<game::GuildMember> roster;
-        for (int i = 0; i < kGuildMembers; ++i) {
+        for (int i = 0; i < std::max(1, fill.of(kGuildMembers)); ++i) {
             game::GuildMember member;
             member.rank_id = i == 0 ? 0 : 1 + i % 3;
             member.character_id = i == 0 ? "c-1001" : "c-" + std::to_string(3000 + i);
@@ -193,7 +212,7 @@ struct Bench {
         scene->merchantModel().open("npc-merchant-1", trader ? trader->merchant_items : std::vector<game::InventoryItem>{},
                                     world.inventory.items());
         game::LootCorpse corpse{"npc-wolf-2", "Grey Wolf", {}};
-        for (int i = 0; i < 6; ++i) {
+        for (int i = 0; i < fill.of(6); ++i) {
             game::InventoryItem loot;
             loot.id = "loot-" + std::to_string(i);
             loot.item.name = "Pelt";
@@ -205,7 +224,7 @@ struct Bench {
         // The board's centre, its picture not loaded (64 x 96).
         scene->marketModel().open("zo-1", game::Vec2{512, 478}, "c-1001", world.inventory.items());
         std::vector<game::MarketListing> listings;
-        for (int i = 0; i < kListings; ++i) {
+        for (int i = 0; i < fill.of(kListings); ++i) {
             game::MarketListing listing;
             listing.id = "listing-" + std::to_string(i);
             listing.seller_character_id = "c-" + std::to_string(4000 + i);
@@ -220,7 +239,7 @@ struct Bench {
         }
         game::MarketModel& market = scene->marketModel();
         if (market.mayRequestListings(clock.now())) market.markListingsRequested(clock.now());
-        if (!market.applyListings(std::move(listings))) error = "the market took no listings";
+        if (!market.applyListings(std::move(listings)) && !listings.empty()) error = "the market took no listings";
         w.marketPanel->visible = true;
         // The roster as if its request had been answered.
         game::GuildPanelModel& guild = scene->guildModel();
@@ -229,7 +248,7 @@ struct Bench {
         guild.takeRetry();
         guild.beginRequest();
         guild.applyRoster(guildRoster());
-        for (int i = 0; i < kChatLines; ++i) scene->chat().addSystemLine("A line of chat number " + std::to_string(i));
+        for (int i = 0; i < fill.of(kChatLines); ++i) scene->chat().addSystemLine("A line of chat number " + std::to_string(i));
         // The pointer rests on the second row of the abilities list.
         frame();
         const ui::Rect list = w.abilitiesPanel->list->rect;
@@ -246,21 +265,32 @@ struct Bench {
     }
 };
 
-Bench& bench() {
-    static Bench instance;
-    return instance;
+// One scene at a time: each fill is made when its run starts and let go before the next.
+Bench& benchFor(Fill fill) {
+    static std::unique_ptr<Bench> held;
+    if (!held || held->fill.percent != fill.percent || held->fill.others != fill.others) {
+        held.reset();
+        held = std::make_unique<Bench>(fill);
+    }
+    return *held;
 }
 
-void BM_PanelRefreshUpdate(benchmark::State& state) {
-    Bench& b = bench();
+// One fixed update per iteration; false, the run skipped, when the scene could not be made.
+bool runUpdates(benchmark::State& state, Bench& b) {
     if (!b.error.empty()) {
         state.SkipWithError(b.error.c_str());
-        return;
+        return false;
     }
     for (auto _ : state) {
         b.clock.advance(33);
         b.scene->update(*b.app, 1000.0 / 30);
     }
+    return true;
+}
+
+void BM_PanelRefreshUpdate(benchmark::State& state) {
+    Bench& b = benchFor(Fill{});
+    if (!runUpdates(state, b)) return;
     const app::WorldScene::Widgets w = b.scene->widgets();
     state.counters["inventory_slots"] = static_cast<double>(w.inventoryPanel->fixedSlotCount());
     state.counters["abilities"] = static_cast<double>(w.abilitiesPanel->list->entries().size());
@@ -273,6 +303,23 @@ void BM_PanelRefreshUpdate(benchmark::State& state) {
     state.counters["roster_rows"] = static_cast<double>(w.guildPanel->rosterList->rows.size());
 }
 BENCHMARK(BM_PanelRefreshUpdate)->Unit(benchmark::kMicrosecond);
+
+void BM_PanelRefreshScaling(benchmark::State& state) {
+    Bench& b = benchFor(Fill{static_cast<int>(state.range(0)), static_cast<int>(state.range(1))});
+    if (!runUpdates(state, b)) return;
+    state.counters["characters"] = static_cast<double>(b.scene->gameSession().world.characters.size());
+    state.counters["bag"] = static_cast<double>(b.scene->gameSession().world.inventory.items().size());
+}
+BENCHMARK(BM_PanelRefreshScaling)
+    ->Args({0, 200})
+    ->Args({25, 200})
+    ->Args({50, 200})
+    ->Args({100, 200})
+    ->Args({100, 1000})
+    ->Args({100, 5000})
+    ->Args({100, 10000})
+    ->ArgNames({"fill%", "others"})
+    ->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -147,7 +147,8 @@ public:
             fake->text("2");  // the server's engine.io ping keeps the connection alive
             clock.advance(kUpdateGapMs);
             state.ResumeTiming();
-            session->update();
+            do session->update();
+            while (session->connection.hasBacklog());
         }
         state.PauseTiming();
         fake->takeSent();

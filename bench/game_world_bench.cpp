@@ -61,9 +61,14 @@ void ApplyCharacterListValue(benchmark::State& state) {
     for (auto _ : state) benchmark::DoNotOptimize(world.apply("resultWorldState_Characters", payload));
 }
 
-BENCHMARK(PlainParseCharacterList)->Arg(100)->Arg(1000)->Arg(5000)->Unit(benchmark::kMicrosecond);
-BENCHMARK(ApplyCharacterListText)->Arg(100)->Arg(1000)->Arg(5000)->Unit(benchmark::kMicrosecond);
-BENCHMARK(ApplyCharacterListValue)->Arg(100)->Arg(1000)->Arg(5000)->Unit(benchmark::kMicrosecond);
+// The sizes of the scaling figures, 200 to 10,000 characters, and the 100 of the first figures.
+void characterSizes(benchmark::internal::Benchmark* b) {
+    for (int count : {100, 200, 1000, 2000, 5000, 10000}) b->Arg(count);
+}
+
+BENCHMARK(PlainParseCharacterList)->Apply(characterSizes)->Unit(benchmark::kMicrosecond);
+BENCHMARK(ApplyCharacterListText)->Apply(characterSizes)->Unit(benchmark::kMicrosecond);
+BENCHMARK(ApplyCharacterListValue)->Apply(characterSizes)->Unit(benchmark::kMicrosecond);
 
 const std::string& zoneChangeText() {
     static const std::string text = [] {
@@ -174,6 +179,11 @@ void Tick(benchmark::State& state) {
 
 BENCHMARK(Tick)
     ->ArgsProduct({{200, 500}, {25, 50, 100}, {1000, 5000}})
+    ->ArgNames({"characters", "walking%", "colliders"})
+    ->Unit(benchmark::kMicrosecond);
+// The scaling figures: half walking among 1,000 colliders, 200 to 10,000 characters.
+BENCHMARK(Tick)
+    ->ArgsProduct({{1000, 2000, 5000, 10000}, {50}, {1000}})
     ->ArgNames({"characters", "walking%", "colliders"})
     ->Unit(benchmark::kMicrosecond);
 

@@ -87,7 +87,7 @@ void GameConnection::pump() {
 
     // Each event is dispatched as soon as its frame is decoded; a handler that ends, stops or
     // restarts the connection closes the client, which drops the frames after it.
-    socketIo_.poll(dispatchEvent);
+    socketIo_.poll(dispatchEvent, {kPumpFrames, kPumpMs});
     confirmChat();
     if (state_ == State::Ended || state_ == State::Replaced) return;
 
@@ -153,8 +153,22 @@ void GameConnection::dispatch(SocketIoEvent& event) {
         lastHandler->second(event.data);
         return;
     }
-    if (++unhandledCounts[event.name] == 1)
-        core::log(core::kWarn, "unhandled server event '" + event.name + "'");
+    noteUnhandled(event.name);
+}
+
+void GameConnection::noteUnhandled(const std::string& name) {
+    if (const auto it = unhandledCounts.find(name); it != unhandledCounts.end()) {
+        ++it->second;
+        return;
+    }
+    if (unhandledCounts.size() >= kMaxUnhandledNames) {
+        if (unhandledOther++ == 0)
+            core::log(core::kWarn, "unhandled server events of more than " + std::to_string(kMaxUnhandledNames) +
+                                       " names; the rest are counted together");
+        return;
+    }
+    unhandledCounts.emplace(name, 1);
+    core::log(core::kWarn, "unhandled server event '" + name + "'");
 }
 
 void GameConnection::onRedirect(const SocketIoEvent& event) {

@@ -49,14 +49,25 @@ public:
     // Queues one request; false and nothing queued unless socket.io is connected.
     bool send(const std::string& name, const json& payload);
     // Handles what arrived since the last pump in order, each event as soon as its frame is
-    // decoded; a handler that ends, stops or restarts the connection is the last to see an event
-    // of that connection. Then sends what the throttle releases.
+    // decoded, up to kPumpFrames frames or kPumpMs of the clock; the rest waits, in order, for
+    // the next pump, so that a flood never keeps a frame from drawing. A handler that ends, stops
+    // or restarts the connection is the last to see an event of that connection. Then sends what
+    // the throttle releases.
     void pump();
+    // Frames that arrived and wait for the next pump.
+    bool hasBacklog() const { return socketIo_.hasBacklog(); }
+
+    static constexpr std::size_t kPumpFrames = 500;
+    static constexpr std::int64_t kPumpMs = 8;
     // The owner's world model is complete: bootstrapping becomes in world.
     void enterWorld();
 
     std::int64_t sentCount(const std::string& name) const;
+    // Unhandled events are counted by name for the first kMaxUnhandledNames names; a server
+    // that makes up names without end has the rest counted together, so the counts stay bounded.
     int unhandledCount(const std::string& name) const;
+    std::int64_t unhandledOfOtherNames() const { return unhandledOther; }
+    static constexpr std::size_t kMaxUnhandledNames = 256;
     std::vector<OutgoingMessage> takeUnsentChat();
     std::vector<OutgoingMessage> takeUnconfirmedChat();
     // Drops every queued ability use; the sequence numbers stay.
@@ -83,6 +94,7 @@ public:
 
 private:
     void dispatch(SocketIoEvent& event);
+    void noteUnhandled(const std::string& name);
     void close(bool graceful);
     void confirmChat();
     void reconnect();
@@ -100,6 +112,7 @@ private:
     // The entry of the last event name dispatched; entries are never erased, and a rehash keeps them in place.
     const std::pair<const std::string, Handler>* lastHandler = nullptr;
     std::map<std::string, int> unhandledCounts;
+    std::int64_t unhandledOther = 0;
     std::map<std::string, std::int64_t> sentCounts;
     std::string redirectUrl_, redirectReason_, redirectMessage_, redirectMinVersion_;
     std::string replacedReason_, replacedMessage_;

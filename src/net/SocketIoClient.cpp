@@ -58,6 +58,13 @@ void SocketIoClient::dropReceived() {
     nextReceived = 0;
 }
 
+void SocketIoClient::compactReceived() {
+    // Under a steady flood the list never empties; the handled front goes once it is half of it.
+    if (nextReceived < 4096 || nextReceived < received.size() / 2) return;
+    received.erase(received.begin(), received.begin() + static_cast<std::ptrdiff_t>(nextReceived));
+    nextReceived = 0;
+}
+
 bool SocketIoClient::emit(const std::string& name, const json& payload) {
     if (state_ != State::Connected) return false;
     transport->send(socketIoEventPacket(name, payload));
@@ -85,9 +92,12 @@ void SocketIoClient::poll(std::vector<SocketIoEvent>& out) {
     poll([&out](SocketIoEvent& event) { out.push_back(std::move(event)); });
 }
 
-void SocketIoClient::poll(const EventHandler& handle) {
+void SocketIoClient::poll(const EventHandler& handle, PollBudget budget) {
     if (nextReceived == received.size()) dropReceived();
+    compactReceived();
     transport->pollInto(received);
+    const std::int64_t startedAt = budget.ms == std::numeric_limits<std::int64_t>::max() ? 0 : clock->now();
+    std::size_t handled = 0;
     // Reused by every frame of this poll, so that an event's name and text keep their
     // allocations from one event to the next. Local, so that a nested poll has its own.
     DecodedFrame frame;
@@ -115,9 +125,11 @@ void SocketIoClient::poll(const EventHandler& handle) {
             continue;
         }
         handleFrame(frame, current, handle);
+        if (++handled >= budget.frames) break;
+        if (budget.ms != std::numeric_limits<std::int64_t>::max() && clock->now() - startedAt >= budget.ms) break;
     }
     if (nextReceived == received.size()) dropReceived();
-    if (state_ == State::Idle) return;
+    if (state_ == State::Idle || hasBacklog()) return;
     if (state_ == State::Connecting && clock->now() - lastPingMs >= kOpenPacketWaitMs)
         fail(kNoOpenPacket, handle);
     else if (pingSpan_ > 0 && clock->now() - lastPingMs >= pingSpan_)

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <expected>
 #include <functional>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,14 @@ struct SocketIoEvent {
     std::string name;
     json data;
     json extra;
+};
+
+// How much one poll may handle: the frames past it wait, in order, for the next poll, so that a
+// flood is spread over frames instead of stopping one. The time is on the client's clock, from
+// the poll's start.
+struct PollBudget {
+    std::size_t frames = std::numeric_limits<std::size_t>::max();
+    std::int64_t ms = std::numeric_limits<std::int64_t>::max();
 };
 
 // The engine.io (protocol 4) and socket.io client over a transport it does not own.
@@ -55,10 +64,13 @@ public:
 
     // Drains the transport one frame at a time: decodes it, answers a ping at once, hands an
     // event to `handle` while the frame is still in the cache, and then goes on to the next
-    // frame; checks the ping timeout at the end. A handler that closes or reconnects the
+    // frame, until the budget is spent; checks the ping timeout at the end, unless frames are
+    // still waiting (they show the server is there). A handler that closes or reconnects the
     // client ends the poll: the frames still undecoded came from the old connection and are
     // dropped. A handler that polls again goes on with the frames after its own, in order.
-    void poll(const EventHandler& handle);
+    void poll(const EventHandler& handle, PollBudget budget = {});
+    // Frames received and not yet handled, because a poll's budget ran out.
+    bool hasBacklog() const { return nextReceived < received.size(); }
     // The same, every event collected into `out` (cleared first) before any is handled.
     void poll(std::vector<SocketIoEvent>& out);
     std::vector<SocketIoEvent> poll();
@@ -79,6 +91,7 @@ private:
     void fail(std::string reason, const EventHandler& handle);
     void closeIfOpen();
     void dropReceived();
+    void compactReceived();
     void handleFrame(DecodedFrame& frame, SocketIoEvent& event, const EventHandler& handle);
     // handleEnginePacket and handleSocketIoPacket into a frame that may hold an earlier frame's
     // values: every member the frame's kind gives is set, and data and extra are meaningful for

@@ -213,8 +213,8 @@ TEST_F(WorldSceneLongTextTest, AFloodOfEffectKindsFetchesEachIconOnceAndDrawsOnl
     constexpr int kKinds = 3000;
     const json reply = control("POST", "emit",
                                {{"name", "resultApplyEffect"},
-                                {"payload", {{"target_id", kWolf}, {"type", "flood"}, {"duration", 0}}},
-                                {"numbered", "flood"},
+                                {"payload", {{"target_id", kWolf}, {"type", "flood-{n}"}, {"duration", 0}}},
+                                {"numbered", true},
                                 {"times", kKinds}});
     ASSERT_EQ(reply.value("ok", false), true) << reply.dump();
     ASSERT_TRUE(stepUntil([&] { return world().effects.effectsOf(kWolf).size() == kKinds; },

@@ -328,6 +328,44 @@ TEST_F(GameConnectionTest, EventsAreHandledInOrderAsTheirFramesArrive) {
     EXPECT_EQ(seen.size(), 6u);
 }
 
+TEST_F(GameConnectionTest, AFloodIsHandledOverPumpsInOrderWithNothingDropped) {
+    startConnected();
+    std::vector<int> seen;
+    connection.on("resultStep", [&](const json& data) { seen.push_back(data.get<int>()); });
+    const int flood = 2 * static_cast<int>(GameConnection::kPumpFrames) + 123;
+    for (int i = 0; i < flood; ++i) transport.text("42[\"resultStep\"," + std::to_string(i) + "]");
+    transport.text("2");
+    // The server's ping is overdue until the last pump reaches it, but the waiting frames show
+    // the server is there.
+    clock.advance(10 * 60000);
+    int pumps = 0;
+    do {
+        pumpQuiet();
+        ++pumps;
+        EXPECT_LE(seen.size(), pumps * GameConnection::kPumpFrames);
+        transport.text("42[\"resultStep\"," + std::to_string(flood + pumps - 1) + "]");  // more keeps coming
+    } while (connection.hasBacklog() && pumps < 100);
+    EXPECT_EQ(pumps, 3);
+    EXPECT_EQ(connection.state(), GameConnection::State::Bootstrapping);
+    pumpQuiet();
+    ASSERT_EQ(seen.size(), static_cast<std::size_t>(flood + pumps));
+    for (std::size_t i = 0; i < seen.size(); ++i) ASSERT_EQ(seen[i], static_cast<int>(i));
+}
+
+TEST_F(GameConnectionTest, UnhandledNamesAreCountedForABoundedNumberOfNames) {
+    startConnected();
+    for (std::size_t i = 0; i < GameConnection::kMaxUnhandledNames + 50; ++i)
+        transport.text("42[\"resultMade" + std::to_string(i) + "\",1]");
+    transport.text(R"(42["resultMade0",2])");
+    const std::string log = pumpLogging();
+    EXPECT_EQ(connection.unhandledCount("resultMade0"), 2);
+    EXPECT_EQ(connection.unhandledCount("resultMade255"), 1);
+    EXPECT_EQ(connection.unhandledCount("resultMade256"), 0);
+    EXPECT_EQ(connection.unhandledOfOtherNames(), 50);
+    EXPECT_NE(log.find("unhandled server events of more than 256 names"), std::string::npos);
+    EXPECT_EQ(log.find("resultMade300"), std::string::npos) << "a name past the bound is not logged";
+}
+
 TEST_F(GameConnectionTest, AHandlerThatStopsOrRestartsTheConnectionSeesNoLaterEvent) {
     struct Case {
         const char* what;

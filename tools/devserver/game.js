@@ -31,12 +31,13 @@
 //   POST /emit        {"name", "args": [...]}: sent to every connected client; or {"name",
 //                     "payload", "asText"}: the one payload as a JSON value, or (asText true)
 //                     as a string holding its JSON text. With "repeatMs" (an integer, at least
-//                     20) it is sent again every repeatMs ms to the clients connected then;
-//                     with "times" (1 to 200000) it is sent that many times at once. With
-//                     "expand": {"<marker>": {"unit": "ab", "bytes": N}} every string equal to a
-//                     marker becomes the unit repeated to N bytes (at most 16,000,000), so that a
-//                     test sends megabytes without posting them; with "numbered": "<marker>"
-//                     each string equal to the marker becomes "<marker>-<n>" in the n-th send
+//                     20) it is sent again every repeatMs ms to the clients connected then.
+//                     With "times" (1 to 200000) it goes out that many times at once, a burst; with
+//                     "numbered" true each copy has "{n}" in its name and strings replaced by its
+//                     number (from 0), so that a burst can carry distinct ids. With "expand":
+//                     {"<marker>": {"unit": "ab", "bytes": N}} every string equal to a marker
+//                     becomes the unit repeated to N bytes (at most 16,000,000), so that a test
+//                     sends megabytes without posting them
 //   POST /emit/stop   ends every repeating emit
 //   POST /disconnect  the server disconnects every client
 //   POST /redirect    {"url", "reason", "message", "min_version"}: "resultRedirect" to every client;
@@ -67,7 +68,7 @@ const { Mortality, deathControls } = require('./death');
 
 const kDefaultPing = { pingInterval: 25000, pingTimeout: 20000 };
 const kShortestRepeatMs = 20;
-const kMostTimes = 200000;
+const kLargestBurst = 200000;
 const kMostExpandedBytes = 16000000;
 
 // A copy of value in which every string equal to a key of expand is that key's unit repeated to
@@ -76,13 +77,13 @@ function expandStrings(value, expand) {
   if (expand === undefined) return { value };
   if (!expand || typeof expand !== 'object' || Array.isArray(expand)) return { error: 'expand must be an object' };
   const texts = new Map();
-  for (const [marker, spec] of Object.entries(expand)) {
-    const unit = spec && typeof spec.unit === 'string' ? spec.unit : '';
-    if (!unit || !Number.isInteger(spec.bytes) || spec.bytes < 0 || spec.bytes > kMostExpandedBytes) {
+  for (const [marker, grown] of Object.entries(expand)) {
+    const unit = grown && typeof grown.unit === 'string' ? grown.unit : '';
+    if (!unit || !Number.isInteger(grown.bytes) || grown.bytes < 0 || grown.bytes > kMostExpandedBytes) {
       return { error: `expand needs a unit and bytes from 0 to ${kMostExpandedBytes}` };
     }
     const unitBytes = Buffer.byteLength(unit);
-    texts.set(marker, unit.repeat(Math.floor(spec.bytes / unitBytes)));
+    texts.set(marker, unit.repeat(Math.floor(grown.bytes / unitBytes)));
   }
   const walk = (v) => {
     if (typeof v === 'string') return texts.has(v) ? texts.get(v) : v;
@@ -91,6 +92,18 @@ function expandStrings(value, expand) {
     return v;
   };
   return { value: walk(value) };
+}
+
+// A copy of `value` with "{n}" in every string (keys too) replaced by `n`.
+function numbered(value, n) {
+  if (typeof value === 'string') return value.split('{n}').join(String(n));
+  if (Array.isArray(value)) return value.map((v) => numbered(v, n));
+  if (value && typeof value === 'object') {
+    const out = {};
+    for (const [k, v] of Object.entries(value)) out[numbered(k, n)] = numbered(v, n);
+    return out;
+  }
+  return value;
 }
 
 class GameServer {
@@ -269,28 +282,29 @@ class GameServer {
       if (typeof b.name !== 'string') return res.status(400).json({ ok: false, error: 'name is required' });
       const expanded = expandStrings(b, b.expand);
       if (expanded.error) return res.status(400).json({ ok: false, error: expanded.error });
-      let args = Array.isArray(expanded.value.args) ? expanded.value.args : [];
-      if ('payload' in b) args = [b.asText === true ? JSON.stringify(expanded.value.payload) : expanded.value.payload];
-      let sent = 0;
-      const numbered = typeof b.numbered === 'string' ? b.numbered : null;
+      const e = expanded.value;
+      const argsOf = (n) => {
+        const args = Array.isArray(e.args) ? e.args : [];
+        if (!('payload' in e)) return b.numbered === true ? numbered(args, n) : args;
+        const payload = b.numbered === true ? numbered(e.payload, n) : e.payload;
+        return [b.asText === true ? JSON.stringify(payload) : payload];
+      };
+      if ('times' in b && !(Number.isInteger(b.times) && b.times >= 1 && b.times <= kLargestBurst)) {
+        return res.status(400).json({ ok: false, error: `times must be an integer from 1 to ${kLargestBurst}` });
+      }
+      const times = b.times || 1;
+      const fixed = times === 1 || b.numbered !== true ? argsOf(0) : null;
       const send = () => {
-        const n = sent++;
-        const withNumber = (v) => {
-          if (v === numbered) return `${numbered}-${n}`;
-          if (Array.isArray(v)) return v.map(withNumber);
-          if (v && typeof v === 'object') return Object.fromEntries(Object.entries(v).map(([k, x]) => [k, withNumber(x)]));
-          return v;
-        };
-        const these = numbered === null ? args : withNumber(args);
-        for (const c of this.connected()) c.socket.emit(b.name, ...these);
+        const clients = this.connected();
+        for (let n = 0; n < times; ++n) {
+          const args = fixed || argsOf(n);
+          const name = b.numbered === true ? numbered(b.name, n) : b.name;
+          for (const c of clients) c.socket.emit(name, ...args);
+        }
       };
       if ('repeatMs' in b && !(Number.isInteger(b.repeatMs) && b.repeatMs >= kShortestRepeatMs)) {
         return res.status(400).json({ ok: false, error: `repeatMs must be an integer of at least ${kShortestRepeatMs}` });
       }
-      if ('times' in b && !(Number.isInteger(b.times) && b.times >= 1 && b.times <= kMostTimes)) {
-        return res.status(400).json({ ok: false, error: `times must be an integer from 1 to ${kMostTimes}` });
-      }
-      for (let i = 1; i < (b.times || 1); ++i) send();
       send();
       if (b.repeatMs) this.repeats.push(setInterval(send, b.repeatMs));
       res.json({ ok: true, clients: this.connected().length });

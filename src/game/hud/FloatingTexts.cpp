@@ -7,10 +7,11 @@ namespace talmire::game {
 
 void FloatingTexts::add(std::int32_t kind, std::string text, Vec2 point, std::int64_t nowMs) {
     prune(nowMs);
+    if (m_entries.size() >= kMaxTexts) m_entries.pop_front();
     int stacked = 0;
-    for (const Entry& entry : m_entries)
-        if (nowMs - entry.startMs < 750 && std::abs(entry.x - point.x) < 40 && std::abs(entry.y - point.y) < 40)
-            ++stacked;
+    // Newest first: the texts of the last 750 ms are at the back.
+    for (auto it = m_entries.rbegin(); it != m_entries.rend() && nowMs - it->startMs < 750; ++it)
+        if (std::abs(it->x - point.x) < 40 && std::abs(it->y - point.y) < 40) ++stacked;
     m_randomState = m_randomState * 1664525u + 1013904223u;
     const double jitter = (static_cast<double>(m_randomState >> 8) * 0x1p-24 - 0.5) * 30;
     m_entries.push_back({kind, std::move(text), point.x, point.y, jitter, stacked * -22.0, nowMs});
@@ -38,7 +39,12 @@ void FloatingTexts::addHpChange(Vec2 point, double oldHp, double newHp, std::int
 }
 
 std::size_t FloatingTexts::prune(std::int64_t nowMs) {
-    return std::erase_if(m_entries, [&](const Entry& entry) { return nowMs - entry.startMs >= kLifeMs; });
+    std::size_t removed = 0;
+    while (!m_entries.empty() && nowMs - m_entries.front().startMs >= kLifeMs) {
+        m_entries.pop_front();
+        ++removed;
+    }
+    return removed;
 }
 
 FloatingTexts::Motion FloatingTexts::motion(const Entry& entry, std::int64_t nowMs) {

@@ -1,16 +1,18 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "game/world/Vec2.h"
 
 namespace talmire::game {
 
 // Short texts that rise over a character's head and fade within 1.5 s: damage numbers, "Evade",
-// pickups, notices. Each kind fixes a colour (the world overlay's table). Main thread only.
+// pickups, notices. Each kind fixes a colour (the world overlay's table). Texts are kept in the
+// order they came, which is their time order, and at most kMaxTexts at once: in a flood the
+// oldest gives way, since no one could read them all. Main thread only.
 class FloatingTexts {
 public:
     struct Entry {
@@ -37,17 +39,18 @@ public:
     bool say(std::string_view text, Vec2 point, std::int64_t nowMs);
     // A loss in kind 0, a gain in kind 1 ("+" first); nothing for no change or a gain from 0 or less.
     void addHpChange(Vec2 point, double oldHp, double newHp, std::int64_t nowMs);
-    // Removes the texts 1500 ms old or older; how many went.
+    // Removes the texts 1500 ms old or older, from the oldest on; how many went.
     std::size_t prune(std::int64_t nowMs);
     void clear() { m_entries.clear(); }
 
     static Motion motion(const Entry& entry, std::int64_t nowMs);
-    const std::vector<Entry>& entries() const { return m_entries; }
+    const std::deque<Entry>& entries() const { return m_entries; }
 
     static constexpr std::int64_t kLifeMs = 1500;
+    static constexpr std::size_t kMaxTexts = 256;
 
 private:
-    std::vector<Entry> m_entries;
+    std::deque<Entry> m_entries;
     std::uint32_t m_randomState;
     std::string m_lastSaidText;
     std::int64_t m_lastSaidAt = 0;

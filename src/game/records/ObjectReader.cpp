@@ -27,10 +27,50 @@ const json* ObjectReader::find(const char* key) const {
                 break;
             }
         }
-    } else if (const auto it = members.find(name); it != members.end()) {
-        found = &it->second;
+    } else {
+        found = findIndexed(name);
     }
     return found == nullptr || found->is_null() ? nullptr : found;
+}
+
+namespace {
+
+// A cheap hash of a member name: its length and a few bytes from each end. Names that share it
+// only take a probe more.
+std::size_t nameHash(std::string_view name) {
+    std::size_t hash = name.size() * 0x9E3779B97F4A7C15ull;
+    const std::size_t n = name.size();
+    const std::size_t ends = std::min<std::size_t>(n, 4);
+    for (std::size_t i = 0; i < ends; ++i) {
+        hash = (hash ^ static_cast<unsigned char>(name[i])) * 0x100000001B3ull;
+        hash = (hash ^ static_cast<unsigned char>(name[n - 1 - i])) * 0x100000001B3ull;
+    }
+    return hash ^ (hash >> 29);
+}
+
+}  // namespace
+
+const json* ObjectReader::findIndexed(std::string_view name) const {
+    const auto& members = m_value->get_ref<const json::object_t&>();
+    const auto hashOf = nameHash;
+    if (m_index.empty()) {
+        // A power of two at least twice the members, so that probes stay short.
+        std::size_t slots = 16;
+        while (slots < 2 * members.size()) slots *= 2;
+        m_index.resize(slots);
+        for (const auto& member : members) {
+            const std::size_t hash = hashOf(member.first);
+            std::size_t at = hash & (slots - 1);
+            while (m_index[at].member != nullptr) at = (at + 1) & (slots - 1);
+            m_index[at] = {hash, &member};
+        }
+    }
+    const std::size_t mask = m_index.size() - 1;
+    const std::size_t hash = hashOf(name);
+    for (std::size_t at = hash & mask; m_index[at].member != nullptr; at = (at + 1) & mask) {
+        if (m_index[at].hash == hash && m_index[at].member->first == name) return &m_index[at].member->second;
+    }
+    return nullptr;
 }
 
 void ObjectReader::fail(std::string error) {

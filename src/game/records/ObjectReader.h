@@ -94,30 +94,50 @@ public:
     }
 
 private:
+    // A large object's members by the hash of their names, made at the first lookup: a record
+    // of many members is read by as many lookups, and the member map's ordered compares cost
+    // more than hashing each name once.
+    struct IndexSlot {
+        std::size_t hash = 0;
+        const json::object_t::value_type* member = nullptr;
+    };
+    const json* findIndexed(std::string_view name) const;
+
     const json* m_value;
     std::optional<std::string> m_error;
+    mutable std::vector<IndexSlot> m_index;
 };
 
 template <class Reader>
 using ElementOf = typename std::invoke_result_t<Reader&, const json&>::value_type;
 
-// Reads every element of a JSON array in order; the first failing element ends the read with
-// "<name>[<index>]: <error>", and a value that is not an array gives "<name> is not an array".
-template <class Reader>
-ReadResult<std::vector<ElementOf<Reader>>> readArray(const json& value, std::string_view name, Reader&& read) {
+// Reads every element of a JSON array in order, handing each record to `take` as it is read; the
+// first failing element ends the read with "<name>[<index>]: <error>", and a value that is not an
+// array gives "<name> is not an array". The records taken before a failure stay with the taker.
+template <class Reader, class Taker>
+ReadResult<void> readArrayInto(const json& value, std::string_view name, Reader&& read, Taker&& take) {
     using T = ElementOf<Reader>;
     if (!value.is_array()) return std::unexpected(std::string(name) + " is not an array");
-    std::vector<T> elements;
-    elements.reserve(value.size());
     std::size_t index = 0;
     for (const json& element : value) {
         ReadResult<T> result = read(element);
         if (!result) {
             return std::unexpected(std::string(name) + "[" + std::to_string(index) + "]: " + result.error());
         }
-        elements.push_back(std::move(*result));
+        take(std::move(*result));
         ++index;
     }
+    return {};
+}
+
+// As readArrayInto, every record collected in a list.
+template <class Reader>
+ReadResult<std::vector<ElementOf<Reader>>> readArray(const json& value, std::string_view name, Reader&& read) {
+    using T = ElementOf<Reader>;
+    std::vector<T> elements;
+    if (value.is_array()) elements.reserve(value.size());
+    auto read_ = readArrayInto(value, name, read, [&elements](T&& record) { elements.push_back(std::move(record)); });
+    if (!read_) return std::unexpected(std::move(read_.error()));
     return elements;
 }
 

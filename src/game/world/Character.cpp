@@ -47,8 +47,10 @@ std::vector<InventoryItem> readInventoryItems(ObjectReader& parent) {
     return items;
 }
 
-MountRideLayers readMountRideLayers(const json& value) {
-    const json* layers = core::findField(value, "mount_ride_layers");
+namespace {
+
+// The ride layers of a "mount_ride_layers" member, or none.
+MountRideLayers rideLayersOf(const json* layers) {
     if (layers == nullptr || !layers->is_object()) return {};
     MountRideLayers ride;
     std::string* required[] = {&ride.meta, &ride.saddle, &ride.bridle, &ride.reins, &ride.front};
@@ -61,11 +63,26 @@ MountRideLayers readMountRideLayers(const json& value) {
     return ride;
 }
 
+}  // namespace
+
+MountRideLayers readMountRideLayers(const json& value) { return rideLayersOf(core::findField(value, "mount_ride_layers")); }
+
 std::string stringMember(const json& value, const char* key) {
     const json* member = core::findField(value, key);
     if (member == nullptr || !member->is_string()) return {};
     return member->get<std::string>();
 }
+
+namespace {
+
+// As stringMember, through the record's reader.
+std::string stringMember(const ObjectReader& reader, const char* key) {
+    const json* member = reader.find(key);
+    if (member == nullptr || !member->is_string()) return {};
+    return member->get<std::string>();
+}
+
+}  // namespace
 
 ReadResult<Character> readCharacter(const json& value) {
     ObjectReader reader(value, "character");
@@ -112,13 +129,13 @@ ReadResult<Character> readCharacter(const json& value) {
     c.character_speed = reader.optionalNumber("character_speed", 7.0);
     if (c.type == "npc_merchant") c.merchant_items = readInventoryItems(reader);
     c.main_hand_hit_sound_playlist_id = readEquipment(reader);
-    c.hit_sound_playlist_id = stringMember(value, "hit_sound_playlist_id");
-    c.death_sound_playlist_id = stringMember(value, "death_sound_playlist_id");
+    c.hit_sound_playlist_id = stringMember(reader, "hit_sound_playlist_id");
+    c.death_sound_playlist_id = stringMember(reader, "death_sound_playlist_id");
     c.mounted = reader.optionalBool("mounted");
     c.mount_spritesheet_id = reader.optionalString("mount_spritesheet_id");
-    c.mount_ride_layers = readMountRideLayers(value);
-    c.trot_sound_playlist_id = stringMember(value, "trot_sound_playlist_id");
-    c.gallop_sound_playlist_id = stringMember(value, "gallop_sound_playlist_id");
+    c.mount_ride_layers = rideLayersOf(reader.find("mount_ride_layers"));
+    c.trot_sound_playlist_id = stringMember(reader, "trot_sound_playlist_id");
+    c.gallop_sound_playlist_id = stringMember(reader, "gallop_sound_playlist_id");
     c.mount_owner_id = reader.optionalString("mount_owner_id");
     c.sprinting = reader.optionalBool("sprinting");
     c.hide_helm = reader.optionalBool("hide_helm");

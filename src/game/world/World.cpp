@@ -1,5 +1,6 @@
 #include "game/world/World.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -14,6 +15,12 @@ namespace {
 // The fixed frame time of the death animation, whatever the sheet's own frame time.
 constexpr double kDeathFrameMs = 66.66666666666667;
 constexpr double kDefaultFrameMs = 66.66666666666667;
+
+// A collider's bounds with its owner at `at`.
+Bounds placedBounds(const ColliderShape& collider, Vec2 at) {
+    const Bounds b = shapeBounds(collider);
+    return {b.x + at.x, b.y + at.y, b.w, b.h};
+}
 
 }  // namespace
 
@@ -52,6 +59,12 @@ void World::noteMalformed(std::string_view name, const std::string& error) {
     }
     ++m_malformedUnlogged;
     logMalformedSummary(clock->now());
+}
+
+void World::refuseCharacter() {
+    if (refusedCharacterCount++ == 0)
+        core::log(core::kWarn, "the server named more than " + std::to_string(kMaxCharacters) +
+                                   " characters; the rest are not kept");
 }
 
 void World::logMalformedSummary(std::int64_t now) {
@@ -258,11 +271,12 @@ void World::giveWorkCast(Character& actor, std::int64_t now, std::int64_t durati
 }
 
 void World::tick() {
-    std::vector<const ColliderShape*> colliderOf;
-    colliderOf.reserve(characters.size());
-    for (const auto& [id, character] : characters) {
+    m_colliderOf.clear();
+    m_tickCharacters.clear();
+    for (auto& [id, character] : characters) {
         const Spritesheet* sheet = spritesheets.find(character.spritesheet_id);
-        colliderOf.push_back(sheet == nullptr || sheet->colliders.empty() ? nullptr : &sheet->colliders.front());
+        m_colliderOf.push_back(sheet == nullptr || sheet->colliders.empty() ? nullptr : &sheet->colliders.front());
+        m_tickCharacters.push_back(&character);
     }
     const std::int64_t now = clock->now();
     logMalformedSummary(now);
@@ -285,11 +299,45 @@ void World::tick() {
     }
 
     m_objectObstaclesBuilt = false;
-    std::size_t index = 0;
-    for (auto& [id, character] : characters) {
-        if (character.walk) moveCharacter(character, index, colliderOf);
-        ++index;
+    m_characterGridBuilt = false;
+    for (std::size_t index = 0; index < m_tickCharacters.size(); ++index) {
+        if (m_tickCharacters[index]->walk) moveCharacter(index);
     }
+}
+
+const ColliderShape* World::obstacleCollider(std::size_t index) const {
+    const Character& character = *m_tickCharacters[index];
+    return character.type == "npc_mount" ? nullptr : m_colliderOf[index];
+}
+
+void World::buildCharacterGrid() {
+    double largest = 0;
+    for (std::size_t index = 0; index < m_tickCharacters.size(); ++index) {
+        if (const ColliderShape* collider = obstacleCollider(index)) {
+            const Bounds b = shapeBounds(*collider);
+            if (std::isfinite(b.w) && std::isfinite(b.h)) largest = std::max({largest, std::abs(b.w), std::abs(b.h)});
+        }
+    }
+    m_characterGrid.reset(ShapeGrid::cellSizeFor(largest));
+    for (std::size_t index = 0; index < m_tickCharacters.size(); ++index) {
+        if (const ColliderShape* collider = obstacleCollider(index)) {
+            const Character& each = *m_tickCharacters[index];
+            m_characterGrid.insert(static_cast<std::uint32_t>(index), placedBounds(*collider, {each.x, each.y}));
+        }
+    }
+    m_characterGridBuilt = true;
+}
+
+void World::buildObjectGrid() {
+    const std::vector<Obstacle>& objects = objectObstacles();
+    double largest = 0;
+    for (const Obstacle& object : objects) {
+        const Bounds b = shapeBounds(object.shape);
+        if (std::isfinite(b.w) && std::isfinite(b.h)) largest = std::max({largest, std::abs(b.w), std::abs(b.h)});
+    }
+    m_objectGrid.reset(ShapeGrid::cellSizeFor(largest));
+    for (std::size_t i = 0; i < objects.size(); ++i)
+        m_objectGrid.insert(static_cast<std::uint32_t>(i), shapeBounds(objects[i].shape));
 }
 
 std::vector<Obstacle>& World::objectObstacles() {
@@ -304,34 +352,58 @@ std::vector<Obstacle>& World::objectObstacles() {
         }
     }
     m_objectObstaclesBuilt = true;
+    buildObjectGrid();
     return m_objectObstacles;
 }
 
-void World::moveCharacter(Character& character, std::size_t index,
-                          const std::vector<const ColliderShape*>& colliderOf) {
-    MoveStepInput input;
+Bounds World::walkArea(const ColliderShape& collider, Vec2 from, double maxStep) {
+    // The step's candidates lie within maxStep of `from`; the margin covers rounding, and edges
+    // that only touch, which the polygon tests count as overlapping.
+    const Bounds at = placedBounds(collider, from);
+    const double reach = maxStep + 1 + 1e-9 * (std::abs(at.x) + std::abs(at.y) + std::abs(at.w) + std::abs(at.h));
+    const double left = std::min(at.x, at.x + at.w);
+    const double top = std::min(at.y, at.y + at.h);
+    return {left - reach, top - reach, std::abs(at.w) + 2 * reach, std::abs(at.h) + 2 * reach};
+}
+
+void World::collectObstacles(std::size_t index, MoveStepInput& input) {
+    if (!m_characterGridBuilt) buildCharacterGrid();
+    const Bounds area = walkArea(*input.collider, input.from, input.maxStep);
+    m_nearKeys.clear();
+    m_characterGrid.query(area, m_nearKeys);
+    for (std::uint32_t key : m_nearKeys) {
+        if (key == index) continue;
+        const Character& each = *m_tickCharacters[key];
+        input.characters.push_back(
+            Obstacle{translateShape(*m_colliderOf[key], each.x, each.y), each.isAlive(), isNpcType(each.type)});
+    }
+    if (!input.isPlayer) return;
+    const std::vector<Obstacle>& objects = objectObstacles();
+    m_nearKeys.clear();
+    m_objectGrid.query(area, m_nearKeys);
+    for (std::uint32_t key : m_nearKeys) input.objects.push_back(objects[key]);
+}
+
+void World::moveCharacter(std::size_t index) {
+    Character& character = *m_tickCharacters[index];
+    MoveStepInput& input = m_step;
+    input.characters.clear();
+    input.objects.clear();
     input.from = {character.x, character.y};
     input.to = character.walk->target;
     input.maxStep = character.walk->speed;
-    if (index < colliderOf.size() && colliderOf[index] != nullptr) input.collider = *colliderOf[index];
+    input.collider.reset();
+    if (m_colliderOf[index] != nullptr) input.collider = *m_colliderOf[index];
     input.isPlayer = character.type == "player";
     input.isNpc = isNpcType(character.type);
-
-    input.characters.reserve(characters.size());
-    std::size_t other = 0;
-    for (const auto& [id, each] : characters) {
-        const std::size_t at = other++;
-        if (at == index || each.type == "npc_mount" || at >= colliderOf.size() || colliderOf[at] == nullptr) continue;
-        input.characters.push_back(
-            Obstacle{translateShape(*colliderOf[at], each.x, each.y), each.isAlive(), isNpcType(each.type)});
-    }
-    // The object list is the same for every walker of the tick: lend it to the step, then take it back.
-    if (input.isPlayer) input.objects = std::move(objectObstacles());
+    // Without a collider of its own the walker meets nothing.
+    if (input.collider) collectObstacles(index, input);
     const MoveStepResult result = moveStep(input);
-    if (input.isPlayer) m_objectObstacles = std::move(input.objects);
 
     character.x = result.position.x;
     character.y = result.position.y;
+    if (m_characterGridBuilt && obstacleCollider(index) != nullptr)
+        m_characterGrid.move(static_cast<std::uint32_t>(index), placedBounds(*m_colliderOf[index], result.position));
     if (result.blocked || result.arrived) {
         character.walk.reset();
         character.spritesheet_selected = result.animation;

@@ -22,6 +22,7 @@
 #include "game/crafting/KnownRecipes.h"
 #include "game/world/MessageRecords.h"
 #include "game/world/MoveStep.h"
+#include "game/world/ShapeGrid.h"
 #include "game/records/ObjectReader.h"
 #include "game/world/PanelWorldView.h"
 #include "game/social/Party.h"
@@ -109,6 +110,11 @@ public:
     ApplyResult applyStationResult(std::string_view name, const json& payload);
     ApplyResult applyFactionResult(std::string_view name, const json& payload);
     ApplyResult applyPartyResult(std::string_view name, const json& payload);
+
+    // The most characters the model keeps: far more than any zone holds, few enough that every
+    // frame's passes over them stay within the frame. A server that names more has the rest
+    // refused, counted in refusedCharacterCount and logged once.
+    static constexpr std::size_t kMaxCharacters = 10000;
 
     Character* findCharacter(std::string_view id);
     const Character* findCharacter(std::string_view id) const;
@@ -226,18 +232,29 @@ public:
     std::int32_t partyDisbandCount = 0;  // the world scene reads it and sets it back to 0
     std::optional<WorldStateMusic> pendingMusic;
     std::int32_t malformedCount = 0;
-
-    // One movement step of a walking character; `colliderOf` holds each character's first
-    // collider (or null) in map order, `index` is the mover's place in it.
-    void moveCharacter(Character& character, std::size_t index, const std::vector<const ColliderShape*>& colliderOf);
+    std::int64_t refusedCharacterCount = 0;
 
 private:
     // Whether some handler takes the name, asked of an empty world so that nothing here changes.
     bool handlesResult(std::string_view name) const;
     void noteMalformed(std::string_view name, const std::string& error);
+    // A new character past kMaxCharacters.
+    void refuseCharacter();
     void logMalformedSummary(std::int64_t now);
-    // The zone objects' colliders as obstacles; the same for every walker of one tick.
+    // The zone objects' colliders as obstacles, and their grid; the same for every walker of one tick.
     std::vector<Obstacle>& objectObstacles();
+    void buildObjectGrid();
+    // One movement step of the walking character at `index` in map order.
+    void moveCharacter(std::size_t index);
+    // The other characters and, for a player, the zone objects the step may meet.
+    void collectObstacles(std::size_t index, MoveStepInput& input);
+    // The characters' colliders by position, built at the first walker of a tick and kept up to
+    // date as walkers move, so that each walker meets the others where they stand.
+    void buildCharacterGrid();
+    // The collider the character at `index` is an obstacle with; null for none and for mounts.
+    const ColliderShape* obstacleCollider(std::size_t index) const;
+    // Where a step of at most `maxStep` from `from` can reach with this collider.
+    static Bounds walkArea(const ColliderShape& collider, Vec2 from, double maxStep);
     ReadResult<ApplyCode> applyInventoryItems(CharacterInventoryItems record);
     void giveWorkCast(Character& actor, std::int64_t now, std::int64_t durationMs);
 
@@ -246,6 +263,15 @@ private:
     std::optional<std::int64_t> m_malformedSummaryAt;
     std::vector<Obstacle> m_objectObstacles;
     bool m_objectObstaclesBuilt = false;
+    // The tick's buffers, kept between ticks: the characters in map order with their first
+    // colliders, the grids, one step's input and a query's answer.
+    std::vector<Character*> m_tickCharacters;
+    std::vector<const ColliderShape*> m_colliderOf;
+    ShapeGrid m_characterGrid;
+    bool m_characterGridBuilt = false;
+    ShapeGrid m_objectGrid;
+    MoveStepInput m_step;
+    std::vector<std::uint32_t> m_nearKeys;
 };
 
 }  // namespace talmire::game

@@ -124,8 +124,18 @@ ApplyResult World::applyWorldState(std::string_view name, const json& payload) {
 
 ApplyResult World::applyCharacterResult(std::string_view name, const json& payload) {
     if (name == "resultWorldState_Characters") {
-        auto list = readCharacterList(payload);
-        if (!list) return std::unexpected(list.error());
+        // Each record goes straight into the new map as it is read; a failing one drops the map.
+        std::map<std::string, Character, std::less<>> rebuilt;
+        auto read = readArrayInto(payload, "characters", readCharacter, [&](Character&& character) {
+            if (rebuilt.size() >= kMaxCharacters && character.id != myCharacterId && !rebuilt.contains(character.id)) {
+                refuseCharacter();
+                return;
+            }
+            prepareCharacter(character);
+            std::string id = character.id;
+            rebuilt.insert_or_assign(std::move(id), std::move(character));
+        });
+        if (!read) return std::unexpected(read.error());
         const json* own = nullptr;
         if (!myCharacterId.empty() && payload.is_array()) {
             for (const json& element : payload) {
@@ -153,12 +163,6 @@ ApplyResult World::applyCharacterResult(std::string_view name, const json& paylo
                 ++abilityBarVersion;
                 ++abilityBarLoadCount;
             }
-        }
-        std::map<std::string, Character, std::less<>> rebuilt;
-        for (Character& character : *list) {
-            prepareCharacter(character);
-            std::string id = character.id;
-            rebuilt.insert_or_assign(std::move(id), std::move(character));
         }
         effects.clear();
         if (!rebuilt.contains(myCharacterId)) {
@@ -206,6 +210,10 @@ ApplyResult World::applyCharacterResult(std::string_view name, const json& paylo
             return kApplied;
         }
         if (found == nullptr) {
+            if (characters.size() >= kMaxCharacters) {
+                refuseCharacter();
+                return kNothing;
+            }
             prepareCharacter(*record);
             std::string id = record->id;
             characters.insert_or_assign(std::move(id), std::move(*record));

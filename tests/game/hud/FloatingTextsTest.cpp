@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
+
 namespace talmire::game {
 namespace {
 
@@ -27,6 +30,22 @@ TEST(FloatingTextsTest, StackingJitterAndPruning) {
     EXPECT_EQ(texts.entries().front().text, "7");
     texts.clear();
     EXPECT_TRUE(texts.entries().empty());
+}
+
+TEST(FloatingTextsTest, AFloodKeepsTheNewestTextsInTheirOrder) {
+    FloatingTexts texts(1);
+    for (int i = 0; i < 100000; ++i) texts.add(1, std::to_string(i), {50, 50}, 1000 + i / 100);
+    const auto& e = texts.entries();
+    ASSERT_EQ(e.size(), FloatingTexts::kMaxTexts);
+    EXPECT_EQ(e.front().text, std::to_string(100000 - FloatingTexts::kMaxTexts));
+    EXPECT_EQ(e.back().text, "99999");
+    EXPECT_EQ(e.back().yOffset, -22.0 * (FloatingTexts::kMaxTexts - 1)) << "every kept text still stacks";
+    // 1,500 ms after the oldest kept texts, those are gone and the later ones stay.
+    ASSERT_EQ(e.front().startMs, 1997);
+    const auto oldest = std::count_if(e.begin(), e.end(), [](const auto& entry) { return entry.startMs == 1997; });
+    EXPECT_EQ(texts.prune(1997 + FloatingTexts::kLifeMs), static_cast<std::size_t>(oldest));
+    EXPECT_EQ(e.front().startMs, 1998);
+    EXPECT_EQ(texts.prune(1999 + FloatingTexts::kLifeMs), FloatingTexts::kMaxTexts - oldest);
 }
 
 TEST(FloatingTextsTest, Motion) {

@@ -373,5 +373,35 @@ TEST(WorldCore, SmallHelpers) {
     EXPECT_EQ(findMapped(map, "b"), nullptr);
 }
 
+TEST(WorldCore, CharactersPastTheBoundAreRefusedAndCounted) {
+    BootstrappedWorld f;
+    const std::size_t already = f.world.characters.size();
+    ::testing::internal::CaptureStderr();
+    for (std::size_t i = 0; i < World::kMaxCharacters + 5; ++i) {
+        const json record = {{"id", "n" + std::to_string(i)}, {"type", "npc_monster"}, {"vital_hp", 5}};
+        f.world.apply("resultAddCharacter", record);
+    }
+    const std::string log = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(f.world.characters.size(), World::kMaxCharacters);
+    EXPECT_EQ(f.world.refusedCharacterCount, static_cast<std::int64_t>(already + 5));
+    EXPECT_EQ(f.world.findCharacter("n" + std::to_string(World::kMaxCharacters)), nullptr);
+    EXPECT_EQ(log, "[warn] the server named more than 10000 characters; the rest are not kept\n");
+    // Characters already kept still take their updates, and the own one is never refused.
+    EXPECT_EQ(f.apply("resultAddCharacter", R"({"id":"orc","guild_tag":"NEW"})"), testing::k0);
+    EXPECT_EQ(f.character("orc").guild_tag, "NEW");
+
+    json list = json::array();
+    for (std::size_t i = 0; i < World::kMaxCharacters + 20; ++i)
+        list.push_back({{"id", "m" + std::to_string(i)}, {"type", "npc_monster"}});
+    list.push_back({{"id", "me"}, {"type", "player"}, {"vital_hp", 100}});
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(f.world.apply("resultWorldState_Characters", list), ApplyCode::Applied);
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+    EXPECT_EQ(f.world.characters.size(), World::kMaxCharacters + 1);
+    EXPECT_NE(f.world.myCharacter(), nullptr);
+    EXPECT_NE(f.world.findCharacter("m9999"), nullptr);
+    EXPECT_EQ(f.world.findCharacter("m10000"), nullptr);
+}
+
 }  // namespace
 }  // namespace talmire::game
