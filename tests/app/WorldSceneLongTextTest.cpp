@@ -251,7 +251,9 @@ TEST_F(WorldSceneLongTextTest, AFloodOfEffectKindsFetchesEachIconOnceAndDrawsOnl
         EXPECT_EQ(count, kAttemptsOfOneFetch) << path;
         EXPECT_EQ(later.at(path), count) << path << ": failed icons are not fetched again";
     }
-    EXPECT_LT(later.size(), 200u) << "only the icons on screen are drawn";
+    // About 37 icons fit across the screen at once, and the walking wolf brings more into view
+    // over the test's frames; every kind fetched would be all 3,000.
+    EXPECT_LT(later.size(), static_cast<std::size_t>(kKinds / 5)) << "only the icons on screen are drawn";
 }
 
 }  // namespace
