@@ -124,17 +124,13 @@ ui::OverlayItems::Plate buildNamePlate(const game::Character& c, const game::Spr
         plate.subtitleY = baseline - 18;
         tagOffset = 18;
     }
-    fitPlateToName(plate, c, nameWidth);
+    plate.showHealth = !down && c.vitalMaxima().hp > 0;
+    fitPlateToName(plate, c, nameWidth);  // the target's health bar too
     if (down) return plate;
-    if (c.vitalMaxima().hp > 0) {
-        plate.showHealth = true;
-        if (target) {
-            fitPlateToName(plate, c, nameWidth);
-        } else {
-            plate.healthBack = ui::Rect{centre - 24, plate.nameBox.y + 19 + 1, 48, 3};
-            plate.healthFill = plate.healthBack;
-            plate.healthFill.w = plate.healthBack.w * healthShare(c);
-        }
+    if (plate.showHealth && !target) {
+        plate.healthBack = ui::Rect{centre - 24, plate.nameBox.y + 19 + 1, 48, 3};
+        plate.healthFill = plate.healthBack;
+        plate.healthFill.w = plate.healthBack.w * healthShare(c);
     }
     if (c.cast && c.cast->durationMs > 0 && !c.cast->isMelee) {
         plate.showSecond = true;
