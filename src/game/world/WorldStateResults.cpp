@@ -5,6 +5,11 @@
 #include "game/world/World.h"
 #include "game/world/WorldResultCodes.h"
 
+#include <algorithm>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
 namespace talmire::game {
 namespace {
 
@@ -16,6 +21,36 @@ std::string elementId(const json& element) {
     if (it->is_string()) return it->get<std::string>();
     if (it->is_number_integer()) return it->dump();
     return {};
+}
+
+// Hands each update to `apply` with the first entry of `list` that has its id; updates whose id
+// is in no entry are skipped. Returns whether any update found its entry. A long list met by many
+// updates is looked up through an index of first positions, built once, so that the work grows
+// with the list plus the updates, not with their product.
+template <class Entry, class Update, class Apply>
+bool applyUpdatesById(std::vector<Entry>& list, std::vector<Update>& updates, Apply apply) {
+    constexpr std::size_t kLinearWork = 4096;
+    bool changed = false;
+    if (list.size() * updates.size() <= kLinearWork) {
+        for (Update& update : updates) {
+            const auto entry = std::ranges::find(list, update.id, &Entry::id);
+            if (entry == list.end()) continue;
+            apply(*entry, update);
+            changed = true;
+        }
+        return changed;
+    }
+    // Keyed by copies: an update may replace its entry whole, ids and all.
+    std::unordered_map<std::string, std::size_t> firstById;
+    firstById.reserve(list.size());
+    for (std::size_t i = 0; i < list.size(); ++i) firstById.try_emplace(list[i].id, i);
+    for (Update& update : updates) {
+        const auto found = firstById.find(update.id);
+        if (found == firstById.end()) continue;
+        apply(list[found->second], update);
+        changed = true;
+    }
+    return changed;
 }
 
 }  // namespace
@@ -74,14 +109,8 @@ ApplyResult World::applyWorldState(std::string_view name, const json& payload) {
             worldTime = record->world_time;
             changed = true;
         }
-        for (Zone& update : record->zones) {
-            for (Zone& zone : zones) {
-                if (zone.id != update.id) continue;
-                zone = std::move(update);
-                changed = true;
-                break;
-            }
-        }
+        if (applyUpdatesById(zones, record->zones, [](Zone& zone, Zone& update) { zone = std::move(update); }))
+            changed = true;
         return byChange(changed);
     }
     if (name == "resultSpritesheetRegistry") {
@@ -99,18 +128,12 @@ ApplyResult World::applyWorldState(std::string_view name, const json& payload) {
     if (name == "resultZoneObjectsUpdated") {
         auto updates = readZoneObjectUpdates(payload);
         if (!updates) return std::unexpected(updates.error());
-        bool changed = false;
-        for (ZoneObjectUpdate& update : *updates) {
-            for (ZoneObject& object : zoneObjects) {
-                if (object.id != update.id) continue;
-                object.spritesheet_id = std::move(update.spritesheet_id);
-                object.spritesheet = std::move(update.spritesheet);
-                object.y = update.y;
-                object.y_sort_offset = update.y_sort_offset;
-                changed = true;
-                break;
-            }
-        }
+        const bool changed = applyUpdatesById(zoneObjects, *updates, [](ZoneObject& object, ZoneObjectUpdate& update) {
+            object.spritesheet_id = std::move(update.spritesheet_id);
+            object.spritesheet = std::move(update.spritesheet);
+            object.y = update.y;
+            object.y_sort_offset = update.y_sort_offset;
+        });
         return byChange(changed);
     }
     if (name == "resultWorldState_ZoneItems") {

@@ -217,7 +217,9 @@ TEST(CollisionGrid, WalkersMeetWhatTheyMetWithoutTheGrid) {
         // Each case must show walks that a collision or arrival ended and, unless its steps cross
         // the whole crowd, steps slowed by a character in the way.
         EXPECT_GT(ended, 0) << "seed " << c.seed;
-        if (c.speed < 1000) EXPECT_GT(slowed, 0) << "seed " << c.seed;
+        if (c.speed < 1000) {
+            EXPECT_GT(slowed, 0) << "seed " << c.seed;
+        }
     }
 }
 

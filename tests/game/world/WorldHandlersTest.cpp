@@ -50,6 +50,38 @@ TEST(WorldStateHandlers, WorldStateArrayAndZoneObjectUpdatesMergeKnownIds) {
     EXPECT_EQ(board.spritesheet->id, "s");
 }
 
+// Many updates over a long list go through an index of the list's ids: the same entries change as
+// in a short list, the first of two entries with one id takes every update for it, and an id
+// that names no entry changes nothing.
+TEST(WorldStateHandlers, ManyZoneObjectUpdatesOverALongListMatchTheFirstEntryOfEachId) {
+    testsupport::FakeClock clock;
+    World world(&clock);
+    json objects = json::array();
+    for (int i = 0; i < 300; ++i) objects.push_back({{"id", "o" + std::to_string(i)}, {"y", i}});
+    objects.push_back({{"id", "o7"}, {"y", -1}});  // a second entry with a known id
+    ASSERT_EQ(world.apply("resultWorldState_ZoneObjects", objects), k0);
+    ASSERT_EQ(world.zoneObjects.size(), 301u);
+
+    const json sheet = {{"id", "s"}};
+    json updates = json::array();
+    for (int i = 0; i < 300; i += 3)
+        updates.push_back({{"id", "o" + std::to_string(i)}, {"y", 1000 + i}, {"spritesheet", sheet}});
+    updates.push_back({{"id", "o7"}, {"y", 70}, {"spritesheet", sheet}});
+    updates.push_back({{"id", "o7"}, {"y", 71}, {"spritesheet", sheet}});  // the later update of one id wins
+    updates.push_back({{"id", "nowhere"}, {"y", 5}, {"spritesheet", sheet}});
+    EXPECT_EQ(world.apply("resultZoneObjectsUpdated", updates), k0);
+
+    for (int i = 0; i < 300; ++i) {
+        const int expected = i == 7 ? 71 : i % 3 == 0 ? 1000 + i : i;
+        EXPECT_EQ(world.zoneObjects[static_cast<std::size_t>(i)].y, expected) << "o" << i;
+    }
+    EXPECT_EQ(world.zoneObjects.back().y, -1);
+
+    json none = json::array();
+    for (int i = 0; i < 100; ++i) none.push_back({{"id", "gone" + std::to_string(i)}, {"y", 1}, {"spritesheet", sheet}});
+    EXPECT_EQ(world.apply("resultZoneObjectsUpdated", none), k1);
+}
+
 TEST(CharacterHandlers, CharacterListKeepsTheOwnCharacterAndTakesTheOwnInventory) {
     BootstrappedWorld f;
     EXPECT_EQ(f.world.inventory.items().size(), 1u);
