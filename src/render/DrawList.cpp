@@ -92,7 +92,7 @@ std::uint64_t depthKey(double depth) {
 // The first seven bytes of a name, big-endian, then min(size, 8) in the lowest byte: ordering by
 // it orders names byte by byte as far as it reaches (a shorter name with the same bytes is its
 // prefix, so it comes first). Equal keys below size 8 are equal names.
-std::uint64_t nameKey(const std::string& name) {
+inline __attribute__((always_inline)) std::uint64_t nameKey(const std::string& name) {
     const std::size_t size = name.size();
     if constexpr (std::endian::native == std::endian::little) {
         // The first min(size, 8) bytes in one integer, read in at most three loads.
@@ -168,26 +168,35 @@ bool DrawList::sortLayers() {
     layerOrder.resize(n);
     layerKeys.resize(n);
     spans.resize(n);
+    // Each loop below keeps its own account of the bits in which keys differ from the first
+    // layer's, so that they stay in registers.
     std::uint64_t depthDiffers = 0, nameDiffers = 0, nameSizes = 0;
-    const auto keyOf = [&](int i) __attribute__((always_inline)) {
+    const auto keyOf = [this](int i) __attribute__((always_inline)) {
         const Layer& layer = layerList[i];
         const LayerKey key{depthKey(layer.depth), nameKey(layer.name)};
         layerKeys[i] = key;
         spans[i] = {layer.first, layer.count};
-        depthDiffers |= key.depth ^ layerKeys[0].depth;
-        nameDiffers |= key.name ^ layerKeys[0].name;
-        nameSizes |= key.name;
         return key;
     };
+    const LayerKey first = n > 0 ? keyOf(0) : LayerKey{};
+    nameSizes = first.name;
     int unsorted = 1;  // the first layer out of order
-    if (n > 0) keyOf(0);
-    for (; unsorted < n; ++unsorted) {
-        const LayerKey key = keyOf(unsorted);
-        const LayerKey& before = layerKeys[unsorted - 1];
-        if (before.depth < key.depth || (before.depth == key.depth && before.name < key.name)) continue;
-        const bool tie = before.depth == key.depth && before.name == key.name &&
-                         ((key.name & 0xff) < 8 || layerList[unsorted - 1].name <= layerList[unsorted].name);
-        if (!tie) break;
+    {
+        std::uint64_t depths = 0, names = 0, sizes = 0;
+        for (LayerKey before = first; unsorted < n; ++unsorted) {
+            const LayerKey key = keyOf(unsorted);
+            depths |= key.depth ^ first.depth;
+            names |= key.name ^ first.name;
+            sizes |= key.name;
+            const bool inOrder = before.depth < key.depth || (before.depth == key.depth && before.name < key.name);
+            if (!inOrder && !(before.depth == key.depth && before.name == key.name &&
+                              ((key.name & 0xff) < 8 || layerList[unsorted - 1].name <= layerList[unsorted].name)))
+                break;
+            before = key;
+        }
+        depthDiffers |= depths;
+        nameDiffers |= names;
+        nameSizes |= sizes;
     }
     if (unsorted >= n) {
         for (int i = 0; i < n; ++i) layerOrder[i] = i;
@@ -198,23 +207,35 @@ bool DrawList::sortLayers() {
     const int limit = std::min(KeyRanks::kMaxKeys, n / 16);
     bool ranking = limit >= 2;
     int i = unsorted + 1;
+    std::uint64_t depths = 0, names = 0, sizes = 0;
     if (ranking) {
         depthRanks.reset(limit);
         nameRanks.reset(limit);
         rankSlots.resize(n);
-        const auto rankOne = [&](int at) __attribute__((always_inline)) {
-            const int depthSlot = depthRanks.slotOf(layerKeys[at].depth);
-            const int nameSlot = nameRanks.slotOf(layerKeys[at].name);
+        const auto rankOne = [this](int at, const LayerKey& key) __attribute__((always_inline)) {
+            const int depthSlot = depthRanks.slotOf(key.depth);
+            const int nameSlot = nameRanks.slotOf(key.name);
             rankSlots[at] = {static_cast<std::int16_t>(depthSlot), static_cast<std::int16_t>(nameSlot)};
             return depthSlot >= 0 && nameSlot >= 0;
         };
-        for (int k = 0; k < i && ranking; ++k) ranking = rankOne(k);
+        for (int k = 0; k < i && ranking; ++k) ranking = rankOne(k, layerKeys[k]);
         for (; i < n && ranking; ++i) {
-            keyOf(i);
-            ranking = rankOne(i);
+            const LayerKey key = keyOf(i);
+            depths |= key.depth ^ first.depth;
+            names |= key.name ^ first.name;
+            sizes |= key.name;
+            ranking = rankOne(i, key);
         }
     }
-    for (; i < n; ++i) keyOf(i);
+    for (; i < n; ++i) {
+        const LayerKey key = keyOf(i);
+        depths |= key.depth ^ first.depth;
+        names |= key.name ^ first.name;
+        sizes |= key.name;
+    }
+    depthDiffers |= depths;
+    nameDiffers |= names;
+    nameSizes |= sizes;
 
     const int indexBits = std::bit_width(static_cast<unsigned>(n - 1));
     const bool longNames = (nameSizes & 8) != 0;  // a name key of size 8 may stand for several names
@@ -412,15 +433,17 @@ void DrawList::build(float viewW, float viewH) {
     vertexList.resize(static_cast<std::size_t>(out.vertices));
     if (mergeBatches) {
         placeMergedVertices();
+        for (Batch& batch : batchList) batch.indexCount = batch.vertexCount / 4 * 6;
     } else {
-        for (const RunBatch* run = batchRun.data() + 1; run <= out.batch; ++run)
-            batchList.push_back({run->texture, run->blend, run->firstVertex, run->vertexCount, 0});
+        batchList.resize(static_cast<std::size_t>(out.batch - batchRun.data()));
+        const RunBatch* run = batchRun.data() + 1;
+        for (Batch& batch : batchList) {
+            batch = {run->texture, run->blend, run->firstVertex, run->vertexCount, run->vertexCount / 4 * 6};
+            ++run;
+        }
     }
-    for (std::size_t b = 0; b < batchList.size(); ++b) {
-        Batch& batch = batchList[b];
-        batch.indexCount = batch.vertexCount / 4 * 6;
-        if (b > 0 && batchList[b - 1].texture != batch.texture) ++statistics.textureSwitches;
-    }
+    for (std::size_t b = 1; b < batchList.size(); ++b)
+        statistics.textureSwitches += batchList[b - 1].texture != batchList[b].texture;
     statistics.batches = static_cast<int>(batchList.size());
 }
 
