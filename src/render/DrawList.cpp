@@ -577,9 +577,11 @@ inline __attribute__((always_inline)) void DrawList::emit(const Quad& q, float v
         // Without a branch: in the drawing order of one-quad layers the texture changes from
         // one quad to the next in no pattern a branch predictor could learn.
         const RunBatch last = *out.batch;
-        const bool fresh = (out.vertices == 0) | (last.texture != q.texture) | (last.blend != q.blend);
+        const int fresh = (out.vertices == 0) | (last.texture != q.texture) | (last.blend != q.blend);
+        const int kept = fresh - 1;  // all ones when the quad joins the last batch, else 0
         out.batch += fresh;
-        *out.batch = {q.texture, q.blend, fresh ? out.vertices : last.firstVertex, (fresh ? 0 : last.vertexCount) + 4};
+        *out.batch = {q.texture, q.blend, (out.vertices & -fresh) | (last.firstVertex & kept),
+                      (last.vertexCount & kept) + 4};
     }
 
     const SDL_Color colour = toColour(q.colour);
