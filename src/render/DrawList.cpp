@@ -413,7 +413,7 @@ void DrawList::build(float viewW, float viewH) {
     growIndexPattern(total);
     batchRun.resize(total + 1);
     batchRun[0] = {};
-    Emitter out{vertexList.data(), 0, std::nanf(""), 1, 0, batchRun.data()};
+    Emitter out{vertexList.data(), 0, std::nanf(""), 1, 0, batchRun.data(), {}};
 
     // One pass over the layers in drawing order, through their spans in that order (read one
     // after the other); the quads of small layers are scattered, so fetch well ahead.
@@ -576,12 +576,13 @@ inline __attribute__((always_inline)) void DrawList::emit(const Quad& q, float v
     } else {
         // Without a branch: in the drawing order of one-quad layers the texture changes from
         // one quad to the next in no pattern a branch predictor could learn.
-        const RunBatch last = *out.batch;
+        const RunBatch last = out.current;
         const int fresh = (out.vertices == 0) | (last.texture != q.texture) | (last.blend != q.blend);
         const int kept = fresh - 1;  // all ones when the quad joins the last batch, else 0
+        out.current = {q.texture, q.blend, (out.vertices & -fresh) | (last.firstVertex & kept),
+                       (last.vertexCount & kept) + 4};
         out.batch += fresh;
-        *out.batch = {q.texture, q.blend, (out.vertices & -fresh) | (last.firstVertex & kept),
-                      (last.vertexCount & kept) + 4};
+        *out.batch = out.current;
     }
 
     const SDL_Color colour = toColour(q.colour);

@@ -101,13 +101,14 @@ private:
     };
 
     // Where build writes the next vertex, the last rotation's cosine and sine, and the batch
-    // being filled.
+    // being filled with a copy of it (read back from the copy, never from memory just written).
     struct Emitter {
         SDL_Vertex* vertex;
         int vertices;
         float rotation;
         float cos, sin;
         RunBatch* batch;
+        RunBatch current;
     };
 
     // A layer's order as two integers: its depth, and its name's first seven bytes with the
