@@ -156,13 +156,13 @@ inline __attribute__((always_inline)) int DrawList::KeyRanks::slotOf(std::uint64
 }
 
 // Each layer is sorted on its depth, then its name, then its index. When few depths and names
-// are distinct (a sixteenth of the layers at most), they are ranked, and two counting passes over
-// 4-byte pairs sort the layers. Otherwise each layer becomes one integer of the bits that differ
-// between layers' depths (or their ranks), then names (or ranks), then its index: 8 bytes when
-// that fits (16 when not, the name's lowest bits cut if even that is too small), radix sorted on
-// all but the index, which keeps the sort stable. Only layers whose keys tie and whose names may
-// still differ are compared as strings. Layers begun in drawing order cost one pass and no sort;
-// returns whether they were.
+// are distinct (each at most a sixteenth of the layers, and 256), they are ranked, and two
+// counting passes sort the layers. Otherwise each layer becomes one integer of the bits that
+// differ between layers' depths, then names, then its index: 8 bytes when that fits (16 when
+// not, the name's lowest bits cut if even that is too small), radix sorted on all but the index,
+// which keeps the sort stable. Only layers whose keys tie and whose names may still differ are
+// compared as strings. Layers begun in drawing order cost one pass and no sort; returns whether
+// they were.
 bool DrawList::sortLayers() {
     const int n = static_cast<int>(layerList.size());
     layerOrder.resize(n);

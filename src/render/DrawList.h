@@ -125,9 +125,9 @@ private:
         int count;
     };
 
-    // The distinct keys of one kind (depths or names) and, once ranked, each one's place among
-    // them: when a list's layers share a few depths and names, the sort sees a few bits of rank
-    // per layer instead of every bit in which the keys differ.
+    // The distinct keys of one kind (depths or names), each with its count of layers: when a
+    // list's layers share a few depths and names, they are counted into buckets by rank instead
+    // of radix sorted on every bit in which their keys differ.
     class KeyRanks {
     public:
         explicit KeyRanks(std::uint64_t freeSlot) : freeSlot(freeSlot) {}
@@ -159,6 +159,7 @@ private:
         int bits = 0;
     };
 
+    // A layer's slots in depthRanks and nameRanks.
     struct RankSlots {
         std::int16_t depth;
         std::int16_t name;
