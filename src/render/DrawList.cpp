@@ -92,11 +92,29 @@ std::uint64_t depthKey(double depth) {
 // The first seven bytes of a name, big-endian, then min(size, 8) in the lowest byte: ordering by
 // it orders names byte by byte as far as it reaches (a shorter name with the same bytes is its
 // prefix, so it comes first). Equal keys below size 8 are equal names.
-std::uint64_t nameKey(const std::string& name) {
-    std::uint64_t key = std::min<std::uint64_t>(name.size(), 8);
-    const std::size_t n = std::min<std::size_t>(name.size(), 7);
-    for (std::size_t i = 0; i < n; ++i) key |= std::uint64_t{static_cast<unsigned char>(name[i])} << (56 - 8 * i);
-    return key;
+inline __attribute__((always_inline)) std::uint64_t nameKey(const std::string& name) {
+    const std::size_t size = name.size();
+    if constexpr (std::endian::native == std::endian::little) {
+        // The first min(size, 8) bytes in one integer, read in at most three loads.
+        const auto* p = reinterpret_cast<const unsigned char*>(name.data());
+        std::uint64_t bytes = 0;
+        if (size >= 8) {
+            std::memcpy(&bytes, p, 8);
+        } else if (size >= 4) {
+            std::uint32_t head, tail;
+            std::memcpy(&head, p, 4);
+            std::memcpy(&tail, p + size - 4, 4);
+            bytes = head | std::uint64_t{tail} << (8 * (size - 4));
+        } else if (size > 0) {
+            bytes = p[0] | std::uint64_t{p[size / 2]} << (8 * (size / 2)) | std::uint64_t{p[size - 1]} << (8 * (size - 1));
+        }
+        return (std::byteswap(bytes) & ~std::uint64_t{0xff}) | std::min<std::uint64_t>(size, 8);
+    } else {
+        std::uint64_t key = std::min<std::uint64_t>(size, 8);
+        for (std::size_t i = 0; i < std::min<std::size_t>(size, 7); ++i)
+            key |= std::uint64_t{static_cast<unsigned char>(name[i])} << (56 - 8 * i);
+        return key;
+    }
 }
 
 // Where the bits that differ between keys lie: from the lowest set bit of `differs`, that many.
@@ -119,53 +137,190 @@ std::uint64_t lowBits(std::uint64_t value, int shift, int bits) {
 
 }  // namespace
 
-// Each layer becomes one integer of the bits that differ between layers' depths, then names,
-// then the layer's index: 8 bytes when that fits (16 when not, the name's lowest bits cut if
-// even that is too small), radix sorted on all but the index, which keeps the sort stable. Only
-// layers whose keys tie and whose names may still differ are compared as strings. Layers begun
-// in drawing order cost one pass and no sort.
-void DrawList::sortLayers() {
+inline __attribute__((always_inline)) int DrawList::KeyRanks::slotOf(std::uint64_t key) {
+    constexpr std::uint32_t kMask = (1u << kSlotBits) - 1;
+    auto slot = static_cast<std::uint32_t>(((key ^ (key >> 29)) * 0x9e3779b97f4a7c15ull) >> (64 - kSlotBits));
+    for (;; slot = (slot + 1) & kMask) {
+        const std::uint64_t at = keys[slot];
+        if (at == key) [[likely]] {
+            ++places[slot];
+            return static_cast<int>(slot);
+        }
+        if (at != freeSlot) continue;
+        if (static_cast<int>(taken.size()) == keyLimit) return -1;
+        keys[slot] = key;
+        places[slot] = 1;
+        taken.push_back(static_cast<std::uint16_t>(slot));
+        return static_cast<int>(slot);
+    }
+}
+
+// Each layer is sorted on its depth, then its name, then its index. When few depths and names
+// are distinct (each at most a sixteenth of the layers, and 256), they are ranked, and two
+// counting passes sort the layers. Otherwise each layer becomes one integer of the bits that
+// differ between layers' depths, then names, then its index: 8 bytes when that fits (16 when
+// not, the name's lowest bits cut if even that is too small), radix sorted on all but the index,
+// which keeps the sort stable. Only layers whose keys tie and whose names may still differ are
+// compared as strings. Layers begun in drawing order cost one pass and no sort; returns whether
+// they were.
+bool DrawList::sortLayers() {
     const int n = static_cast<int>(layerList.size());
     layerOrder.resize(n);
     layerKeys.resize(n);
     spans.resize(n);
-    bool sorted = true;
-    std::uint64_t depthDiffers = 0, nameDiffers = 0;
-    for (int i = 0; i < n; ++i) {
+    // Each loop below keeps its own account of the bits in which keys differ from the first
+    // layer's, so that they stay in registers.
+    std::uint64_t depthDiffers = 0, nameDiffers = 0, nameSizes = 0;
+    const auto keyOf = [this](int i) __attribute__((always_inline)) {
         const Layer& layer = layerList[i];
         const LayerKey key{depthKey(layer.depth), nameKey(layer.name)};
         layerKeys[i] = key;
         spans[i] = {layer.first, layer.count};
-        layerOrder[i] = i;
-        if (i == 0) continue;
-        const LayerKey& before = layerKeys[i - 1];
-        depthDiffers |= key.depth ^ layerKeys[0].depth;
-        nameDiffers |= key.name ^ layerKeys[0].name;
-        if (sorted && (before.depth > key.depth || (before.depth == key.depth && before.name >= key.name))) {
-            sorted = before.depth == key.depth && before.name == key.name &&
-                     ((key.name & 0xff) < 8 || layerList[i - 1].name <= layer.name);
+        return key;
+    };
+    const LayerKey first = n > 0 ? keyOf(0) : LayerKey{};
+    nameSizes = first.name;
+    int unsorted = 1;  // the first layer out of order
+    {
+        std::uint64_t depths = 0, names = 0, sizes = 0;
+        for (LayerKey before = first; unsorted < n; ++unsorted) {
+            const LayerKey key = keyOf(unsorted);
+            depths |= key.depth ^ first.depth;
+            names |= key.name ^ first.name;
+            sizes |= key.name;
+            const bool inOrder = before.depth < key.depth || (before.depth == key.depth && before.name < key.name);
+            if (!inOrder && !(before.depth == key.depth && before.name == key.name &&
+                              ((key.name & 0xff) < 8 || layerList[unsorted - 1].name <= layerList[unsorted].name)))
+                break;
+            before = key;
+        }
+        depthDiffers |= depths;
+        nameDiffers |= names;
+        nameSizes |= sizes;
+    }
+    if (unsorted >= n) {
+        for (int i = 0; i < n; ++i) layerOrder[i] = i;
+        return true;
+    }
+
+    // The rest of the keys, ranked as they come when ranking may pay.
+    const int limit = std::min(KeyRanks::kMaxKeys, n / 16);
+    bool ranking = limit >= 2;
+    int i = unsorted + 1;
+    std::uint64_t depths = 0, names = 0, sizes = 0;
+    if (ranking) {
+        depthRanks.reset(limit);
+        nameRanks.reset(limit);
+        rankSlots.resize(n);
+        const auto rankOne = [this](int at, const LayerKey& key) __attribute__((always_inline)) {
+            const int depthSlot = depthRanks.slotOf(key.depth);
+            const int nameSlot = nameRanks.slotOf(key.name);
+            rankSlots[at] = {static_cast<std::int16_t>(depthSlot), static_cast<std::int16_t>(nameSlot)};
+            return depthSlot >= 0 && nameSlot >= 0;
+        };
+        for (int k = 0; k < i && ranking; ++k) ranking = rankOne(k, layerKeys[k]);
+        for (; i < n && ranking; ++i) {
+            const LayerKey key = keyOf(i);
+            depths |= key.depth ^ first.depth;
+            names |= key.name ^ first.name;
+            sizes |= key.name;
+            ranking = rankOne(i, key);
         }
     }
-    if (sorted) return;
+    for (; i < n; ++i) {
+        const LayerKey key = keyOf(i);
+        depths |= key.depth ^ first.depth;
+        names |= key.name ^ first.name;
+        sizes |= key.name;
+    }
+    depthDiffers |= depths;
+    nameDiffers |= names;
+    nameSizes |= sizes;
 
-    const BitRange depth = rangeOf(depthDiffers);
-    BitRange name = rangeOf(nameDiffers);
     const int indexBits = std::bit_width(static_cast<unsigned>(n - 1));
+    const bool longNames = (nameSizes & 8) != 0;  // a name key of size 8 may stand for several names
+    orderedSpans.resize(n);
+    if (ranking && indexBits + KeyRanks::kSlotBits <= 32) {
+        depthRanks.rank();
+        nameRanks.rank();
+        sortByRanks(indexBits, longNames);
+        return false;
+    }
+    const BitRange depthRange = rangeOf(depthDiffers), nameRange = rangeOf(nameDiffers);
+    KeyPart depth{depthRange.shift, depthRange.bits};
+    KeyPart name{nameRange.shift, nameRange.bits};
     if (depth.bits + name.bits + indexBits <= 64) {
-        sortPacked<std::uint64_t>(depth.bits, depth.shift, name.bits, name.shift, indexBits, false);
-        return;
+        sortPacked<std::uint64_t>(depth, name, indexBits, longNames, false);
+    } else {
+        const int room = 128 - depth.bits - indexBits;
+        const bool cut = name.bits > room;
+        if (cut) {
+            name.shift += name.bits - room;
+            name.bits = room;
+        }
+        sortPacked<unsigned __int128>(depth, name, indexBits, longNames || cut, cut);
     }
-    const int room = 128 - depth.bits - indexBits;
-    const bool cut = name.bits > room;
-    if (cut) {
-        name.shift += name.bits - room;
-        name.bits = room;
+    return false;
+}
+
+void DrawList::KeyRanks::reset(int limit) {
+    constexpr std::size_t kSlots = std::size_t{1} << kSlotBits;
+    if (keys.empty()) {
+        keys.assign(kSlots, freeSlot);
+        places.assign(kSlots, 0);
+        taken.reserve(kMaxKeys);
     }
-    sortPacked<unsigned __int128>(depth.bits, depth.shift, name.bits, name.shift, indexBits, cut);
+    for (const std::uint16_t slot : taken) {
+        keys[slot] = freeSlot;
+        places[slot] = 0;
+    }
+    taken.clear();
+    keyLimit = std::min(limit, kMaxKeys);
+}
+
+void DrawList::KeyRanks::placeBuckets() {
+    int sum = 0;
+    for (const std::uint16_t slot : taken) sum += std::exchange(places[slot], sum);
+}
+
+void DrawList::KeyRanks::rank() {
+    std::sort(taken.begin(), taken.end(), [this](std::uint16_t a, std::uint16_t b) { return keys[a] < keys[b]; });
+}
+
+// Both depths and names ranked: two stable counting passes over 4-byte (depth slot, layer)
+// pairs, by name rank then by depth rank, their buckets already counted while ranking.
+void DrawList::sortByRanks(int indexBits, bool namesMayTie) {
+    const int n = static_cast<int>(layerKeys.size());
+    depthRanks.placeBuckets();
+    nameRanks.placeBuckets();
+    packed32[0].resize(n);
+    packed32[1].resize(n);
+    std::uint32_t* byName = packed32[0].data();
+    std::uint32_t* byDepth = packed32[1].data();
+    const RankSlots* slots = rankSlots.data();
+    for (int i = 0; i < n; ++i)
+        byName[nameRanks.nextPlace(slots[i].name)] = static_cast<std::uint32_t>(slots[i].depth) << indexBits | static_cast<std::uint32_t>(i);
+    for (int k = 0; k < n; ++k) byDepth[depthRanks.nextPlace(static_cast<int>(byName[k] >> indexBits))] = byName[k];
+    const std::uint32_t indexMask = (std::uint32_t{1} << indexBits) - 1;
+    for (int k = 0; k < n; ++k) {
+        const int layer = static_cast<int>(byDepth[k] & indexMask);
+        layerOrder[k] = layer;
+        orderedSpans[k] = spans[layer];
+    }
+    if (!namesMayTie) return;
+    const auto tie = [this](int a, int b) {
+        return layerKeys[a].depth == layerKeys[b].depth && layerKeys[a].name == layerKeys[b].name;
+    };
+    for (int lo = 0; lo < n;) {
+        int hi = lo + 1;
+        while (hi < n && tie(layerOrder[hi], layerOrder[lo])) ++hi;
+        if (hi - lo > 1 && (layerKeys[layerOrder[lo]].name & 0xff) == 8) orderByName(lo, hi);
+        lo = hi;
+    }
 }
 
 template <typename Key>
-void DrawList::sortPacked(int depthBits, int depthShift, int nameBits, int nameShift, int indexBits, bool namesCut) {
+void DrawList::sortPacked(KeyPart depth, KeyPart name, int indexBits, bool namesMayTie, bool namesCut) {
     const int n = static_cast<int>(layerKeys.size());
     std::vector<Key>* buffers;
     if constexpr (sizeof(Key) == 8) buffers = packed64;
@@ -174,38 +329,47 @@ void DrawList::sortPacked(int depthBits, int depthShift, int nameBits, int nameS
     buffers[1].resize(n);
     Key* from = buffers[0].data();
     Key* to = buffers[1].data();
-    for (int i = 0; i < n; ++i) {
-        const LayerKey& k = layerKeys[i];
-        from[i] = ((Key{lowBits(k.depth, depthShift, depthBits)} << nameBits | Key{lowBits(k.name, nameShift, nameBits)})
-                   << indexBits) |
-                  Key{static_cast<unsigned>(i)};
-    }
-
-    // Digits of at most 11 bits, as few passes as that allows, every pass counted in one walk.
-    const int bits = depthBits + nameBits;
+    // Digits of at most 11 bits, as few passes as that allows, counted as the keys are packed.
+    const int bits = depth.bits + name.bits;
     const int passes = (bits + 10) / 11;
     const int width = passes == 0 ? 0 : (bits + passes - 1) / passes;
     const int buckets = 1 << width;
     radixCounts.assign(static_cast<std::size_t>(passes) * buckets, 0);
-    const Key mask = Key{static_cast<unsigned>(buckets - 1)};
+    int* counts = radixCounts.data();
+    const std::uint64_t mask = static_cast<unsigned>(buckets - 1);
+    const LayerKey* keys = layerKeys.data();
     for (int i = 0; i < n; ++i) {
-        const Key k = from[i] >> indexBits;
-        for (int p = 0; p < passes; ++p) ++radixCounts[p * buckets + static_cast<int>((k >> (p * width)) & mask)];
+        const Key k = Key{lowBits(keys[i].depth, depth.shift, depth.bits)} << name.bits |
+                      Key{lowBits(keys[i].name, name.shift, name.bits)};
+        from[i] = (k << indexBits) | Key{static_cast<unsigned>(i)};
+        if (passes == 0) continue;
+        if (passes <= 2) {  // the usual case, unrolled: one digit, or two of the low 22 bits
+            const auto low = static_cast<std::uint64_t>(k);
+            ++counts[low & mask];
+            if (passes == 2) ++counts[buckets + ((low >> width) & mask)];
+        } else {
+            for (int p = 0; p < passes; ++p) ++counts[p * buckets + static_cast<int>((k >> (p * width)) & Key{mask})];
+        }
     }
     for (int p = 0; p < passes; ++p) {
         int* start = radixCounts.data() + p * buckets;
         const int shift = indexBits + p * width;
-        if (start[static_cast<int>((from[0] >> shift) & mask)] == n) continue;  // one digit for all
+        if (start[static_cast<int>((from[0] >> shift) & Key{mask})] == n) continue;  // one digit for all
         int sum = 0;
         for (int b = 0; b < buckets; ++b) sum += std::exchange(start[b], sum);
-        for (int i = 0; i < n; ++i) to[start[static_cast<int>((from[i] >> shift) & mask)]++] = from[i];
+        for (int i = 0; i < n; ++i) to[start[static_cast<int>((from[i] >> shift) & Key{mask})]++] = from[i];
         std::swap(from, to);
     }
     const Key indexMask = (Key{1} << indexBits) - 1;
-    for (int i = 0; i < n; ++i) layerOrder[i] = static_cast<int>(from[i] & indexMask);
+    for (int i = 0; i < n; ++i) {
+        const int layer = static_cast<int>(from[i] & indexMask);
+        layerOrder[i] = layer;
+        orderedSpans[i] = spans[layer];
+    }
 
     // Runs whose keys tie are in the order begun; their names still differ when they are eight
     // bytes or longer, or when the key's lowest name bits were cut.
+    if (!namesMayTie) return;
     for (int lo = 0; lo < n;) {
         int hi = lo + 1;
         while (hi < n && (from[hi] >> indexBits) == (from[lo] >> indexBits)) ++hi;
@@ -222,7 +386,9 @@ void DrawList::orderByName(int lo, int hi) {
     };
     bool inOrder = true;
     for (int k = lo + 1; k < hi && inOrder; ++k) inOrder = !nameBefore(layerOrder[k], layerOrder[k - 1]);
-    if (!inOrder) std::sort(layerOrder.begin() + lo, layerOrder.begin() + hi, nameBefore);
+    if (inOrder) return;
+    std::sort(layerOrder.begin() + lo, layerOrder.begin() + hi, nameBefore);
+    for (int k = lo; k < hi; ++k) orderedSpans[k] = spans[layerOrder[k]];
 }
 
 void DrawList::growIndexPattern(std::size_t quads) {
@@ -236,7 +402,7 @@ void DrawList::growIndexPattern(std::size_t quads) {
 }
 
 void DrawList::build(float viewW, float viewH) {
-    sortLayers();
+    const bool sorted = sortLayers();
     batchList.clear();
     statistics = {};
     if (mergeBatches) beginMerging(viewW, viewH);
@@ -245,28 +411,39 @@ void DrawList::build(float viewW, float viewH) {
     const std::size_t total = quadList.size();
     vertexList.resize(total * 4);
     growIndexPattern(total);
-    Emitter out{vertexList.data(), 0, std::nanf(""), 1, 0};
+    batchRun.resize(total + 1);
+    batchRun[0] = {};
+    Emitter out{vertexList.data(), 0, std::nanf(""), 1, 0, batchRun.data(), {}};
 
-    // One pass over the layers in sorted, hence scattered, order: fetch a few layers ahead.
-    constexpr int kAhead = 8;
+    // One pass over the layers in drawing order, through their spans in that order (read one
+    // after the other); the quads of small layers are scattered, so fetch well ahead.
+    constexpr int kAhead = 16;
     const int n = static_cast<int>(layerOrder.size());
+    const Span* ordered = sorted ? spans.data() : orderedSpans.data();
     const Quad* quads = quadList.data();
     for (int k = 0; k < n; ++k) {
-        if (k + kAhead < n && spans[layerOrder[k + kAhead]].count > 0) {
-            const char* ahead = reinterpret_cast<const char*>(quads + spans[layerOrder[k + kAhead]].first);
+        if (k + kAhead < n && ordered[k + kAhead].count > 0) {
+            const char* ahead = reinterpret_cast<const char*>(quads + ordered[k + kAhead].first);
             __builtin_prefetch(ahead);
             __builtin_prefetch(ahead + sizeof(Quad) - 1);
         }
-        const Span span = spans[layerOrder[k]];
+        const Span span = ordered[k];
         for (int i = span.first; i < span.first + span.count; ++i) emit(quads[i], viewW, viewH, out);
     }
     vertexList.resize(static_cast<std::size_t>(out.vertices));
-    if (mergeBatches) placeMergedVertices();
-    for (std::size_t b = 0; b < batchList.size(); ++b) {
-        Batch& batch = batchList[b];
-        batch.indexCount = batch.vertexCount / 4 * 6;
-        if (b > 0 && batchList[b - 1].texture != batch.texture) ++statistics.textureSwitches;
+    if (mergeBatches) {
+        placeMergedVertices();
+        for (Batch& batch : batchList) batch.indexCount = batch.vertexCount / 4 * 6;
+    } else {
+        batchList.resize(static_cast<std::size_t>(out.batch - batchRun.data()));
+        const RunBatch* run = batchRun.data() + 1;
+        for (Batch& batch : batchList) {
+            batch = {run->texture, run->blend, run->firstVertex, run->vertexCount, run->vertexCount / 4 * 6};
+            ++run;
+        }
     }
+    for (std::size_t b = 1; b < batchList.size(); ++b)
+        statistics.textureSwitches += batchList[b - 1].texture != batchList[b].texture;
     statistics.batches = static_cast<int>(batchList.size());
 }
 
@@ -394,15 +571,19 @@ inline __attribute__((always_inline)) void DrawList::emit(const Quad& q, float v
         return;
     }
 
-    Batch* joined;
     if (mergeBatches) {
-        joined = &batchList[static_cast<std::size_t>(mergedBatch(q, minX, minY, maxX, maxY))];
+        batchList[static_cast<std::size_t>(mergedBatch(q, minX, minY, maxX, maxY))].vertexCount += 4;
     } else {
-        if (batchList.empty() || batchList.back().texture != q.texture || batchList.back().blend != q.blend)
-            batchList.push_back({q.texture, q.blend, out.vertices, 0, 0});
-        joined = &batchList.back();
+        // Without a branch: in the drawing order of one-quad layers the texture changes from
+        // one quad to the next in no pattern a branch predictor could learn.
+        const RunBatch last = out.current;
+        const int fresh = (out.vertices == 0) | (last.texture != q.texture) | (last.blend != q.blend);
+        const int kept = fresh - 1;  // all ones when the quad joins the last batch, else 0
+        out.current = {q.texture, q.blend, (out.vertices & -fresh) | (last.firstVertex & kept),
+                       (last.vertexCount & kept) + 4};
+        out.batch += fresh;
+        *out.batch = out.current;
     }
-    Batch& batch = *joined;
 
     const SDL_Color colour = toColour(q.colour);
     SDL_Vertex* v = out.vertex;
@@ -412,7 +593,6 @@ inline __attribute__((always_inline)) void DrawList::emit(const Quad& q, float v
     v[3] = {{xs[3], ys[3]}, colour, {q.u1, q.v1}};
     out.vertex += 4;
     out.vertices += 4;
-    batch.vertexCount += 4;
     ++statistics.quadsDrawn;
 }
 

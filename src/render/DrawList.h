@@ -92,12 +92,23 @@ public:
     const DrawStats& stats() const { return statistics; }
 
 private:
-    // Where build writes the next vertex, and the last rotation's cosine and sine.
+    // A batch as build gathers it when batches are not merged; uninitialised until written.
+    struct RunBatch {
+        int texture;
+        int blend;
+        int firstVertex;
+        int vertexCount;
+    };
+
+    // Where build writes the next vertex, the last rotation's cosine and sine, and the batch
+    // being filled with a copy of it (read back from the copy, never from memory just written).
     struct Emitter {
         SDL_Vertex* vertex;
         int vertices;
         float rotation;
         float cos, sin;
+        RunBatch* batch;
+        RunBatch current;
     };
 
     // A layer's order as two integers: its depth, and its name's first seven bytes with the
@@ -114,6 +125,46 @@ private:
         int count;
     };
 
+    // The distinct keys of one kind (depths or names), each with its count of layers: when a
+    // list's layers share a few depths and names, they are counted into buckets by rank instead
+    // of radix sorted on every bit in which their keys differ.
+    class KeyRanks {
+    public:
+        explicit KeyRanks(std::uint64_t freeSlot) : freeSlot(freeSlot) {}
+        // Forgets the keys; at most `limit` distinct keys (up to kMaxKeys) are taken after it.
+        void reset(int limit);
+        // The key's slot, or -1 when it would be one distinct key more than the limit.
+        int slotOf(std::uint64_t key);
+        // Puts the keys taken in their order.
+        void rank();
+        // After rank: turns each slot's count of layers into the place of its first layer among
+        // all layers ordered by rank; nextPlace then hands out places in that bucket in turn.
+        void placeBuckets();
+        int nextPlace(int slot) { return places[static_cast<std::size_t>(slot)]++; }
+
+        static constexpr int kMaxKeys = 256;
+        static constexpr int kSlotBits = 9;  // twice kMaxKeys: probes stay short, the table small
+
+    private:
+        std::uint64_t freeSlot;  // a value no key takes
+        int keyLimit = 0;
+        std::vector<std::uint64_t> keys;
+        std::vector<int> places;           // layers per slot, then their places
+        std::vector<std::uint16_t> taken;  // slots in use, so that a reset clears only them
+    };
+
+    // Where one part of the key lies in its 64 bits, for the packed integer.
+    struct KeyPart {
+        int shift = 0;
+        int bits = 0;
+    };
+
+    // A layer's slots in depthRanks and nameRanks.
+    struct RankSlots {
+        std::int16_t depth;
+        std::int16_t name;
+    };
+
     // The last batch of a texture and blend, for merging; texture -1 marks a free slot.
     struct LatestBatch {
         int texture = -1;
@@ -121,9 +172,10 @@ private:
         int batch = 0;
     };
 
-    void sortLayers();
+    bool sortLayers();
+    void sortByRanks(int indexBits, bool namesMayTie);
     template <typename Key>
-    void sortPacked(int depthBits, int depthShift, int nameBits, int nameShift, int indexBits, bool namesCut);
+    void sortPacked(KeyPart depth, KeyPart name, int indexBits, bool namesMayTie, bool namesCut);
     void orderByName(int lo, int hi);
     void growIndexPattern(std::size_t quads);
     inline void emit(const Quad& quad, float viewW, float viewH, Emitter& out);
@@ -140,9 +192,15 @@ private:
     DrawStats statistics;
     // Kept between builds, so that a warm build allocates nothing.
     std::vector<LayerKey> layerKeys;
-    std::vector<Span> spans;
+    std::vector<Span> spans;         // by layer
+    std::vector<Span> orderedSpans;  // in drawing order, when it differs from the layers'
+    std::vector<RankSlots> rankSlots;
+    std::vector<RunBatch, UninitialisedAllocator<RunBatch>> batchRun;  // [0] stands before the first
+    KeyRanks depthRanks{0};       // depth keys are never 0
+    KeyRanks nameRanks{~0ull};    // nor name keys all ones
     std::vector<std::uint64_t> packed64[2];
     std::vector<unsigned __int128> packed128[2];
+    std::vector<std::uint32_t> packed32[2];
     std::vector<int> radixCounts;
     // Merging: the last batch drawn in each grid cell, the batch of each drawn quad, the latest
     // batch of each texture and blend, and a copy of the vertices in the order they were emitted.

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <random>
 #include <string>
 #include <vector>
@@ -327,6 +328,127 @@ TEST(DrawList, RandomLayersSortLikeAStableSortOnDepthThenName) {
         });
         list.build(10, 10);
         EXPECT_EQ(list.order(), expected) << c.layers << " layers, " << c.depths << " depths, " << c.names << " names";
+    }
+}
+
+// The whole build (vertices, batches, statistics, order) against a reference: the same layers
+// put in the order of a plain stable sort on (depth, name) and begun under one depth and name,
+// which the list draws as begun. Random layer sets at sizes and spreads that take every way of
+// sorting: few depths and names (ranked), more distinct depths than are ranked, arbitrary
+// depths, long names that tie on their first bytes, NaN and signed zeros; with empty layers,
+// many textures and blends, culled and turned quads, batches plain and merged.
+TEST(DrawList, BuildMatchesAStableSortOfTheLayers) {
+    struct Case {
+        int layers;
+        int depths;       // distinct depths; 0: arbitrary doubles
+        int names;        // distinct names
+        bool longNames;   // names of 12 bytes and more, sharing their first 9
+        int maxQuads;     // quads per layer, 0 to this
+        int textures;
+        bool oddDepths;   // NaN, -0, infinities among the depths
+    } cases[] = {
+        {20000, 211, 37, false, 1, 4, false}, {20000, 5, 3, true, 1, 64, false},
+        {6000, 300, 5, false, 2, 16, false},  {5000, 7, 300, false, 1, 8, false},
+        {3000, 0, 3, false, 3, 4, false},     {4000, 7, 40, true, 2, 32, true},
+        {600, 2, 2, false, 2, 2, true},       {40, 3, 3, false, 3, 3, false},
+        {31, 0, 31, true, 2, 5, true},        {2, 2, 2, false, 1, 1, false},
+    };
+    const double odd[] = {NAN, -0.0, 0.0, INFINITY, -INFINITY};
+    std::mt19937 random(2718);
+    for (const Case& c : cases) {
+        std::vector<std::string> names;
+        for (int i = 0; i < c.names; ++i)
+            names.push_back(c.longNames ? "character-" + std::to_string(i * 7919 % 100003) : "n" + std::to_string(i));
+        std::vector<double> depths;
+        for (int i = 0; i < c.depths; ++i) depths.push_back(static_cast<double>(random() % 1000) / 4 - 50);
+        if (c.oddDepths) depths.insert(depths.end(), std::begin(odd), std::end(odd));
+
+        struct Begun {
+            double depth;
+            std::string name;
+            std::vector<Quad> quads;
+        };
+        std::vector<Begun> begun(static_cast<std::size_t>(c.layers));
+        std::vector<Quad> all;
+        for (Begun& layer : begun) {
+            layer.depth = depths.empty() ? std::uniform_real_distribution<double>(-1e5, 1e5)(random)
+                                         : depths[random() % depths.size()];
+            layer.name = names[random() % names.size()];
+            const int count = static_cast<int>(random() % static_cast<unsigned>(c.maxQuads + 1));
+            for (int q = 0; q < count; ++q) {
+                Quad quad = quadAt(static_cast<float>(random() % 240) - 40, static_cast<float>(random() % 160) - 40,
+                                   static_cast<float>(1 + random() % 30), static_cast<float>(1 + random() % 30),
+                                   static_cast<int>(random() % static_cast<unsigned>(c.textures)),
+                                   static_cast<int>(random() % 3));
+                if (random() % 8 == 0) {
+                    quad.rotation = static_cast<float>(random() % 360);
+                    quad.pivotX = quad.x;
+                    quad.pivotY = quad.y;
+                }
+                quad.colour = 0xff000000u | static_cast<std::uint32_t>(all.size());  // names the quad
+                all.push_back(quad);
+                layer.quads.push_back(quad);
+            }
+        }
+
+        std::vector<int> expected(begun.size());
+        for (std::size_t i = 0; i < expected.size(); ++i) expected[i] = static_cast<int>(i);
+        std::stable_sort(expected.begin(), expected.end(), [&](int a, int b) {
+            const double da = begun[a].depth, db = begun[b].depth;
+            if (std::isnan(da) || std::isnan(db)) {
+                if (std::isnan(da) != std::isnan(db)) return std::isnan(db);  // NaN after everything
+            } else if (da != db) {
+                return da < db;
+            }
+            return begun[a].name < begun[b].name;
+        });
+
+        const std::string label = std::to_string(c.layers) + " layers, " + std::to_string(c.depths) + " depths, " +
+                                  std::to_string(c.names) + " names";
+        for (const bool merge : {false, true}) {
+            DrawList list, reference;
+            list.setMergeBatches(merge);
+            reference.setMergeBatches(merge);
+            for (const Begun& layer : begun) {
+                list.beginLayer(layer.depth, layer.name);
+                for (const Quad& q : layer.quads) list.add(q);
+            }
+            for (const int i : expected) {
+                reference.beginLayer(0, "");
+                for (const Quad& q : begun[i].quads) reference.add(q);
+            }
+            for (int round = 0; round < 2; ++round) {  // a second build reuses every buffer
+                list.build(160, 100);
+                reference.build(160, 100);
+                ASSERT_EQ(list.order(), expected) << label;
+                EXPECT_EQ(list.stats(), reference.stats()) << label;
+                ASSERT_EQ(list.vertices().size(), reference.vertices().size()) << label;
+                EXPECT_EQ(std::memcmp(list.vertices().data(), reference.vertices().data(),
+                                      list.vertices().size() * sizeof(SDL_Vertex)),
+                          0)
+                    << label;
+                // Batches cover the vertices in turn, each quad in one of its texture and blend.
+                int next = 0;
+                for (const DrawList::Batch& batch : list.batches()) {
+                    ASSERT_EQ(batch.firstVertex, next) << label;
+                    next += batch.vertexCount;
+                    for (int v = batch.firstVertex; v < next; v += 4) {
+                        const SDL_Color id = list.vertices()[static_cast<std::size_t>(v)].color;
+                        const Quad& q = all[static_cast<std::size_t>(id.r | id.g << 8 | id.b << 16)];
+                        ASSERT_TRUE(batch.texture == q.texture && batch.blend == q.blend) << label;
+                    }
+                }
+                EXPECT_EQ(next, static_cast<int>(list.vertices().size())) << label;
+                ASSERT_EQ(list.batches().size(), reference.batches().size()) << label;
+                for (std::size_t b = 0; b < list.batches().size(); ++b) {
+                    const DrawList::Batch& x = list.batches()[b];
+                    const DrawList::Batch& y = reference.batches()[b];
+                    EXPECT_TRUE(x.texture == y.texture && x.blend == y.blend && x.firstVertex == y.firstVertex &&
+                                x.vertexCount == y.vertexCount && x.indexCount == y.indexCount)
+                        << label << ", batch " << b << (merge ? ", merged" : "");
+                }
+            }
+        }
     }
 }
 
