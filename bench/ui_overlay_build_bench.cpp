@@ -44,8 +44,8 @@ struct Zone {
         }
         font = std::move(*opened);
         overlay = std::make_unique<ui::WorldOverlay>(*font);
-        measure = overlay->measure();
-        measureAfresh = [f = font.get()](std::string_view text) { return f->measure(text).w; };
+        measure = overlay->measureAt();
+        measureAfresh = [f = font.get()](std::string_view text, std::size_t) { return f->measure(text).w; };
         camera.screenWidth = 1280;
         camera.screenHeight = 720;
         camera.x = 640;
@@ -123,7 +123,7 @@ void MeasureEveryName(benchmark::State& state) {
     if (!zone.font) return state.SkipWithError("no UI font");
     for (auto _ : state) {
         float total = 0;
-        for (const auto& [id, c] : zone.world.characters) total += zone.measureAfresh(c.name);
+        for (const auto& [id, c] : zone.world.characters) total += zone.measureAfresh(c.name, render::kAnyPlace);
         benchmark::DoNotOptimize(total);
     }
 }
