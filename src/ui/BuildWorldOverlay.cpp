@@ -36,7 +36,13 @@ void prefetchPlateFields(const game::Character& c) {
                               static_cast<const void*>(&c.guild_tag), static_cast<const void*>(&c.isMe),
                               static_cast<const void*>(&c.cast)})
         __builtin_prefetch(field);
+    // The optional's flag lies after the cast state, a line further on.
+    __builtin_prefetch(reinterpret_cast<const char*>(&c.cast) + sizeof(c.cast) - 1);
 }
+
+// Character::vitalMaxima's health, reading the stats only where the server sent no maximum: a
+// plate then reads two lines of the record fewer.
+double maxHealth(const game::Character& c) { return c.vital_hp_max > 0 ? c.vital_hp_max : c.vitalMaxima().hp; }
 
 bool isDown(const game::Character& character) { return character.is_dead || !(character.vital_hp > 0); }
 
@@ -92,7 +98,7 @@ std::uint32_t floatingTextColor(std::int32_t kind) {
     }
 }
 
-float healthShare(const game::Character& c) { return static_cast<float>(c.vital_hp / c.vitalMaxima().hp); }
+float healthShare(const game::Character& c) { return static_cast<float>(c.vital_hp / maxHealth(c)); }
 
 // What of a plate follows its name's width: the name box, and the target's health bar, which
 // spans it.
@@ -139,7 +145,7 @@ ui::OverlayItems::Plate buildNamePlate(const game::Character& c, const game::Spr
         plate.subtitleY = baseline - 18;
         tagOffset = 18;
     }
-    plate.showHealth = !down && c.vitalMaxima().hp > 0;
+    plate.showHealth = !down && maxHealth(c) > 0;
     fitPlateToName(plate, c, nameWidth);  // the target's health bar too
     if (down) return plate;
     if (plate.showHealth && !target) {
