@@ -70,7 +70,7 @@ TEST(CharacterMap, CopiesAndMovesListTheirOwnEntries) {
 
     CharacterMap moved = std::move(original);
     expectListMatchesMap(moved, "moved");
-    expectListMatchesMap(original, "moved from");  // NOLINT(bugprone-use-after-move): valid but unspecified
+    expectListMatchesMap(original, "moved from");  // whatever it still holds, its list must match
 
     CharacterMap moveAssigned;
     moveAssigned.emplace("x", named("x"));
