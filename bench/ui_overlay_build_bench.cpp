@@ -1,7 +1,7 @@
 // The per-frame build of the world overlay's items: a zone of characters of which about a third
 // stand on screen, a fifth carry status effects, quest givers with markers, the player's farm
 // plots and a burst of floating texts. Texts are measured with the UI font (Barlow Regular at
-// 18 pixels) through the overlay's measure, which keeps widths until the text or the font
+// 18 pixels) through the overlay's measureAt, which keeps widths until the text or the font
 // changes. Beside it, the same build measuring every text afresh, and the cost of measuring
 // every name once, which the build measured every frame before it culled first; and a crowd that
 // stands wholly on screen at four sizes, for the build's growth.
@@ -44,8 +44,8 @@ struct Zone {
         }
         font = std::move(*opened);
         overlay = std::make_unique<ui::WorldOverlay>(*font);
-        measure = overlay->measure();
-        measureAfresh = [f = font.get()](std::string_view text) { return f->measure(text).w; };
+        measure = overlay->measureAt();
+        measureAfresh = [f = font.get()](std::string_view text, std::size_t) { return f->measure(text).w; };
         camera.screenWidth = 1280;
         camera.screenHeight = 720;
         camera.x = 640;
@@ -117,13 +117,33 @@ void BuildWorldOverlayCrowdOnScreen(benchmark::State& state) {
 }
 BENCHMARK(BuildWorldOverlayCrowdOnScreen)->Arg(200)->Arg(1000)->Arg(5000)->Arg(10000)->Unit(benchmark::kMicrosecond);
 
+// As above, with one character leaving and coming back before every build, as when characters
+// enter and leave the zone: the map's list in id order is made again on each frame. The leaving
+// and coming back is timed too.
+void BuildWorldOverlayCrowdComingAndGoing(benchmark::State& state) {
+    Zone zone(static_cast<int>(state.range(0)), true);
+    if (!zone.font) return state.SkipWithError("no UI font");
+    const game::Character leaving = zone.world.characters.at("c5");
+    ui::OverlayItems items;
+    for (auto _ : state) {
+        zone.world.characters.erase(std::string_view("c5"));
+        zone.world.characters.emplace("c5", leaving);
+        render::buildWorldOverlay(zone.world, zone.camera, zone.texts, zone.measure, std::string_view("c3"), 1500,
+                                  items, {}, true);
+        benchmark::DoNotOptimize(items.plates.data());
+    }
+    state.counters["per_character"] = benchmark::Counter(static_cast<double>(state.iterations() * state.range(0)),
+                                                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BuildWorldOverlayCrowdComingAndGoing)->Arg(200)->Arg(10000)->Unit(benchmark::kMicrosecond);
+
 // Every character's name measured once with the font.
 void MeasureEveryName(benchmark::State& state) {
     Zone zone(static_cast<int>(state.range(0)));
     if (!zone.font) return state.SkipWithError("no UI font");
     for (auto _ : state) {
         float total = 0;
-        for (const auto& [id, c] : zone.world.characters) total += zone.measureAfresh(c.name);
+        for (const auto& [id, c] : zone.world.characters) total += zone.measureAfresh(c.name, render::kAnyPlace);
         benchmark::DoNotOptimize(total);
     }
 }

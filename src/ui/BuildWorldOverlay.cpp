@@ -23,6 +23,27 @@ constexpr float kMarkerHalf = 16;
 constexpr float kIconHalf = 20;
 constexpr float kTextHalfHeight = 12;
 
+// How many characters ahead of the one being built the walk asks for its records.
+constexpr std::size_t kLookAhead = 8;
+
+// Asks the cache for the lines of a character record that the plate reads; a record is large
+// and these members lie far apart in it.
+void prefetchPlateFields(const game::Character& c) {
+    for (const void* field : {static_cast<const void*>(&c.name), static_cast<const void*>(&c.type),
+                              static_cast<const void*>(&c.x), static_cast<const void*>(&c.vital_hp),
+                              static_cast<const void*>(&c.is_dead), static_cast<const void*>(&c.spritesheet_id),
+                              static_cast<const void*>(&c.animation_step), static_cast<const void*>(&c.disposition),
+                              static_cast<const void*>(&c.guild_tag), static_cast<const void*>(&c.isMe),
+                              static_cast<const void*>(&c.cast)})
+        __builtin_prefetch(field);
+    // The optional's flag lies after the cast state, a line further on.
+    __builtin_prefetch(reinterpret_cast<const char*>(&c.cast) + sizeof(c.cast) - 1);
+}
+
+// Character::vitalMaxima's health, reading the stats only where the server sent no maximum: a
+// plate then reads two lines of the record fewer.
+double maxHealth(const game::Character& c) { return c.vital_hp_max > 0 ? c.vital_hp_max : c.vitalMaxima().hp; }
+
 bool isDown(const game::Character& character) { return character.is_dead || !(character.vital_hp > 0); }
 
 float frameWidthOf(const game::Character& character, const game::Spritesheet* sheet) {
@@ -77,7 +98,7 @@ std::uint32_t floatingTextColor(std::int32_t kind) {
     }
 }
 
-float healthShare(const game::Character& c) { return static_cast<float>(c.vital_hp / c.vitalMaxima().hp); }
+float healthShare(const game::Character& c) { return static_cast<float>(c.vital_hp / maxHealth(c)); }
 
 // What of a plate follows its name's width: the name box, and the target's health bar, which
 // spans it.
@@ -124,7 +145,7 @@ ui::OverlayItems::Plate buildNamePlate(const game::Character& c, const game::Spr
         plate.subtitleY = baseline - 18;
         tagOffset = 18;
     }
-    plate.showHealth = !down && c.vitalMaxima().hp > 0;
+    plate.showHealth = !down && maxHealth(c) > 0;
     fitPlateToName(plate, c, nameWidth);  // the target's health bar too
     if (down) return plate;
     if (plate.showHealth && !target) {
@@ -154,7 +175,12 @@ void buildWorldOverlay(const game::World& world, const Camera& camera, const gam
     const auto screenW = static_cast<float>(camera.screenWidth);
     const auto screenH = static_cast<float>(camera.screenHeight);
 
-    for (const auto& [id, c] : world.characters) {
+    // In id order as before, through the map's list: the records to come are fetched while this
+    // one is built, rather than found one tree node at a time.
+    const auto& order = world.characters.inOrder();
+    for (std::size_t place = 0; place < order.size(); ++place) {
+        if (place + kLookAhead < order.size()) prefetchPlateFields(order[place + kLookAhead]->second);
+        const auto& [id, c] = *order[place];
         const game::Spritesheet* mountSheet =
             c.mounted && !c.mount_spritesheet_id.empty() ? world.spritesheets.find(c.mount_spritesheet_id) : nullptr;
         const bool target = targetId && *targetId == id;
@@ -169,10 +195,10 @@ void buildWorldOverlay(const game::World& world, const Camera& camera, const gam
         if (plate.showHealth) bottom = std::max(bottom, plate.healthBack.y + plate.healthBack.h);
         bool plateShown = bottom >= 0 && top <= screenH;
         if (plateShown) {
-            const float nameWidth = measure(c.name);
+            const float nameWidth = measure(c.name, 2 * place);
             if (nameWidth > 0) fitPlateToName(plate, c, nameWidth);
             plateShown = plate.nameBox.x + plate.nameBox.w >= 0 && plate.nameBox.x <= screenW;
-            if (plateShown && !plate.subtitle.empty()) plate.subtitleWidth = measure(plate.subtitle);
+            if (plateShown && !plate.subtitle.empty()) plate.subtitleWidth = measure(plate.subtitle, 2 * place + 1);
         }
 
         if (!isDown(c)) {
@@ -230,7 +256,7 @@ void buildWorldOverlay(const game::World& world, const Camera& camera, const gam
         const auto x = static_cast<float>(std::trunc(p.x));
         const auto y = static_cast<float>(std::trunc(p.y - motion.rise + entry.yOffset));
         if (!onScreen(x, y, std::numeric_limits<float>::infinity(), kTextHalfHeight, camera)) continue;
-        const float half = measure(entry.text) / 2;
+        const float half = measure(entry.text, kAnyPlace) / 2;
         if (!onScreen(x, y, half, kTextHalfHeight, camera)) continue;
         items.texts.push_back({entry.text, floatingTextColor(entry.kind), x, y, 2 * half, static_cast<float>(motion.alpha)});
     }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -21,8 +22,11 @@ namespace talmire::render {
 
 struct Camera;
 
-// The width of a text in the overlay's font.
-using MeasureText = std::function<float(std::string_view)>;
+// The width of a text in the overlay's font. The builder numbers the texts it asks every frame,
+// a character's name at twice its place in the walk and its guild tag one after, so that a cache
+// can keep a crowd's widths by place (WorldOverlay::measureAt); other texts come at kAnyPlace.
+using MeasureText = std::function<float(std::string_view text, std::size_t place)>;
+inline constexpr std::size_t kAnyPlace = static_cast<std::size_t>(-1);
 // A station's image size in world units; (0, 0) when unknown.
 struct ImageSize {
     double w = 0;

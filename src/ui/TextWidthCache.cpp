@@ -17,12 +17,29 @@ void TextWidthCache::forgetLeastRecentQuarter() {
     std::erase_if(m_widths, [oldestKept](const auto& entry) { return entry.second.lastAsked < oldestKept; });
 }
 
-float TextWidthCache::width(const Font& font, std::string_view whole) {
-    if (&font != m_font || font.pixelHeight() != m_pixelHeight) {
-        m_widths.clear();
-        m_font = &font;
-        m_pixelHeight = font.pixelHeight();
+void TextWidthCache::useFont(const Font& font) {
+    if (&font == m_font && font.pixelHeight() == m_pixelHeight) return;
+    m_widths.clear();
+    m_places.clear();
+    m_font = &font;
+    m_pixelHeight = font.pixelHeight();
+}
+
+float TextWidthCache::widthAt(const Font& font, std::size_t place, std::string_view whole) {
+    if (place >= kMaxPlaces) return width(font, whole);
+    useFont(font);
+    const std::string_view text = boundedPrefix(whole, kMaxLineBytes);
+    if (place >= m_places.size()) m_places.resize(place + 1);
+    Placed& placed = m_places[place];
+    if (placed.width < 0 || placed.text != text) {
+        placed.width = width(font, text);
+        placed.text.assign(text);
     }
+    return placed.width;
+}
+
+float TextWidthCache::width(const Font& font, std::string_view whole) {
+    useFont(font);
     const std::string_view text = boundedPrefix(whole, kMaxLineBytes);
     ++m_asked;
     if (const auto found = m_widths.find(text); found != m_widths.end()) {

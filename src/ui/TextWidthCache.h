@@ -24,6 +24,13 @@ public:
     static constexpr std::size_t kMaxTexts = 16384;
 
     float width(const Font& font, std::string_view text);
+
+    // A caller that asks the same texts in the same order every frame (the overlay, a crowd's
+    // names in the order it walks the characters) numbers them: while a place is asked for the
+    // text it held last, the width costs a compare of the text instead of a hashed look-up, and
+    // the places lie in one array walked in order. Places from kMaxPlaces on go through width().
+    static constexpr std::size_t kMaxPlaces = 32768;
+    float widthAt(const Font& font, std::size_t place, std::string_view text);
     std::size_t size() const { return m_widths.size(); }
     bool contains(std::string_view text) const { return m_widths.contains(text); }
 
@@ -37,11 +44,19 @@ private:
         std::size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
     };
 
+    struct Placed {
+        std::string text;  // as measured, within kMaxLineBytes
+        float width = -1;  // below 0 until measured
+    };
+
+    // Forgets every width when the font or its pixel height is not the one measured with.
+    void useFont(const Font& font);
     void forgetLeastRecentQuarter();
 
     std::unordered_map<std::string, Width, Hash, std::equal_to<>> m_widths;
     std::uint64_t m_asked = 0;
     std::vector<std::uint64_t> m_stamps;  // reused by forgetLeastRecentQuarter
+    std::vector<Placed> m_places;
     const Font* m_font = nullptr;
     float m_pixelHeight = 0;
 };

@@ -52,6 +52,10 @@ std::function<float(std::string_view)> WorldOverlay::measure() {
     return [this](std::string_view text) { return widths.width(*font, text); };
 }
 
+std::function<float(std::string_view, std::size_t)> WorldOverlay::measureAt() {
+    return [this](std::string_view text, std::size_t place) { return widths.widthAt(*font, place, text); };
+}
+
 render::DrawStats WorldOverlay::render(render::Renderer& renderer, const OverlayItems& items, int viewW, int viewH,
                                        int mode) {
     build(items, viewW, viewH, mode);

@@ -51,6 +51,9 @@ public:
     // The width of a text in the overlay font, for the builder of the items; widths are kept
     // until the text or the font changes. Valid while the overlay lives.
     std::function<float(std::string_view)> measure();
+    // As measure, for a builder that numbers the texts it asks every frame (TextWidthCache::widthAt);
+    // a place from TextWidthCache::kMaxPlaces on stands for none.
+    std::function<float(std::string_view, std::size_t)> measureAt();
 
 private:
     void drawBars(const OverlayItems::Plate& plate);

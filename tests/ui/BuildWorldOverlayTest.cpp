@@ -51,7 +51,7 @@ protected:
     game::World world{&clock};
     Camera camera;
     game::FloatingTexts texts;
-    MeasureText measure = [](std::string_view text) { return 10.0f * static_cast<float>(text.size()); };
+    MeasureText measure = [](std::string_view text, std::size_t) { return 10.0f * static_cast<float>(text.size()); };
     StationImageSize sizes;
     std::int64_t now = 10'000;
     ui::OverlayItems items;
@@ -269,7 +269,7 @@ TEST_F(OverlayBuildTest, OffScreenPlatesAreLeftOutAndTextsBelowOrAboveAreNotMeas
     texts.add(0, "above", {100, -500}, now - 100);
     texts.add(0, "beside", {-500, 300}, now - 100);
     std::vector<std::string> measured;
-    measure = [&](std::string_view text) {
+    measure = [&](std::string_view text, std::size_t) {
         measured.emplace_back(text);
         return 10.0f * static_cast<float>(text.size());
     };

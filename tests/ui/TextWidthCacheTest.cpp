@@ -71,5 +71,36 @@ TEST(TextWidthCache, MeasuresAndKeepsOnlyTheDrawnPartOfALongText) {
     EXPECT_EQ(cache.size(), 1u);
 }
 
+TEST(TextWidthCache, APlaceAnswersForTheTextAskedThereNow) {
+    const auto small = openUiFont(18);
+    const auto large = openUiFont(30);
+    ASSERT_TRUE(small && large);
+    TextWidthCache cache;
+    const std::string huge(100'000, 'w');
+    struct Ask {
+        const Font* font;
+        std::size_t place;
+        std::string_view text;
+    } asks[] = {
+        {small.get(), 0, "Grey Wolf"},
+        {small.get(), 1, "<TAG>"},
+        {small.get(), 0, "Grey Wolf"},
+        {small.get(), 0, "Mira"},       // the character at this place changed
+        {small.get(), 1, ""},           // the tag went
+        {small.get(), 5, "Grey Wolf"},  // places need not come in order
+        {large.get(), 0, "Mira"},       // another font forgets what the places held
+        {large.get(), 5, "Grey Wolf"},
+        {small.get(), 0, "Mira"},
+        {small.get(), 2, huge},  // measured as far as it is drawn
+        {small.get(), TextWidthCache::kMaxPlaces, "Old Tamsin"},  // past the places: by text only
+        {small.get(), static_cast<std::size_t>(-1), "Old Tamsin"},
+    };
+    for (const Ask& ask : asks) {
+        const float want = ask.font->measure(boundedPrefix(ask.text, kMaxLineBytes)).w;
+        EXPECT_EQ(cache.widthAt(*ask.font, ask.place, ask.text), want)
+            << ask.place << " " << ask.text.substr(0, 20) << " at " << ask.font->pixelHeight();
+    }
+}
+
 }  // namespace
 }  // namespace talmire::ui

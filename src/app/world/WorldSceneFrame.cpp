@@ -358,7 +358,7 @@ double WorldScene::drawOverlayAndDarkness(render::Renderer& renderer, std::int64
     if (worldOverlay) {
         std::optional<std::string_view> target = selectedTargetId();
         render::buildWorldOverlay(
-            world, screenCamera, *floatingTexts, worldOverlay->measure(), target, now, *overlayContent,
+            world, screenCamera, *floatingTexts, worldOverlay->measureAt(), target, now, *overlayContent,
             [this](const game::Station& s) {
                 const auto [w, h] = stationExtent(s);
                 return render::ImageSize{w, h};

@@ -37,10 +37,79 @@ void EffectStore::TargetEffects::reindexFrom(std::size_t first) {
     for (std::size_t i = first; i < list.size(); ++i) positions[list[i].type] = i;
 }
 
+namespace {
+
+std::size_t hashMark(std::size_t hash) { return hash | 1; }
+// A mark's first slot in a table of mask + 1 slots; its low bit is always set, so it is left out.
+std::size_t homeSlot(std::size_t mark, std::size_t mask) { return (mark >> 1) & mask; }
+
+}  // namespace
+
+void EffectStore::rebuildTargetHashes() {
+    std::size_t slots = 16;
+    while (slots < 2 * effects_.size()) slots *= 2;
+    targetHashes_.assign(slots, 0);
+    targetHashCount_ = 0;
+    const std::size_t mask = slots - 1;
+    for (const auto& [id, held] : effects_) {
+        const std::size_t mark = hashMark(effects_.hash_function()(id));
+        std::size_t at = homeSlot(mark, mask);
+        while (targetHashes_[at] != 0) at = (at + 1) & mask;
+        targetHashes_[at] = mark;
+        ++targetHashCount_;
+    }
+}
+
+void EffectStore::noteTarget(std::string_view targetId) {
+    if (2 * (targetHashCount_ + 1) > targetHashes_.size()) {
+        rebuildTargetHashes();  // effects_ already holds the new target
+        return;
+    }
+    const std::size_t mark = hashMark(effects_.hash_function()(targetId));
+    const std::size_t mask = targetHashes_.size() - 1;
+    std::size_t at = homeSlot(mark, mask);
+    while (targetHashes_[at] != 0) at = (at + 1) & mask;
+    targetHashes_[at] = mark;
+    ++targetHashCount_;
+}
+
+void EffectStore::forgetTarget(std::string_view targetId) {
+    if (targetHashes_.empty()) return;
+    const std::size_t mark = hashMark(effects_.hash_function()(targetId));
+    const std::size_t mask = targetHashes_.size() - 1;
+    std::size_t hole = homeSlot(mark, mask);
+    while (targetHashes_[hole] != mark) {
+        if (targetHashes_[hole] == 0) return;
+        hole = (hole + 1) & mask;
+    }
+    // Backward shift: a later mark moves into the hole unless its home lies cyclically after
+    // the hole, up to where it stands, so that every mark stays reachable from its home.
+    for (std::size_t next = (hole + 1) & mask; targetHashes_[next] != 0; next = (next + 1) & mask) {
+        const std::size_t home = homeSlot(targetHashes_[next], mask);
+        const bool staysPut = hole <= next ? (hole < home && home <= next) : (hole < home || home <= next);
+        if (staysPut) continue;
+        targetHashes_[hole] = targetHashes_[next];
+        hole = next;
+    }
+    targetHashes_[hole] = 0;
+    --targetHashCount_;
+}
+
+bool EffectStore::mayHaveTarget(std::size_t hash) const {
+    if (targetHashCount_ == 0) return false;
+    const std::size_t mark = hashMark(hash);
+    const std::size_t mask = targetHashes_.size() - 1;
+    for (std::size_t at = homeSlot(mark, mask); targetHashes_[at] != 0; at = (at + 1) & mask)
+        if (targetHashes_[at] == mark) return true;
+    return false;
+}
+
 EffectStore::Applied EffectStore::apply(const std::string& targetId, StatusEffect effect, std::int64_t now) {
     effect.started_at = now;
     effect.expires_at = addSaturated(now, effect.duration);
-    TargetEffects& target = effects_[targetId];
+    const auto [entry, added] = effects_.try_emplace(targetId);
+    if (added) noteTarget(targetId);
+    TargetEffects& target = entry->second;
     if (const auto same = target.positions.find(effect.type); same != target.positions.end()) {
         StatusEffect& held = target.list[same->second];
         held = std::move(effect);
@@ -61,10 +130,12 @@ std::optional<StatusEffect> EffectStore::remove(std::string_view targetId, std::
     held.positions.erase(found);
     StatusEffect removed = std::move(held.list[at]);
     held.list.erase(held.list.begin() + static_cast<std::ptrdiff_t>(at));
-    if (held.list.empty())
+    if (held.list.empty()) {
+        forgetTarget(target->first);
         effects_.erase(target);
-    else
+    } else {
         held.reindexFrom(at);
+    }
     return removed;
 }
 
@@ -85,6 +156,7 @@ std::vector<TargetedEffect> EffectStore::expire(std::int64_t now) {
         }
         held.list.erase(kept, held.list.end());
         if (held.list.empty()) {
+            forgetTarget(target->first);
             target = effects_.erase(target);
             continue;
         }
@@ -99,6 +171,7 @@ std::vector<TargetedEffect> EffectStore::expire(std::int64_t now) {
 
 const std::vector<StatusEffect>& EffectStore::effectsOf(std::string_view targetId) const {
     static const std::vector<StatusEffect> none;
+    if (!mayHaveTarget(effects_.hash_function()(targetId))) return none;
     const auto target = effects_.find(targetId);
     return target == effects_.end() ? none : target->second.list;
 }
@@ -112,10 +185,16 @@ double EffectStore::armorBonus(std::string_view targetId) const {
 
 void EffectStore::removeTarget(std::string_view targetId) {
     const auto target = effects_.find(targetId);
-    if (target != effects_.end()) effects_.erase(target);
+    if (target == effects_.end()) return;
+    forgetTarget(target->first);
+    effects_.erase(target);
 }
 
-void EffectStore::clear() { effects_.clear(); }
+void EffectStore::clear() {
+    effects_.clear();
+    targetHashes_.clear();
+    targetHashCount_ = 0;
+}
 
 std::string effectMessage(const StatusEffect& effect) {
     if (effect.type == "buff_armor")

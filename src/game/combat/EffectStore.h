@@ -85,7 +85,20 @@ private:
         void reindexFrom(std::size_t first);
     };
 
+    // Keeps targetHashes_ in step with the targets in effects_.
+    void noteTarget(std::string_view targetId);
+    void forgetTarget(std::string_view targetId);
+    void rebuildTargetHashes();
+    // Whether a target whose id hashes so may have effects; false means surely none.
+    bool mayHaveTarget(std::size_t hash) const;
+
     ByText<TargetEffects> effects_;
+    // The hashes of the targets' ids (low bit set, so that 0 marks a free slot) in one flat table,
+    // probed in a line and at most half full: asking for a character that carries no effect, as
+    // most of a crowd do, reads this small table instead of the map's scattered nodes. Equal
+    // hashes may repeat.
+    std::vector<std::size_t> targetHashes_;
+    std::size_t targetHashCount_ = 0;
 };
 
 // The line the player reads when the effect lands on their own character; empty when the

@@ -13,6 +13,7 @@
 #include "core/Clock.h"
 #include "game/combat/Ability.h"
 #include "game/world/Character.h"
+#include "game/world/CharacterMap.h"
 #include "game/social/CollectionJournal.h"
 #include "game/combat/EffectStore.h"
 #include "game/social/Faction.h"
@@ -169,7 +170,7 @@ public:
     const core::Clock* clock;
     std::string myCharacterId;
     std::string currentZoneId;
-    std::map<std::string, Character, std::less<>> characters;
+    CharacterMap characters;
     std::vector<Zone> zones;
     std::vector<ZoneObject> zoneObjects;
     ZoneItemList zoneItems;

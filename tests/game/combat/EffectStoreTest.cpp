@@ -1,6 +1,9 @@
 #include "game/combat/EffectStore.h"
 
+#include <algorithm>
 #include <limits>
+#include <map>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -206,6 +209,69 @@ TEST(EffectStore, TypesAreFoundWhereTheyLieAfterRemovalsAndExpiries) {
     }
     EXPECT_FALSE(store.apply("c1", effect("t1", 0, 0), 60).replaced) << "a removed type comes back at the end";
     EXPECT_EQ(store.effectsOf("c1").back().type, "t1");
+}
+
+// Targets come and go by every road (apply, remove, expire, removeTarget, clear, copies) across
+// many targets, so that the store's table of target ids grows, wraps and closes gaps: after each
+// step every id, held or not, must answer as a plain map of the same effects answers.
+TEST(EffectStore, EveryTargetIsFoundAfterTargetsComeAndGo) {
+    EffectStore store;
+    std::map<std::string, std::vector<std::string>> model;  // target to types
+    std::mt19937 random(7);
+    const auto id = [](std::size_t i) { return "c" + std::to_string(i); };
+    constexpr std::size_t kIds = 600;
+    const auto check = [&](const EffectStore& s, int step) {
+        for (std::size_t i = 0; i < kIds; ++i) {
+            const auto& held = s.effectsOf(id(i));
+            const auto want = model.find(id(i));
+            ASSERT_EQ(held.size(), want == model.end() ? 0 : want->second.size()) << id(i) << " step " << step;
+            for (std::size_t k = 0; k < held.size(); ++k) ASSERT_EQ(held[k].type, want->second[k]) << id(i);
+        }
+    };
+    std::int64_t now = 0;
+    for (int step = 0; step < 400; ++step) {
+        const int road = static_cast<int>(random() % 100);
+        if (road < 55) {
+            for (int k = 0; k < 20; ++k) {
+                const std::string target = id(random() % kIds);
+                const std::string type = "t" + std::to_string(random() % 3);
+                const std::int64_t duration = random() % 2 == 0 ? 0 : 5 + static_cast<std::int64_t>(random() % 20);
+                auto& types = model[target];
+                if (std::ranges::find(types, type) == types.end()) types.push_back(type);
+                store.apply(target, effect(type, 1, duration), now);
+            }
+        } else if (road < 75) {
+            for (int k = 0; k < 20; ++k) {
+                const std::string target = id(random() % kIds);
+                const std::string type = "t" + std::to_string(random() % 3);
+                const bool removed = store.remove(target, type).has_value();
+                const auto it = model.find(target);
+                const bool held = it != model.end() && std::erase(it->second, type) > 0;
+                ASSERT_EQ(removed, held) << target << " " << type;
+                if (it != model.end() && it->second.empty()) model.erase(it);
+            }
+        } else if (road < 90) {
+            now += 10;
+            for (const TargetedEffect& gone : store.expire(now)) {
+                auto it = model.find(gone.target_id);
+                ASSERT_NE(it, model.end()) << gone.target_id;
+                std::erase(it->second, gone.effect.type);
+                if (it->second.empty()) model.erase(it);
+            }
+        } else if (road < 97) {
+            const std::string target = id(random() % kIds);
+            store.removeTarget(target);
+            model.erase(target);
+        } else if (road < 98) {
+            store.clear();
+            model.clear();
+        } else {
+            const EffectStore copy = store;
+            check(copy, step);
+            store = copy;
+        }
+        check(store, step);
+    }
 }
 
 TEST(EffectStore, Messages) {
