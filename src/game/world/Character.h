@@ -117,29 +117,38 @@ struct CharacterWalk {
     std::string notes;
 };
 
-// A character as the server describes it (players, monsters, merchants, other NPCs), followed by
-// what the world model keeps for it.
+// A character as the server describes it (players, monsters, merchants, other NPCs), and what
+// the world model keeps for it. What a frame reads of every character on screen (its plate, bar
+// and sprite) comes first and together, so that a pass over a large crowd reads a few cache
+// lines of each record rather than a dozen; the rest of what the server describes follows, then
+// the rest of what the model keeps.
 struct Character {
     std::string id;
     std::string name;
     std::string type;  // NPC types begin with "npc_"
+    double x = 0;
+    double y = 0;
+    double vital_hp = 0;
+    double vital_hp_max = 0;
+    bool is_dead = false;
+    bool mounted = false;
+    bool isMe = false;  // kept by the world model
+    std::string spritesheet_id;
+    std::string spritesheet_selected;  // the animation the character shows
+    std::int64_t animation_step = 1;
+    std::string disposition;
+    std::string guild_tag;
+    std::optional<CastState> cast;  // kept by the world model
+
     std::string zone_id;
     std::string zone_room;
     std::int64_t zone_channel = 0;
-    double x = 0;
-    double y = 0;
     double z = 0;
-    double vital_hp = 0;
-    double vital_hp_max = 0;
     double vital_mp = 0;
     double vital_mp_max = 0;
     double vital_sp = 0;
     double vital_sp_max = 0;
-    bool is_dead = false;
     std::string image_filepath;
-    std::string spritesheet_id;
-    std::string spritesheet_selected;  // the animation the character shows
-    std::int64_t animation_step = 1;
     bool is_layered = false;
     std::optional<LayeredAppearance> layered_appearance;
     double character_speed = 7.0;
@@ -153,8 +162,6 @@ struct Character {
     std::string main_hand_hit_sound_playlist_id;
     std::string hit_sound_playlist_id;
     std::string death_sound_playlist_id;
-    std::string disposition;
-    bool mounted = false;
     std::string mount_spritesheet_id;
     MountRideLayers mount_ride_layers;
     std::string trot_sound_playlist_id;
@@ -162,15 +169,12 @@ struct Character {
     std::string mount_owner_id;
     bool sprinting = false;
     bool hide_helm = false;
-    std::string guild_tag;
 
     // Kept by the world model.
     std::int64_t diedAt = 0;
-    bool isMe = false;
     std::optional<CharacterWalk> walk;
     std::optional<TimedAnimation> oneShot;
     std::int32_t appearanceSerial = 0;
-    std::optional<CastState> cast;
     std::int32_t castSerial = 0;
     std::int32_t animationSerial = 0;
 
