@@ -68,6 +68,7 @@ std::int64_t AssetStore::fetch(detail::AssetEntry& entry) {
     std::string cachedSha;
     std::optional<Validators> validators;
     if (cacheRoot.used()) {
+        index.prefetch(entry.path);
         // Hashed block by block as it is read, while each block is still in the CPU's cache.
         Sha256 digest;
         std::string ownBytes;

@@ -138,6 +138,11 @@ bool AssetIndex::vouchesFor(const std::string& key, const Sha256Digest& sha256, 
            std::find(record->tokens.begin(), record->tokens.end(), token) != record->tokens.end();
 }
 
+void AssetIndex::prefetch(std::string_view key) const {
+    std::lock_guard lock(entriesMutex);
+    if (!slots.empty()) __builtin_prefetch(&slots[hashOf(key) & (slots.size() - 1)]);
+}
+
 void AssetIndex::put(const std::string& key, Entry entry) {
     const auto sha256 = sha256FromHex(entry.sha256);
     std::lock_guard lock(entriesMutex);

@@ -34,6 +34,10 @@ public:
     // True when the entry of `path` has this SHA-256 and lists `token`: a cache hit, checked
     // without copying the entry.
     bool vouchesFor(const std::string& path, const Sha256Digest& sha256, const std::string& token) const;
+    // Starts loading the part of the table that holds `path` into the CPU's cache, so that a
+    // vouchesFor made after reading the file finds it there; after each batch of file data
+    // the table has left the cache.
+    void prefetch(std::string_view path) const;
     // Replaces the entry of `path`; an entry whose sha256 is not 64 lower-case hex digits
     // removes it instead.
     void put(const std::string& path, Entry entry);
