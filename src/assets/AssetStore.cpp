@@ -163,6 +163,13 @@ std::optional<AssetStore::Job> AssetStore::takeDueJobLocked(std::int64_t now) {
     inFlightPaths.push_back(job.entry->path);
     ++inFlight;
     active = true;
+    // The requesting thread wrote the next entries long ago, and a batch's file data has pushed
+    // them out of the cache since: while this job runs, start loading the next one's path (its
+    // entry was started on one job before) and the entry after it.
+    if (!queue.empty()) {
+        __builtin_prefetch(queue.front().entry->path.data());
+        if (queue.size() > 1) __builtin_prefetch(queue[1].entry.get());
+    }
     return job;
 }
 
