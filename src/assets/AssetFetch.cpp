@@ -85,7 +85,7 @@ std::int64_t AssetStore::fetch(detail::AssetEntry& entry) {
                     return -1;
                 }
             }
-            // Not a hit: the digest as the index and the download compare it.
+            // Not served yet: the digest as text, as the index and the download compare it.
             if (sha) cachedSha = sha256Hex(*sha);
             if (vouched) {
                 index.remove(entry.path);
