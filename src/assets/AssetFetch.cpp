@@ -68,20 +68,26 @@ std::int64_t AssetStore::fetch(detail::AssetEntry& entry) {
     std::string cachedSha;
     std::optional<Validators> validators;
     if (cacheRoot.used()) {
+        index.prefetch(entry.path);
         // Hashed block by block as it is read, while each block is still in the CPU's cache.
         Sha256 digest;
         std::string ownBytes;
         std::string& bytes = readTarget(entry, ownBytes);
         if (cacheRoot.readRegularFileInto(entry.path, bytes, [&digest](std::string_view block) { digest.update(block); })) {
-            cachedSha = digest.hex();
+            const auto sha = digest.finish();
             std::optional<std::string> error;
-            if (index.vouchesFor(entry.path, cachedSha, entry.token)) {
-                // The usual hit, checked without copying the index entry.
+            const bool vouched = sha && index.vouchesFor(entry.path, *sha, entry.token);
+            if (vouched) {
+                // The usual hit, checked on the digest's bytes without copying the index entry.
                 error = acceptContent(entry, bytes);
                 if (!error) {
                     markReady(entry, Outcome::Cached);
                     return -1;
                 }
+            }
+            // Not served yet: the digest as text, as the index and the download compare it.
+            if (sha) cachedSha = sha256Hex(*sha);
+            if (vouched) {
                 index.remove(entry.path);
             } else if (const auto indexed = index.find(entry.path)) {
                 // Known bytes for another token: revalidate them with the server.

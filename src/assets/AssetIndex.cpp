@@ -1,6 +1,7 @@
 #include "assets/AssetIndex.h"
 
 #include <algorithm>
+#include <functional>
 
 #include "assets/CacheFiles.h"
 #include "core/Files.h"
@@ -12,6 +13,9 @@ namespace talmire::assets {
 namespace {
 
 constexpr std::size_t kMaxTokens = 8;
+constexpr std::size_t kFirstSlots = 64;
+
+std::uint64_t hashOf(std::string_view key) { return std::hash<std::string_view>{}(key); }
 
 std::string readStringOrEmpty(const core::json& object, const char* name) {
     return core::readStringField(object, name, "").value_or("");
@@ -38,6 +42,9 @@ void AssetIndex::load() {
 
     for (const auto& [name, value] : list->items()) {
         if (!value.is_object()) continue;
+        // A digest that is not as the index writes it could never vouch for a file.
+        const auto sha256 = sha256FromHex(readStringOrEmpty(value, "sha256"));
+        if (!sha256) continue;
         Entry entry;
         if (const core::json* tokens = core::findField(value, "tokens"); tokens != nullptr && tokens->is_array()) {
             for (const auto& token : *tokens)
@@ -45,33 +52,111 @@ void AssetIndex::load() {
         }
         entry.etag = readStringOrEmpty(value, "etag");
         entry.lastModified = readStringOrEmpty(value, "lastModified");
-        entry.sha256 = readStringOrEmpty(value, "sha256");
-        if (!entry.sha256.empty()) entries.insert_or_assign(name, std::move(entry));
+        putLocked(name, *sha256, std::move(entry));
     }
+}
+
+std::size_t AssetIndex::slotOf(std::string_view key, std::uint64_t hash) const {
+    const std::size_t mask = slots.size() - 1;
+    for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
+        const Slot& slot = slots[i];
+        if (slot.record == 0 || (slot.hash == hash && records[slot.record - 1].path == key)) return i;
+    }
+}
+
+const AssetIndex::Record* AssetIndex::findLocked(std::string_view key) const {
+    if (slots.empty()) return nullptr;
+    const Slot& slot = slots[slotOf(key, hashOf(key))];
+    return slot.record == 0 ? nullptr : &records[slot.record - 1];
+}
+
+void AssetIndex::putLocked(std::string key, Sha256Digest sha256, Entry&& entry) {
+    if ((records.size() + 1) * 2 > slots.size()) growLocked();
+    const std::uint64_t hash = hashOf(key);
+    Slot& slot = slots[slotOf(key, hash)];
+    Record record{std::move(key), sha256, std::move(entry.tokens), std::move(entry.etag), std::move(entry.lastModified)};
+    if (slot.record != 0) {
+        records[slot.record - 1] = std::move(record);
+        return;
+    }
+    records.push_back(std::move(record));
+    slot = {hash, static_cast<std::uint32_t>(records.size())};
+}
+
+void AssetIndex::growLocked() {
+    slots.assign(std::max<std::size_t>(kFirstSlots, slots.size() * 2), Slot{});
+    const std::size_t mask = slots.size() - 1;
+    for (std::size_t position = 0; position < records.size(); ++position) {
+        const std::uint64_t hash = hashOf(records[position].path);
+        std::size_t i = hash & mask;
+        while (slots[i].record != 0) i = (i + 1) & mask;
+        slots[i] = {hash, static_cast<std::uint32_t>(position + 1)};
+    }
+}
+
+bool AssetIndex::removeLocked(std::string_view key) {
+    if (slots.empty()) return false;
+    std::size_t hole = slotOf(key, hashOf(key));
+    const std::uint32_t removed = slots[hole].record;
+    if (removed == 0) return false;
+
+    // Backward shift: each later slot of the run whose home lies outside (hole, next] moves up
+    // into the hole, so that every probe from a home still reaches its slot.
+    const std::size_t mask = slots.size() - 1;
+    slots[hole] = {};
+    for (std::size_t next = (hole + 1) & mask; slots[next].record != 0; next = (next + 1) & mask) {
+        const std::size_t home = slots[next].hash & mask;
+        const bool reachable = hole <= next ? (home > hole && home <= next) : (home > hole || home <= next);
+        if (reachable) continue;
+        slots[hole] = slots[next];
+        slots[next] = {};
+        hole = next;
+    }
+
+    // The last record moves into the removed one's place.
+    const auto last = static_cast<std::uint32_t>(records.size());
+    if (removed != last) {
+        Record& moved = records[last - 1];
+        slots[slotOf(moved.path, hashOf(moved.path))].record = removed;
+        records[removed - 1] = std::move(moved);
+    }
+    records.pop_back();
+    return true;
 }
 
 std::optional<AssetIndex::Entry> AssetIndex::find(const std::string& key) const {
     std::lock_guard lock(entriesMutex);
-    const auto it = entries.find(key);
-    if (it == entries.end()) return std::nullopt;
-    return it->second;
+    const Record* record = findLocked(key);
+    if (record == nullptr) return std::nullopt;
+    return Entry{record->tokens, record->etag, record->lastModified, sha256Hex(record->sha256)};
 }
 
-bool AssetIndex::vouchesFor(const std::string& key, std::string_view sha256, const std::string& token) const {
+bool AssetIndex::vouchesFor(const std::string& key, const Sha256Digest& sha256, const std::string& token) const {
     std::lock_guard lock(entriesMutex);
-    const auto it = entries.find(key);
-    return it != entries.end() && it->second.sha256 == sha256 && hasToken(it->second, token);
+    const Record* record = findLocked(key);
+    return record != nullptr && record->sha256 == sha256 &&
+           std::find(record->tokens.begin(), record->tokens.end(), token) != record->tokens.end();
+}
+
+void AssetIndex::prefetch(std::string_view key) const {
+    std::lock_guard lock(entriesMutex);
+    if (!slots.empty()) __builtin_prefetch(&slots[hashOf(key) & (slots.size() - 1)]);
 }
 
 void AssetIndex::put(const std::string& key, Entry entry) {
+    const auto sha256 = sha256FromHex(entry.sha256);
     std::lock_guard lock(entriesMutex);
-    entries.insert_or_assign(key, std::move(entry));
+    if (!sha256) {
+        if (removeLocked(key)) dirty = true;
+        return;
+    }
+    putLocked(key, *sha256, std::move(entry));
     dirty = true;
 }
 
 void AssetIndex::remove(const std::string& key) {
     std::lock_guard lock(entriesMutex);
-    if (entries.erase(key) > 0) dirty = true;
+    if (removeLocked(key)) dirty = true;
 }
 
 bool AssetIndex::save() {
@@ -80,11 +165,11 @@ bool AssetIndex::save() {
     {
         std::lock_guard lock(entriesMutex);
         if (!dirty || path.empty()) return true;
-        for (const auto& [key, entry] : entries) {
-            list[key] = {{"tokens", entry.tokens},
-                         {"etag", entry.etag},
-                         {"lastModified", entry.lastModified},
-                         {"sha256", entry.sha256}};
+        for (const Record& record : records) {
+            list[record.path] = {{"tokens", record.tokens},
+                                 {"etag", record.etag},
+                                 {"lastModified", record.lastModified},
+                                 {"sha256", sha256Hex(record.sha256)}};
         }
         dirty = false;
     }

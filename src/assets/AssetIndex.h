@@ -1,12 +1,14 @@
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
+
+#include "assets/Sha256.h"
 
 namespace talmire::assets {
 
@@ -20,7 +22,7 @@ public:
         std::vector<std::string> tokens;  // oldest first; at most 8 once addToken touched it
         std::string etag;
         std::string lastModified;
-        std::string sha256;  // 64 lower-case hex digits; an entry without it is never kept
+        std::string sha256;  // 64 lower-case hex digits; an entry without them is never kept
 
         bool operator==(const Entry&) const = default;
     };
@@ -31,7 +33,13 @@ public:
     std::optional<Entry> find(const std::string& path) const;
     // True when the entry of `path` has this SHA-256 and lists `token`: a cache hit, checked
     // without copying the entry.
-    bool vouchesFor(const std::string& path, std::string_view sha256, const std::string& token) const;
+    bool vouchesFor(const std::string& path, const Sha256Digest& sha256, const std::string& token) const;
+    // Starts loading the part of the table that holds `path` into the CPU's cache, so that a
+    // vouchesFor made after reading the file finds it there; after each batch of file data
+    // the table has left the cache.
+    void prefetch(std::string_view path) const;
+    // Replaces the entry of `path`; an entry whose sha256 is not 64 lower-case hex digits
+    // removes it instead.
     void put(const std::string& path, Entry entry);
     void remove(const std::string& path);
 
@@ -42,13 +50,35 @@ public:
     const std::filesystem::path& file() const { return path; }
 
 private:
+    // An entry as it is kept: its digest as bytes, and the fields a cache hit reads first.
+    struct Record {
+        std::string path;
+        Sha256Digest sha256;
+        std::vector<std::string> tokens;
+        std::string etag;
+        std::string lastModified;
+    };
+    // A slot of the open-addressed table over `records`: the path's hash and the record's
+    // position plus one (0: free). A hit reads one slot, one record and the path's bytes,
+    // where a node-based map chases several cold nodes after each batch's file data.
+    struct Slot {
+        std::uint64_t hash = 0;
+        std::uint32_t record = 0;
+    };
+
     void load();
+    // The slot holding `path`, or the free slot where it would go. entriesMutex held.
+    std::size_t slotOf(std::string_view path, std::uint64_t hash) const;
+    const Record* findLocked(std::string_view path) const;
+    void putLocked(std::string path, Sha256Digest sha256, Entry&& entry);
+    bool removeLocked(std::string_view path);
+    void growLocked();
 
     std::filesystem::path path;
     mutable std::mutex entriesMutex;
     std::mutex saveMutex;  // always taken before entriesMutex
-    // Hashed: a cache hit looks its path up here, and the file keeps its order by key anyway.
-    std::unordered_map<std::string, Entry> entries;
+    std::vector<Record> records;  // in no order; the file sorts them
+    std::vector<Slot> slots;      // a power of two in size, at most half of them taken
     bool dirty = false;
 };
 

@@ -91,7 +91,7 @@ AssetHandle AssetStore::request(std::string_view path, Kind kind, std::function<
         const auto [first, last] = jobs.equal_range(entry->path);
         for (auto it = first; it != last; ++it)
             if (it->second.kind == kind && it->second.entry->token == entry->token) return AssetHandle(it->second.entry);
-        jobs.emplace(entry->path, PathEntry{kind, entry});
+        jobs.emplace(std::string_view(entry->path), PathEntry{kind, entry});
         queue.push_back({entry, now});
     }
     workReady.notify_one();
@@ -102,7 +102,7 @@ void AssetStore::evict(std::string_view path) {
     const auto checked = core::checkAssetPath(path);
     if (!checked) return;
     std::lock_guard lock(jobMutex);
-    jobs.erase(checked->path);
+    jobs.erase(std::string_view(checked->path));
 }
 
 void AssetStore::workerLoop() {
@@ -163,6 +163,13 @@ std::optional<AssetStore::Job> AssetStore::takeDueJobLocked(std::int64_t now) {
     inFlightPaths.push_back(job.entry->path);
     ++inFlight;
     active = true;
+    // The requesting thread wrote the next entries long ago, and a batch's file data has pushed
+    // them out of the cache since: while this job runs, start loading the next one's path (its
+    // entry was started on one job before) and the entry after it.
+    if (!queue.empty()) {
+        __builtin_prefetch(queue.front().entry->path.data());
+        if (queue.size() > 1) __builtin_prefetch(queue[1].entry.get());
+    }
     return job;
 }
 

@@ -116,7 +116,8 @@ private:
     std::mutex jobMutex;
     std::condition_variable workReady;
     // By path, so that evicting a path is one look-up; a path has one entry per kind and version.
-    std::unordered_multimap<std::string, PathEntry> jobs;
+    // Each key views the path of the entry it maps to, which that entry keeps unchanged.
+    std::unordered_multimap<std::string_view, PathEntry> jobs;
     std::deque<Job> queue;  // in order of arrival
     // The paths of the jobs running now, one per running job: a handful, so a scan beats a hash.
     // Each views the path of an entry that its job keeps alive.

@@ -1,5 +1,6 @@
 #include "assets/Sha256.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <memory>
@@ -49,19 +50,47 @@ void Sha256::update(std::string_view bytes) {
     valid = valid && EVP_DigestUpdate(context, bytes.data(), bytes.size()) == 1;
 }
 
-std::string Sha256::hex() {
+std::optional<Sha256Digest> Sha256::finish() {
     std::array<unsigned char, EVP_MAX_MD_SIZE> digest{};
     unsigned int size = 0;
     const bool done = valid && EVP_DigestFinal_ex(context, digest.data(), &size) == 1 && size == 32;
     valid = false;
-    if (!done) return {};
+    if (!done) return std::nullopt;
+    Sha256Digest result;
+    std::copy_n(digest.begin(), result.size(), result.begin());
+    return result;
+}
+
+std::string Sha256::hex() {
+    const auto digest = finish();
+    return digest ? sha256Hex(*digest) : std::string();
+}
+
+std::string sha256Hex(const Sha256Digest& digest) {
     static constexpr char kDigits[] = "0123456789abcdef";
-    std::string text(64, '\0');
-    for (unsigned int i = 0; i < size; ++i) {
+    std::string text(2 * digest.size(), '\0');
+    for (std::size_t i = 0; i < digest.size(); ++i) {
         text[2 * i] = kDigits[digest[i] >> 4];
         text[2 * i + 1] = kDigits[digest[i] & 0x0F];
     }
     return text;
+}
+
+std::optional<Sha256Digest> sha256FromHex(std::string_view hex) {
+    Sha256Digest digest;
+    if (hex.size() != 2 * digest.size()) return std::nullopt;
+    const auto value = [](char c) {
+        if (c >= '0' && c <= '9') return c - '0';
+        if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+        return -1;
+    };
+    for (std::size_t i = 0; i < digest.size(); ++i) {
+        const int high = value(hex[2 * i]);
+        const int low = value(hex[2 * i + 1]);
+        if (high < 0 || low < 0) return std::nullopt;
+        digest[i] = static_cast<unsigned char>(high << 4 | low);
+    }
+    return digest;
 }
 
 std::string fileSha256(std::string_view bytes) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -8,6 +9,14 @@
 struct evp_md_ctx_st;  // OpenSSL's EVP_MD_CTX
 
 namespace talmire::assets {
+
+// A SHA-256 as its 32 bytes.
+using Sha256Digest = std::array<unsigned char, 32>;
+
+// The digest as 64 lower-case hexadecimal digits.
+std::string sha256Hex(const Sha256Digest& digest);
+// The digest that sha256Hex writes as `hex`; nothing for any other text (upper-case digits too).
+std::optional<Sha256Digest> sha256FromHex(std::string_view hex);
 
 // SHA-256 as 64 lower-case hexadecimal digits.
 std::string fileSha256(std::string_view bytes);
@@ -27,6 +36,9 @@ public:
     Sha256& operator=(const Sha256&) = delete;
 
     void update(std::string_view bytes);
+    // The digest, or nothing when OpenSSL failed anywhere on the way (it only does when out of
+    // memory). Ends the digest: call it or hex() once.
+    std::optional<Sha256Digest> finish();
     // 64 lower-case hexadecimal digits, or empty when OpenSSL failed anywhere on the way (it
     // only does when out of memory). Ends the digest: call it once.
     std::string hex();

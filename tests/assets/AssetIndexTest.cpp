@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+#include <random>
+
 #include "TestFiles.h"
+#include "core/JsonFields.h"
 
 namespace talmire::assets {
 namespace {
@@ -101,6 +105,9 @@ TEST(AssetIndex, LoadingIsLenientPerEntry) {
               "{\"version\":7,\"entries\":{"
               "\"ok\":{\"sha256\":" + sha + ",\"tokens\":[\"t1\",5,null,\"t2\"],\"etag\":\"E\",\"lastModified\":3},"
               "\"number\":{\"sha256\":12345},"
+              "\"upperSha\":{\"sha256\":\"" + std::string(64, 'A') + "\"},"
+              "\"shortSha\":{\"sha256\":\"" + std::string(62, 'a') + "\"},"
+              "\"notHexSha\":{\"sha256\":\"" + std::string(63, 'a') + "g\"},"
               "\"noSha\":{\"tokens\":[\"t\"]},"
               "\"emptySha\":{\"sha256\":\"\"},"
               "\"arraySha\":{\"sha256\":[1]},"
@@ -110,10 +117,10 @@ TEST(AssetIndex, LoadingIsLenientPerEntry) {
               "}}");
     AssetIndex index(dir.path(), "k");
     EXPECT_EQ(index.find("ok"), (AssetIndex::Entry{{"t1", "t2"}, "E", "3", kShaA}));
-    EXPECT_EQ(index.find("number"), (AssetIndex::Entry{{}, "", "", "12345"}));
     EXPECT_EQ(index.find("wrongEtag"), (AssetIndex::Entry{{}, "", "", kShaA}));
     EXPECT_EQ(index.find("many")->tokens.size(), 10u) << "loading keeps every token";
-    for (const char* dropped : {"noSha", "emptySha", "arraySha", "notObject"})
+    // A digest unlike the ones the index writes could never vouch for a file.
+    for (const char* dropped : {"noSha", "emptySha", "arraySha", "notObject", "number", "upperSha", "shortSha", "notHexSha"})
         EXPECT_FALSE(index.find(dropped).has_value()) << dropped;
 }
 
@@ -163,6 +170,105 @@ TEST(AssetIndex, EmptyCacheFolderNeverTouchesDisk) {
     index.put("a", {{"t"}, "", "", kShaA});
     EXPECT_TRUE(index.save());
     EXPECT_TRUE(index.find("a").has_value());
+}
+
+// The hit check compares the file's digest bytes with the entry's and looks for the token; an
+// index written by the earlier code (hex digests, the same layout) vouches as it did.
+TEST(AssetIndex, VouchesForTheDigestAndTokenOfAnIndexFile) {
+    TempDir dir;
+    const std::string abc = "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad";
+    writeFile(dir / "index/k.json",
+              "{\"entries\":{\"img/a.png\":{\"etag\":\"\\\"e\\\"\",\"lastModified\":\"Mon\",\"sha256\":\"" + abc +
+                  "\",\"tokens\":[\"t1\",\"t2\"]}},\"version\":1}");
+    AssetIndex index(dir.path(), "k");
+    const Sha256Digest digest = *sha256FromHex(abc);
+    Sha256Digest other = digest;
+    other[31] ^= 1;
+    struct Case {
+        const char* path;
+        const Sha256Digest* sha;
+        const char* token;
+        bool vouches;
+    } cases[] = {
+        {"img/a.png", &digest, "t1", true},  {"img/a.png", &digest, "t2", true},
+        {"img/a.png", &digest, "t3", false}, {"img/a.png", &other, "t1", false},
+        {"img/b.png", &digest, "t1", false}, {"img/a.pn", &digest, "t1", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(index.vouchesFor(c.path, *c.sha, c.token), c.vouches) << c.path << " " << c.token;
+    EXPECT_EQ(index.find("img/a.png"), (AssetIndex::Entry{{"t1", "t2"}, "\"e\"", "Mon", abc}));
+
+    // Saved again unchanged but for the new entry, byte for byte in the same layout.
+    index.put("img/b.png", {{"t1"}, "", "", abc});
+    ASSERT_TRUE(index.save());
+    EXPECT_EQ(readFile(index.file()),
+              "{\"entries\":{\"img/a.png\":{\"etag\":\"\\\"e\\\"\",\"lastModified\":\"Mon\",\"sha256\":\"" + abc +
+                  "\",\"tokens\":[\"t1\",\"t2\"]},\"img/b.png\":{\"etag\":\"\",\"lastModified\":\"\",\"sha256\":\"" +
+                  abc + "\",\"tokens\":[\"t1\"]}},\"version\":1}");
+}
+
+TEST(AssetIndex, PutWithoutAUsableDigestRemovesTheEntry) {
+    TempDir dir;
+    AssetIndex index(dir.path(), "k");
+    index.put("a", {{"t"}, "", "", kShaA});
+    ASSERT_TRUE(index.save());
+    for (const std::string& sha : {std::string(), std::string(64, 'A'), kShaA.substr(1)}) {
+        index.put("a", {{"t"}, "", "", kShaA});
+        index.put("a", {{"t"}, "", "", sha});
+        EXPECT_FALSE(index.find("a").has_value()) << sha;
+        EXPECT_FALSE(index.vouchesFor("a", *sha256FromHex(kShaA), "t")) << sha;
+    }
+    ASSERT_TRUE(index.save());
+    EXPECT_EQ(readFile(index.file()), "{\"entries\":{},\"version\":1}");
+}
+
+// Thousands of puts, replacements and removals in a random order, checked against a plain map
+// after every step: entries are found while the table grows, removals leave every other path
+// reachable, and the saved file holds exactly the entries left.
+TEST(AssetIndex, ManyPutsAndRemovalsKeepEveryEntryReachable) {
+    TempDir dir;
+    AssetIndex index(dir.path(), "k");
+    std::map<std::string, AssetIndex::Entry> model;
+    std::mt19937 random(11);
+    const auto shaOf = [](unsigned value) {
+        std::string sha(64, '0');
+        for (int i = 0; i < 8; ++i) sha[static_cast<std::size_t>(i)] = "0123456789abcdef"[(value >> (4 * i)) & 0xF];
+        return sha;
+    };
+    for (int step = 0; step < 6000; ++step) {
+        // Few paths against many steps, so that paths come back after being removed.
+        const std::string path = "img/set" + std::to_string(random() % 7) + "/" + std::to_string(random() % 700) + ".png";
+        if (random() % 3 == 0) {
+            index.remove(path);
+            model.erase(path);
+        } else {
+            AssetIndex::Entry entry{{"t" + std::to_string(step % 5)}, std::to_string(step), "", shaOf(random())};
+            index.put(path, entry);
+            model[path] = entry;
+        }
+        if (step % 500 != 0) continue;
+        for (int set = 0; set < 7; ++set)
+            for (int n = 0; n < 700; ++n) {
+                const std::string probe = "img/set" + std::to_string(set) + "/" + std::to_string(n) + ".png";
+                const auto it = model.find(probe);
+                ASSERT_EQ(index.find(probe), it == model.end() ? std::nullopt : std::optional(it->second))
+                    << probe << " at step " << step;
+            }
+    }
+    for (const auto& [path, entry] : model) {
+        EXPECT_EQ(index.find(path), entry) << path;
+        EXPECT_TRUE(index.vouchesFor(path, *sha256FromHex(entry.sha256), entry.tokens[0])) << path;
+    }
+    ASSERT_TRUE(index.save());
+    AssetIndex again(dir.path(), "k");
+    for (const auto& [path, entry] : model) EXPECT_EQ(again.find(path), entry) << path;
+    std::size_t saved = 0;
+    const core::json file = core::json::parse(readFile(index.file()));
+    for (const auto& [path, value] : file["entries"].items()) {
+        EXPECT_TRUE(model.contains(path)) << path;
+        ++saved;
+    }
+    EXPECT_EQ(saved, model.size());
 }
 
 }  // namespace

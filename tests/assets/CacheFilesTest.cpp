@@ -61,6 +61,25 @@ TEST(Sha256, PieceByPieceAndSideBySide) {
     EXPECT_EQ(fileSha256(bytes), whole);
 }
 
+// The digest as bytes and as the index writes it, both ways; only that form reads back.
+TEST(Sha256, DigestBytesAndHexBothWays) {
+    const std::string abc = "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad";
+    Sha256 digest;
+    digest.update("abc");
+    const auto bytes = digest.finish();
+    ASSERT_TRUE(bytes.has_value());
+    EXPECT_EQ((*bytes)[0], 0xba);
+    EXPECT_EQ((*bytes)[31], 0xad);
+    EXPECT_EQ(sha256Hex(*bytes), abc);
+    EXPECT_EQ(sha256FromHex(abc), bytes);
+
+    std::string upper = abc;
+    upper[0] = 'B';
+    for (const std::string& text : {std::string(), abc.substr(1), abc + "0", upper, abc.substr(0, 63) + "g",
+                                    abc.substr(0, 63) + " ", std::string(64, '\0')})
+        EXPECT_FALSE(sha256FromHex(text).has_value()) << text;
+}
+
 // A file read under a folder is seen block by block, in order, and the blocks are its bytes.
 TEST(Sha256, FileHashedWhileReadUnderAFolder) {
     TempDir dir;
