@@ -60,6 +60,17 @@ DarknessOverlay::~DarknessOverlay() {
 
 bool DarknessOverlay::draw(double percent, const std::vector<LightPoint>& lights, const Camera& camera,
                            std::int64_t now) {
+    const int previous = m_renderer.target();
+    if (!drawLights(percent, lights, camera, now)) return false;
+    m_renderer.setTarget(previous);
+    compose();
+    return true;
+}
+
+void DarknessOverlay::compose() { m_stats += m_renderer.submit(m_strips); }
+
+bool DarknessOverlay::drawLights(double percent, const std::vector<LightPoint>& lights, const Camera& camera,
+                                 std::int64_t now) {
     m_stats = {};
     if (!(percent > 10)) return false;
 
@@ -123,17 +134,13 @@ bool DarknessOverlay::draw(double percent, const std::vector<LightPoint>& lights
         }
     }
 
-    const int previous = m_renderer.target();
-    if (m_renderer.setTarget(m_texture)) {
-        const auto g = static_cast<std::uint32_t>(std::lround((1 - d) * 255));
-        m_renderer.clear(0xff000000u | (g << 16) | (g << 8) | g);
-        if (!m_indices.empty()) {
-            m_renderer.drawGeometry(0, 1, m_vertices, m_indices);
-            ++m_stats.batches;
-        }
-        m_renderer.setTarget(previous);
+    if (!m_renderer.setTarget(m_texture)) return false;
+    const auto g = static_cast<std::uint32_t>(std::lround((1 - d) * 255));
+    m_renderer.clear(0xff000000u | (g << 16) | (g << 8) | g);
+    if (!m_indices.empty()) {
+        m_renderer.drawGeometry(0, 1, m_vertices, m_indices);
+        ++m_stats.batches;
     }
-    m_stats += m_renderer.submit(m_strips);
     return true;
 }
 

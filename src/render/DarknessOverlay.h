@@ -42,6 +42,13 @@ public:
     // screen size. False when nothing was drawn.
     bool draw(double percent, const std::vector<LightPoint>& lights, const Camera& camera, std::int64_t now);
 
+    // The two halves of draw, for a frame that has another target to draw: drawLights fills the
+    // overlay's target and leaves it current, so that the caller switches from it straight to
+    // what it draws next; compose then lays it over the current target. False, with nothing
+    // changed, when there is nothing to lay over (10 percent or less, or no target).
+    bool drawLights(double percent, const std::vector<LightPoint>& lights, const Camera& camera, std::int64_t now);
+    void compose();
+
     std::int32_t segments() const { return m_segments; }
     const DrawStats& stats() const { return m_stats; }
     std::int32_t texture() const { return m_texture; }

@@ -5,6 +5,7 @@
 #include <bit>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <numbers>
 #include <utility>
 
@@ -458,53 +459,88 @@ void DrawList::beginMerging(float viewW, float viewH) {
     gridRows = cells(viewH);
     gridScaleX = viewW > 0 ? static_cast<float>(gridColumns) / viewW : 0;
     gridScaleY = viewH > 0 ? static_cast<float>(gridRows) / viewH : 0;
-    cellBatch.assign(static_cast<std::size_t>(gridColumns) * gridRows, -1);
+    gridCells.assign(static_cast<std::size_t>(gridColumns) * gridRows, Cell{});
     quadBatch.clear();
-    latestBatches.fill({});
+    for (KeyBatches& key : keyBatches) {
+        key.texture = -1;
+        key.batches.clear();
+    }
     mergedOutOfOrder = false;
 }
 
-// The batch a drawn quad joins: the latest batch of its texture and blend when no batch after
-// it drew in the cells the quad covers, else a new one. Cells are marked with the batch.
+// The batch a drawn quad joins: the earliest batch of its texture and blend that is not older
+// than any batch that drew something the quad overlaps, else a new one. Joining the earliest
+// rather than the latest leaves older batches under the quad, so that what is drawn later over
+// other textures finds a batch to join more often. Boxes that only touch do not overlap: no
+// pixel centre lies in both.
 int DrawList::mergedBatch(const Quad& q, float minX, float minY, float maxX, float maxY) {
     const auto cellOf = [](float v, float scale, int count) {
         const float c = v * scale;
         return c >= 0 ? std::min(static_cast<int>(c), count - 1) : 0;
     };
     int x0 = 0, y0 = 0, x1 = gridColumns - 1, y1 = gridRows - 1;
-    if (minX <= maxX && minY <= maxY) {  // NaN corners cover the whole grid
+    if (minX <= maxX && minY <= maxY) {
         x0 = cellOf(minX, gridScaleX, gridColumns);
         x1 = cellOf(maxX, gridScaleX, gridColumns);
         y0 = cellOf(minY, gridScaleY, gridRows);
         y1 = cellOf(maxY, gridScaleY, gridRows);
+    } else {  // NaN corners cover the whole grid and overlap everything
+        constexpr float kAll = std::numeric_limits<float>::infinity();
+        minX = minY = -kAll;
+        maxX = maxY = kAll;
     }
-    int after = -1;  // the last batch that drew where the quad goes
-    for (int y = y0; y <= y1; ++y)
-        for (int x = x0; x <= x1; ++x) after = std::max(after, cellBatch[y * gridColumns + x]);
+    int after = -1;  // the latest batch that drew something the quad overlaps
+    for (int y = y0; y <= y1; ++y) {
+        for (int x = x0; x <= x1; ++x) {
+            const Cell& cell = gridCells[static_cast<std::size_t>(y) * gridColumns + x];
+            const bool overlaps = minX <= cell.maxX && cell.minX <= maxX && minY <= cell.maxY && cell.minY <= maxY;
+            after = std::max(after, overlaps ? cell.latest : cell.older);
+        }
+    }
 
-    // The latest batch of each texture and blend, in a small open-addressed table; keys that
-    // find it full simply start new batches.
+    // The batches of each texture and blend, in a small open-addressed table; keys that find it
+    // full simply start new batches.
     const auto hash = static_cast<std::uint32_t>(q.texture) * 2654435761u ^ static_cast<std::uint32_t>(q.blend);
-    const std::size_t slots = latestBatches.size();
-    LatestBatch* slot = nullptr;
+    const std::size_t slots = keyBatches.size();
+    KeyBatches* key = nullptr;
     for (std::size_t i = 0; i < slots / 2; ++i) {
-        LatestBatch& at = latestBatches[(hash + i) & (slots - 1)];
+        KeyBatches& at = keyBatches[(hash + i) & (slots - 1)];
         if (at.texture == -1 || (at.texture == q.texture && at.blend == q.blend)) {
-            slot = &at;
+            key = &at;
             break;
         }
     }
-    int batch;
-    if (slot != nullptr && slot->texture != -1 && slot->batch >= after) {
-        batch = slot->batch;
+    int batch = -1;
+    if (key != nullptr && key->texture != -1) {
+        const auto joinable = std::lower_bound(key->batches.begin(), key->batches.end(), after);
+        if (joinable != key->batches.end()) batch = *joinable;
+    }
+    if (batch >= 0) {
         if (batch + 1 != static_cast<int>(batchList.size())) mergedOutOfOrder = true;
     } else {
         batch = static_cast<int>(batchList.size());
         batchList.push_back({q.texture, q.blend, 0, 0, 0});
-        if (slot != nullptr) *slot = {q.texture, q.blend, batch};
+        if (key != nullptr) {
+            key->texture = q.texture;
+            key->blend = q.blend;
+            key->batches.push_back(batch);
+        }
     }
-    for (int y = y0; y <= y1; ++y)
-        for (int x = x0; x <= x1; ++x) cellBatch[y * gridColumns + x] = batch;
+    for (int y = y0; y <= y1; ++y) {
+        for (int x = x0; x <= x1; ++x) {
+            Cell& cell = gridCells[static_cast<std::size_t>(y) * gridColumns + x];
+            if (batch > cell.latest) {
+                cell = {batch, cell.latest, minX, minY, maxX, maxY};
+            } else if (batch == cell.latest) {
+                cell.minX = std::min(cell.minX, minX);
+                cell.minY = std::min(cell.minY, minY);
+                cell.maxX = std::max(cell.maxX, maxX);
+                cell.maxY = std::max(cell.maxY, maxY);
+            } else {
+                cell.older = std::max(cell.older, batch);
+            }
+        }
+    }
     quadBatch.push_back(batch);
     return batch;
 }

@@ -76,10 +76,13 @@ public:
     // were, so a list can be built again.
     void build(float viewW, float viewH);
 
-    // On, build lets a quad join an earlier batch of its texture and blend when nothing drawn
-    // after that batch overlaps it (judged on a grid of about 32 units, so near quads count as
-    // overlapping): the pixels stay the same, and textures that alternate in the drawing order
-    // make fewer batches. Worth it for lists of many quads over a few atlas pages.
+    // On, build lets a quad join the earliest batch of its texture and blend that nothing it
+    // overlaps is drawn after (judged by the quads' boxes on a grid of about 16 units; only the
+    // latest batch in a cell keeps its box there, so quads near older ones may count as
+    // overlapping them): the pixels stay the same, and textures that alternate in the drawing order
+    // make fewer batches. A run of pictures each laid on its own background and labelled on top
+    // (slots, icons) takes three batches, not two a picture. Worth it for lists of many quads
+    // over a few atlas pages.
     void setMergeBatches(bool on) { mergeBatches = on; }
 
     const std::vector<Layer>& layers() const { return layerList; }
@@ -165,11 +168,20 @@ private:
         std::int16_t name;
     };
 
-    // The last batch of a texture and blend, for merging; texture -1 marks a free slot.
-    struct LatestBatch {
+    // What a grid cell knows of the quads drawn in it: the latest batch among them with the box
+    // around that batch's quads there, and the latest batch of the others, whose boxes are gone.
+    struct Cell {
+        int latest = -1;
+        int older = -1;
+        float minX = 0, minY = 0, maxX = 0, maxY = 0;
+    };
+
+    // The batches of a texture and blend, in the order they were begun, for merging; texture -1
+    // marks a free slot. The list keeps its storage between builds.
+    struct KeyBatches {
         int texture = -1;
         int blend = 0;
-        int batch = 0;
+        std::vector<int> batches;
     };
 
     bool sortLayers();
@@ -202,15 +214,15 @@ private:
     std::vector<unsigned __int128> packed128[2];
     std::vector<std::uint32_t> packed32[2];
     std::vector<int> radixCounts;
-    // Merging: the last batch drawn in each grid cell, the batch of each drawn quad, the latest
-    // batch of each texture and blend, and a copy of the vertices in the order they were emitted.
+    // Merging: what was drawn in each grid cell, the batch of each drawn quad, the batches of
+    // each texture and blend, and a copy of the vertices in the order they were emitted.
     bool mergeBatches = false;
     bool mergedOutOfOrder = false;
     int gridColumns = 0, gridRows = 0;
     float gridScaleX = 0, gridScaleY = 0;
-    std::vector<int> cellBatch;
+    std::vector<Cell> gridCells;
     std::vector<int> quadBatch;
-    std::array<LatestBatch, 256> latestBatches;
+    std::array<KeyBatches, 256> keyBatches;
     VertexBuffer emittedVertices;
     std::vector<int> batchFilled;  // vertices placed so far per batch
     // Sines and cosines of recent rotations by the rotation's bits; 0 (no turn) marks a free slot.

@@ -14,6 +14,8 @@ namespace talmire::ui {
 namespace {
 
 constexpr int kAtlasPitch = Font::kAtlasSize * 4;
+// Kerned pairs kept per face; text of many scripts asks for new pairs without end.
+constexpr std::size_t kKernedPairsKept = 1 << 16;
 
 std::uint32_t readU16(const std::string& b, std::size_t at) {
     return (static_cast<std::uint32_t>(static_cast<unsigned char>(b[at])) << 8) |
@@ -64,6 +66,7 @@ std::expected<std::unique_ptr<Font::Face>, std::string> Font::openFace(std::stri
     stbtt_GetFontVMetrics(face->info.get(), &ascender, &descender, &lineGap);
     if (ascender - descender == 0) return notAFont;
     face->scale = pixelHeight / static_cast<float>(ascender - descender);
+    face->kerned = face->info->kern != 0 || face->info->gpos != 0;
     return face;
 }
 
@@ -103,6 +106,7 @@ std::expected<void, std::string> Font::addFallbackBytes(std::string bytes) {
     const int ownCap = capitalHeight(*faces.front()), fallbackCap = capitalHeight(**face);
     if (ownCap > 0 && fallbackCap > 0) (*face)->scale = faces.front()->scale * ownCap / fallbackCap;
     faces.push_back(std::move(*face));
+    asciiMapped.fill({});
     return {};
 }
 
@@ -114,6 +118,15 @@ int Font::capitalHeight(const Face& face) {
 }
 
 Font::Mapped Font::map(std::uint32_t codePoint) const {
+    if (codePoint < asciiMapped.size()) {
+        Mapped& known = asciiMapped[codePoint];
+        if (known.face == nullptr) known = findGlyph(codePoint);
+        return known;
+    }
+    return findGlyph(codePoint);
+}
+
+Font::Mapped Font::findGlyph(std::uint32_t codePoint) const {
     const int asked = static_cast<int>(codePoint);
     for (const auto& face : faces) {
         if (const int index = stbtt_FindGlyphIndex(face->info.get(), asked); index != 0) return {face.get(), index};
@@ -222,8 +235,16 @@ const Glyph& Font::glyph(std::uint32_t codePoint) const {
 // Kerning applies between two glyphs of one face, so none after a glyph of another face, at the
 // start of the line or after U+0000.
 float Font::kerning(const Mapped& previous, const Mapped& current) const {
-    if (previous.face != current.face) return 0;
-    return stbtt_GetGlyphKernAdvance(current.face->info.get(), previous.index, current.index) * current.face->scale;
+    if (previous.face != current.face || !current.face->kerned) return 0;
+    // Glyph indices are 16-bit in TrueType.
+    const auto pair = static_cast<std::uint32_t>(previous.index & 0xffff) << 16 |
+                      static_cast<std::uint32_t>(current.index & 0xffff);
+    std::unordered_map<std::uint32_t, float>& kept = current.face->kerning;
+    if (const auto it = kept.find(pair); it != kept.end()) return it->second;
+    const float kern =
+        stbtt_GetGlyphKernAdvance(current.face->info.get(), previous.index, current.index) * current.face->scale;
+    if (kept.size() < kKernedPairsKept) kept.emplace(pair, kern);
+    return kern;
 }
 
 float Font::advanceWidth(const Mapped& glyph) const {

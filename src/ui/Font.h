@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <expected>
 #include <filesystem>
@@ -97,6 +98,9 @@ private:
         std::string bytes;
         std::unique_ptr<stbtt_fontinfo> info;
         float scale = 0;
+        bool kerned = false;  // has a kerning table; stb_truetype reads GPOS pairs slowly
+        // Kerning in pixels by the pair's glyph indices, the first in the upper half; bounded.
+        mutable std::unordered_map<std::uint32_t, float> kerning;
     };
     // A character's glyph in the face that draws it; index 0 is the own face's missing glyph.
     struct Mapped {
@@ -109,6 +113,7 @@ private:
     // The top of "H" in font units; 0 when the face has none.
     static int capitalHeight(const Face& face);
     Mapped map(std::uint32_t codePoint) const;
+    Mapped findGlyph(std::uint32_t codePoint) const;
     float kerning(const Mapped& previous, const Mapped& current) const;
     float advanceWidth(const Mapped& glyph) const;
     template <typename Emit>
@@ -120,6 +125,8 @@ private:
     void uploadRegion(int x, int y, int w, int h) const;
 
     std::vector<std::unique_ptr<Face>> faces;  // the own face first, then the fallbacks in order
+    // The faces' glyphs of the ASCII characters, found on first use (face null until then).
+    mutable std::array<Mapped, 128> asciiMapped{};
     float pixels = 0;
     int ascentPx = 0;
     int lineHeightPx = 0;

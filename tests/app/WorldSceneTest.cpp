@@ -148,6 +148,9 @@ TEST_F(WorldSceneTest, DarknessFollowsTheHourAndTheZonesLighting) {
     ASSERT_NE(scene, nullptr);
     frames(2);
     EXPECT_LE(scene->renderedDarkness(), 10);
+    app->renderer->resetCounters();
+    frames(1);
+    EXPECT_EQ(app->renderer->counters().targetSwitches, 2) << "to the view target and back";
     const assets::Image day = drawnFrame();
 
     emit("resultWorldState_WorldTime", {{"hour", 1}, {"year", 1}, {"month", 3}, {"day", 12}});
@@ -158,6 +161,11 @@ TEST_F(WorldSceneTest, DarknessFollowsTheHourAndTheZonesLighting) {
     EXPECT_LT(brightness(pixel(night, cx, cy)) * 2, brightness(pixel(day, cx, cy)) + 1)
         << "75 % darkness at least halves the light";
 
+    // The darkness target is filled between the view target and the window: a night frame
+    // switches targets once more than a day frame, not twice.
+    app->renderer->resetCounters();
+    frames(1);
+    EXPECT_EQ(app->renderer->counters().targetSwitches, 3);
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace talmire::render {
@@ -530,6 +531,49 @@ TEST(DrawList, MergedBatchesKeepTheOrderOfOverlappingQuads) {
     EXPECT_EQ(list.stats().batches, 2);
     EXPECT_EQ(list.stats().quadsDrawn, 8);
     EXPECT_EQ(list.batches()[1].firstVertex, 16);
+}
+
+// A panel with a row of slots, each a background from the UI atlas, an icon from an icon page
+// over it and a label from the atlas over the icon, draws in three batches however many slots
+// there are,
+// and every slot keeps its background under its icon under its label; a tooltip with its icon,
+// laid over the panel afterwards, stays on top of it.
+TEST(DrawList, MergedSlotsTakeThreeBatches) {
+    constexpr int kAtlas = 1, kIcons = 2;
+    const auto slotX = [](int i) { return static_cast<float>(4 + i * 38); };
+    constexpr float kSlotY = 4;
+    for (const int slots : {1, 2, 8, 20}) {
+        DrawList list;
+        list.setMergeBatches(true);
+        list.add(quadAt(0, 0, 800, 200, kAtlas));  // the panel
+        for (int i = 0; i < slots; ++i) {
+            list.add(quadAt(slotX(i), kSlotY, 36, 36, kAtlas));
+            list.add(quadAt(slotX(i) + 2, kSlotY + 2, 32, 32, kIcons));
+            list.add(quadAt(slotX(i) + 3, kSlotY + 3, 6, 9, kAtlas));
+        }
+        list.add(quadAt(700, 120, 200, 100, kAtlas));  // the tooltip
+        list.add(quadAt(710, 130, 32, 32, kIcons));
+        list.build(1000, 300);
+        ASSERT_EQ(list.stats().quadsDrawn, 3 + slots * 3) << slots << " slots";
+        EXPECT_EQ(list.stats().batches, 3) << slots << " slots";
+
+        // Where each quad is drawn, found by its left edge and width.
+        std::vector<std::pair<float, float>> drawn;
+        for (std::size_t v = 0; v < list.vertices().size(); v += 4)
+            drawn.emplace_back(list.vertices()[v].position.x,
+                               list.vertices()[v + 1].position.x - list.vertices()[v].position.x);
+        const auto placeOf = [&](float x, float w) {
+            return std::find(drawn.begin(), drawn.end(), std::pair{x, w}) - drawn.begin();
+        };
+        for (int i = 0; i < slots; ++i) {
+            const float x = slotX(i);
+            EXPECT_LT(placeOf(0, 800), placeOf(x, 36)) << slots << " slots, slot " << i;
+            EXPECT_LT(placeOf(x, 36), placeOf(x + 2, 32)) << slots << " slots, slot " << i;
+            EXPECT_LT(placeOf(x + 2, 32), placeOf(x + 3, 6)) << slots << " slots, slot " << i;
+        }
+        EXPECT_LT(placeOf(0, 800), placeOf(700, 200)) << slots << " slots";
+        EXPECT_LT(placeOf(700, 200), placeOf(710, 32)) << slots << " slots";
+    }
 }
 
 }  // namespace

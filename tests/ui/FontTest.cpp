@@ -1,6 +1,7 @@
 #include "ui/Font.h"
 
 #include <gtest/gtest.h>
+#include <stb_truetype.h>
 
 #include <filesystem>
 #include <fstream>
@@ -103,6 +104,32 @@ TEST(Font, LayoutPlacesGlyphQuadsFromTheAtlas) {
         for (int x = h.x; x < h.x + h.w; ++x) covered += atlas[(y * 512 + x) * 4 + 3] > 128;
     EXPECT_GT(covered, h.w);
     EXPECT_EQ(atlas[(h.y * 512 + h.x) * 4], 255);
+}
+
+// Pairs measure kerned as the face kerns them, each order of a pair on its own, the first time
+// and every time after; at 1,000 pixels the rounding of the width is small beside the kerning.
+TEST(Font, KernedPairsMeasureAsTheFaceKernsThem) {
+    const std::string bytes = fontBytes();
+    auto font = Font::fromBytes(bytes, 1000);
+    ASSERT_TRUE(font) << font.error();
+    stbtt_fontinfo face;
+    const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
+    ASSERT_TRUE(stbtt_InitFont(&face, data, stbtt_GetFontOffsetForIndex(data, 0)));
+    int ascender = 0, descender = 0, lineGap = 0;
+    stbtt_GetFontVMetrics(&face, &ascender, &descender, &lineGap);
+    const float scale = 1000.0f / static_cast<float>(ascender - descender);
+
+    int kerned = 0;
+    for (const char* pair : {"AV", "VA", "To", "oT", "LT", "TL", "Yo", "oY", "AT", "TA", "HH"}) {
+        const float expected = static_cast<float>(stbtt_GetCodepointKernAdvance(&face, pair[0], pair[1])) * scale;
+        kerned += expected != 0;
+        const std::string first(1, pair[0]), second(1, pair[1]);
+        for (int round = 0; round < 2; ++round) {
+            const float kern = (*font)->measure(pair).w - (*font)->measure(first).w - (*font)->measure(second).w;
+            EXPECT_NEAR(kern, expected, 2.0f) << pair << ", round " << round;
+        }
+    }
+    EXPECT_GE(kerned, 4) << "the face kerns most of these pairs";
 }
 
 // Characters the own face lacks come from the fallback face, in drawing, measuring and wrapping

@@ -280,10 +280,17 @@ private:
     void closeByDistance();
     std::int64_t prepareFrame(render::Renderer& renderer);
     bool presentFrozenFrame(std::int64_t now);
-    bool drawWorldView(std::int64_t now);
+    // What drawWorldView drew: the world into the view target (else straight into the window),
+    // and the darkness into its own target, to be laid over the world.
+    struct WorldViewDrawn {
+        bool toTarget = false;
+        bool darkness = false;
+    };
+    WorldViewDrawn drawWorldView(render::Renderer& renderer, std::int64_t now, double shade);
+    bool drawDarknessLights(double shade, std::int64_t now);
     void dimOwnCharacter();
     void handOverShakeAndGlow(std::int64_t now);
-    double drawOverlayAndDarkness(render::Renderer& renderer, std::int64_t now);
+    void drawOverlayAndDarkness(render::Renderer& renderer, std::int64_t now, bool composeDarkness);
     void advanceParticleBookkeeping(std::int64_t now);
     void drawWeatherAndParticles();
     void playFootfalls();

@@ -256,15 +256,16 @@ void WorldScene::closeByDistance() {
     if (market->isOpen() && market->shouldClose(world)) market->close();
 }
 
-// The frame's steps: the camera and the feedback, the world into its view target (or the frozen
-// picture while the zone curtain covers it), the overlay and the darkness, then the curtain and
-// the HUD on top.
+// The frame's steps: the camera and the feedback, the world into its view target and the
+// darkness into its own (or the frozen picture while the zone curtain covers it), then in the
+// window the view, the overlay and the darkness, the curtain and the HUD on top.
 void WorldScene::render(App& owner, render::Renderer& renderer) {
     const std::int64_t now = prepareFrame(renderer);
     if (!presentFrozenFrame(now)) {
-        const bool drew = drawWorldView(now);
-        const double shade = drawOverlayAndDarkness(renderer, now);
-        rememberFrame(drew, shade);
+        const double shade = darkness.current(now);
+        const WorldViewDrawn drawn = drawWorldView(renderer, now, shade);
+        drawOverlayAndDarkness(renderer, now, drawn.darkness);
+        rememberFrame(drawn.toTarget, shade);
     }
     drawZoneTransition(now);
     ui->render(renderer);
@@ -297,8 +298,12 @@ bool WorldScene::presentFrozenFrame(std::int64_t now) {
     return true;
 }
 
-bool WorldScene::drawWorldView(std::int64_t now) {
-    const bool drew = viewTarget && viewTarget->begin(viewScale.viewWidth, viewScale.viewHeight);
+// The darkness target is filled between the view target and the window, so that a frame
+// switches targets three times (to the view, to the darkness, back to the window), not four.
+WorldScene::WorldViewDrawn WorldScene::drawWorldView(render::Renderer& renderer, std::int64_t now, double shade) {
+    const int window = renderer.target();
+    WorldViewDrawn drawn;
+    drawn.toTarget = viewTarget && viewTarget->begin(viewScale.viewWidth, viewScale.viewHeight);
     dimOwnCharacter();
     handOverShakeAndGlow(now);
     render::DrawStats stats;
@@ -306,11 +311,22 @@ bool WorldScene::drawWorldView(std::int64_t now) {
     playFootfalls();
     advanceParticleBookkeeping(now);
     drawWeatherAndParticles();
-    if (drew) {
+    drawn.darkness = drawDarknessLights(shade, now);
+    if (drawn.toTarget) {
         viewTarget->end();
         viewTarget->present(viewport);
+    } else if (drawn.darkness) {
+        renderer.setTarget(window);
     }
-    return drew;
+    return drawn;
+}
+
+// Leaves the darkness target current when it drew.
+bool WorldScene::drawDarknessLights(double shade, std::int64_t now) {
+    if (!darknessOverlay || !(shade > kDarknessShown)) return false;
+    lights.clear();
+    render::collectLights(session->world, screenCamera, lights, spellVisuals());
+    return darknessOverlay->drawLights(shade, lights, screenCamera, now);
 }
 
 void WorldScene::dimOwnCharacter() {
@@ -352,8 +368,8 @@ void WorldScene::handOverShakeAndGlow(std::int64_t now) {
     }
 }
 
-// Bars and icons under the darkness, names and floating texts above it; returns the darkness drawn.
-double WorldScene::drawOverlayAndDarkness(render::Renderer& renderer, std::int64_t now) {
+// Bars and icons under the darkness, names and floating texts above it.
+void WorldScene::drawOverlayAndDarkness(render::Renderer& renderer, std::int64_t now, bool composeDarkness) {
     const game::World& world = session->world;
     if (worldOverlay) {
         std::optional<std::string_view> target = selectedTargetId();
@@ -367,17 +383,11 @@ double WorldScene::drawOverlayAndDarkness(render::Renderer& renderer, std::int64
         worldOverlay->render(renderer, *overlayContent, screenCamera.screenWidth, screenCamera.screenHeight,
                              ui::WorldOverlay::kBarsAndIcons);
     }
-    const double shade = darkness.current(now);
-    if (darknessOverlay && shade > kDarknessShown) {
-        lights.clear();
-        render::collectLights(world, screenCamera, lights, spellVisuals());
-        darknessOverlay->draw(shade, lights, screenCamera, now);
-    }
+    if (composeDarkness) darknessOverlay->compose();
     if (worldOverlay) {
         worldOverlay->render(renderer, *overlayContent, screenCamera.screenWidth, screenCamera.screenHeight,
                              ui::WorldOverlay::kNamesAndTexts);
     }
-    return shade;
 }
 
 void WorldScene::playFootfalls() {
