@@ -29,6 +29,17 @@ using nlohmann::json;
 // wall time: other processes on a loaded machine stretch the wall clock, not the frame's work.
 constexpr double kWorstFrameMs = 250;
 
+// Results of one burst. Under the sanitizers a result costs several times its plain cost, so a
+// pump's 8 ms of CPU holds fewer of them and a burst takes that many more frames, each of which
+// draws the scene in about 100 ms there: 100,000 results would keep one test busy for many
+// minutes. 20,000 still spread over hundreds of frames and are twice what the world model keeps
+// of characters, so the refusals are reached as well.
+#ifdef TALMIRE_FLOOD_SANITIZED
+constexpr int kBurst = 20000;
+#else
+constexpr int kBurst = 100000;
+#endif
+
 // Floods of hostile results through the development server's test controls, each a burst sent
 // at once: the scene must keep drawing frames while it works through them, and what it keeps
 // must stay bounded.
@@ -41,11 +52,6 @@ protected:
     };
 
     void enter() {
-#ifdef TALMIRE_FLOOD_SANITIZED
-        // Under the sanitizers a pump's 500 results still take 400 to 650 ms of CPU: the bound is
-        // not met there yet, and the checked build runs these floods too slowly to be useful.
-        GTEST_SKIP() << "flood frame bound not yet met under the sanitizers";
-#endif
         scene = enterWorld();
         ASSERT_NE(scene, nullptr);
         frames(5);
@@ -119,7 +125,7 @@ TEST_F(WorldSceneFloodTest, ABurstOfResultsIsHandledOverFramesThatKeepDrawing) {
          false,
          [oreBefore](game::World& w) {
              for (const auto& item : w.inventory.items())
-                 if (item.item_id == "flood-ore") return item.quantity - oreBefore >= 100000;
+                 if (item.item_id == "flood-ore") return item.quantity - oreBefore >= kBurst;
              return false;
          }},
         // Strangers far away from the own character, each with an id of its own: the model keeps
@@ -130,12 +136,12 @@ TEST_F(WorldSceneFloodTest, ABurstOfResultsIsHandledOverFramesThatKeepDrawing) {
          true,
          [](game::World& w) {
              return w.characters.size() == game::World::kMaxCharacters &&
-                    w.refusedCharacterCount + static_cast<std::int64_t>(w.characters.size()) >= 100000;
+                    w.refusedCharacterCount + static_cast<std::int64_t>(w.characters.size()) >= kBurst;
          }},
     };
     for (const Case& c : cases) {
         const double mbBefore = residentMb();
-        burst(c.name, c.payload, 100000, c.asText);
+        burst(c.name, c.payload, kBurst, c.asText);
         const Frames f = framesUntil([&] { return c.handled(world()); });
         note(c.name, f, mbBefore, residentMb());
         ASSERT_TRUE(f.done) << c.name;
@@ -151,7 +157,7 @@ TEST_F(WorldSceneFloodTest, ABurstOfResultsIsHandledOverFramesThatKeepDrawing) {
         return scene->gameSession().connection.state() == net::GameConnection::State::InWorld &&
                world().findCharacter("flood-0") == nullptr;
     });
-    note("reconnect after 100,000 characters", f, mbBefore, residentMb());
+    note("reconnect after a burst of characters", f, mbBefore, residentMb());
     ASSERT_TRUE(f.done);
     EXPECT_LT(f.worstMs, kWorstFrameMs);
     EXPECT_LT(world().characters.size(), 100u);
