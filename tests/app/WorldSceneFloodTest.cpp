@@ -24,6 +24,9 @@ using nlohmann::json;
 #define TALMIRE_FLOOD_SANITIZED 1
 #endif
 #endif
+#ifdef TALMIRE_FLOOD_SANITIZED
+#include <sanitizer/allocator_interface.h>
+#endif
 
 // The most main-thread CPU one frame may take while a flood is handled. Thread CPU time, not
 // wall time: other processes on a loaded machine stretch the wall clock, not the frame's work.
@@ -31,11 +34,11 @@ constexpr double kWorstFrameMs = 250;
 
 // Results of one burst. Under the sanitizers a result costs several times its plain cost, so a
 // pump's 8 ms of CPU holds fewer of them and a burst takes that many more frames, each of which
-// draws the scene in about 100 ms there: 100,000 results would keep one test busy for many
-// minutes. 20,000 still spread over hundreds of frames and are twice what the world model keeps
-// of characters, so the refusals are reached as well.
+// draws the scene in about 100 ms of CPU there: 100,000 results would keep one test busy for many
+// minutes on a loaded machine. 12,000 still spread over a hundred frames and more, and are more
+// characters than the world model keeps, so the refusals are reached as well.
 #ifdef TALMIRE_FLOOD_SANITIZED
-constexpr int kBurst = 20000;
+constexpr int kBurst = 12000;
 #else
 constexpr int kBurst = 100000;
 #endif
@@ -52,6 +55,11 @@ protected:
     };
 
     void enter() {
+#ifdef TALMIRE_FLOOD_SANITIZED
+        // A burst there takes a minute or more of frames, and the server's ping waits behind it:
+        // with its default 25 + 20 s the server would end the session before the client answers.
+        control("POST", "config", {{"pingInterval", 120000}, {"pingTimeout", 120000}});
+#endif
         scene = enterWorld();
         ASSERT_NE(scene, nullptr);
         frames(5);
@@ -63,12 +71,17 @@ protected:
         return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
     }
 
-    // Resident memory of this process in MB.
+    // Resident memory of this process in MB; under AddressSanitizer, whose quarantine keeps freed
+    // blocks resident for a while, the bytes the program holds.
     static double residentMb() {
+#ifdef TALMIRE_FLOOD_SANITIZED
+        return static_cast<double>(__sanitizer_get_current_allocated_bytes()) / (1024.0 * 1024.0);
+#else
         std::ifstream statm("/proc/self/statm");
         long pages = 0, resident = 0;
         statm >> pages >> resident;
         return static_cast<double>(resident) * static_cast<double>(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
+#endif
     }
 
     // Frames until `done` holds, with the CPU time of the worst; the scene's clock bounds the wait.
