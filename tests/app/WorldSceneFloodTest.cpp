@@ -182,7 +182,8 @@ TEST_F(WorldSceneFloodTest, ABurstOfResultsIsHandledOverFramesThatKeepDrawing) {
 TEST_F(WorldSceneFloodTest, MixedHostileRoundsLeaveMemoryWhereTheFirstRoundLeftIt) {
     enter();
     if (IsSkipped() || HasFatalFailure()) return;
-    constexpr int kPerRound = 5000;
+    // Half as many under the sanitizers, for the reason kBurst gives.
+    constexpr int kPerRound = kBurst == 100000 ? 5000 : 2500;
     constexpr int kRounds = 4;
     double afterFirst = 0;
     double worstMs = 0;
