@@ -49,10 +49,10 @@ public:
     // Queues one request; false and nothing queued unless socket.io is connected.
     bool send(const std::string& name, const json& payload);
     // Handles what arrived since the last pump in order, each event as soon as its frame is
-    // decoded, up to kPumpFrames frames or kPumpMs of the clock; the rest waits, in order, for
-    // the next pump, so that a flood never keeps a frame from drawing. A handler that ends, stops
-    // or restarts the connection is the last to see an event of that connection. Then sends what
-    // the throttle releases.
+    // decoded, up to kPumpFrames frames or kPumpMs of the main thread's CPU time; the rest waits,
+    // in order, for the next pump, so that a flood never keeps a frame from drawing. A handler
+    // that ends, stops or restarts the connection is the last to see an event of that connection.
+    // Then sends what the throttle releases.
     void pump();
     // Frames that arrived and wait for the next pump.
     bool hasBacklog() const { return socketIo_.hasBacklog(); }

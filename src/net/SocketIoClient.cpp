@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include <time.h>
+
 #include "core/JsonFields.h"
 #include "core/Log.h"
 #include "core/ServerSelection.h"
@@ -14,10 +16,19 @@ constexpr std::string_view kSocketPath = "/socket.io/?EIO=4&transport=websocket"
 constexpr const char* kNoOpenPacket = "no engine.io open packet within 20 seconds";
 constexpr const char* kSecondOpenPacket = "engine.io open packet on an open session";
 
+// CPU time the calling thread has used, in microseconds.
+std::int64_t threadCpuMicros() {
+    timespec used{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &used);
+    return static_cast<std::int64_t>(used.tv_sec) * 1'000'000 + used.tv_nsec / 1000;
+}
+
 }  // namespace
 
 SocketIoClient::SocketIoClient(SocketTransport& transport, const core::Clock& clock)
-    : transport(&transport), clock(&clock) {}
+    : transport(&transport), clock(&clock) {
+    transport.decodeTextsWith(&SocketIoClient::decodeEnginePacket);
+}
 
 std::string SocketIoClient::socketUrl(const std::string& serverUrl) {
     std::string url = serverUrl;
@@ -96,7 +107,10 @@ void SocketIoClient::poll(const EventHandler& handle, PollBudget budget) {
     if (nextReceived == received.size()) dropReceived();
     compactReceived();
     transport->pollInto(received);
-    const std::int64_t startedAt = budget.ms == std::numeric_limits<std::int64_t>::max() ? 0 : clock->now();
+    // The main thread's own CPU time: the session's clock may stand still during a poll (a test's
+    // does), and a loaded machine's waits are not work this poll did.
+    const bool timed = budget.ms < std::numeric_limits<std::int64_t>::max() / 1000;
+    const std::int64_t budgetEndUs = timed ? threadCpuMicros() + budget.ms * 1000 : 0;
     std::size_t handled = 0;
     // Reused by every frame of this poll, so that an event's name and text keep their
     // allocations from one event to the next. Local, so that a nested poll has its own.
@@ -118,15 +132,24 @@ void SocketIoClient::poll(const EventHandler& handle, PollBudget budget) {
             core::log(core::kWarn, "socket.io: binary frame ignored");
             continue;
         }
-        auto decoded = decodeEnginePacket(event.text, frame);
-        std::string().swap(event.text);  // freed now, while its bytes are still in the cache
-        if (!decoded) {
-            core::log(core::kWarn, "socket.io: undecodable frame ignored: " + decoded.error());
+        if (event.kind == TransportEventKind::Undecodable) {
+            core::log(core::kWarn, "socket.io: undecodable frame ignored: " + event.text);
             continue;
+        }
+        if (event.kind == TransportEventKind::Frame) {
+            // Moved out: a handler that closes or polls again changes `received` under it.
+            frame = std::move(event.frame);
+        } else {
+            auto decoded = decodeEnginePacket(event.text, frame);
+            std::string().swap(event.text);  // freed now, while its bytes are still in the cache
+            if (!decoded) {
+                core::log(core::kWarn, "socket.io: undecodable frame ignored: " + decoded.error());
+                continue;
+            }
         }
         handleFrame(frame, current, handle);
         if (++handled >= budget.frames) break;
-        if (budget.ms != std::numeric_limits<std::int64_t>::max() && clock->now() - startedAt >= budget.ms) break;
+        if (timed && threadCpuMicros() >= budgetEndUs) break;
     }
     if (nextReceived == received.size()) dropReceived();
     if (state_ == State::Idle || hasBacklog()) return;

@@ -28,15 +28,16 @@ struct SocketIoEvent {
 };
 
 // How much one poll may handle: the frames past it wait, in order, for the next poll, so that a
-// flood is spread over frames instead of stopping one. The time is on the client's clock, from
-// the poll's start.
+// flood is spread over frames instead of stopping one. The time is the CPU time the calling
+// thread has spent since the poll began, never the session's clock.
 struct PollBudget {
     std::size_t frames = std::numeric_limits<std::size_t>::max();
     std::int64_t ms = std::numeric_limits<std::int64_t>::max();
 };
 
 // The engine.io (protocol 4) and socket.io client over a transport it does not own.
-// Main thread only; the owner calls poll once per frame.
+// Main thread only; the owner calls poll once per frame. It asks the transport to decode texts
+// on its network thread (decodeTextsWith) and decodes here whatever still arrives as text.
 class SocketIoClient {
 public:
     enum class State : int { Idle = 0, Connecting = 1, EngineOpen = 2, Connected = 3 };

@@ -1,19 +1,30 @@
 #pragma once
 
+#include <expected>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "net/SocketIoPackets.h"
+
 namespace talmire::net {
 
-enum class TransportEventKind : int { Text = 0, Binary = 1, Closed = 2 };
+// Frame and Undecodable replace Text for a transport that decodes its texts itself
+// (decodeTextsWith).
+enum class TransportEventKind : int { Text = 0, Binary = 1, Closed = 2, Frame = 3, Undecodable = 4 };
 
 // One thing the transport received: a text or binary message, or the connection closed (by
-// either side or by an error); `text` is the payload or the close reason.
+// either side or by an error); `text` is the payload, the close reason, or why a text could not
+// be decoded. A Frame event's text is empty and `frame` holds what the text decoded to.
 struct TransportEvent {
     TransportEventKind kind = TransportEventKind::Text;
     std::string text;
+    DecodedFrame frame;
 };
+
+// Turns one received text into `frame`; called on the transport's network thread, so it keeps
+// no state of its own.
+using TextDecoder = std::expected<void, std::string> (*)(const std::string& text, DecodedFrame& frame);
 
 // The message transport under the socket.io client. Everything but the implementation's own
 // network thread calls it from the main thread.
@@ -35,6 +46,10 @@ public:
     virtual void pollInto(std::vector<TransportEvent>& out) {
         for (auto& event : poll()) out.push_back(std::move(event));
     }
+    // A transport with a network thread of its own decodes every text there from now on, and
+    // delivers Frame or Undecodable events in place of Text ones, so that the main thread never
+    // parses a large text. Others ignore it and go on delivering texts.
+    virtual void decodeTextsWith(TextDecoder) {}
 };
 
 }  // namespace talmire::net

@@ -37,9 +37,10 @@ protected:
     void end(std::string reason) {
         if (ended) return;
         ended = true;
-        inbox->push(generation, {TransportEventKind::Closed, reason.empty() ? std::string("closed") : std::move(reason)});
+        inbox->push(generation,
+                    {TransportEventKind::Closed, reason.empty() ? std::string("closed") : std::move(reason), {}});
     }
-    void deliver(TransportEventKind kind, std::string payload) { inbox->push(generation, {kind, std::move(payload)}); }
+    void deliver(TransportEventKind kind, std::string payload) { inbox->deliver(generation, kind, std::move(payload)); }
 
     std::shared_ptr<WebSocketTransport::Inbox> inbox;
     std::uint64_t generation;

@@ -38,6 +38,21 @@ void WebSocketTransport::Inbox::push(std::uint64_t from, TransportEvent event) {
     if (from == generation) events.push_back(std::move(event));
 }
 
+void WebSocketTransport::Inbox::deliver(std::uint64_t from, TransportEventKind kind, std::string payload) {
+    TransportEvent event{kind, std::move(payload), {}};
+    const TextDecoder decode = decoder.load();
+    if (kind == TransportEventKind::Text && decode) {
+        if (auto decoded = decode(event.text, event.frame)) {
+            event.kind = TransportEventKind::Frame;
+            std::string().swap(event.text);  // a large text is freed here, not on the main thread
+        } else {
+            event.kind = TransportEventKind::Undecodable;
+            event.text = std::move(decoded.error());
+        }
+    }
+    push(from, std::move(event));
+}
+
 struct WebSocketTransport::WorkGuard {
     asio::executor_work_guard<asio::io_context::executor_type> guard;
 };
@@ -108,7 +123,7 @@ void WebSocketTransport::connect(const std::string& url, const Headers& headers)
     asio::post(*io, [this, generation, url, headers] {
         if (current) current->close();
         current.reset();
-        const auto fail = [&](std::string reason) { inbox->push(generation, {TransportEventKind::Closed, std::move(reason)}); };
+        const auto fail = [&](std::string reason) { inbox->push(generation, {TransportEventKind::Closed, std::move(reason), {}}); };
         try {
             auto parsed = parseUrl(url);
             if (!parsed) return fail(parsed.error());

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -26,7 +27,8 @@ struct TlsSettings {
 };
 
 // The socket transport over Boost.Beast: ws and wss, one network thread per transport that
-// only appends to the event queue under `mutex`; every other call comes from the main thread.
+// decodes each text (once given a decoder) and appends it to the event queue under `mutex`;
+// every other call comes from the main thread.
 // Writes are queued (one outstanding at a time), nothing reconnects on its own, and no
 // compression is negotiated. Closing sends code 1000 "Normal closure".
 class WebSocketTransport final : public SocketTransport {
@@ -47,6 +49,7 @@ public:
     // Hands the queue over by swapping vectors when `out` is empty, so the network thread goes
     // on filling the caller's emptied vector and neither side allocates once both have grown.
     void pollInto(std::vector<TransportEvent>& out) override;
+    void decodeTextsWith(TextDecoder decoder) override { inbox->decoder = decoder; }
     // How many events wait for the next poll: shows that something arrived without taking it.
     std::size_t pendingEvents() const {
         std::lock_guard lock(inbox->mutex);
@@ -58,8 +61,11 @@ public:
         std::mutex mutex;
         std::vector<TransportEvent> events;
         std::uint64_t generation = 0;
+        std::atomic<TextDecoder> decoder = nullptr;
 
         void push(std::uint64_t from, TransportEvent event);
+        // A received message, decoded first (outside the lock) when it is a text and a decoder is set.
+        void deliver(std::uint64_t from, TransportEventKind kind, std::string payload);
     };
 
     class Connection;

@@ -24,10 +24,24 @@ using nlohmann::json;
 #define TALMIRE_FLOOD_SANITIZED 1
 #endif
 #endif
+#ifdef TALMIRE_FLOOD_SANITIZED
+#include <sanitizer/allocator_interface.h>
+#endif
 
 // The most main-thread CPU one frame may take while a flood is handled. Thread CPU time, not
 // wall time: other processes on a loaded machine stretch the wall clock, not the frame's work.
 constexpr double kWorstFrameMs = 250;
+
+// Results of one burst. Under the sanitizers a result costs several times its plain cost, so a
+// pump's 8 ms of CPU holds fewer of them and a burst takes that many more frames, each of which
+// draws the scene in about 100 ms of CPU there: 100,000 results would keep one test busy for many
+// minutes on a loaded machine. 12,000 still spread over a hundred frames and more, and are more
+// characters than the world model keeps, so the refusals are reached as well.
+#ifdef TALMIRE_FLOOD_SANITIZED
+constexpr int kBurst = 12000;
+#else
+constexpr int kBurst = 100000;
+#endif
 
 // Floods of hostile results through the development server's test controls, each a burst sent
 // at once: the scene must keep drawing frames while it works through them, and what it keeps
@@ -42,9 +56,9 @@ protected:
 
     void enter() {
 #ifdef TALMIRE_FLOOD_SANITIZED
-        // Under the sanitizers a pump's 500 results still take 400 to 650 ms of CPU: the bound is
-        // not met there yet, and the checked build runs these floods too slowly to be useful.
-        GTEST_SKIP() << "flood frame bound not yet met under the sanitizers";
+        // A burst there takes a minute or more of frames, and the server's ping waits behind it:
+        // with its default 25 + 20 s the server would end the session before the client answers.
+        control("POST", "config", {{"pingInterval", 120000}, {"pingTimeout", 120000}});
 #endif
         scene = enterWorld();
         ASSERT_NE(scene, nullptr);
@@ -57,12 +71,17 @@ protected:
         return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
     }
 
-    // Resident memory of this process in MB.
+    // Resident memory of this process in MB; under AddressSanitizer, whose quarantine keeps freed
+    // blocks resident for a while, the bytes the program holds.
     static double residentMb() {
+#ifdef TALMIRE_FLOOD_SANITIZED
+        return static_cast<double>(__sanitizer_get_current_allocated_bytes()) / (1024.0 * 1024.0);
+#else
         std::ifstream statm("/proc/self/statm");
         long pages = 0, resident = 0;
         statm >> pages >> resident;
         return static_cast<double>(resident) * static_cast<double>(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
+#endif
     }
 
     // Frames until `done` holds, with the CPU time of the worst; the scene's clock bounds the wait.
@@ -119,7 +138,7 @@ TEST_F(WorldSceneFloodTest, ABurstOfResultsIsHandledOverFramesThatKeepDrawing) {
          false,
          [oreBefore](game::World& w) {
              for (const auto& item : w.inventory.items())
-                 if (item.item_id == "flood-ore") return item.quantity - oreBefore >= 100000;
+                 if (item.item_id == "flood-ore") return item.quantity - oreBefore >= kBurst;
              return false;
          }},
         // Strangers far away from the own character, each with an id of its own: the model keeps
@@ -130,12 +149,12 @@ TEST_F(WorldSceneFloodTest, ABurstOfResultsIsHandledOverFramesThatKeepDrawing) {
          true,
          [](game::World& w) {
              return w.characters.size() == game::World::kMaxCharacters &&
-                    w.refusedCharacterCount + static_cast<std::int64_t>(w.characters.size()) >= 100000;
+                    w.refusedCharacterCount + static_cast<std::int64_t>(w.characters.size()) >= kBurst;
          }},
     };
     for (const Case& c : cases) {
         const double mbBefore = residentMb();
-        burst(c.name, c.payload, 100000, c.asText);
+        burst(c.name, c.payload, kBurst, c.asText);
         const Frames f = framesUntil([&] { return c.handled(world()); });
         note(c.name, f, mbBefore, residentMb());
         ASSERT_TRUE(f.done) << c.name;
@@ -151,7 +170,7 @@ TEST_F(WorldSceneFloodTest, ABurstOfResultsIsHandledOverFramesThatKeepDrawing) {
         return scene->gameSession().connection.state() == net::GameConnection::State::InWorld &&
                world().findCharacter("flood-0") == nullptr;
     });
-    note("reconnect after 100,000 characters", f, mbBefore, residentMb());
+    note("reconnect after a burst of characters", f, mbBefore, residentMb());
     ASSERT_TRUE(f.done);
     EXPECT_LT(f.worstMs, kWorstFrameMs);
     EXPECT_LT(world().characters.size(), 100u);
@@ -163,7 +182,8 @@ TEST_F(WorldSceneFloodTest, ABurstOfResultsIsHandledOverFramesThatKeepDrawing) {
 TEST_F(WorldSceneFloodTest, MixedHostileRoundsLeaveMemoryWhereTheFirstRoundLeftIt) {
     enter();
     if (IsSkipped() || HasFatalFailure()) return;
-    constexpr int kPerRound = 5000;
+    // Half as many under the sanitizers, for the reason kBurst gives.
+    constexpr int kPerRound = kBurst == 100000 ? 5000 : 2500;
     constexpr int kRounds = 4;
     double afterFirst = 0;
     double worstMs = 0;

@@ -41,10 +41,9 @@ using json = nlohmann::json;
 
 // The server grows every string equal to this into the text asked for.
 constexpr const char* kMarker = "@@long@@";
-// A text of 100 kB is watched for frames (laid out whole, it took seconds a frame); one of 15 MB
-// for memory. Reading the result's JSON is the floor of a frame that receives it, and in the test
-// programs, whose JSON parser is unoptimised, a megabyte of it alone takes most of the bound
-// under the sanitizers.
+// Texts of 100 kB (laid out whole, one took seconds a frame) and of 15 MB, each watched for
+// frames; the 15 MB one for memory too. The transport parses a result's JSON on its network
+// thread, so no frame waits for it.
 constexpr std::int64_t kLongTextBytes = 100'000;
 constexpr std::int64_t kHugeTextBytes = 15'000'000;
 // The longest a frame may work on the main thread while a hostile text is handled and drawn;
@@ -144,7 +143,7 @@ TEST_F(WorldSceneLongTextTest, AnotherPlayersHugeNameIsKeptButLaidOutOnlyAsFarAs
         ASSERT_EQ(scene->targetingModel().selectTarget(world(), id), 0);
         frames(25);
         report(("name of " + std::to_string(bytes) + " bytes, plate and target frame").c_str(), before);
-        if (bytes == kLongTextBytes) EXPECT_LE(longestFrameUs, kLongestHandledFrameUs);
+        EXPECT_LE(longestFrameUs, kLongestHandledFrameUs);
         if (bytes == kHugeTextBytes) EXPECT_LE(residentBytesNow() - before, kMostAddedResidentBytes);
     }
 }
@@ -167,7 +166,7 @@ TEST_F(WorldSceneLongTextTest, HugeChatLinesAndWarZoneNoticesAreKeptAndWrappedAs
             const game::ChatMessage& last = scene->chat().tab(0).back();
             EXPECT_EQ(static_cast<std::int64_t>(last.text.size()), bytes) << what;
             report(what.c_str(), before);
-            if (bytes == kLongTextBytes) EXPECT_LE(longestFrameUs, kLongestHandledFrameUs) << what;
+            EXPECT_LE(longestFrameUs, kLongestHandledFrameUs) << what;
             if (bytes == kHugeTextBytes) EXPECT_LE(residentBytesNow() - before, kMostAddedResidentBytes) << what;
         }
     }
@@ -186,7 +185,7 @@ TEST_F(WorldSceneLongTextTest, AGuildsHugeMessageOfTheDayIsWrappedAsFarAsItShows
         EXPECT_TRUE(scene->widgets().guildPanel->visible);
         EXPECT_EQ(static_cast<std::int64_t>(world().guild->motd.size()), bytes / 14 * 14) << what;
         report(what.c_str(), before);
-        if (bytes == kLongTextBytes) EXPECT_LE(longestFrameUs, kLongestHandledFrameUs) << what;
+        EXPECT_LE(longestFrameUs, kLongestHandledFrameUs) << what;
         if (bytes == kHugeTextBytes) EXPECT_LE(residentBytesNow() - before, kMostAddedResidentBytes) << what;
     }
 }

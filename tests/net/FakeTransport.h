@@ -34,9 +34,25 @@ public:
         queued.clear();
     }
 
-    void text(std::string frame) { queued.push_back({TransportEventKind::Text, std::move(frame)}); }
-    void binary(std::string frame) { queued.push_back({TransportEventKind::Binary, std::move(frame)}); }
-    void closed(std::string reason) { queued.push_back({TransportEventKind::Closed, std::move(reason)}); }
+    void decodeTextsWith(TextDecoder given) override { decoder = given; }
+
+    // Queued as the network thread of a decoding transport would queue it when decodesTexts is
+    // set and the client has given its decoder, else as text.
+    void text(std::string frame) {
+        TransportEvent event{TransportEventKind::Text, std::move(frame), {}};
+        if (decodesTexts && decoder) {
+            if (auto decoded = decoder(event.text, event.frame)) {
+                event.kind = TransportEventKind::Frame;
+                event.text.clear();
+            } else {
+                event.kind = TransportEventKind::Undecodable;
+                event.text = decoded.error();
+            }
+        }
+        queued.push_back(std::move(event));
+    }
+    void binary(std::string frame) { queued.push_back({TransportEventKind::Binary, std::move(frame), {}}); }
+    void closed(std::string reason) { queued.push_back({TransportEventKind::Closed, std::move(reason), {}}); }
     std::vector<std::string> takeSent() { return std::exchange(sent, {}); }
 
     int connects = 0;
@@ -45,6 +61,8 @@ public:
     Headers lastHeaders;
     std::vector<std::string> sent;
     std::vector<TransportEvent> queued;
+    bool decodesTexts = false;
+    TextDecoder decoder = nullptr;
 };
 
 }  // namespace talmire::net::testing

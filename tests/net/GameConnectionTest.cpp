@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <time.h>
+
 #include "support/FakeClock.h"
 #include "FakeTransport.h"
 
@@ -11,6 +13,12 @@ namespace {
 using testsupport::FakeClock;
 using testing::FakeTransport;
 using testing::kOpen;
+
+std::int64_t threadCpuMicros() {
+    timespec used{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &used);
+    return static_cast<std::int64_t>(used.tv_sec) * 1'000'000 + used.tv_nsec / 1000;
+}
 
 // An event frame of the name "resultStep" carrying `step`.
 std::string stepFrame(const char* step) { return R"(42["resultStep",")" + std::string(step) + R"("])"; }
@@ -345,11 +353,30 @@ TEST_F(GameConnectionTest, AFloodIsHandledOverPumpsInOrderWithNothingDropped) {
         EXPECT_LE(seen.size(), pumps * GameConnection::kPumpFrames);
         transport.text("42[\"resultStep\"," + std::to_string(flood + pumps - 1) + "]");  // more keeps coming
     } while (connection.hasBacklog() && pumps < 100);
-    EXPECT_EQ(pumps, 3);
+    // Three pumps at kPumpFrames frames each; more where a pump's CPU time runs out first.
+    EXPECT_GE(pumps, 3);
     EXPECT_EQ(connection.state(), GameConnection::State::Bootstrapping);
     pumpQuiet();
     ASSERT_EQ(seen.size(), static_cast<std::size_t>(flood + pumps));
     for (std::size_t i = 0; i < seen.size(); ++i) ASSERT_EQ(seen[i], static_cast<int>(i));
+}
+
+TEST_F(GameConnectionTest, APumpStopsOnceItHasWorkedItsTimeThoughTheSessionClockStandsStill) {
+    startConnected();
+    int seen = 0;
+    // Each of these results costs more of the main thread's CPU than a whole pump may take.
+    connection.on("resultSlow", [&](const json&) {
+        ++seen;
+        const std::int64_t until = threadCpuMicros() + (GameConnection::kPumpMs + 2) * 1000;
+        while (threadCpuMicros() < until) {
+        }
+    });
+    for (int i = 0; i < 3; ++i) transport.text(R"(42["resultSlow",1])");
+    for (int pump = 1; pump <= 3; ++pump) {
+        pumpQuiet();
+        EXPECT_EQ(seen, pump) << "one slow result a pump";
+        EXPECT_EQ(connection.hasBacklog(), pump < 3);
+    }
 }
 
 TEST_F(GameConnectionTest, UnhandledNamesAreCountedForABoundedNumberOfNames) {
@@ -357,7 +384,11 @@ TEST_F(GameConnectionTest, UnhandledNamesAreCountedForABoundedNumberOfNames) {
     for (std::size_t i = 0; i < GameConnection::kMaxUnhandledNames + 50; ++i)
         transport.text("42[\"resultMade" + std::to_string(i) + "\",1]");
     transport.text(R"(42["resultMade0",2])");
-    const std::string log = pumpLogging();
+    // 307 frames may take more than one pump's CPU time under the sanitizers.
+    ::testing::internal::CaptureStderr();
+    do connection.pump();
+    while (connection.hasBacklog());
+    const std::string log = ::testing::internal::GetCapturedStderr();
     EXPECT_EQ(connection.unhandledCount("resultMade0"), 2);
     EXPECT_EQ(connection.unhandledCount("resultMade255"), 1);
     EXPECT_EQ(connection.unhandledCount("resultMade256"), 0);

@@ -56,12 +56,14 @@ TEST_P(HostilePeerTest, HugeUpgradeReplyLengthEndsTheAttempt) {
     EXPECT_EQ(events[0].kind, TransportEventKind::Closed);
     EXPECT_TRUE(events[0].text.starts_with("WebSocket handshake failed")) << events[0].text;
 
-    // The network thread is still serving.
+    // The network thread is still serving (and decoding, for the connection's socket.io client).
     transport->connect(live->rawUrl("echo"), {});
-    transport->send("still here");
+    transport->send(R"(42["still","here"])");
     events.clear();
     ASSERT_TRUE(waitFor([&] { return !events.empty(); }, [&] { events = transport->poll(); }));
-    EXPECT_EQ(events[0].text, "still here");
+    EXPECT_EQ(events[0].kind, TransportEventKind::Frame);
+    EXPECT_EQ(events[0].frame.name, "still");
+    EXPECT_EQ(events[0].frame.data, "here");
 }
 
 TEST_P(HostilePeerTest, HugeUpgradeReplyLengthIsRetriedLikeAnyLoss) {

@@ -12,8 +12,12 @@ using testsupport::FakeClock;
 using testing::FakeTransport;
 using testing::kOpen;
 
-class SocketIoClientTest : public ::testing::Test {
+// Each case runs twice: with texts decoded by the client, and decoded before they reach it, as
+// a transport with a network thread of its own hands them over.
+class SocketIoClientTest : public ::testing::TestWithParam<bool> {
 protected:
+    SocketIoClientTest() { transport.decodesTexts = GetParam(); }
+
     // Drives the client to socket.io connected, leaving nothing sent on record.
     void connectFully() {
         client.connect(session);
@@ -38,7 +42,7 @@ protected:
     Session session{"connect.sid=s%3Asecret", "http://127.0.0.1:9/", "dev-1"};
 };
 
-TEST_F(SocketIoClientTest, ConnectOpensTheSocketWithTheCookie) {
+TEST_P(SocketIoClientTest, ConnectOpensTheSocketWithTheCookie) {
     client.connect(session);
     EXPECT_EQ(client.state(), SocketIoClient::State::Connecting);
     EXPECT_EQ(transport.lastUrl, "ws://127.0.0.1:9/socket.io/?EIO=4&transport=websocket");
@@ -51,7 +55,7 @@ TEST_F(SocketIoClientTest, ConnectOpensTheSocketWithTheCookie) {
     EXPECT_EQ(transport.connects, 2);
 }
 
-TEST_F(SocketIoClientTest, HandshakeSendsClientVersionAndReportsConnected) {
+TEST_P(SocketIoClientTest, HandshakeSendsClientVersionAndReportsConnected) {
     client.connect(session);
     transport.text(kOpen);
     EXPECT_TRUE(client.poll().empty());
@@ -71,19 +75,24 @@ TEST_F(SocketIoClientTest, HandshakeSendsClientVersionAndReportsConnected) {
     EXPECT_EQ(transport.takeSent(), std::vector<std::string>{R"(42["requestWorldState","Zones"])"});
 }
 
-TEST_F(SocketIoClientTest, UndecodableAndBinaryFramesAreLoggedAndIgnored) {
+TEST_P(SocketIoClientTest, UndecodableAndBinaryFramesAreLoggedAndIgnored) {
     client.connect(session);
     struct Case {
-        TransportEvent event;
+        bool binary;
+        const char* payload;
         const char* logLine;
     } cases[] = {
-        {{TransportEventKind::Text, R"(0{"pingInterval":"x"})"}, "[warn] socket.io: undecodable frame ignored: malformed open packet\n"},
-        {{TransportEventKind::Text, "0"}, "[warn] socket.io: undecodable frame ignored: invalid JSON\n"},
-        {{TransportEventKind::Text, ""}, "[warn] socket.io: undecodable frame ignored: empty frame\n"},
-        {{TransportEventKind::Binary, "\x01\x02"}, "[warn] socket.io: binary frame ignored\n"},
+        {false, R"(0{"pingInterval":"x"})", "[warn] socket.io: undecodable frame ignored: malformed open packet\n"},
+        {false, "0", "[warn] socket.io: undecodable frame ignored: invalid JSON\n"},
+        {false, "", "[warn] socket.io: undecodable frame ignored: empty frame\n"},
+        {false, "42[\"a\",", "[warn] socket.io: undecodable frame ignored: invalid JSON\n"},
+        {true, "\x01\x02", "[warn] socket.io: binary frame ignored\n"},
     };
     for (const auto& c : cases) {
-        transport.queued.push_back(c.event);
+        if (c.binary)
+            transport.binary(c.payload);
+        else
+            transport.text(c.payload);
         std::vector<SocketIoEvent> events;
         EXPECT_EQ(pollLogging(&events), c.logLine);
         EXPECT_TRUE(events.empty());
@@ -92,7 +101,7 @@ TEST_F(SocketIoClientTest, UndecodableAndBinaryFramesAreLoggedAndIgnored) {
     EXPECT_EQ(client.frameCount(), 0);
 }
 
-TEST_F(SocketIoClientTest, PingsAreAnsweredAndCounted) {
+TEST_P(SocketIoClientTest, PingsAreAnsweredAndCounted) {
     connectFully();
     const auto before = client.frameCount();
     transport.text("2");
@@ -104,7 +113,7 @@ TEST_F(SocketIoClientTest, PingsAreAnsweredAndCounted) {
     EXPECT_EQ(client.state(), SocketIoClient::State::Connected);
 }
 
-TEST_F(SocketIoClientTest, PingTimeoutEdge) {
+TEST_P(SocketIoClientTest, PingTimeoutEdge) {
     connectFully();
     clock.advance(30000);
     transport.text("2");  // a ping restarts the span
@@ -121,7 +130,7 @@ TEST_F(SocketIoClientTest, PingTimeoutEdge) {
     EXPECT_EQ(transport.closes, 1);
 }
 
-TEST_F(SocketIoClientTest, WaitForTheOpenPacketIsBounded) {
+TEST_P(SocketIoClientTest, WaitForTheOpenPacketIsBounded) {
     client.connect(session);
     clock.advance(SocketIoClient::kOpenPacketWaitMs - 1);
     EXPECT_TRUE(client.poll().empty());
@@ -145,7 +154,7 @@ TEST_F(SocketIoClientTest, WaitForTheOpenPacketIsBounded) {
     EXPECT_EQ(client.state(), SocketIoClient::State::EngineOpen);
 }
 
-TEST_F(SocketIoClientTest, PingValuesAreBoundedSoLivenessStaysOn) {
+TEST_P(SocketIoClientTest, PingValuesAreBoundedSoLivenessStaysOn) {
     struct Case {
         const char* open;
         std::int64_t span;
@@ -170,7 +179,7 @@ TEST_F(SocketIoClientTest, PingValuesAreBoundedSoLivenessStaysOn) {
     }
 }
 
-TEST_F(SocketIoClientTest, SecondOpenPacketEndsTheSession) {
+TEST_P(SocketIoClientTest, SecondOpenPacketEndsTheSession) {
     for (const bool fully : {false, true}) {
         SCOPED_TRACE(fully ? "connected" : "engine.io open");
         if (fully) {
@@ -196,7 +205,7 @@ TEST_F(SocketIoClientTest, SecondOpenPacketEndsTheSession) {
     }
 }
 
-TEST_F(SocketIoClientTest, CloseInABatchEndsItAndDropsTheRest) {
+TEST_P(SocketIoClientTest, CloseInABatchEndsItAndDropsTheRest) {
     connectFully();
     transport.text(R"(42["a","1"])");
     transport.closed("connection reset");
@@ -214,7 +223,7 @@ TEST_F(SocketIoClientTest, CloseInABatchEndsItAndDropsTheRest) {
     EXPECT_TRUE(transport.queued.empty());
 }
 
-TEST_F(SocketIoClientTest, PollIntoAKeptVectorReplacesItsEventsAndKeepsItsStorage) {
+TEST_P(SocketIoClientTest, PollIntoAKeptVectorReplacesItsEventsAndKeepsItsStorage) {
     connectFully();
     std::vector<SocketIoEvent> out;
     for (const char* name : {"a", "b", "c"}) transport.text(std::string(R"(42[")") + name + R"(","1"])");
@@ -243,7 +252,7 @@ TEST_F(SocketIoClientTest, PollIntoAKeptVectorReplacesItsEventsAndKeepsItsStorag
     EXPECT_EQ(out[0].name, "f");
 }
 
-TEST_F(SocketIoClientTest, ServerEnds) {
+TEST_P(SocketIoClientTest, ServerEnds) {
     struct Case {
         const char* frame;
         SocketIoEventKind kind;
@@ -270,7 +279,7 @@ TEST_F(SocketIoClientTest, ServerEnds) {
     }
 }
 
-TEST_F(SocketIoClientTest, EventCarriesDataAndExtra) {
+TEST_P(SocketIoClientTest, EventCarriesDataAndExtra) {
     connectFully();
     transport.text(R"(42["resultRedirect","wss://x",{"reason":"full"}])");
     auto events = client.poll();
@@ -281,7 +290,7 @@ TEST_F(SocketIoClientTest, EventCarriesDataAndExtra) {
     EXPECT_EQ(events[0].extra, json({{"reason", "full"}}));
 }
 
-TEST_F(SocketIoClientTest, AHandlerSeesEachEventWithNothingLeftFromTheOneBefore) {
+TEST_P(SocketIoClientTest, AHandlerSeesEachEventWithNothingLeftFromTheOneBefore) {
     // The handler's event and the decoder's frame are reused within a poll; nothing of an
     // earlier event may show through in a later one.
     struct Case {
@@ -313,7 +322,7 @@ TEST_F(SocketIoClientTest, AHandlerSeesEachEventWithNothingLeftFromTheOneBefore)
     }
 }
 
-TEST_F(SocketIoClientTest, DisconnectIsPoliteOnlyWhenConnected) {
+TEST_P(SocketIoClientTest, DisconnectIsPoliteOnlyWhenConnected) {
     connectFully();
     client.disconnect();
     EXPECT_EQ(transport.takeSent(), std::vector<std::string>{"41"});
@@ -332,6 +341,11 @@ TEST_F(SocketIoClientTest, DisconnectIsPoliteOnlyWhenConnected) {
     client.closeTransport();
     EXPECT_EQ(transport.closes, 2);
 }
+
+INSTANTIATE_TEST_SUITE_P(DecodedBy, SocketIoClientTest, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return info.param ? "Transport" : "Client";
+                         });
 
 }  // namespace
 }  // namespace talmire::net

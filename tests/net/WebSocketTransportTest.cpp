@@ -126,6 +126,29 @@ TEST_P(WebSocketTransportTest, FailuresArriveAsOneClosedEvent) {
     }
 }
 
+TEST_P(WebSocketTransportTest, TextsArriveDecodedOnceTheSocketIoClientHasGivenItsDecoder) {
+    core::RealClock clock;
+    SocketIoClient client(*transport, clock);  // hands the transport its decoder
+    transport->connect(live->rawUrl("echo"), {});
+    transport->send(R"(42["chat",{"text":"hi"}])");
+    transport->send("42[");
+    transport->send("2");
+    transport->send(R"(42["line","a long text"])");
+    auto events = collect(4);
+    ASSERT_EQ(events.size(), 4u);
+    EXPECT_EQ(events[0].kind, TransportEventKind::Frame);
+    EXPECT_TRUE(events[0].text.empty());
+    EXPECT_EQ(events[0].frame.kind, FrameKind::Event);
+    EXPECT_EQ(events[0].frame.name, "chat");
+    EXPECT_EQ(events[0].frame.data, nlohmann::json({{"text", "hi"}}));
+    EXPECT_EQ(events[1].kind, TransportEventKind::Undecodable);
+    EXPECT_EQ(events[1].text, "invalid JSON");
+    EXPECT_EQ(events[2].kind, TransportEventKind::Frame);
+    EXPECT_EQ(events[2].frame.kind, FrameKind::Ping);
+    EXPECT_EQ(events[3].frame.name, "line");
+    EXPECT_EQ(events[3].frame.data, "a long text");
+}
+
 TEST_P(WebSocketTransportTest, DestroyingAnOpenTransportClosesPolitely) {
     transport->connect(live->rawUrl("echo"), {});
     transport->send("x");

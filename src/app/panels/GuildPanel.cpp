@@ -10,6 +10,7 @@
 #include "ui/Button.h"
 #include "ui/CloseDot.h"
 #include "ui/IconRowList.h"
+#include "ui/TextFit.h"
 #include "ui/Label.h"
 #include "ui/TextBlock.h"
 #include "ui/TextField.h"
@@ -208,7 +209,8 @@ void GuildPanel::buildInfo() {
     guildLine->setText("<" + g.tag + "> " + g.name);
     rankLine->setText("Your rank: " + game::guildRankName(g.rank_id));
     motdText = g.motd.empty() ? std::string("No message of the day.") : g.motd;
-    motdBlock->setParagraphs({{motdText, kGuildTextColor}});
+    // The block keeps only what it can lay out: no second copy of a long text on the way.
+    motdBlock->setParagraphs({{std::string(ui::boundedPrefix(motdText, ui::kMaxParagraphBytes)), kGuildTextColor}});
     motdBlock->setScroll(0);
 }
 
