@@ -297,7 +297,9 @@ TEST_F(ClientSmoke, AutoLoginReachesTheDrawnWorld) {
     // The chat's background fades after eight idle seconds in the world. The checked build's
     // client, slow and on a busy machine, can take longer than that to be ready to picture, so
     // there the chat may rightly be gone; the plain build's client is ready within seconds.
-    if (!__lsan_disable) EXPECT_GT(share(*picture, hud->chat, 0, panel), 0.6) << "the chat window";
+    if (!__lsan_disable) {
+        EXPECT_GT(share(*picture, hud->chat, 0, panel), 0.6) << "the chat window";
+    }
     // The radar's brass ring, light and dark; the sample ground's road has both too, but far less.
     auto lightBrass = [](const auto& p) { return p[0] >= 190 && p[0] > p[1] && p[1] > p[2] && p[0] - p[2] >= 80; };
     auto darkBrass = [](const auto& p) {

@@ -144,7 +144,9 @@ TEST_F(WorldSceneLongTextTest, AnotherPlayersHugeNameIsKeptButLaidOutOnlyAsFarAs
         frames(25);
         report(("name of " + std::to_string(bytes) + " bytes, plate and target frame").c_str(), before);
         EXPECT_LE(longestFrameUs, kLongestHandledFrameUs);
-        if (bytes == kHugeTextBytes) EXPECT_LE(residentBytesNow() - before, kMostAddedResidentBytes);
+        if (bytes == kHugeTextBytes) {
+            EXPECT_LE(residentBytesNow() - before, kMostAddedResidentBytes);
+        }
     }
 }
 
@@ -167,7 +169,9 @@ TEST_F(WorldSceneLongTextTest, HugeChatLinesAndWarZoneNoticesAreKeptAndWrappedAs
             EXPECT_EQ(static_cast<std::int64_t>(last.text.size()), bytes) << what;
             report(what.c_str(), before);
             EXPECT_LE(longestFrameUs, kLongestHandledFrameUs) << what;
-            if (bytes == kHugeTextBytes) EXPECT_LE(residentBytesNow() - before, kMostAddedResidentBytes) << what;
+            if (bytes == kHugeTextBytes) {
+                EXPECT_LE(residentBytesNow() - before, kMostAddedResidentBytes) << what;
+            }
         }
     }
 }
@@ -186,7 +190,9 @@ TEST_F(WorldSceneLongTextTest, AGuildsHugeMessageOfTheDayIsWrappedAsFarAsItShows
         EXPECT_EQ(static_cast<std::int64_t>(world().guild->motd.size()), bytes / 14 * 14) << what;
         report(what.c_str(), before);
         EXPECT_LE(longestFrameUs, kLongestHandledFrameUs) << what;
-        if (bytes == kHugeTextBytes) EXPECT_LE(residentBytesNow() - before, kMostAddedResidentBytes) << what;
+        if (bytes == kHugeTextBytes) {
+            EXPECT_LE(residentBytesNow() - before, kMostAddedResidentBytes) << what;
+        }
     }
 }
 

@@ -319,7 +319,9 @@ TEST_F(GameConnectionTest, EventsAreHandledInOrderAsTheirFramesArrive) {
     connection.on("resultStep", [&](const json& data) {
         seen.push_back(data.get<std::string>());
         // The pong to the ping queued after this event has not gone out yet.
-        if (data == "b") EXPECT_TRUE(transport.takeSent().empty());
+        if (data == "b") {
+            EXPECT_TRUE(transport.takeSent().empty());
+        }
         // A handler that pumps again goes on with the frames after its own.
         if (data == "c") connection.pump();
     });

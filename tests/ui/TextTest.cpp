@@ -167,7 +167,9 @@ TEST(Elide, AgreesWithDroppingOneCharacterAtATimeInTheRealFont) {
         ASSERT_TRUE(shown.ends_with("...")) << width;
         const std::string kept = shown.substr(0, shown.size() - 3);
         ASSERT_TRUE(broken.starts_with(kept)) << width;
-        if (shown != "...") EXPECT_LE(measure(shown), width);
+        if (shown != "...") {
+            EXPECT_LE(measure(shown), width);
+        }
         std::size_t next = kept.size();
         utf8Next(broken, next);
         EXPECT_GT(measure(broken.substr(0, next) + "..."), width) << width;
