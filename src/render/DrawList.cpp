@@ -11,29 +11,6 @@
 
 namespace talmire::render {
 
-void DrawList::beginLayer(double depth, std::string name) {
-    layerList.push_back({depth, std::move(name), static_cast<int>(quadList.size()), 0});
-}
-
-void DrawList::add(const Quad& quad) {
-    if (layerList.empty()) beginLayer(0.0, {});
-    quadList.push_back(quad);
-    ++layerList.back().count;
-}
-
-void DrawList::addInLayer(double depth, std::string name, const Quad& quad) {
-    beginLayer(depth, std::move(name));
-    add(quad);
-}
-
-void DrawList::prependToLastLayer(std::span<const Quad> run) {
-    if (layerList.empty() || run.empty()) return;
-    Layer& last = layerList.back();
-    // The last layer's quads are the tail of the array, so only they move.
-    quadList.insert(quadList.begin() + last.first, run.begin(), run.end());
-    last.count += static_cast<int>(run.size());
-}
-
 void DrawList::scaleLastLayerAlpha(double factor) {
     if (layerList.empty() || !(factor < 1.0)) return;
     const double f = std::max(0.0, factor);
@@ -59,6 +36,9 @@ void DrawList::translateLastLayer(float dx, float dy) {
 
 void DrawList::clear() {
     layerList.clear();
+    layerKeys.clear();
+    spans.clear();
+    layersNotOneQuad = 0;
     quadList.clear();
     layerOrder.clear();
     vertexList.clear();
@@ -138,6 +118,40 @@ std::uint64_t lowBits(std::uint64_t value, int shift, int bits) {
 
 }  // namespace
 
+// The layer's sort key is taken here, while its name is at hand, so that build streams 16 bytes
+// a layer rather than reading each layer record and its name again. Only the last layer takes
+// quads, so the one before is complete: its span is written now, the last one's in build.
+void DrawList::beginLayer(double depth, std::string name) {
+    if (!layerList.empty()) {
+        const int count = layerList.back().count;
+        spans.back().count = count;
+        layersNotOneQuad += count != 1;
+    }
+    const int first = static_cast<int>(quadList.size());
+    layerKeys.push_back({depthKey(depth), nameKey(name)});
+    spans.push_back({first, 0});
+    layerList.push_back({depth, std::move(name), first, 0});
+}
+
+void DrawList::add(const Quad& quad) {
+    if (layerList.empty()) beginLayer(0.0, {});
+    quadList.push_back(quad);
+    ++layerList.back().count;
+}
+
+void DrawList::addInLayer(double depth, std::string name, const Quad& quad) {
+    beginLayer(depth, std::move(name));
+    add(quad);
+}
+
+void DrawList::prependToLastLayer(std::span<const Quad> run) {
+    if (layerList.empty() || run.empty()) return;
+    Layer& last = layerList.back();
+    // The last layer's quads are the tail of the array, so only they move.
+    quadList.insert(quadList.begin() + last.first, run.begin(), run.end());
+    last.count += static_cast<int>(run.size());
+}
+
 inline __attribute__((always_inline)) int DrawList::KeyRanks::slotOf(std::uint64_t key) {
     constexpr std::uint32_t kMask = (1u << kSlotBits) - 1;
     auto slot = static_cast<std::uint32_t>(((key ^ (key >> 29)) * 0x9e3779b97f4a7c15ull) >> (64 - kSlotBits));
@@ -167,18 +181,13 @@ inline __attribute__((always_inline)) int DrawList::KeyRanks::slotOf(std::uint64
 bool DrawList::sortLayers() {
     const int n = static_cast<int>(layerList.size());
     layerOrder.resize(n);
-    layerKeys.resize(n);
-    spans.resize(n);
+    if (n > 0) spans.back().count = layerList.back().count;
+    oneQuadEach = layersNotOneQuad == 0 && (n == 0 || spans.back().count == 1);
     // Each loop below keeps its own account of the bits in which keys differ from the first
     // layer's, so that they stay in registers.
     std::uint64_t depthDiffers = 0, nameDiffers = 0, nameSizes = 0;
-    const auto keyOf = [this](int i) __attribute__((always_inline)) {
-        const Layer& layer = layerList[i];
-        const LayerKey key{depthKey(layer.depth), nameKey(layer.name)};
-        layerKeys[i] = key;
-        spans[i] = {layer.first, layer.count};
-        return key;
-    };
+    const LayerKey* keys = layerKeys.data();
+    const auto keyOf = [keys](int i) __attribute__((always_inline)) { return keys[i]; };
     const LayerKey first = n > 0 ? keyOf(0) : LayerKey{};
     nameSizes = first.name;
     int unsorted = 1;  // the first layer out of order
@@ -303,10 +312,14 @@ void DrawList::sortByRanks(int indexBits, bool namesMayTie) {
         byName[nameRanks.nextPlace(slots[i].name)] = static_cast<std::uint32_t>(slots[i].depth) << indexBits | static_cast<std::uint32_t>(i);
     for (int k = 0; k < n; ++k) byDepth[depthRanks.nextPlace(static_cast<int>(byName[k] >> indexBits))] = byName[k];
     const std::uint32_t indexMask = (std::uint32_t{1} << indexBits) - 1;
-    for (int k = 0; k < n; ++k) {
-        const int layer = static_cast<int>(byDepth[k] & indexMask);
-        layerOrder[k] = layer;
-        orderedSpans[k] = spans[layer];
+    if (oneQuadEach) {
+        for (int k = 0; k < n; ++k) layerOrder[k] = static_cast<int>(byDepth[k] & indexMask);
+    } else {
+        for (int k = 0; k < n; ++k) {
+            const int layer = static_cast<int>(byDepth[k] & indexMask);
+            layerOrder[k] = layer;
+            orderedSpans[k] = spans[layer];
+        }
     }
     if (!namesMayTie) return;
     const auto tie = [this](int a, int b) {
@@ -362,10 +375,14 @@ void DrawList::sortPacked(KeyPart depth, KeyPart name, int indexBits, bool names
         std::swap(from, to);
     }
     const Key indexMask = (Key{1} << indexBits) - 1;
-    for (int i = 0; i < n; ++i) {
-        const int layer = static_cast<int>(from[i] & indexMask);
-        layerOrder[i] = layer;
-        orderedSpans[i] = spans[layer];
+    if (oneQuadEach) {
+        for (int i = 0; i < n; ++i) layerOrder[i] = static_cast<int>(from[i] & indexMask);
+    } else {
+        for (int i = 0; i < n; ++i) {
+            const int layer = static_cast<int>(from[i] & indexMask);
+            layerOrder[i] = layer;
+            orderedSpans[i] = spans[layer];
+        }
     }
 
     // Runs whose keys tie are in the order begun; their names still differ when they are eight
@@ -389,7 +406,8 @@ void DrawList::orderByName(int lo, int hi) {
     for (int k = lo + 1; k < hi && inOrder; ++k) inOrder = !nameBefore(layerOrder[k], layerOrder[k - 1]);
     if (inOrder) return;
     std::sort(layerOrder.begin() + lo, layerOrder.begin() + hi, nameBefore);
-    for (int k = lo; k < hi; ++k) orderedSpans[k] = spans[layerOrder[k]];
+    if (!oneQuadEach)
+        for (int k = lo; k < hi; ++k) orderedSpans[k] = spans[layerOrder[k]];
 }
 
 void DrawList::growIndexPattern(std::size_t quads) {
@@ -416,20 +434,32 @@ void DrawList::build(float viewW, float viewH) {
     batchRun[0] = {};
     Emitter out{vertexList.data(), 0, std::nanf(""), 1, 0, batchRun.data(), {}};
 
-    // One pass over the layers in drawing order, through their spans in that order (read one
-    // after the other); the quads of small layers are scattered, so fetch well ahead.
+    // One pass over the layers in drawing order. When layer k holds quad k (each layer one
+    // quad), the order names the quads themselves; otherwise their spans are read in that order
+    // (one after the other). The quads of small layers are scattered, so fetch well ahead.
     constexpr int kAhead = 16;
     const int n = static_cast<int>(layerOrder.size());
-    const Span* ordered = sorted ? spans.data() : orderedSpans.data();
     const Quad* quads = quadList.data();
-    for (int k = 0; k < n; ++k) {
-        if (k + kAhead < n && ordered[k + kAhead].count > 0) {
-            const char* ahead = reinterpret_cast<const char*>(quads + ordered[k + kAhead].first);
-            __builtin_prefetch(ahead);
-            __builtin_prefetch(ahead + sizeof(Quad) - 1);
+    const auto fetch = [](const Quad* quad) __attribute__((always_inline)) {
+        const char* at = reinterpret_cast<const char*>(quad);
+        __builtin_prefetch(at);
+        __builtin_prefetch(at + sizeof(Quad) - 1);
+    };
+    if (oneQuadEach && sorted) {
+        for (int k = 0; k < n; ++k) emit(quads[k], viewW, viewH, out);
+    } else if (oneQuadEach) {
+        const int* order = layerOrder.data();
+        for (int k = 0; k < n; ++k) {
+            if (k + kAhead < n) fetch(quads + order[k + kAhead]);
+            emit(quads[order[k]], viewW, viewH, out);
         }
-        const Span span = ordered[k];
-        for (int i = span.first; i < span.first + span.count; ++i) emit(quads[i], viewW, viewH, out);
+    } else {
+        const Span* ordered = sorted ? spans.data() : orderedSpans.data();
+        for (int k = 0; k < n; ++k) {
+            if (k + kAhead < n && ordered[k + kAhead].count > 0) fetch(quads + ordered[k + kAhead].first);
+            const Span span = ordered[k];
+            for (int i = span.first; i < span.first + span.count; ++i) emit(quads[i], viewW, viewH, out);
+        }
     }
     vertexList.resize(static_cast<std::size_t>(out.vertices));
     if (mergeBatches) {

@@ -202,9 +202,14 @@ private:
     std::vector<int> indexPattern;  // 0, 1, 2, 2, 1, 3, 4, 5, 6, ...: only ever grows
     std::vector<Batch> batchList;
     DrawStats statistics;
-    // Kept between builds, so that a warm build allocates nothing.
+    // By layer, written as layers are begun and filled: what build's sort and gather read.
     std::vector<LayerKey> layerKeys;
-    std::vector<Span> spans;         // by layer
+    std::vector<Span> spans;
+    // Layers before the last with no quad or more than one; when there are none and the last
+    // holds one quad, layer i holds quad i, and build reads the quads through the order alone.
+    int layersNotOneQuad = 0;
+    bool oneQuadEach = false;
+    // Kept between builds, so that a warm build allocates nothing.
     std::vector<Span> orderedSpans;  // in drawing order, when it differs from the layers'
     std::vector<RankSlots> rankSlots;
     std::vector<RunBatch, UninitialisedAllocator<RunBatch>> batchRun;  // [0] stands before the first

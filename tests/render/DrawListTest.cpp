@@ -344,7 +344,9 @@ TEST(DrawList, BuildMatchesAStableSortOfTheLayers) {
         int depths;       // distinct depths; 0: arbitrary doubles
         int names;        // distinct names
         bool longNames;   // names of 12 bytes and more, sharing their first 9
-        int maxQuads;     // quads per layer, 0 to this
+        int maxQuads;     // quads per layer, 0 to this; -1: one each; -2: one each but the first
+                          // layer's quad moved to the second, so that as many quads as layers
+                          // do not make one a layer
         int textures;
         bool oddDepths;   // NaN, -0, infinities among the depths
     } cases[] = {
@@ -353,6 +355,8 @@ TEST(DrawList, BuildMatchesAStableSortOfTheLayers) {
         {3000, 0, 3, false, 3, 4, false},     {4000, 7, 40, true, 2, 32, true},
         {600, 2, 2, false, 2, 2, true},       {40, 3, 3, false, 3, 3, false},
         {31, 0, 31, true, 2, 5, true},        {2, 2, 2, false, 1, 1, false},
+        {20000, 211, 37, false, -1, 4, false}, {3000, 0, 3, false, -1, 4, true},
+        {600, 7, 40, true, -2, 8, false},      {1, 1, 1, false, -1, 1, false},
     };
     const double odd[] = {NAN, -0.0, 0.0, INFINITY, -INFINITY};
     std::mt19937 random(2718);
@@ -375,7 +379,8 @@ TEST(DrawList, BuildMatchesAStableSortOfTheLayers) {
             layer.depth = depths.empty() ? std::uniform_real_distribution<double>(-1e5, 1e5)(random)
                                          : depths[random() % depths.size()];
             layer.name = names[random() % names.size()];
-            const int count = static_cast<int>(random() % static_cast<unsigned>(c.maxQuads + 1));
+            const int count =
+                c.maxQuads < 0 ? 1 : static_cast<int>(random() % static_cast<unsigned>(c.maxQuads + 1));
             for (int q = 0; q < count; ++q) {
                 Quad quad = quadAt(static_cast<float>(random() % 240) - 40, static_cast<float>(random() % 160) - 40,
                                    static_cast<float>(1 + random() % 30), static_cast<float>(1 + random() % 30),
@@ -390,6 +395,10 @@ TEST(DrawList, BuildMatchesAStableSortOfTheLayers) {
                 all.push_back(quad);
                 layer.quads.push_back(quad);
             }
+        }
+        if (c.maxQuads == -2) {
+            begun[1].quads.insert(begun[1].quads.begin(), begun[0].quads.front());
+            begun[0].quads.clear();
         }
 
         std::vector<int> expected(begun.size());
@@ -412,7 +421,11 @@ TEST(DrawList, BuildMatchesAStableSortOfTheLayers) {
             reference.setMergeBatches(merge);
             for (const Begun& layer : begun) {
                 list.beginLayer(layer.depth, layer.name);
-                for (const Quad& q : layer.quads) list.add(q);
+                // A run put under a layer's quads counts as they do: every other layer takes
+                // its first quad that way.
+                const bool under = !layer.quads.empty() && list.layers().size() % 2 == 0;
+                if (under) list.prependToLastLayer({&layer.quads.front(), 1});
+                for (std::size_t q = under ? 1 : 0; q < layer.quads.size(); ++q) list.add(layer.quads[q]);
             }
             for (const int i : expected) {
                 reference.beginLayer(0, "");
