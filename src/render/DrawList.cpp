@@ -297,6 +297,19 @@ void DrawList::KeyRanks::rank() {
     std::sort(taken.begin(), taken.end(), [this](std::uint16_t a, std::uint16_t b) { return keys[a] < keys[b]; });
 }
 
+template <typename LayerAt>
+void DrawList::takeOrder(int n, LayerAt layerAt) {
+    if (oneQuadEach) {
+        for (int k = 0; k < n; ++k) layerOrder[k] = layerAt(k);
+        return;
+    }
+    for (int k = 0; k < n; ++k) {
+        const int layer = layerAt(k);
+        layerOrder[k] = layer;
+        orderedSpans[k] = spans[layer];
+    }
+}
+
 // Both depths and names ranked: two stable counting passes over 4-byte (depth slot, layer)
 // pairs, by name rank then by depth rank, their buckets already counted while ranking.
 void DrawList::sortByRanks(int indexBits, bool namesMayTie) {
@@ -312,15 +325,7 @@ void DrawList::sortByRanks(int indexBits, bool namesMayTie) {
         byName[nameRanks.nextPlace(slots[i].name)] = static_cast<std::uint32_t>(slots[i].depth) << indexBits | static_cast<std::uint32_t>(i);
     for (int k = 0; k < n; ++k) byDepth[depthRanks.nextPlace(static_cast<int>(byName[k] >> indexBits))] = byName[k];
     const std::uint32_t indexMask = (std::uint32_t{1} << indexBits) - 1;
-    if (oneQuadEach) {
-        for (int k = 0; k < n; ++k) layerOrder[k] = static_cast<int>(byDepth[k] & indexMask);
-    } else {
-        for (int k = 0; k < n; ++k) {
-            const int layer = static_cast<int>(byDepth[k] & indexMask);
-            layerOrder[k] = layer;
-            orderedSpans[k] = spans[layer];
-        }
-    }
+    takeOrder(n, [&](int k) { return static_cast<int>(byDepth[k] & indexMask); });
     if (!namesMayTie) return;
     const auto tie = [this](int a, int b) {
         return layerKeys[a].depth == layerKeys[b].depth && layerKeys[a].name == layerKeys[b].name;
@@ -375,15 +380,7 @@ void DrawList::sortPacked(KeyPart depth, KeyPart name, int indexBits, bool names
         std::swap(from, to);
     }
     const Key indexMask = (Key{1} << indexBits) - 1;
-    if (oneQuadEach) {
-        for (int i = 0; i < n; ++i) layerOrder[i] = static_cast<int>(from[i] & indexMask);
-    } else {
-        for (int i = 0; i < n; ++i) {
-            const int layer = static_cast<int>(from[i] & indexMask);
-            layerOrder[i] = layer;
-            orderedSpans[i] = spans[layer];
-        }
-    }
+    takeOrder(n, [&](int k) { return static_cast<int>(from[k] & indexMask); });
 
     // Runs whose keys tie are in the order begun; their names still differ when they are eight
     // bytes or longer, or when the key's lowest name bits were cut.

@@ -186,6 +186,10 @@ private:
 
     bool sortLayers();
     void sortByRanks(int indexBits, bool namesMayTie);
+    // Writes the drawing order, place k taking layer layerAt(k), with each layer's span unless
+    // every layer holds one quad.
+    template <typename LayerAt>
+    void takeOrder(int n, LayerAt layerAt);
     template <typename Key>
     void sortPacked(KeyPart depth, KeyPart name, int indexBits, bool namesMayTie, bool namesCut);
     void orderByName(int lo, int hi);
