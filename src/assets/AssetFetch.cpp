@@ -29,14 +29,14 @@ bool isRegularFile(const fs::path& file) {
 
 // Where the thread running a fetch reads a file whose bytes no handle keeps (an image is
 // decoded from them and they are dropped): its capacity carries over from hit to hit.
-std::string& threadReadBuffer() {
-    thread_local std::string buffer;
+core::ByteBuffer& threadReadBuffer() {
+    thread_local core::ByteBuffer buffer;
     return buffer;
 }
 
-// The string to read an entry's file into: the thread's buffer for an image, a string of its
-// own for raw bytes, which the handle takes over.
-std::string& readTarget(const detail::AssetEntry& entry, std::string& own) {
+// The buffer to read an entry's file into: the thread's buffer for an image, one of its own
+// for raw bytes, which the handle takes over (allocated at the file's size by the read).
+core::ByteBuffer& readTarget(const detail::AssetEntry& entry, core::ByteBuffer& own) {
     return entry.raw ? own : threadReadBuffer();
 }
 
@@ -64,15 +64,15 @@ std::int64_t AssetStore::fetch(detail::AssetEntry& entry) {
     }
 
     // 2. The cache, trusted through this origin's index or a version marker.
-    std::optional<std::string> cachedBytes;
+    std::optional<core::ByteBuffer> cachedBytes;
     std::string cachedSha;
     std::optional<Validators> validators;
     if (cacheRoot.used()) {
         index.prefetch(entry.path);
         // Hashed block by block as it is read, while each block is still in the CPU's cache.
         Sha256 digest;
-        std::string ownBytes;
-        std::string& bytes = readTarget(entry, ownBytes);
+        core::ByteBuffer ownBytes;
+        core::ByteBuffer& bytes = readTarget(entry, ownBytes);
         if (cacheRoot.readRegularFileInto(entry.path, bytes, [&digest](std::string_view block) { digest.update(block); })) {
             const auto sha = digest.finish();
             std::optional<std::string> error;
@@ -146,7 +146,7 @@ std::int64_t AssetStore::fetch(detail::AssetEntry& entry) {
     return download(entry, cachedBytes, cachedSha, validators);
 }
 
-std::int64_t AssetStore::download(detail::AssetEntry& entry, std::optional<std::string>& cachedBytes,
+std::int64_t AssetStore::download(detail::AssetEntry& entry, std::optional<core::ByteBuffer>& cachedBytes,
                                   const std::string& cachedSha, const std::optional<Validators>& validators) {
     std::optional<fs::path> target;
     if (cacheRoot.used()) {
@@ -183,11 +183,11 @@ std::int64_t AssetStore::download(detail::AssetEntry& entry, std::optional<std::
         return -1;
     }
 
-    std::string body = std::move(answer->body);
-    const std::string sha = fileSha256(body);
+    const std::string sha = fileSha256(answer->body);
+    core::ByteBuffer body(answer->body.begin(), answer->body.end());
     if (auto error = acceptContent(entry, body)) return attemptFailed(entry, *error);
     // A raw entry now holds the bytes; an image entry left them in the body.
-    const std::string_view bytes = entry.raw ? std::string_view(entry.bytes) : std::string_view(body);
+    const std::string_view bytes = core::viewOf(entry.raw ? entry.bytes : body);
 
     bool inCache = cachedBytes && cachedSha == sha;
     if (!inCache && target) {
@@ -219,14 +219,14 @@ std::int64_t AssetStore::attemptFailed(detail::AssetEntry& entry, const std::str
     return -1;
 }
 
-std::optional<std::string> AssetStore::acceptContent(detail::AssetEntry& entry, std::string& bytes) {
+std::optional<std::string> AssetStore::acceptContent(detail::AssetEntry& entry, core::ByteBuffer& bytes) {
     if (entry.raw) {
-        if (entry.validator && !entry.validator(bytes)) return "bytes are not the expected file type";
+        if (entry.validator && !entry.validator(core::viewOf(bytes))) return "bytes are not the expected file type";
         entry.bytes = std::move(bytes);
         bytes.clear();
         return std::nullopt;
     }
-    auto image = decodeImage(bytes);
+    auto image = decodeImage(core::viewOf(bytes));
     if (!image) return std::move(image.error());
     entry.image = std::move(*image);
     return std::nullopt;
@@ -234,10 +234,11 @@ std::optional<std::string> AssetStore::acceptContent(detail::AssetEntry& entry, 
 
 std::optional<std::string> AssetStore::verifyLocalFile(detail::AssetEntry& entry, const fs::path& file,
                                                        const std::optional<std::string>& expectedSha256) {
-    std::string ownBytes;
-    std::string& bytes = readTarget(entry, ownBytes);
+    core::ByteBuffer ownBytes;
+    core::ByteBuffer& bytes = readTarget(entry, ownBytes);
     if (!core::readFileBytesInto(file, bytes)) return "cannot read " + file.string();
-    if (expectedSha256 && fileSha256(bytes) != *expectedSha256) return "its bytes don't match the manifest's SHA-256";
+    if (expectedSha256 && fileSha256(core::viewOf(bytes)) != *expectedSha256)
+        return "its bytes don't match the manifest's SHA-256";
     return acceptContent(entry, bytes);
 }
 

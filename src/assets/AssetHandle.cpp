@@ -9,9 +9,9 @@ const Image* AssetHandle::image() const {
     return &entry->image;
 }
 
-const std::string* AssetHandle::bytes() const {
-    if (!entry || !entry->raw || entry->state.load(std::memory_order_acquire) != AssetState::Ready) return nullptr;
-    return &entry->bytes;
+std::optional<std::string_view> AssetHandle::bytes() const {
+    if (!entry || !entry->raw || entry->state.load(std::memory_order_acquire) != AssetState::Ready) return std::nullopt;
+    return core::viewOf(entry->bytes);
 }
 
 const std::string& AssetHandle::path() const {

@@ -3,10 +3,12 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include "assets/Image.h"
+#include "core/Files.h"
 
 namespace talmire::assets {
 
@@ -24,7 +26,7 @@ struct AssetEntry {
     std::function<bool(std::string_view)> validator;
     std::atomic<AssetState> state{AssetState::Pending};
     Image image;
-    std::string bytes;
+    core::ByteBuffer bytes;
     std::string error;
     int attempts = 0;  // failed download attempts; touched only by the worker holding the path
 };
@@ -40,7 +42,8 @@ public:
 
     AssetState state() const;          // Failed for an empty handle
     const Image* image() const;        // ready image entries only
-    const std::string* bytes() const;  // ready raw entries only
+    // Ready raw entries only; the view lasts as long as a handle to the entry.
+    std::optional<std::string_view> bytes() const;
     const std::string& path() const;
     std::string error() const;  // failed entries only
 

@@ -87,12 +87,12 @@ private:
     // One attempt at one entry (AssetFetch.cpp): -1 when it is finished, else the time of the
     // store's clock at which to try again. Runs without store locks.
     std::int64_t fetch(detail::AssetEntry& entry);
-    std::int64_t download(detail::AssetEntry& entry, std::optional<std::string>& cachedBytes,
+    std::int64_t download(detail::AssetEntry& entry, std::optional<core::ByteBuffer>& cachedBytes,
                           const std::string& cachedSha, const std::optional<Validators>& validators);
     std::int64_t attemptFailed(detail::AssetEntry& entry, const std::string& text);
     // Checks or decodes the bytes for the entry. On success a raw entry takes them over and
     // `bytes` is left empty; on failure they are untouched.
-    std::optional<std::string> acceptContent(detail::AssetEntry& entry, std::string& bytes);
+    std::optional<std::string> acceptContent(detail::AssetEntry& entry, core::ByteBuffer& bytes);
     std::optional<std::string> verifyLocalFile(detail::AssetEntry& entry, const std::filesystem::path& file,
                                                const std::optional<std::string>& expectedSha256);
     void failEntry(detail::AssetEntry& entry, std::string error);

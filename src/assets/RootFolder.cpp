@@ -61,14 +61,24 @@ std::expected<fs::path, std::string> RootFolder::resolve(std::string_view relati
 
 std::optional<std::string> RootFolder::readRegularFile(std::string_view relativePath,
                                                        const core::BlockSink& eachBlock) const {
-    std::string bytes;
-    if (!readRegularFileInto(relativePath, bytes, eachBlock)) return std::nullopt;
+    const int file = openFile(relativePath);
+    if (file < 0) return std::nullopt;
+    auto bytes = core::readRegularDescriptor(file, eachBlock);
+    ::close(file);
     return bytes;
 }
 
-bool RootFolder::readRegularFileInto(std::string_view relativePath, std::string& out,
+bool RootFolder::readRegularFileInto(std::string_view relativePath, core::ByteBuffer& out,
                                      const core::BlockSink& eachBlock) const {
-    if (!isUsed) return false;
+    const int file = openFile(relativePath);
+    if (file < 0) return false;
+    const bool read = core::readRegularDescriptorInto(file, out, eachBlock);
+    ::close(file);
+    return read;
+}
+
+int RootFolder::openFile(std::string_view relativePath) const {
+    if (!isUsed) return -1;
     // A longer path than this is refused by the kernel's lookup anyway: it goes the full way.
     std::array<char, 1024> name;
     if (const int folder = relativePath.size() < name.size() && isPlainRelative(relativePath) ? descriptor() : -1;
@@ -78,21 +88,13 @@ bool RootFolder::readRegularFileInto(std::string_view relativePath, std::string&
         how.flags = O_RDONLY | O_CLOEXEC | O_NONBLOCK;  // never held up by a pipe
         how.resolve = RESOLVE_BENEATH | RESOLVE_NO_MAGICLINKS;
         const long file = ::syscall(SYS_openat2, folder, name.data(), &how, sizeof how);
-        if (file >= 0) {
-            const bool read = core::readRegularDescriptorInto(static_cast<int>(file), out, eachBlock);
-            ::close(static_cast<int>(file));
-            return read;
-        }
-        if (errno == ENOENT || errno == ENOTDIR) return false;
+        if (file >= 0) return static_cast<int>(file);
+        if (errno == ENOENT || errno == ENOTDIR) return -1;
         // Anything else (a link the lookup refuses, EAGAIN, no openat2 here): the full way.
     }
     const auto file = resolve(relativePath);
-    if (!file) return false;
-    const int opened = ::open(file->c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (opened < 0) return false;
-    const bool read = core::readRegularDescriptorInto(opened, out, eachBlock);
-    ::close(opened);
-    return read;
+    if (!file) return -1;
+    return ::open(file->c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
 }
 
 }  // namespace talmire::assets

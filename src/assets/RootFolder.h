@@ -38,11 +38,13 @@ public:
     std::optional<std::string> readRegularFile(std::string_view relativePath,
                                                const core::BlockSink& eachBlock = {}) const;
     // The same into `out`, replacing its bytes and keeping its capacity; false for empty.
-    bool readRegularFileInto(std::string_view relativePath, std::string& out,
+    bool readRegularFileInto(std::string_view relativePath, core::ByteBuffer& out,
                              const core::BlockSink& eachBlock = {}) const;
 
 private:
     int descriptor() const;
+    // The file at `relativePath` opened for reading (not yet known to be a regular file), or -1.
+    int openFile(std::string_view relativePath) const;
 
     bool isUsed = false;
     std::expected<std::filesystem::path, std::string> resolved = std::unexpected(std::string("no folder"));

@@ -73,16 +73,30 @@ std::optional<std::size_t> readUpTo(int descriptor, char* data, std::size_t size
     return done;
 }
 
+// Sets `bytes` to `size` bytes left as they are, lets `fill` write them, and keeps the first
+// as many as it says it wrote.
+template <class Fill>
+void overwrite(std::string& bytes, std::size_t size, Fill fill) {
+    bytes.resize_and_overwrite(size, fill);
+}
+
+template <class Fill>
+void overwrite(ByteBuffer& bytes, std::size_t size, Fill fill) {
+    bytes.resize(size);
+    bytes.resize(fill(bytes.data(), size));
+}
+
 // The rest of an open file into `bytes` (replacing what it held, keeping its capacity). Its
 // size is a hint: some files report 0, and a file may change while it is read. The announced
-// size goes straight into the string, unzeroed, filled block by block; a regular file that gave
+// size goes straight into the buffer, unzeroed, filled block by block; a regular file that gave
 // exactly that many bytes is taken as whole, anything else is read to its end. Each block goes
 // to `eachBlock` (when set) as soon as it is in. False on a read error.
-bool readOpenFile(int descriptor, const struct stat& info, const BlockSink& eachBlock, std::string& bytes) {
+template <class Bytes>
+bool readOpenFile(int descriptor, const struct stat& info, const BlockSink& eachBlock, Bytes& bytes) {
     const std::size_t announced = info.st_size > 0 ? static_cast<std::size_t>(info.st_size) : 0;
     bool failed = false;
     bytes.clear();
-    bytes.resize_and_overwrite(announced, [&](char* data, std::size_t size) {
+    overwrite(bytes, announced, [&](char* data, std::size_t size) {
         std::size_t done = 0;
         while (done < size) {
             const std::size_t wanted = eachBlock ? std::min(kHashedBlock, size - done) : size - done;
@@ -104,7 +118,7 @@ bool readOpenFile(int descriptor, const struct stat& info, const BlockSink& each
         const auto got = readUpTo(descriptor, block.data(), block.size());
         if (!got) return false;
         if (eachBlock && *got > 0) eachBlock(std::string_view(block.data(), *got));
-        bytes.append(block.data(), *got);
+        bytes.insert(bytes.end(), block.data(), block.data() + *got);
         if (*got < block.size()) return true;
     }
 }
@@ -202,13 +216,13 @@ std::optional<std::string> readRegularDescriptor(int descriptor, const BlockSink
     return readOpenFile(descriptor, info, eachBlock);
 }
 
-bool readRegularDescriptorInto(int descriptor, std::string& out, const BlockSink& eachBlock) {
+bool readRegularDescriptorInto(int descriptor, ByteBuffer& out, const BlockSink& eachBlock) {
     struct stat info {};
     if (::fstat(descriptor, &info) != 0 || !S_ISREG(info.st_mode)) return false;
     return readOpenFile(descriptor, info, eachBlock, out);
 }
 
-bool readFileBytesInto(const std::filesystem::path& path, std::string& out) {
+bool readFileBytesInto(const std::filesystem::path& path, ByteBuffer& out) {
     Descriptor in(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
     if (!in.valid()) return false;
     struct stat info {};

@@ -2,9 +2,13 @@
 
 #include <filesystem>
 #include <functional>
+#include <memory>
+#include <new>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 namespace talmire::core {
 
@@ -23,11 +27,34 @@ using BlockSink = std::function<void(std::string_view block)>;
 // unless the read then fails.
 std::optional<std::string> readRegularDescriptor(int descriptor, const BlockSink& eachBlock = {});
 
+// Leaves what it makes uninitialised, so that a buffer grown for a read is not zeroed first.
+template <class T>
+struct UninitializedAllocator : std::allocator<T> {
+    UninitializedAllocator() = default;
+    template <class U>
+    UninitializedAllocator(const UninitializedAllocator<U>&) noexcept {}
+
+    template <class U>
+    void construct(U* place) {
+        ::new (static_cast<void*>(place)) U;
+    }
+    template <class U, class... Args>
+    void construct(U* place, Args&&... args) {
+        ::new (static_cast<void*>(place)) U(std::forward<Args>(args)...);
+    }
+};
+
+// File bytes at exactly their length: no terminator, so an 8 KiB file takes an 8 KiB block of
+// the allocator where a string would take the next size up.
+using ByteBuffer = std::vector<char, UninitializedAllocator<char>>;
+
+inline std::string_view viewOf(const ByteBuffer& bytes) { return {bytes.data(), bytes.size()}; }
+
 // readFileBytes and readRegularDescriptor into `out`, replacing its bytes but keeping its
-// capacity, for a thread that reads file after file and keeps none of them. False (and `out`
-// unspecified) where those give empty.
-bool readFileBytesInto(const std::filesystem::path& path, std::string& out);
-bool readRegularDescriptorInto(int descriptor, std::string& out, const BlockSink& eachBlock = {});
+// capacity (for a thread that reads file after file and keeps none of them); a buffer without
+// storage gets exactly the file's size. False (and `out` unspecified) where those give empty.
+bool readFileBytesInto(const std::filesystem::path& path, ByteBuffer& out);
+bool readRegularDescriptorInto(int descriptor, ByteBuffer& out, const BlockSink& eachBlock = {});
 
 // Writes through a part file beside the target and a rename, so the target is either the old
 // file or the whole new one. Each write makes its own part file ("<target>.<random>.part",

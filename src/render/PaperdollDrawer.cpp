@@ -51,8 +51,8 @@ const assets::HorseRideManifest* PaperdollDrawer::rideManifest(const std::string
     RideManifestEntry& entry = found->second;
     if (!entry.parsed && entry.handle.state() != assets::AssetState::Pending) {
         entry.parsed = true;
-        if (const std::string* text = entry.handle.bytes()) {
-            auto manifest = assets::readHorseRideManifest(*text);
+        if (const auto text = entry.handle.bytes()) {
+            auto manifest = assets::readHorseRideManifest(std::string(*text));
             if (manifest) entry.manifest = std::move(*manifest);
             else core::log(core::kWarn, path + ": " + manifest.error());
         }

@@ -60,7 +60,7 @@ TEST_F(AssetFetch, DownloadsOnceThenServesFromTheCache) {
         EXPECT_EQ(store.runDueJobs(), 1);
         ASSERT_EQ(handle.state(), AssetState::Ready);
         EXPECT_EQ(handle.image()->width, 2);
-        EXPECT_EQ(handle.bytes(), nullptr);
+        EXPECT_EQ(handle.bytes(), std::nullopt);
     }
     EXPECT_EQ(::testing::internal::GetCapturedStderr(), "[info] assets: 0 cached, 0 revalidated, 1 downloaded, 0 failed\n");
     EXPECT_EQ(readFile(cached("img/a.png")), png);

@@ -83,7 +83,7 @@ TEST_F(AssetStoreTest, EmptyHandleAnswersSafely) {
     const AssetHandle handle;
     EXPECT_EQ(handle.state(), AssetState::Failed);
     EXPECT_EQ(handle.image(), nullptr);
-    EXPECT_EQ(handle.bytes(), nullptr);
+    EXPECT_EQ(handle.bytes(), std::nullopt);
     EXPECT_EQ(handle.path(), "");
     EXPECT_EQ(handle.error(), "");
 }

@@ -77,10 +77,10 @@ TEST(Files, ReadRegularFileRefusesEverythingElse) {
     EXPECT_EQ(readRegularFile(dir->path() / "missing"), std::nullopt);
 }
 
-// A reader that reuses one string: each file replaces the last one's bytes whole (a shorter
-// file leaves no tail of a longer one), the string's storage is kept, and what the plain readers
-// refuse gives false.
-TEST(Files, ReadingIntoAKeptStringReplacesItsBytes) {
+// A reader that reuses one buffer: each file replaces the last one's bytes whole (a shorter
+// file leaves no tail of a longer one), the buffer's storage is kept, and what the plain readers
+// refuse gives false. An empty buffer is allocated at the file's exact size.
+TEST(Files, ReadingIntoAKeptBufferReplacesItsBytes) {
     auto dir = testsupport::TempDir::create();
     ASSERT_TRUE(dir.has_value()) << dir.error();
     std::string longer(100 * 1024 + 3, '\0');
@@ -89,15 +89,21 @@ TEST(Files, ReadingIntoAKeptStringReplacesItsBytes) {
     std::ofstream(dir->path() / "short.bin", std::ios::binary) << "short";
     std::ofstream(dir->path() / "empty.bin", std::ios::binary).flush();
 
-    std::string kept = "previous";
+    ByteBuffer fresh;
+    ASSERT_TRUE(readFileBytesInto(dir->path() / "long.bin", fresh));
+    EXPECT_EQ(viewOf(fresh), longer);
+    EXPECT_EQ(fresh.capacity(), longer.size());
+
+    const std::string previous = "previous";
+    ByteBuffer kept(previous.begin(), previous.end());
     ASSERT_TRUE(readFileBytesInto(dir->path() / "long.bin", kept));
-    EXPECT_EQ(kept, longer);
+    EXPECT_EQ(viewOf(kept), longer);
     const char* storage = kept.data();
     ASSERT_TRUE(readFileBytesInto(dir->path() / "short.bin", kept));
-    EXPECT_EQ(kept, "short");
+    EXPECT_EQ(viewOf(kept), "short");
     EXPECT_EQ(kept.data(), storage);
     ASSERT_TRUE(readFileBytesInto(dir->path() / "empty.bin", kept));
-    EXPECT_EQ(kept, "");
+    EXPECT_EQ(viewOf(kept), "");
     EXPECT_FALSE(readFileBytesInto(dir->path() / "missing", kept));
     EXPECT_FALSE(readFileBytesInto(dir->path(), kept));
 
@@ -113,7 +119,7 @@ TEST(Files, ReadingIntoAKeptStringReplacesItsBytes) {
         ::close(descriptor);
         EXPECT_EQ(read, whole.has_value()) << path;
         if (read) {
-            EXPECT_EQ(kept, *whole) << path;
+            EXPECT_EQ(viewOf(kept), *whole) << path;
             EXPECT_EQ(blocks, *whole) << path;  // every block seen, in order
         }
     }

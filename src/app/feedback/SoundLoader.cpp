@@ -72,8 +72,8 @@ void SoundLoader::handOver() {
         const assets::AssetState state = entry.handle.state();
         if (state == assets::AssetState::Pending) return false;
         if (state == assets::AssetState::Ready) {
-            const std::string* bytes = entry.handle.bytes();
-            if (bytes == nullptr) return true;
+            const auto bytes = entry.handle.bytes();
+            if (!bytes) return true;
             const auto size = static_cast<std::int64_t>(bytes->size());
             if (handedOver && size > budget) return false;
             budget = std::max<std::int64_t>(0, budget - size);

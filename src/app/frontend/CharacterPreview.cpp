@@ -41,8 +41,8 @@ void CharacterPreview::update() {
     // bytes() answers only once the request is ready; a failed one leaves the silhouette for good.
     if (manifestHandle.state() == assets::AssetState::Pending) return;
     manifestPolled = true;
-    const std::string* text = manifestHandle.bytes();
-    if (text == nullptr) return;
+    const auto text = manifestHandle.bytes();
+    if (!text) return;
     auto read = assets::readLayerManifest(*text);
     if (!read) {
         core::log(core::kWarn, read.error());  // the reader's text names the manifest

@@ -48,7 +48,7 @@ ZoneArt::ZoneArt(render::Renderer& renderer, assets::AssetStoreConfig config)
 void ZoneArt::update(const game::World& world) {
     if (!m_layerManifestDone && !pending(m_layerManifestHandle)) {
         m_layerManifestDone = true;
-        if (const std::string* text = m_layerManifestHandle.bytes()) {
+        if (const auto text = m_layerManifestHandle.bytes()) {
             auto manifest = assets::readLayerManifest(*text);
             if (manifest) {
                 m_layerManifest = std::move(*manifest);
@@ -84,9 +84,9 @@ void ZoneArt::update(const game::World& world) {
 
     if (!m_tilemap) {
         if (!m_tilemapFailed && !pending(m_tilemapHandle)) {
-            if (const std::string* text = m_tilemapHandle.bytes()) {
+            if (const auto text = m_tilemapHandle.bytes()) {
                 assets::GroundTilemapReader reader;
-                auto tilemap = reader.load(*text);
+                auto tilemap = reader.load(std::string(*text));
                 if (tilemap) {
                     m_tilemap = std::move(*tilemap);
                     ++m_tilemapLoads;
