@@ -165,10 +165,14 @@ std::optional<AssetStore::Job> AssetStore::takeDueJobLocked(std::int64_t now) {
     active = true;
     // The requesting thread wrote the next entries long ago, and a batch's file data has pushed
     // them out of the cache since: while this job runs, start loading the next one's path (its
-    // entry was started on one job before) and the entry after it.
+    // entry was started on one job before) and every line of the entry after it.
     if (!queue.empty()) {
         __builtin_prefetch(queue.front().entry->path.data());
-        if (queue.size() > 1) __builtin_prefetch(queue[1].entry.get());
+        if (queue.size() > 1) {
+            const auto* next = reinterpret_cast<const char*>(queue[1].entry.get());
+            for (std::size_t offset = 0; offset < sizeof(detail::AssetEntry); offset += 64)
+                __builtin_prefetch(next + offset);
+        }
     }
     return job;
 }
