@@ -85,14 +85,13 @@ AssetHandle AssetStore::request(std::string_view path, Kind kind, std::function<
     entry->token = std::move(version);
     entry->raw = kind != Kind::Image;
     entry->validator = std::move(validator);
-    const std::int64_t now = clock->now();
     {
         std::lock_guard lock(jobMutex);
         const auto [first, last] = jobs.equal_range(entry->path);
         for (auto it = first; it != last; ++it)
             if (it->second.kind == kind && it->second.entry->token == entry->token) return AssetHandle(it->second.entry);
         jobs.emplace(std::string_view(entry->path), PathEntry{kind, entry});
-        queue.push_back({entry, now});
+        queue.push_back({entry, kDueAtOnce});
     }
     workReady.notify_one();
     return AssetHandle(std::move(entry));
@@ -108,8 +107,7 @@ void AssetStore::evict(std::string_view path) {
 void AssetStore::workerLoop() {
     std::unique_lock lock(jobMutex);
     while (!stopping) {
-        const std::int64_t now = clock->now();
-        if (auto job = takeDueJobLocked(now)) {
+        if (auto job = takeDueJobLocked()) {
             lock.unlock();
             const std::int64_t due = fetch(*job->entry);
             lock.lock();
@@ -127,6 +125,7 @@ void AssetStore::workerLoop() {
             continue;
         }
         const auto next = earliestDueLocked();
+        const std::int64_t now = next ? clock->now() : 0;
         if (!next) {
             workReady.wait(lock);
         } else if (*next > now) {
@@ -138,7 +137,7 @@ void AssetStore::workerLoop() {
 int AssetStore::runDueJobs() {
     int ran = 0;
     std::unique_lock lock(jobMutex);
-    while (auto job = takeDueJobLocked(clock->now())) {
+    while (auto job = takeDueJobLocked()) {
         lock.unlock();
         const std::int64_t due = fetch(*job->entry);
         lock.lock();
@@ -153,10 +152,15 @@ int AssetStore::runDueJobs() {
     return ran;
 }
 
-std::optional<AssetStore::Job> AssetStore::takeDueJobLocked(std::int64_t now) {
-    const auto it = std::find_if(queue.begin(), queue.end(), [&](const Job& job) {
-        return job.due <= now && !pathInFlightLocked(job.entry->path);
-    });
+std::optional<AssetStore::Job> AssetStore::takeDueJobLocked() {
+    std::optional<std::int64_t> now;
+    const auto isDue = [&](std::int64_t due) {
+        if (due == kDueAtOnce) return true;
+        if (!now) now = clock->now();
+        return due <= *now;
+    };
+    const auto it = std::find_if(queue.begin(), queue.end(),
+                                 [&](const Job& job) { return isDue(job.due) && !pathInFlightLocked(job.entry->path); });
     if (it == queue.end()) return std::nullopt;
     Job job = std::move(*it);
     queue.erase(it);

@@ -6,6 +6,7 @@
 #include <deque>
 #include <filesystem>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -60,9 +61,12 @@ public:
 private:
     enum class Kind { Image, Text, Bytes };
 
+    // A new request's due time, earlier than any reading of the clock: it needs no reading.
+    static constexpr std::int64_t kDueAtOnce = std::numeric_limits<std::int64_t>::min();
+
     struct Job {
         std::shared_ptr<detail::AssetEntry> entry;
-        std::int64_t due = 0;
+        std::int64_t due = kDueAtOnce;  // by the store's clock
     };
 
     // One entry of a path: requests share it when their kind and version (the entry's token)
@@ -76,7 +80,9 @@ private:
 
     // Worker side (AssetStore.cpp); the job mutex is held where the name says "Locked".
     void workerLoop();
-    std::optional<Job> takeDueJobLocked(std::int64_t now);
+    // The first job in arrival order that is due and whose path is not being fetched; the clock
+    // is read only to compare a retry's due time.
+    std::optional<Job> takeDueJobLocked();
     bool pathInFlightLocked(std::string_view path) const;
     void finishJobLocked(Job job, std::int64_t due);
     std::optional<std::int64_t> earliestDueLocked() const;
