@@ -43,7 +43,7 @@ int GroundTilemapReader::Scalar::low32() const {
     return static_cast<int>(static_cast<std::uint32_t>(bits));
 }
 
-std::expected<GroundTilemap, std::string> GroundTilemapReader::load(const std::string& text) {
+std::expected<GroundTilemap, std::string> GroundTilemapReader::load(std::string_view text) {
     reset();
     try {
         nlohmann::json::sax_parse(text, this, nlohmann::json::input_format_t::json, /*strict=*/true,

@@ -21,7 +21,7 @@ namespace talmire::assets {
 // "ground tilemap: bad " and a detail. One reader may load many files, one at a time.
 class GroundTilemapReader {
 public:
-    std::expected<GroundTilemap, std::string> load(const std::string& text);
+    std::expected<GroundTilemap, std::string> load(std::string_view text);
 
     // Event operations called by nlohmann's SAX parser; not for other callers.
     bool null();

@@ -43,7 +43,7 @@ const std::vector<HorseRideManifest::SaddlePoint>* HorseRideManifest::saddlePoin
     return it == saddlePoints.end() ? nullptr : &it->second;
 }
 
-std::expected<HorseRideManifest, std::string> readHorseRideManifest(const std::string& text) {
+std::expected<HorseRideManifest, std::string> readHorseRideManifest(std::string_view text) {
     const auto document = core::parseJson(text);
     if (!document) return std::unexpected("horse ride: " + document.error());
     if (!document->is_object()) return bad("root");

@@ -4,6 +4,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace talmire::assets {
@@ -42,6 +43,6 @@ struct HorseRideManifest {
 
 // "horse ride: " and the parse error, or "horse ride: bad " and what was wrong. A wrong or
 // incomplete gallop is no error: the manifest then has none.
-std::expected<HorseRideManifest, std::string> readHorseRideManifest(const std::string& text);
+std::expected<HorseRideManifest, std::string> readHorseRideManifest(std::string_view text);
 
 }  // namespace talmire::assets

@@ -52,7 +52,7 @@ const assets::HorseRideManifest* PaperdollDrawer::rideManifest(const std::string
     if (!entry.parsed && entry.handle.state() != assets::AssetState::Pending) {
         entry.parsed = true;
         if (const auto text = entry.handle.bytes()) {
-            auto manifest = assets::readHorseRideManifest(std::string(*text));
+            auto manifest = assets::readHorseRideManifest(*text);
             if (manifest) entry.manifest = std::move(*manifest);
             else core::log(core::kWarn, path + ": " + manifest.error());
         }

@@ -86,7 +86,7 @@ void ZoneArt::update(const game::World& world) {
         if (!m_tilemapFailed && !pending(m_tilemapHandle)) {
             if (const auto text = m_tilemapHandle.bytes()) {
                 assets::GroundTilemapReader reader;
-                auto tilemap = reader.load(std::string(*text));
+                auto tilemap = reader.load(*text);
                 if (tilemap) {
                     m_tilemap = std::move(*tilemap);
                     ++m_tilemapLoads;
