@@ -25,6 +25,10 @@ constexpr float kTextHalfHeight = 12;
 
 // How many characters ahead of the one being built the walk asks for its records.
 constexpr std::size_t kLookAhead = 8;
+// How many targets with effects ahead of the walk's place in them it asks for their entries, and
+// then, once those have come, for their first effects.
+constexpr std::size_t kTargetAhead = 4;
+constexpr std::size_t kEffectAhead = 2;
 
 // Asks the cache for the lines of a character record that the plate reads; a record is large
 // and these members lie far apart in it.
@@ -39,6 +43,47 @@ void prefetchPlateFields(const game::Character& c) {
     // The optional's flag lies after the cast state, a line further on.
     __builtin_prefetch(reinterpret_cast<const char*>(&c.cast) + sizeof(c.cast) - 1);
 }
+
+// The record's lines and its id's, which the walk compares with the next target and marker.
+void prefetchRecord(const game::CharacterMap::value_type& entry) {
+    __builtin_prefetch(&entry.first);
+    prefetchPlateFields(entry.second);
+}
+
+// The targets with effects, in id order, met by a walk over characters in id order: each
+// character is compared with the next target alone.
+class EffectsInOrder {
+public:
+    explicit EffectsInOrder(const game::EffectStore& store) : m_targets(store.targetsInOrder()) {}
+
+    // For ids asked in ascending order.
+    const std::vector<game::StatusEffect>& effectsOf(std::string_view id) {
+        static const std::vector<game::StatusEffect> none;
+        for (; m_next < m_targets.size(); ++m_next) {
+            prefetchAhead();
+            const int order = m_targets[m_next].id.compare(id);
+            if (order == 0) return *m_targets[m_next].effects;
+            if (order > 0) break;
+        }
+        return none;
+    }
+
+private:
+    void prefetchAhead() const {
+        if (m_next + kTargetAhead < m_targets.size()) {
+            __builtin_prefetch(m_targets[m_next + kTargetAhead].id.data());
+            __builtin_prefetch(m_targets[m_next + kTargetAhead].effects);
+        }
+        if (m_next + kEffectAhead < m_targets.size() && !m_targets[m_next + kEffectAhead].effects->empty()) {
+            const game::StatusEffect& first = m_targets[m_next + kEffectAhead].effects->front();
+            __builtin_prefetch(&first.type);
+            __builtin_prefetch(&first.expires_at);
+        }
+    }
+
+    const std::vector<game::EffectStore::TargetInOrder>& m_targets;
+    std::size_t m_next = 0;
+};
 
 // Character::vitalMaxima's health, reading the stats only where the server sent no maximum: a
 // plate then reads two lines of the record fewer.
@@ -176,10 +221,15 @@ void buildWorldOverlay(const game::World& world, const Camera& camera, const gam
     const auto screenH = static_cast<float>(camera.screenHeight);
 
     // In id order as before, through the map's list: the records to come are fetched while this
-    // one is built, rather than found one tree node at a time.
+    // one is built, rather than found one tree node at a time. The targets with effects and the
+    // quest markers are kept in id order too, so the walk meets them in step instead of looking
+    // each character up.
     const auto& order = world.characters.inOrder();
+    EffectsInOrder effectsInOrder(world.effects);
+    const game::QuestMarkerMap& markers = world.quests.quest_markers;
+    auto marker = markers.begin();
     for (std::size_t place = 0; place < order.size(); ++place) {
-        if (place + kLookAhead < order.size()) prefetchPlateFields(order[place + kLookAhead]->second);
+        if (place + kLookAhead < order.size()) prefetchRecord(*order[place + kLookAhead]);
         const auto& [id, c] = *order[place];
         const game::Spritesheet* mountSheet =
             c.mounted && !c.mount_spritesheet_id.empty() ? world.spritesheets.find(c.mount_spritesheet_id) : nullptr;
@@ -202,11 +252,11 @@ void buildWorldOverlay(const game::World& world, const Camera& camera, const gam
         }
 
         if (!isDown(c)) {
-            const std::vector<game::StatusEffect>& effects = world.effects.effectsOf(id);
+            const std::vector<game::StatusEffect>& effects = effectsInOrder.effectsOf(id);
             const float anchorY = (plate.subtitle.empty() ? plate.nameY : plate.subtitleY) - kIconLift;
             if (c.type == "npc_questgiver") {
-                const auto marker = world.quests.quest_markers.find(id);
-                if (marker != world.quests.quest_markers.end()) {
+                while (marker != markers.end() && marker->first < id) ++marker;
+                if (marker != markers.end() && marker->first == id) {
                     const float y = effects.empty() ? anchorY : anchorY - kIconSpacing;
                     if (onScreen(plate.x, y, kMarkerHalf, kMarkerHalf, camera))
                         items.markers.push_back({marker->second, plate.x, y});

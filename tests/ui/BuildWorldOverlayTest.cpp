@@ -162,6 +162,45 @@ TEST_F(OverlayBuildTest, QuestMarkerAboveTwoEffectIcons) {
     EXPECT_EQ(items.markers[0].kind, game::QuestMarker::Available);
 }
 
+// Effects and markers are met in id order alongside the characters: targets and markers of ids
+// that stand nowhere (before, between and after the characters') are passed over, a dead
+// character's effects are not drawn, and a marker shows over quest givers alone.
+TEST_F(OverlayBuildTest, EffectsAndMarkersReachTheirOwnCharacters) {
+    add("a", "A", 100, 300).guild_tag = "TAG";
+    add("b", "B", 200, 300, "npc_questgiver");
+    add("c", "C", 300, 300, "npc_questgiver");
+    add("d", "D", 400, 300).vital_hp = 0;
+    add("e", "E", 500, 300, "npc_questgiver");
+    add("f", "F", 600, 300);
+    for (const char* target : {"0", "b", "bb", "d", "f", "z"})
+        world.effects.apply(target, {"slow_ice", "Slow", 0, 0, false, 0, 0}, now);
+    world.effects.apply("b", {"fear", "Fear", 0, 0, false, 0, 0}, now);
+    world.effects.apply("e", {"buff_armor", "Armor", 5, 0, true, 0, 0}, now);
+    world.quests.quest_markers["0"] = game::QuestMarker::Completed;
+    world.quests.quest_markers["a"] = game::QuestMarker::Interact;
+    world.quests.quest_markers["b"] = game::QuestMarker::Available;
+    world.quests.quest_markers["cc"] = game::QuestMarker::InProgress;
+    world.quests.quest_markers["e"] = game::QuestMarker::TurnIn;
+    world.quests.quest_markers["zz"] = game::QuestMarker::Completed;
+    build();
+
+    struct Icon {
+        std::string_view key;
+        float x;
+    };
+    const std::vector<Icon> icons = {{"slow_ice", 232 - 18}, {"fear", 232 + 18}, {"buff_armor", 532}, {"slow_ice", 632}};
+    ASSERT_EQ(items.effects.size(), icons.size());
+    for (std::size_t i = 0; i < icons.size(); ++i) {
+        EXPECT_EQ(items.effects[i].key, icons[i].key) << i;
+        EXPECT_FLOAT_EQ(items.effects[i].x, icons[i].x) << i;
+    }
+    ASSERT_EQ(items.markers.size(), 2u);
+    EXPECT_EQ(items.markers[0].kind, game::QuestMarker::Available);
+    EXPECT_FLOAT_EQ(items.markers[0].x, 232);
+    EXPECT_EQ(items.markers[1].kind, game::QuestMarker::TurnIn);
+    EXPECT_FLOAT_EQ(items.markers[1].x, 532);
+}
+
 TEST_F(OverlayBuildTest, ReadyStationsOfThePlayerOnly) {
     const auto station = [&](const char* id, game::StationKind kind, const char* owner, int stage, double x) {
         game::Station s;

@@ -45,6 +45,62 @@ std::size_t homeSlot(std::size_t mark, std::size_t mask) { return (mark >> 1) & 
 
 }  // namespace
 
+EffectStore::EffectStore(const EffectStore& other)
+    : effects_(other.effects_), targetHashes_(other.targetHashes_), targetHashCount_(other.targetHashCount_) {
+    rebuildInOrder();
+}
+
+EffectStore::EffectStore(EffectStore&& other) noexcept
+    : effects_(std::move(other.effects_)),
+      inOrder_(std::move(other.inOrder_)),
+      targetHashes_(std::move(other.targetHashes_)),
+      targetHashCount_(other.targetHashCount_) {
+    other.clear();
+}
+
+EffectStore& EffectStore::operator=(const EffectStore& other) {
+    if (this == &other) return *this;
+    effects_ = other.effects_;
+    targetHashes_ = other.targetHashes_;
+    targetHashCount_ = other.targetHashCount_;
+    rebuildInOrder();
+    return *this;
+}
+
+EffectStore& EffectStore::operator=(EffectStore&& other) noexcept {
+    if (this == &other) return *this;
+    // The map's entries move along, so the ids and lists in order still point at them.
+    effects_ = std::move(other.effects_);
+    inOrder_ = std::move(other.inOrder_);
+    targetHashes_ = std::move(other.targetHashes_);
+    targetHashCount_ = other.targetHashCount_;
+    other.clear();
+    return *this;
+}
+
+namespace {
+
+bool idBefore(const EffectStore::TargetInOrder& target, std::string_view id) { return target.id < id; }
+
+}  // namespace
+
+void EffectStore::rebuildInOrder() {
+    inOrder_.clear();
+    inOrder_.reserve(effects_.size());
+    for (const auto& [id, target] : effects_) inOrder_.push_back({id, &target.list});
+    std::ranges::sort(inOrder_, {}, &TargetInOrder::id);
+}
+
+void EffectStore::noteInOrder(const std::string& targetId, const TargetEffects& target) {
+    const auto at = std::lower_bound(inOrder_.begin(), inOrder_.end(), std::string_view(targetId), idBefore);
+    inOrder_.insert(at, {targetId, &target.list});
+}
+
+void EffectStore::forgetInOrder(std::string_view targetId) {
+    const auto at = std::lower_bound(inOrder_.begin(), inOrder_.end(), targetId, idBefore);
+    if (at != inOrder_.end() && at->id == targetId) inOrder_.erase(at);
+}
+
 void EffectStore::rebuildTargetHashes() {
     std::size_t slots = 16;
     while (slots < 2 * effects_.size()) slots *= 2;
@@ -108,7 +164,10 @@ EffectStore::Applied EffectStore::apply(const std::string& targetId, StatusEffec
     effect.started_at = now;
     effect.expires_at = addSaturated(now, effect.duration);
     const auto [entry, added] = effects_.try_emplace(targetId);
-    if (added) noteTarget(targetId);
+    if (added) {
+        noteTarget(targetId);
+        noteInOrder(entry->first, entry->second);
+    }
     TargetEffects& target = entry->second;
     if (const auto same = target.positions.find(effect.type); same != target.positions.end()) {
         StatusEffect& held = target.list[same->second];
@@ -132,6 +191,7 @@ std::optional<StatusEffect> EffectStore::remove(std::string_view targetId, std::
     held.list.erase(held.list.begin() + static_cast<std::ptrdiff_t>(at));
     if (held.list.empty()) {
         forgetTarget(target->first);
+        forgetInOrder(target->first);
         effects_.erase(target);
     } else {
         held.reindexFrom(at);
@@ -141,6 +201,7 @@ std::optional<StatusEffect> EffectStore::remove(std::string_view targetId, std::
 
 std::vector<TargetedEffect> EffectStore::expire(std::int64_t now) {
     std::vector<TargetedEffect> expired;
+    bool emptied = false;
     for (auto target = effects_.begin(); target != effects_.end();) {
         TargetEffects& held = target->second;
         const auto kept = std::stable_partition(held.list.begin(), held.list.end(), [&](const StatusEffect& effect) {
@@ -157,11 +218,16 @@ std::vector<TargetedEffect> EffectStore::expire(std::int64_t now) {
         held.list.erase(kept, held.list.end());
         if (held.list.empty()) {
             forgetTarget(target->first);
-            target = effects_.erase(target);
-            continue;
+            emptied = true;
+        } else {
+            held.reindexFrom(0);
         }
-        held.reindexFrom(0);
         ++target;
+    }
+    // The targets left without effects go in one pass over the list in order, then from the map.
+    if (emptied) {
+        std::erase_if(inOrder_, [](const TargetInOrder& target) { return target.effects->empty(); });
+        std::erase_if(effects_, [](const auto& entry) { return entry.second.list.empty(); });
     }
     // The targets are hashed; the caller reads them in id order.
     std::stable_sort(expired.begin(), expired.end(),
@@ -187,11 +253,13 @@ void EffectStore::removeTarget(std::string_view targetId) {
     const auto target = effects_.find(targetId);
     if (target == effects_.end()) return;
     forgetTarget(target->first);
+    forgetInOrder(target->first);
     effects_.erase(target);
 }
 
 void EffectStore::clear() {
     effects_.clear();
+    inOrder_.clear();
     targetHashes_.clear();
     targetHashCount_ = 0;
 }

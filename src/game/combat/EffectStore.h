@@ -42,6 +42,14 @@ ReadResult<EffectRemoval> readRemoveEffect(const core::json& payload);
 // its types were first applied. A target with no effects has no entry.
 class EffectStore {
 public:
+    EffectStore() = default;
+    // The targets in id order point into the map's entries: a copy points into its own, and a
+    // moved-from store is left empty.
+    EffectStore(const EffectStore& other);
+    EffectStore(EffectStore&& other) noexcept;
+    EffectStore& operator=(const EffectStore& other);
+    EffectStore& operator=(EffectStore&& other) noexcept;
+
     struct Applied {
         // Points into the target's list: valid until the store next changes.
         StatusEffect* effect = nullptr;
@@ -61,6 +69,14 @@ public:
 
     // The target's effects; a target without any gets one shared empty list.
     const std::vector<StatusEffect>& effectsOf(std::string_view targetId) const;
+
+    // Every target with its effects, in id order: a pass over characters in id order merges the
+    // two instead of looking each character up. Valid until the store next changes.
+    struct TargetInOrder {
+        std::string_view id;
+        const std::vector<StatusEffect>* effects = nullptr;
+    };
+    const std::vector<TargetInOrder>& targetsInOrder() const { return inOrder_; }
 
     // The sum of the target's "buff_armor" values, until expire takes them away.
     double armorBonus(std::string_view targetId) const;
@@ -92,7 +108,13 @@ private:
     // Whether a target whose id hashes so may have effects; false means surely none.
     bool mayHaveTarget(std::size_t hash) const;
 
+    void rebuildInOrder();
+    void noteInOrder(const std::string& targetId, const TargetEffects& target);
+    void forgetInOrder(std::string_view targetId);
+
     ByText<TargetEffects> effects_;
+    // The entries of effects_ sorted by id, kept in step with it.
+    std::vector<TargetInOrder> inOrder_;
     // The hashes of the targets' ids (low bit set, so that 0 marks a free slot) in one flat table,
     // probed in a line and at most half full: asking for a character that carries no effect, as
     // most of a crowd do, reads this small table instead of the map's scattered nodes. Equal

@@ -227,6 +227,15 @@ TEST(EffectStore, EveryTargetIsFoundAfterTargetsComeAndGo) {
             ASSERT_EQ(held.size(), want == model.end() ? 0 : want->second.size()) << id(i) << " step " << step;
             for (std::size_t k = 0; k < held.size(); ++k) ASSERT_EQ(held[k].type, want->second[k]) << id(i);
         }
+        // The targets in id order are the model's, each with the list effectsOf gives.
+        const auto& inOrder = s.targetsInOrder();
+        ASSERT_EQ(inOrder.size(), model.size()) << "step " << step;
+        auto want = model.begin();
+        for (const EffectStore::TargetInOrder& target : inOrder) {
+            ASSERT_EQ(target.id, want->first) << "step " << step;
+            ASSERT_EQ(target.effects, &s.effectsOf(target.id)) << target.id;
+            ++want;
+        }
     };
     std::int64_t now = 0;
     for (int step = 0; step < 400; ++step) {
@@ -272,6 +281,28 @@ TEST(EffectStore, EveryTargetIsFoundAfterTargetsComeAndGo) {
         }
         check(store, step);
     }
+}
+
+TEST(EffectStore, AMovedStoreKeepsItsTargetsAndLeavesAnEmptyOne) {
+    EffectStore from;
+    for (const char* target : {"c2", "c10", "c1"}) from.apply(target, effect("fear", 0, 0), 0);
+    EffectStore to(std::move(from));
+    EffectStore assigned;
+    assigned.apply("c9", effect("fear", 0, 0), 0);
+    assigned = std::move(to);
+    for (const EffectStore* emptied : {&from, &to}) {
+        EXPECT_TRUE(emptied->targetsInOrder().empty());
+        EXPECT_TRUE(emptied->effectsOf("c1").empty());
+    }
+    std::vector<std::string_view> ids;
+    for (const auto& target : assigned.targetsInOrder()) ids.push_back(target.id);
+    EXPECT_EQ(ids, (std::vector<std::string_view>{"c1", "c10", "c2"}));
+    EXPECT_TRUE(assigned.effectsOf("c9").empty());
+    EXPECT_EQ(assigned.effectsOf("c10").size(), 1u);
+
+    from.apply("c3", effect("fear", 0, 0), 0);
+    ASSERT_EQ(from.targetsInOrder().size(), 1u);
+    EXPECT_EQ(from.effectsOf("c3").size(), 1u);
 }
 
 TEST(EffectStore, Messages) {
