@@ -37,33 +37,21 @@ void EffectStore::TargetEffects::reindexFrom(std::size_t first) {
     for (std::size_t i = first; i < list.size(); ++i) positions[list[i].type] = i;
 }
 
-namespace {
-
-std::size_t hashMark(std::size_t hash) { return hash | 1; }
-// A mark's first slot in a table of mask + 1 slots; its low bit is always set, so it is left out.
-std::size_t homeSlot(std::size_t mark, std::size_t mask) { return (mark >> 1) & mask; }
-
-}  // namespace
-
-EffectStore::EffectStore(const EffectStore& other)
-    : effects_(other.effects_), targetHashes_(other.targetHashes_), targetHashCount_(other.targetHashCount_) {
-    rebuildInOrder();
-}
+EffectStore::EffectStore(const EffectStore& other) : effects_(other.effects_), inOrderStale_(true) {}
 
 EffectStore::EffectStore(EffectStore&& other) noexcept
     : effects_(std::move(other.effects_)),
       inOrder_(std::move(other.inOrder_)),
-      targetHashes_(std::move(other.targetHashes_)),
-      targetHashCount_(other.targetHashCount_) {
+      inOrderStale_(other.inOrderStale_),
+      stepsSinceRead_(other.stepsSinceRead_) {
     other.clear();
 }
 
 EffectStore& EffectStore::operator=(const EffectStore& other) {
     if (this == &other) return *this;
     effects_ = other.effects_;
-    targetHashes_ = other.targetHashes_;
-    targetHashCount_ = other.targetHashCount_;
-    rebuildInOrder();
+    inOrder_.clear();
+    inOrderStale_ = true;
     return *this;
 }
 
@@ -72,8 +60,8 @@ EffectStore& EffectStore::operator=(EffectStore&& other) noexcept {
     // The map's entries move along, so the ids and lists in order still point at them.
     effects_ = std::move(other.effects_);
     inOrder_ = std::move(other.inOrder_);
-    targetHashes_ = std::move(other.targetHashes_);
-    targetHashCount_ = other.targetHashCount_;
+    inOrderStale_ = other.inOrderStale_;
+    stepsSinceRead_ = other.stepsSinceRead_;
     other.clear();
     return *this;
 }
@@ -82,92 +70,49 @@ namespace {
 
 bool idBefore(const EffectStore::TargetInOrder& target, std::string_view id) { return target.id < id; }
 
+// How many targets may come or go between two readings of the list in order before it is
+// sorted again as a whole at the next reading: each step costs a shift of the list.
+constexpr std::size_t kStepsKeptInOrder = 32;
+
 }  // namespace
 
-void EffectStore::rebuildInOrder() {
-    inOrder_.clear();
-    inOrder_.reserve(effects_.size());
-    for (const auto& [id, target] : effects_) inOrder_.push_back({id, &target.list});
-    std::ranges::sort(inOrder_, {}, &TargetInOrder::id);
+const std::vector<EffectStore::TargetInOrder>& EffectStore::targetsInOrder() const {
+    if (inOrderStale_) {
+        inOrder_.clear();
+        inOrder_.reserve(effects_.size());
+        for (const auto& [id, target] : effects_) inOrder_.push_back({id, &target.list});
+        std::ranges::sort(inOrder_, {}, &TargetInOrder::id);
+        inOrderStale_ = false;
+    }
+    stepsSinceRead_ = 0;
+    return inOrder_;
+}
+
+bool EffectStore::keepsInOrder() {
+    if (inOrderStale_) return false;
+    if (++stepsSinceRead_ <= kStepsKeptInOrder) return true;
+    inOrder_.clear();  // sorted again when next read
+    inOrderStale_ = true;
+    return false;
 }
 
 void EffectStore::noteInOrder(const std::string& targetId, const TargetEffects& target) {
+    if (!keepsInOrder()) return;
     const auto at = std::lower_bound(inOrder_.begin(), inOrder_.end(), std::string_view(targetId), idBefore);
     inOrder_.insert(at, {targetId, &target.list});
 }
 
 void EffectStore::forgetInOrder(std::string_view targetId) {
+    if (!keepsInOrder()) return;
     const auto at = std::lower_bound(inOrder_.begin(), inOrder_.end(), targetId, idBefore);
     if (at != inOrder_.end() && at->id == targetId) inOrder_.erase(at);
-}
-
-void EffectStore::rebuildTargetHashes() {
-    std::size_t slots = 16;
-    while (slots < 2 * effects_.size()) slots *= 2;
-    targetHashes_.assign(slots, 0);
-    targetHashCount_ = 0;
-    const std::size_t mask = slots - 1;
-    for (const auto& [id, held] : effects_) {
-        const std::size_t mark = hashMark(effects_.hash_function()(id));
-        std::size_t at = homeSlot(mark, mask);
-        while (targetHashes_[at] != 0) at = (at + 1) & mask;
-        targetHashes_[at] = mark;
-        ++targetHashCount_;
-    }
-}
-
-void EffectStore::noteTarget(std::string_view targetId) {
-    if (2 * (targetHashCount_ + 1) > targetHashes_.size()) {
-        rebuildTargetHashes();  // effects_ already holds the new target
-        return;
-    }
-    const std::size_t mark = hashMark(effects_.hash_function()(targetId));
-    const std::size_t mask = targetHashes_.size() - 1;
-    std::size_t at = homeSlot(mark, mask);
-    while (targetHashes_[at] != 0) at = (at + 1) & mask;
-    targetHashes_[at] = mark;
-    ++targetHashCount_;
-}
-
-void EffectStore::forgetTarget(std::string_view targetId) {
-    if (targetHashes_.empty()) return;
-    const std::size_t mark = hashMark(effects_.hash_function()(targetId));
-    const std::size_t mask = targetHashes_.size() - 1;
-    std::size_t hole = homeSlot(mark, mask);
-    while (targetHashes_[hole] != mark) {
-        if (targetHashes_[hole] == 0) return;
-        hole = (hole + 1) & mask;
-    }
-    // Backward shift: a later mark moves into the hole unless its home lies cyclically after
-    // the hole, up to where it stands, so that every mark stays reachable from its home.
-    for (std::size_t next = (hole + 1) & mask; targetHashes_[next] != 0; next = (next + 1) & mask) {
-        const std::size_t home = homeSlot(targetHashes_[next], mask);
-        const bool staysPut = hole <= next ? (hole < home && home <= next) : (hole < home || home <= next);
-        if (staysPut) continue;
-        targetHashes_[hole] = targetHashes_[next];
-        hole = next;
-    }
-    targetHashes_[hole] = 0;
-    --targetHashCount_;
-}
-
-bool EffectStore::mayHaveTarget(std::size_t hash) const {
-    if (targetHashCount_ == 0) return false;
-    const std::size_t mark = hashMark(hash);
-    const std::size_t mask = targetHashes_.size() - 1;
-    for (std::size_t at = homeSlot(mark, mask); targetHashes_[at] != 0; at = (at + 1) & mask)
-        if (targetHashes_[at] == mark) return true;
-    return false;
 }
 
 EffectStore::Applied EffectStore::apply(const std::string& targetId, StatusEffect effect, std::int64_t now) {
     effect.started_at = now;
     effect.expires_at = addSaturated(now, effect.duration);
     const auto [entry, added] = effects_.try_emplace(targetId);
-    if (added) {
-        noteTarget(targetId);
-        noteInOrder(entry->first, entry->second);
-    }
+    if (added) noteInOrder(entry->first, entry->second);
     TargetEffects& target = entry->second;
     if (const auto same = target.positions.find(effect.type); same != target.positions.end()) {
         StatusEffect& held = target.list[same->second];
@@ -190,7 +135,6 @@ std::optional<StatusEffect> EffectStore::remove(std::string_view targetId, std::
     StatusEffect removed = std::move(held.list[at]);
     held.list.erase(held.list.begin() + static_cast<std::ptrdiff_t>(at));
     if (held.list.empty()) {
-        forgetTarget(target->first);
         forgetInOrder(target->first);
         effects_.erase(target);
     } else {
@@ -217,7 +161,6 @@ std::vector<TargetedEffect> EffectStore::expire(std::int64_t now) {
         }
         held.list.erase(kept, held.list.end());
         if (held.list.empty()) {
-            forgetTarget(target->first);
             emptied = true;
         } else {
             held.reindexFrom(0);
@@ -237,7 +180,6 @@ std::vector<TargetedEffect> EffectStore::expire(std::int64_t now) {
 
 const std::vector<StatusEffect>& EffectStore::effectsOf(std::string_view targetId) const {
     static const std::vector<StatusEffect> none;
-    if (!mayHaveTarget(effects_.hash_function()(targetId))) return none;
     const auto target = effects_.find(targetId);
     return target == effects_.end() ? none : target->second.list;
 }
@@ -252,7 +194,6 @@ double EffectStore::armorBonus(std::string_view targetId) const {
 void EffectStore::removeTarget(std::string_view targetId) {
     const auto target = effects_.find(targetId);
     if (target == effects_.end()) return;
-    forgetTarget(target->first);
     forgetInOrder(target->first);
     effects_.erase(target);
 }
@@ -260,8 +201,8 @@ void EffectStore::removeTarget(std::string_view targetId) {
 void EffectStore::clear() {
     effects_.clear();
     inOrder_.clear();
-    targetHashes_.clear();
-    targetHashCount_ = 0;
+    inOrderStale_ = false;
+    stepsSinceRead_ = 0;
 }
 
 std::string effectMessage(const StatusEffect& effect) {

@@ -43,8 +43,8 @@ ReadResult<EffectRemoval> readRemoveEffect(const core::json& payload);
 class EffectStore {
 public:
     EffectStore() = default;
-    // The targets in id order point into the map's entries: a copy points into its own, and a
-    // moved-from store is left empty.
+    // The targets in id order point into the map's entries: a copy sorts its own when first
+    // asked, and a moved-from store is left empty.
     EffectStore(const EffectStore& other);
     EffectStore(EffectStore&& other) noexcept;
     EffectStore& operator=(const EffectStore& other);
@@ -71,12 +71,14 @@ public:
     const std::vector<StatusEffect>& effectsOf(std::string_view targetId) const;
 
     // Every target with its effects, in id order: a pass over characters in id order merges the
-    // two instead of looking each character up. Valid until the store next changes.
+    // two instead of looking each character up. Valid until the store next changes. A few
+    // targets coming or going between two readings are placed as they come; after more (a burst
+    // of effects, a crowd leaving) the list is sorted again once, here.
     struct TargetInOrder {
         std::string_view id;
         const std::vector<StatusEffect>* effects = nullptr;
     };
-    const std::vector<TargetInOrder>& targetsInOrder() const { return inOrder_; }
+    const std::vector<TargetInOrder>& targetsInOrder() const;
 
     // The sum of the target's "buff_armor" values, until expire takes them away.
     double armorBonus(std::string_view targetId) const;
@@ -101,26 +103,17 @@ private:
         void reindexFrom(std::size_t first);
     };
 
-    // Keeps targetHashes_ in step with the targets in effects_.
-    void noteTarget(std::string_view targetId);
-    void forgetTarget(std::string_view targetId);
-    void rebuildTargetHashes();
-    // Whether a target whose id hashes so may have effects; false means surely none.
-    bool mayHaveTarget(std::size_t hash) const;
-
-    void rebuildInOrder();
+    // Whether the list in order is still kept step by step; false once it waits to be sorted again.
+    bool keepsInOrder();
     void noteInOrder(const std::string& targetId, const TargetEffects& target);
     void forgetInOrder(std::string_view targetId);
 
     ByText<TargetEffects> effects_;
-    // The entries of effects_ sorted by id, kept in step with it.
-    std::vector<TargetInOrder> inOrder_;
-    // The hashes of the targets' ids (low bit set, so that 0 marks a free slot) in one flat table,
-    // probed in a line and at most half full: asking for a character that carries no effect, as
-    // most of a crowd do, reads this small table instead of the map's scattered nodes. Equal
-    // hashes may repeat.
-    std::vector<std::size_t> targetHashes_;
-    std::size_t targetHashCount_ = 0;
+    // The entries of effects_ sorted by id: kept in step with it, or stale and left empty until
+    // targetsInOrder sorts them again.
+    mutable std::vector<TargetInOrder> inOrder_;
+    mutable bool inOrderStale_ = false;
+    mutable std::size_t stepsSinceRead_ = 0;
 };
 
 // The line the player reads when the effect lands on their own character; empty when the

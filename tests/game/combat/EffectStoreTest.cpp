@@ -212,21 +212,23 @@ TEST(EffectStore, TypesAreFoundWhereTheyLieAfterRemovalsAndExpiries) {
 }
 
 // Targets come and go by every road (apply, remove, expire, removeTarget, clear, copies) across
-// many targets, so that the store's table of target ids grows, wraps and closes gaps: after each
-// step every id, held or not, must answer as a plain map of the same effects answers.
+// many targets: after each step every id, held or not, must answer as a plain map of the same
+// effects answers. The list in id order is read after one step in three, so that it is kept
+// step by step across a few changes and sorted again after a burst of them.
 TEST(EffectStore, EveryTargetIsFoundAfterTargetsComeAndGo) {
     EffectStore store;
     std::map<std::string, std::vector<std::string>> model;  // target to types
     std::mt19937 random(7);
     const auto id = [](std::size_t i) { return "c" + std::to_string(i); };
     constexpr std::size_t kIds = 600;
-    const auto check = [&](const EffectStore& s, int step) {
+    const auto check = [&](const EffectStore& s, int step, bool readOrder) {
         for (std::size_t i = 0; i < kIds; ++i) {
             const auto& held = s.effectsOf(id(i));
             const auto want = model.find(id(i));
             ASSERT_EQ(held.size(), want == model.end() ? 0 : want->second.size()) << id(i) << " step " << step;
             for (std::size_t k = 0; k < held.size(); ++k) ASSERT_EQ(held[k].type, want->second[k]) << id(i);
         }
+        if (!readOrder) return;
         // The targets in id order are the model's, each with the list effectsOf gives.
         const auto& inOrder = s.targetsInOrder();
         ASSERT_EQ(inOrder.size(), model.size()) << "step " << step;
@@ -276,10 +278,10 @@ TEST(EffectStore, EveryTargetIsFoundAfterTargetsComeAndGo) {
             model.clear();
         } else {
             const EffectStore copy = store;
-            check(copy, step);
+            check(copy, step, true);
             store = copy;
         }
-        check(store, step);
+        check(store, step, step % 3 == 0);
     }
 }
 
