@@ -184,10 +184,12 @@ std::int64_t AssetStore::download(detail::AssetEntry& entry, std::optional<core:
     }
 
     const std::string sha = fileSha256(answer->body);
-    core::ByteBuffer body(answer->body.begin(), answer->body.end());
-    if (auto error = acceptContent(entry, body)) return attemptFailed(entry, *error);
-    // A raw entry now holds the bytes; an image entry left them in the body.
-    const std::string_view bytes = core::viewOf(entry.raw ? entry.bytes : body);
+    // A raw entry keeps the bytes, in a buffer of their own; an image is decoded from the body.
+    core::ByteBuffer kept;
+    if (entry.raw) kept.assign(answer->body.begin(), answer->body.end());
+    if (auto error = entry.raw ? acceptContent(entry, kept) : decodeInto(entry, answer->body))
+        return attemptFailed(entry, *error);
+    const std::string_view bytes = entry.raw ? core::viewOf(entry.bytes) : std::string_view(answer->body);
 
     bool inCache = cachedBytes && cachedSha == sha;
     if (!inCache && target) {
@@ -226,7 +228,11 @@ std::optional<std::string> AssetStore::acceptContent(detail::AssetEntry& entry, 
         bytes.clear();
         return std::nullopt;
     }
-    auto image = decodeImage(core::viewOf(bytes));
+    return decodeInto(entry, core::viewOf(bytes));
+}
+
+std::optional<std::string> AssetStore::decodeInto(detail::AssetEntry& entry, std::string_view bytes) {
+    auto image = decodeImage(bytes);
     if (!image) return std::move(image.error());
     entry.image = std::move(*image);
     return std::nullopt;

@@ -99,6 +99,8 @@ private:
     // Checks or decodes the bytes for the entry. On success a raw entry takes them over and
     // `bytes` is left empty; on failure they are untouched.
     std::optional<std::string> acceptContent(detail::AssetEntry& entry, core::ByteBuffer& bytes);
+    // The image entry's picture decoded from `bytes`; an error when they are no image.
+    std::optional<std::string> decodeInto(detail::AssetEntry& entry, std::string_view bytes);
     std::optional<std::string> verifyLocalFile(detail::AssetEntry& entry, const std::filesystem::path& file,
                                                const std::optional<std::string>& expectedSha256);
     void failEntry(detail::AssetEntry& entry, std::string error);

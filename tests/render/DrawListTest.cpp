@@ -25,6 +25,15 @@ Quad quadAt(float x, float y, float w = 10, float h = 10, int texture = 0, int b
     return q;
 }
 
+// `count` layer names for the random sorting tests: short ones, or names of 12 bytes and more
+// that share their first 9.
+std::vector<std::string> layerNames(int count, bool longNames) {
+    std::vector<std::string> names;
+    for (int i = 0; i < count; ++i)
+        names.push_back(longNames ? "character-" + std::to_string(i * 7919 % 100003) : "n" + std::to_string(i));
+    return names;
+}
+
 // The x of every drawn quad's first vertex, in drawing order.
 std::vector<float> drawnXs(const DrawList& list) {
     std::vector<float> xs;
@@ -311,9 +320,7 @@ TEST(DrawList, RandomLayersSortLikeAStableSortOnDepthThenName) {
     };
     std::mt19937 random(49);
     for (const Case& c : cases) {
-        std::vector<std::string> names;
-        for (int i = 0; i < c.names; ++i)
-            names.push_back(c.longNames ? "character-" + std::to_string(i * 7919 % 100003) : "n" + std::to_string(i));
+        const std::vector<std::string> names = layerNames(c.names, c.longNames);
         DrawList list;
         for (int i = 0; i < c.layers; ++i) {
             const double depth = c.depths == 0 ? std::uniform_real_distribution<double>(-1e5, 1e5)(random)
@@ -361,9 +368,7 @@ TEST(DrawList, BuildMatchesAStableSortOfTheLayers) {
     const double odd[] = {NAN, -0.0, 0.0, INFINITY, -INFINITY};
     std::mt19937 random(2718);
     for (const Case& c : cases) {
-        std::vector<std::string> names;
-        for (int i = 0; i < c.names; ++i)
-            names.push_back(c.longNames ? "character-" + std::to_string(i * 7919 % 100003) : "n" + std::to_string(i));
+        const std::vector<std::string> names = layerNames(c.names, c.longNames);
         std::vector<double> depths;
         for (int i = 0; i < c.depths; ++i) depths.push_back(static_cast<double>(random() % 1000) / 4 - 50);
         if (c.oddDepths) depths.insert(depths.end(), std::begin(odd), std::end(odd));
