@@ -333,9 +333,9 @@ TEST_F(FeedUpdateManagerTest, ApplyRefusesWhatWouldInstallTheSameVersionAgain) {
     }
 }
 
-// A small package that unpacks to far more than its cap (here 1 MiB; 1 GiB in the client) is
-// refused as it unpacks: nothing past the cap is written, what was is removed, and the
-// installed copy stays as it was.
+// A small package that unpacks to far more than its cap (here 1 MiB; 1 GiB in the client), in
+// bytes or in folders, is refused as it unpacks: nothing past the cap is made, what was is
+// removed, and the installed copy stays as it was.
 TEST_F(FeedUpdateManagerTest, PackagesThatUnpackPastTheCapAreRefused) {
     const std::filesystem::path build = temp.path() / "build";
     writeText(build / "talmire", "#!/bin/sh\n");
@@ -343,33 +343,43 @@ TEST_F(FeedUpdateManagerTest, PackagesThatUnpackPastTheCapAreRefused) {
     writeText(build / "assets_ui" / "a.bin", std::string(512 * 1024, 'a'));
     writeText(build / "assets_ui" / "zeros.bin", std::string(64 * 1024 * 1024, '\0'));
     packFolder(build, temp.path() / "bomb.tar.gz");
-    const std::string bomb = readText(temp.path() / "bomb.tar.gz");
-    ASSERT_LT(bomb.size(), 1024u * 1024);
-    publish("0.9.0", bomb);
+    // Forty empty files, each at the end of a path of its own, fifteen new folders deep.
+    std::vector<TarEntry> deepPaths{{"talmire", '0', "#!/bin/sh\n", 0755}, {kInstallMarkerName, '0', "0.9.0\n"}};
+    for (int file = 0; file < 40; ++file) {
+        std::string path;
+        for (int folder = 0; folder < 15; ++folder) path += std::to_string(file) + "-" + std::to_string(folder) + "/";
+        deepPaths.push_back({path + "f", '0'});
+    }
+    writeTarGz(temp.path() / "folders.tar.gz", deepPaths);
 
     auto capped = config();
     capped.maxUnpackedBytes = 1024 * 1024;
     auto made = FeedUpdateManager::create(capped);
     ASSERT_TRUE(made) << made.error();
-    auto checked = (*made)->checkForUpdates();
-    ASSERT_TRUE(checked && checked->outcome == CheckOutcome::UpdateAvailable);
-    ASSERT_TRUE((*made)->downloadUpdate(checked->info, {}));
-    // Asked between entries: what the staging folder holds at each step.
-    std::uint64_t mostStaged = 0;
-    const auto staged = [&] {
-        std::uint64_t bytes = 0;
-        std::error_code error;
-        for (const auto& entry : std::filesystem::recursive_directory_iterator(temp.path() / "install.update", error))
-            if (entry.is_regular_file()) bytes += entry.file_size();
-        mostStaged = std::max(mostStaged, bytes);
-        return true;
-    };
-    auto applied = (*made)->applyAfterExit(checked->info.release, {}, staged);
-    ASSERT_FALSE(applied);
-    EXPECT_NE(applied.error().find("more than 1048576 bytes"), std::string::npos) << applied.error();
-    EXPECT_LE(mostStaged, 1024u * 1024);
-    EXPECT_FALSE(std::filesystem::exists(temp.path() / "install.update"));
-    EXPECT_EQ(readText(temp.path() / "install" / kInstallMarkerName), "0.8.2\n");
+    for (const char* package : {"bomb.tar.gz", "folders.tar.gz"}) {
+        const std::string bytes = readText(temp.path() / package);
+        ASSERT_LT(bytes.size(), 1024u * 1024) << package;
+        publish("0.9.0", bytes);
+        auto checked = (*made)->checkForUpdates();
+        ASSERT_TRUE(checked && checked->outcome == CheckOutcome::UpdateAvailable) << package;
+        ASSERT_TRUE((*made)->downloadUpdate(checked->info, {})) << package;
+        // Asked between entries: what the staging folder holds at each step, each folder as a block.
+        std::uint64_t mostStaged = 0;
+        const auto staged = [&] {
+            std::uint64_t held = 0;
+            std::error_code error;
+            for (const auto& entry : std::filesystem::recursive_directory_iterator(temp.path() / "install.update", error))
+                held += entry.is_directory() ? 4096 : entry.is_regular_file() ? entry.file_size() : 0;
+            mostStaged = std::max(mostStaged, held);
+            return true;
+        };
+        auto applied = (*made)->applyAfterExit(checked->info.release, {}, staged);
+        ASSERT_FALSE(applied) << package;
+        EXPECT_NE(applied.error().find("more than 1048576 bytes"), std::string::npos) << applied.error();
+        EXPECT_LE(mostStaged, 1024u * 1024) << package;
+        EXPECT_FALSE(std::filesystem::exists(temp.path() / "install.update")) << package;
+        EXPECT_EQ(readText(temp.path() / "install" / kInstallMarkerName), "0.8.2\n") << package;
+    }
 }
 
 TEST_F(FeedUpdateManagerTest, OversizedPackagesAreRefusedBeforeAnythingIsFetched) {
