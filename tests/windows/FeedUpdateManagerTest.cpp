@@ -5,6 +5,7 @@
 #include <random>
 #include <set>
 #include <thread>
+#include <unistd.h>
 
 #include "UpdateTestFiles.h"
 #include "assets/Sha256.h"
@@ -461,6 +462,38 @@ TEST_F(FeedUpdateManagerTest, AbandonedDownloadsLeaveNoPartialFile) {
                                            std::to_string(8 << 20)});
     ASSERT_TRUE(exited) << exited.error();
     EXPECT_TRUE(downloadedFiles().empty());
+}
+
+// A download whose ".part" name is already taken (by another writer, whatever made it) fails,
+// and leaves that file as it was.
+TEST_F(FeedUpdateManagerTest, APartFileThisDownloadDidNotMakeStays) {
+    publish("0.9.0", randomBytes(50000));
+    auto layer = manager();
+    ASSERT_TRUE(layer);
+    auto checked = layer->checkForUpdates();
+    ASSERT_TRUE(checked && checked->outcome == CheckOutcome::UpdateAvailable);
+    net::BeastHttpClient http(net::systemCaFile());
+
+    // The name this process's downloads give their part files, seen while one is written.
+    std::string seen;
+    const auto look = [&](unsigned) {
+        for (const auto& file : downloadedFiles())
+            if (file.extension() == ".part") seen = file.filename().string();
+        return false;
+    };
+    ASSERT_FALSE(downloadPackage(http, checked->info.release, downloads(), look));
+    const std::string prefix = "talmire.tar.gz." + std::to_string(::getpid()) + "-";
+    ASSERT_TRUE(seen.starts_with(prefix) && seen.ends_with(".part")) << seen;
+    const int used = std::stoi(seen.substr(prefix.size()));
+    const std::filesystem::path taken = downloads() / (prefix + std::to_string(used + 1) + ".part");
+    writeText(taken, "another writer's");
+
+    auto downloaded = downloadPackage(http, checked->info.release, downloads(), {});
+    ASSERT_FALSE(downloaded);
+    EXPECT_NE(downloaded.error().find("cannot create " + taken.string() + ": File exists"), std::string::npos)
+        << downloaded.error();
+    EXPECT_EQ(readText(taken), "another writer's");
+    EXPECT_EQ(downloadedFiles(), std::vector<std::filesystem::path>{taken});
 }
 
 TEST_F(FeedUpdateManagerTest, FeedFailures) {
