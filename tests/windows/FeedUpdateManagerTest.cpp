@@ -298,6 +298,39 @@ TEST_F(FeedUpdateManagerTest, TheInstalledVersionIsTheOneItsMarkerRecords) {
     }
 }
 
+// A version recorded as failed here is not offered again: for good when the copy could not
+// start (as every record of an older client says), until a day has passed when the machine
+// could not start it.
+TEST_F(FeedUpdateManagerTest, AFailedVersionIsOfferedAgainOnlyAsItsRecordAllows) {
+    publish("0.9.0", "bytes");
+    auto layer = manager();
+    ASSERT_TRUE(layer);
+    const auto now = std::chrono::system_clock::now();
+    const auto secondsAgo = [&](std::chrono::hours ago) {
+        return std::to_string(std::chrono::duration_cast<std::chrono::seconds>((now - ago).time_since_epoch()).count());
+    };
+    struct Case {
+        const char* why;
+        std::string record;
+        bool offered;
+    } cases[] = {
+        {"an older client's record", "0.9.0\n", false},
+        {"the copy failed", "0.9.0\nsomething else\n", false},
+        {"the machine failed an hour ago", "0.9.0\nmachine " + secondsAgo(std::chrono::hours(1)) + "\n", false},
+        {"the machine failed a day ago", "0.9.0\nmachine " + secondsAgo(std::chrono::hours(25)) + "\n", true},
+        {"the machine failed a day ahead of the clock", "0.9.0\nmachine " + secondsAgo(-std::chrono::hours(25)) + "\n",
+         true},
+        {"the machine failed, at no readable time", "0.9.0\nmachine soon\n", false},
+        {"another version failed", "0.8.9\n", true},
+    };
+    for (const auto& c : cases) {
+        writeText(temp.path() / "install" / kFailedUpdateName, c.record);
+        auto checked = layer->checkForUpdates();
+        ASSERT_TRUE(checked) << checked.error();
+        EXPECT_EQ(checked->outcome, c.offered ? CheckOutcome::UpdateAvailable : CheckOutcome::NoUpdate) << c.why;
+    }
+}
+
 // The package is installed as the version its marker records, and the next start compares
 // the feed against that: a package that is not newer than the installed copy, or that would
 // be installed as another version than the feed offered, would update again after every
