@@ -34,6 +34,9 @@ int main(int argc, char** argv) {
         auto created = app::App::create(setup.appConfig);
         if (!created) {
             core::log(core::kError, created.error());
+            // When this copy's files pass its start check, what failed here is the display, the
+            // window or the renderer: the machine's doing, not this version's.
+            windows::reportMachineCannotStart(canStart);
             SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "Talmire", created.error().c_str(), nullptr);
             status = 1;
         } else {

@@ -1,6 +1,7 @@
 #include "windows/FeedUpdateManager.h"
 
 #include <algorithm>
+#include <chrono>
 
 #include "core/Files.h"
 #include "core/Log.h"
@@ -60,8 +61,9 @@ std::expected<CheckResult, std::string> FeedUpdateManager::checkForUpdates() {
     if (!release) return std::unexpected(release.error());
     if (!*release) return CheckResult{CheckOutcome::FeedEmpty, {}};
     if (!isNewer((*release)->version, layout.version)) return CheckResult{CheckOutcome::NoUpdate, {}};
-    if (const auto failed = readFailedUpdate(layout.installDir); failed && sameVersion(*failed, (*release)->version)) {
-        core::log(core::kWarn, "update: " + *failed + " did not start here before; staying on " + layout.version);
+    if (const auto failed = readFailedUpdateRecord(layout.installDir);
+        failed && failed->blocks((*release)->version, std::chrono::system_clock::now())) {
+        core::log(core::kWarn, "update: " + failed->version + " did not start here before; staying on " + layout.version);
         return CheckResult{CheckOutcome::NoUpdate, {}};
     }
     return CheckResult{CheckOutcome::UpdateAvailable, UpdateInfo{layout.version, std::move(**release)}};

@@ -29,7 +29,8 @@ FeedUpdateConfig standardFeedUpdateConfig(std::string feedUrl);
 // package; one newer than the version the install marker records is downloaded beside the
 // data, verified, unpacked beside the install folder and swapped in by the installer step once
 // the client has exited. A version that was installed here and did not start is not offered
-// again.
+// again: for good when the copy could not start, until a day has passed when the machine could
+// not start it (see FailedUpdate).
 class FeedUpdateManager final : public UpdateManager {
 public:
     // Fails with "... not properly installed ..." for a copy without its install marker, and

@@ -15,6 +15,7 @@
 
 #include "core/Log.h"
 #include "windows/FileDescriptor.h"
+#include "windows/InstallLayout.h"
 #include "windows/ProgramSpawn.h"
 
 namespace talmire::windows {
@@ -24,6 +25,7 @@ namespace {
 // The number the report's pipe has in the started copy.
 constexpr int kReportDescriptor = 4;
 constexpr std::string_view kUp = "up\n";
+constexpr std::string_view kMachine = "machine\n";
 
 std::atomic<int> reportDescriptor{-1};
 
@@ -45,6 +47,15 @@ std::optional<int> waitForEnd(pid_t pid, std::chrono::steady_clock::time_point d
     }
 }
 
+// Writes the start report, once.
+void report(std::string_view what) {
+    const int fd = reportDescriptor.exchange(-1);
+    if (fd < 0) return;
+    while (::write(fd, what.data(), what.size()) < 0 && errno == EINTR) {
+    }
+    ::close(fd);
+}
+
 }  // namespace
 
 void takeStartReport() {
@@ -60,12 +71,13 @@ void takeStartReport() {
     reportDescriptor.store(fd);
 }
 
-void reportStarted() {
-    const int fd = reportDescriptor.exchange(-1);
-    if (fd < 0) return;
-    while (::write(fd, kUp.data(), kUp.size()) < 0 && errno == EINTR) {
-    }
-    ::close(fd);
+void reportStarted() { report(kUp); }
+
+void reportMachineCannotStart(const SelfCheck& selfCheck) {
+    if (reportDescriptor.load() < 0) return;
+    const bool sound = selfCheck ? selfCheck(runningExecutable().parent_path()).has_value() : true;
+    // A copy that finds its own files wanting says nothing: its end is its own fault.
+    report(sound ? kMachine : std::string_view());
 }
 
 FirstStart startAndWatch(const std::filesystem::path& program, const std::vector<std::string>& arguments,
@@ -101,14 +113,16 @@ FirstStart startAndWatch(const std::filesystem::path& program, const std::vector
         char buffer[16];
         const ssize_t n = ::read(readEnd.get(), buffer, sizeof buffer);
         if (n < 0 && errno == EINTR) continue;
-        if (n > 0 && heard.size() < kUp.size()) heard.append(buffer, static_cast<std::size_t>(n));
+        if (n > 0 && heard.size() < kMachine.size()) heard.append(buffer, static_cast<std::size_t>(n));
         if (heard.starts_with(kUp)) return FirstStart::Started;
-        if (n <= 0) break;  // every write end is closed: the copy let go of it without a word
+        if (n <= 0) break;  // every write end is closed: the copy let go of it, with a word or without
     }
     // Whatever happened, it only counts as not starting once it has ended.
     if (const auto status = waitForEnd(*pid, deadline)) {
-        core::log(core::kError, "update: " + program.string() + " did not start: " + endedText(*status));
-        return FirstStart::EndedFirst;
+        const bool machine = heard == kMachine;
+        core::log(core::kError, "update: " + program.string() + " did not start: " + endedText(*status) +
+                                    (machine ? ", saying this machine cannot show its window" : ""));
+        return machine ? FirstStart::MachineCannotStart : FirstStart::EndedFirst;
     }
     core::log(core::kWarn, "update: " + program.string() + " has not reported that it is up; leaving it running");
     return FirstStart::StillStarting;

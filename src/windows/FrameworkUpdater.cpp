@@ -37,6 +37,24 @@ std::string exceptionText(const std::exception& error) {
 
 void startDetachedThread(std::function<void()> job) { std::thread(std::move(job)).detach(); }
 
+struct Outcome {
+    int state = UpdateState::Failed;
+    std::string message;  // empty unless it failed
+};
+
+// Runs `job`, which returns the state it reached; a failure it raises becomes NotInstalled or
+// Failed with its text, anything thrown that is not an exception Failed with "unknown error".
+Outcome attempt(const std::function<int()>& job) {
+    try {
+        return {job(), {}};
+    } catch (const std::exception& error) {
+        std::string message = exceptionText(error);
+        return {failureState(message), std::move(message)};
+    } catch (...) {
+        return {UpdateState::Failed, kUnknownError};
+    }
+}
+
 }  // namespace
 
 struct FrameworkUpdater::Shared {
@@ -78,20 +96,15 @@ FrameworkUpdater::FrameworkUpdater(const std::string& feedUrl, const UpdateManag
     : shared(std::make_shared<Shared>()) {
     shared->launcher = launcher ? std::move(launcher) : ThreadLauncher(startDetachedThread);
     // No worker exists yet, so the record is written without the lock.
-    try {
+    Outcome created = attempt([&] {
         auto manager = createManager(feedUrl);
-        if (manager && *manager) {
-            shared->manager = std::move(*manager);
-            return;
-        }
-        shared->message = manager ? std::string(kUnknownError) : manager.error();
-        if (shared->message.empty()) shared->message = kUnknownError;
-    } catch (const std::exception& error) {
-        shared->message = exceptionText(error);
-    } catch (...) {
-        shared->message = kUnknownError;
-    }
-    shared->state = failureState(shared->message);
+        if (!manager) raise(manager.error());
+        if (!*manager) raise(kUnknownError);
+        shared->manager = std::move(*manager);
+        return UpdateState::Checking;
+    });
+    shared->state = created.state;
+    shared->message = std::move(created.message);
 }
 
 FrameworkUpdater::~FrameworkUpdater() { shared->cancelled = true; }
@@ -122,18 +135,16 @@ void FrameworkUpdater::download() {
 
 bool FrameworkUpdater::applyAndRestart() {
     if (shared->currentState() != UpdateState::ReadyToApply || shared->busy.load()) return false;
-    try {
-        if (!shared->manager || !shared->pending) raise(kUnknownError);
-        Shared& record = *shared;
-        auto applied = record.manager->applyAfterExit(record.pending->release, {},
-                                                      [&record] { return !record.cancelled.load(); });
-        if (!applied) raise(applied.error());
-        return true;
-    } catch (const std::exception& error) {
-        core::log(core::kWarn, "update: apply failed: " + exceptionText(error));
-    } catch (...) {
-        core::log(core::kWarn, std::string("update: apply failed: ") + kUnknownError);
-    }
+    Shared& record = *shared;
+    const Outcome applied = attempt([&record] {
+        if (!record.manager || !record.pending) raise(kUnknownError);
+        auto handedOver = record.manager->applyAfterExit(record.pending->release, {},
+                                                         [&record] { return !record.cancelled.load(); });
+        if (!handedOver) raise(handedOver.error());
+        return UpdateState::ReadyToApply;
+    });
+    if (applied.message.empty()) return true;
+    core::log(core::kWarn, "update: apply failed: " + applied.message);
     return false;
 }
 
@@ -155,19 +166,9 @@ void FrameworkUpdater::launch(void (*body)(Shared&)) {
 }
 
 void FrameworkUpdater::runCheck(Shared& shared) {
-    int result = UpdateState::Failed;
-    std::string message;
-    try {
-        result = checkNow(shared);
-    } catch (const std::exception& error) {
-        message = exceptionText(error);
-        result = failureState(message);
-    } catch (...) {
-        message = kUnknownError;
-        result = UpdateState::Failed;
-    }
+    Outcome checked = attempt([&shared] { return checkNow(shared); });
     shared.busy = false;
-    shared.set(result, std::move(message));
+    shared.set(checked.state, std::move(checked.message));
 }
 
 int FrameworkUpdater::checkNow(Shared& shared) {
@@ -184,24 +185,16 @@ int FrameworkUpdater::checkNow(Shared& shared) {
 }
 
 void FrameworkUpdater::runDownload(Shared& shared) {
-    int result = UpdateState::Failed;
-    std::string message;
-    try {
+    Outcome downloaded = attempt([&shared] {
         if (!shared.pending) raise(kUnknownError);
-        auto downloaded = shared.manager->downloadUpdate(
+        auto done = shared.manager->downloadUpdate(
             *shared.pending, [&shared](unsigned value) { return onDownloadProgress(shared, value); });
-        if (!downloaded) raise(downloaded.error());
+        if (!done) raise(done.error());
         if (!shared.cancelled.load()) shared.progress = 100;
-        result = UpdateState::ReadyToApply;
-    } catch (const std::exception& error) {
-        message = exceptionText(error);
-        result = failureState(message);
-    } catch (...) {
-        message = kUnknownError;
-        result = UpdateState::Failed;
-    }
+        return UpdateState::ReadyToApply;
+    });
     shared.busy = false;
-    shared.set(result, std::move(message));
+    shared.set(downloaded.state, std::move(downloaded.message));
 }
 
 bool FrameworkUpdater::onDownloadProgress(Shared& shared, unsigned value) {

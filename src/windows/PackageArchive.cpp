@@ -30,6 +30,10 @@ std::unexpected<std::string> unpackFailure(std::string_view what) {
     return std::unexpected("cannot unpack the update package: " + std::string(what));
 }
 
+std::unexpected<std::string> tooLarge(std::uint64_t maxBytes) {
+    return unpackFailure("it would take more than " + std::to_string(maxBytes) + " bytes");
+}
+
 // Reads exactly size bytes; false at the end of the data or on a decompression error.
 bool readFully(gzFile file, char* data, std::size_t size) {
     while (size > 0) {
@@ -71,11 +75,25 @@ bool checksumMatches(const char* header) {
     return sum == *stored;
 }
 
+constexpr std::uint64_t kDiskBlock = 4096;
+
 // What an entry of `size` bytes takes on the disk, at least: whole blocks, one for an empty
 // file or a folder. Called only with a size no larger than the cap.
 std::uint64_t onDisk(std::uint64_t size) {
-    constexpr std::uint64_t kDiskBlock = 4096;
     return std::max<std::uint64_t>(1, size / kDiskBlock + (size % kDiskBlock != 0)) * kDiskBlock;
+}
+
+// How many folders, from the destination down to `folder` (a path below it), are not there
+// yet: the ones making `folder` would create.
+std::uint64_t foldersToMake(const std::filesystem::path& destination, const std::filesystem::path& folder) {
+    std::filesystem::path at = destination;
+    std::uint64_t missing = 0;
+    for (const auto& name : folder) {
+        at /= name;
+        std::error_code error;
+        if (missing > 0 || !std::filesystem::exists(std::filesystem::symlink_status(at, error))) ++missing;
+    }
+    return missing;
 }
 
 // The entry's path below the destination, without "./" steps; empty for the root itself.
@@ -139,7 +157,7 @@ std::expected<void, std::string> unpackPackage(int archive, const std::filesyste
 
     std::array<char, kBlock> header{};
     bool sawFile = false;
-    std::uint64_t unpacked = 0;
+    std::uint64_t unpacked = 0, entries = 0;
     while (true) {
         if (stillWanted && !stillWanted()) return unpackFailure("abandoned");
         if (!readFully(file.get(), header.data(), kBlock)) return unpackFailure("the archive ends without its end marker");
@@ -150,18 +168,26 @@ std::expected<void, std::string> unpackPackage(int archive, const std::filesyste
         std::string name = field(header.data(), 0, 100);
         const std::string prefix = field(header.data(), 345, 155);
         if (!prefix.empty()) name = prefix + "/" + name;
+        if (++entries > kMaxPackageEntries)
+            return unpackFailure("it has more than " + std::to_string(kMaxPackageEntries) + " entries");
         auto relative = entryPath(name);
         if (!relative) return std::unexpected(relative.error());
+        if (static_cast<std::size_t>(std::distance(relative->begin(), relative->end())) > kMaxPackagePathDepth)
+            return unpackFailure("an entry is more than " + std::to_string(kMaxPackagePathDepth) + " names deep: " + name);
         auto size = octal(header.data(), 124, 12);
         auto mode = octal(header.data(), 100, 8);
         if (!size || !mode) return unpackFailure("an entry header is damaged");
 
         const char type = header[156];
         const std::filesystem::path target = destination / *relative;
-        if (*size > maxBytes || onDisk(*size) > maxBytes - unpacked)
-            return unpackFailure("it would take more than " + std::to_string(maxBytes) + " bytes");
-        unpacked += onDisk(*size);
-        if (type == '5') {
+        const bool folder = type == '5';
+        if (*size > maxBytes) return tooLarge(maxBytes);
+        const std::uint64_t folders = foldersToMake(destination, folder ? *relative : relative->parent_path());
+        const std::uint64_t takes = folder ? std::max<std::uint64_t>(folders, 1) * kDiskBlock
+                                           : onDisk(*size) + folders * kDiskBlock;
+        if (takes > maxBytes - unpacked) return tooLarge(maxBytes);
+        unpacked += takes;
+        if (folder) {
             if (!relative->empty()) std::filesystem::create_directories(target, error);
             if (error) return unpackFailure("cannot create " + target.string());
             if (*size != 0) return unpackFailure("a folder entry has contents: " + name);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <expected>
 #include <filesystem>
@@ -11,6 +12,10 @@ namespace talmire::windows {
 // The most an update may take once unpacked, as much as the largest package it may download:
 // the client with its assets is a small fraction of that.
 inline constexpr std::uint64_t kMaxUnpackedBytes = 1ull << 30;
+// The most entries a package may hold, and the most names a path in it may have ("a/b/c" has
+// three). The client's own packages hold a few dozen entries at most four names deep.
+inline constexpr std::uint64_t kMaxPackageEntries = 10000;
+inline constexpr std::size_t kMaxPackagePathDepth = 16;
 
 // Unpacks an update package (a gzip-compressed ustar archive of plain files and folders)
 // into `destination`, which must not exist yet. Entries that would land outside it (absolute
@@ -20,11 +25,13 @@ inline constexpr std::uint64_t kMaxUnpackedBytes = 1ull << 30;
 // The archive is read from `archive`'s current position; the descriptor stays the caller's.
 // `stillWanted` is asked between entries: false abandons the unpack.
 //
-// What it unpacks is counted against `maxBytes` as it goes, each file and folder as at least
-// one 4 KiB block (as the disk stores it): an entry whose declared size would pass the cap
-// fails the unpack before any byte of it is written, so a small package that would unpack to
-// gigabytes writes no more than the cap. A failed unpack leaves what it wrote for the caller
-// to remove.
+// What it unpacks is counted against `maxBytes` as it goes, as the disk stores it: each file as
+// its 4 KiB blocks (at least one) and each folder it makes, named or on the way to an entry, as
+// one block; an entry that makes nothing new still counts one. An entry that would pass the cap
+// fails the unpack before any folder or byte of it is made, so a small package that would
+// unpack to gigabytes, or to millions of folders, writes no more than the cap. More than
+// kMaxPackageEntries entries, or a path deeper than kMaxPackagePathDepth, fails it too. A failed
+// unpack leaves what it wrote for the caller to remove.
 std::expected<void, std::string> unpackPackage(int archive, const std::filesystem::path& destination,
                                                const std::function<bool()>& stillWanted = {},
                                                std::uint64_t maxBytes = kMaxUnpackedBytes);

@@ -62,9 +62,10 @@ std::filesystem::path partPath(const std::filesystem::path& target) {
     return target.string() + "." + std::to_string(::getpid()) + "-" + std::to_string(counter++) + ".part";
 }
 
-// The ".part" files this process is writing. A download worker still running when the
-// process exits ends with it and never reaches its own clean-up, so whatever is listed then is
-// removed by an exit handler.
+// The ".part" files this process made and is writing. A download worker still running when
+// the process exits ends with it and never reaches its own clean-up, so whatever is listed then
+// is removed by an exit handler. Only a file this process created is listed: a name another
+// writer holds is never removed.
 class LivePartFiles {
 public:
     static LivePartFiles& instance() {
@@ -73,13 +74,18 @@ public:
         return *files;
     }
 
-    // False once the process is exiting: no new file is started then.
-    bool add(const std::filesystem::path& path) {
+    // Creates the file, which must not exist yet, and lists it; its descriptor, or -1 with errno
+    // set. No new file is made once the process is exiting.
+    int create(const std::filesystem::path& path) {
         std::lock_guard lock(mutex);
-        if (exiting) return false;
+        if (exiting) {
+            errno = ECANCELED;
+            return -1;
+        }
         if (!handlerInstalled) handlerInstalled = std::atexit(&LivePartFiles::removeAtExit) == 0;
-        paths.push_back(path);
-        return true;
+        const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+        if (fd >= 0) paths.push_back(path);
+        return fd;
     }
 
     void remove(const std::filesystem::path& path) {
@@ -105,25 +111,30 @@ private:
     bool handlerInstalled = false;
 };
 
+// A ".part" file this download made; it goes with its owner unless kept. One that could not be
+// made (the name is taken) is never removed: it is another writer's.
 class PartFile {
 public:
     explicit PartFile(std::filesystem::path path) : path(std::move(path)) {
-        if (!LivePartFiles::instance().add(this->path)) return;
-        listed = true;
-        fd = ::open(this->path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+        fd = LivePartFiles::instance().create(this->path);
+        created = fd >= 0;
+        if (!created) createError = errno;
     }
     ~PartFile() {
         if (fd >= 0) ::close(fd);
+        if (!created) return;
         if (!kept) {
             std::error_code ignored;
             std::filesystem::remove(path, ignored);
         }
-        if (listed) LivePartFiles::instance().remove(path);
+        LivePartFiles::instance().remove(path);
     }
     PartFile(const PartFile&) = delete;
     PartFile& operator=(const PartFile&) = delete;
 
     bool open() const { return fd >= 0; }
+    // Why the file could not be made.
+    std::string createFailure() const { return std::strerror(createError); }
     bool append(std::string_view bytes) {
         while (!bytes.empty()) {
             const ssize_t n = ::write(fd, bytes.data(), bytes.size());
@@ -150,7 +161,8 @@ public:
 
 private:
     int fd = -1;
-    bool listed = false;
+    bool created = false;
+    int createError = 0;
     bool kept = false;
 };
 
@@ -276,7 +288,7 @@ std::expected<std::filesystem::path, std::string> downloadPackage(net::HttpClien
                                std::to_string(space.available) + " free");
     const std::filesystem::path target = folder / release.fileName;
     PartFile part(partPath(target));
-    if (!part.open()) return downloadFailure("cannot create " + part.path.string() + ": " + std::strerror(errno));
+    if (!part.open()) return downloadFailure("cannot create " + part.path.string() + ": " + part.createFailure());
 
     // Whether the download is still wanted.
     const auto report = [&](std::uint64_t done) { return !progress || progress(percentOf(done, release.size)); };

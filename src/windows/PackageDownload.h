@@ -21,7 +21,8 @@ inline constexpr std::uint64_t kMaxPackageBytes = 1ull << 30;
 // `rangeBytes` so progress can be reported and only one range is held in memory (a reply
 // longer than the range asked for is refused); the file takes its name only once its size
 // and SHA-256 match the release. The ".part" file is removed on every failure, when
-// `progress` abandons the download, and at the exit of a process that is still writing it.
+// `progress` abandons the download, and at the exit of a process that is still writing it; a
+// name that is taken already fails the download and stays, as it is another writer's.
 // A finished download removes the packages of other releases ("talmire*.tar.gz") and their
 // ".part" files older than a day: regular files of those names only, never through a link.
 // A `folder` that is a link is refused: what it points to is not the updater's.

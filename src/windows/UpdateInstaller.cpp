@@ -1,6 +1,8 @@
 #include "windows/UpdateInstaller.h"
 
 #include <cerrno>
+#include <chrono>
+#include <fcntl.h>
 #include <poll.h>
 #include <unistd.h>
 #include <utility>
@@ -8,6 +10,7 @@
 #include <nlohmann/json.hpp>
 
 #include "core/Log.h"
+#include "windows/FileDescriptor.h"
 #include "windows/FirstStart.h"
 #include "windows/InstallLayout.h"
 #include "windows/ProgramSpawn.h"
@@ -77,6 +80,27 @@ std::expected<InstallJob, std::string> parseJob(const std::string& text) {
     return job;
 }
 
+// Records in `installDir` that the version in `broken` failed. When the record cannot be
+// written (a full disk), the failed copy's own install marker, which names its version, is
+// moved in as the record: a rename needs no new room, and without a record every start would
+// install the version again and fail again.
+void keepFailureRecord(const std::filesystem::path& installDir, const std::filesystem::path& broken,
+                       const FailedUpdate& record, const WriteFile& write) {
+    if (recordFailedUpdate(installDir, record, write)) return;
+    std::error_code error;
+    std::filesystem::rename(broken / kInstallMarkerName, installDir / kFailedUpdateName, error);
+    if (!error) {
+        // Best effort: some file systems cannot sync a folder.
+        const FileDescriptor folder(::open(installDir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        if (folder.valid()) ::fsync(folder.get());
+        core::log(core::kWarn, "update: cannot write the record that " + record.version +
+                                   " did not start; its install marker blocks it instead, for good");
+        return;
+    }
+    core::log(core::kWarn, "update: cannot record in " + installDir.string() + " that " + record.version +
+                               " did not start");
+}
+
 }  // namespace
 
 std::expected<void, std::string> swapInstall(const InstallJob& job, const RenameFolder& rename) {
@@ -97,7 +121,8 @@ std::expected<void, std::string> swapInstall(const InstallJob& job, const Rename
     return {};
 }
 
-std::expected<void, std::string> rollBackInstall(const InstallJob& job, const RenameFolder& rename) {
+std::expected<void, std::string> rollBackInstall(const InstallJob& job, StartFailure cause, const RenameFolder& rename,
+                                                 const WriteFile& write) {
     const RenameFolder move = rename ? rename : RenameFolder(renameFolder);
     const std::filesystem::path broken = stagingDirOf(job.installDir), backup = backupDirOf(job.installDir);
     const auto failedVersion = readInstallMarker(job.installDir);
@@ -115,11 +140,10 @@ std::expected<void, std::string> rollBackInstall(const InstallJob& job, const Re
             return std::unexpected(why + "; and cannot put the new version back either: " + restored.message());
         return std::unexpected(why);
     }
+    if (failedVersion)
+        keepFailureRecord(job.installDir, broken, {*failedVersion, cause, std::chrono::system_clock::now()}, write);
     std::filesystem::remove_all(broken, error);
     if (error) core::log(core::kWarn, "update: cannot remove " + broken.string() + ": " + error.message());
-    if (failedVersion && !recordFailedUpdate(job.installDir, *failedVersion))
-        core::log(core::kWarn, "update: cannot record in " + job.installDir.string() + " that " + *failedVersion +
-                                   " did not start");
     return {};
 }
 
@@ -173,10 +197,12 @@ int finishUpdate(int jobPipe, std::chrono::milliseconds limit, std::chrono::mill
             core::log(core::kError, "update: " + started.error());
         return 1;
     }
-    if (startAndWatch(program, job->arguments, startLimit) != FirstStart::EndedFirst) return 0;
+    const FirstStart first = startAndWatch(program, job->arguments, startLimit);
+    if (first != FirstStart::EndedFirst && first != FirstStart::MachineCannotStart) return 0;
 
     // The new version cannot start: the previous one comes back and starts instead.
-    if (auto rolledBack = rollBackInstall(*job); !rolledBack) {
+    const StartFailure cause = first == FirstStart::MachineCannotStart ? StartFailure::Machine : StartFailure::Copy;
+    if (auto rolledBack = rollBackInstall(*job, cause); !rolledBack) {
         core::log(core::kError, "update: the new version did not start, and " + rolledBack.error());
         return 1;
     }

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "windows/InstallCheck.h"
+#include "windows/InstallLayout.h"
 
 namespace talmire::windows {
 
@@ -31,11 +32,14 @@ using RenameFolder = std::function<std::error_code(const std::filesystem::path& 
 // so the old version stays installed.
 std::expected<void, std::string> swapInstall(const InstallJob& job, const RenameFolder& rename = {});
 
-// Undoes a swap whose new version cannot start: the install folder goes (it was the staged
-// one) and the backup takes its place again, recording the version that failed
-// (kFailedUpdateName) so that it is not installed again. When the backup cannot come back, the
-// new version stays.
-std::expected<void, std::string> rollBackInstall(const InstallJob& job, const RenameFolder& rename = {});
+// Undoes a swap whose new version cannot start, for `cause`: the install folder goes (it was
+// the staged one) and the backup takes its place again, recording the version that failed
+// (kFailedUpdateName) so that it is not installed again, or not within a day. A record that
+// cannot be written is kept all the same, as the failed copy's own install marker moved in
+// (its version alone: it then blocks for good). When the backup cannot come back, the new
+// version stays. `write` stands in for writing the record in tests.
+std::expected<void, std::string> rollBackInstall(const InstallJob& job, StartFailure cause = StartFailure::Copy,
+                                                 const RenameFolder& rename = {}, const WriteFile& write = {});
 
 // The installer step, started and waiting for this process. It reads its job from a pipe and
 // begins once the pipe's last write end closes, which happens when this process exits.
@@ -68,7 +72,8 @@ std::expected<InstallerHandle, std::string> startInstaller(const std::filesystem
 // client to let go of the pipe, swaps, and starts the installed version, waiting (at most
 // `startLimit`) for it to report that it is up (reportStarted). One that ends before it does is
 // rolled back, and the previous version starts instead; so does the old one when the swap
-// fails. Returns the exit status: 0 when the new version was installed and has not failed.
+// fails. The failure is the machine's when the new version reported so
+// (reportMachineCannotStart), else the copy's. Returns the exit status: 0 when the new version was installed and has not failed.
 int finishUpdate(int jobPipe, std::chrono::milliseconds limit = std::chrono::minutes(2),
                  std::chrono::milliseconds startLimit = std::chrono::minutes(2));
 

@@ -5,6 +5,7 @@
 #include <random>
 #include <set>
 #include <thread>
+#include <unistd.h>
 
 #include "UpdateTestFiles.h"
 #include "assets/Sha256.h"
@@ -297,6 +298,39 @@ TEST_F(FeedUpdateManagerTest, TheInstalledVersionIsTheOneItsMarkerRecords) {
     }
 }
 
+// A version recorded as failed here is not offered again: for good when the copy could not
+// start (as every record of an older client says), until a day has passed when the machine
+// could not start it.
+TEST_F(FeedUpdateManagerTest, AFailedVersionIsOfferedAgainOnlyAsItsRecordAllows) {
+    publish("0.9.0", "bytes");
+    auto layer = manager();
+    ASSERT_TRUE(layer);
+    const auto now = std::chrono::system_clock::now();
+    const auto secondsAgo = [&](std::chrono::hours ago) {
+        return std::to_string(std::chrono::duration_cast<std::chrono::seconds>((now - ago).time_since_epoch()).count());
+    };
+    struct Case {
+        const char* why;
+        std::string record;
+        bool offered;
+    } cases[] = {
+        {"an older client's record", "0.9.0\n", false},
+        {"the copy failed", "0.9.0\nsomething else\n", false},
+        {"the machine failed an hour ago", "0.9.0\nmachine " + secondsAgo(std::chrono::hours(1)) + "\n", false},
+        {"the machine failed a day ago", "0.9.0\nmachine " + secondsAgo(std::chrono::hours(25)) + "\n", true},
+        {"the machine failed a day ahead of the clock", "0.9.0\nmachine " + secondsAgo(-std::chrono::hours(25)) + "\n",
+         true},
+        {"the machine failed, at no readable time", "0.9.0\nmachine soon\n", false},
+        {"another version failed", "0.8.9\n", true},
+    };
+    for (const auto& c : cases) {
+        writeText(temp.path() / "install" / kFailedUpdateName, c.record);
+        auto checked = layer->checkForUpdates();
+        ASSERT_TRUE(checked) << checked.error();
+        EXPECT_EQ(checked->outcome, c.offered ? CheckOutcome::UpdateAvailable : CheckOutcome::NoUpdate) << c.why;
+    }
+}
+
 // The package is installed as the version its marker records, and the next start compares
 // the feed against that: a package that is not newer than the installed copy, or that would
 // be installed as another version than the feed offered, would update again after every
@@ -333,9 +367,9 @@ TEST_F(FeedUpdateManagerTest, ApplyRefusesWhatWouldInstallTheSameVersionAgain) {
     }
 }
 
-// A small package that unpacks to far more than its cap (here 1 MiB; 1 GiB in the client) is
-// refused as it unpacks: nothing past the cap is written, what was is removed, and the
-// installed copy stays as it was.
+// A small package that unpacks to far more than its cap (here 1 MiB; 1 GiB in the client), in
+// bytes or in folders, is refused as it unpacks: nothing past the cap is made, what was is
+// removed, and the installed copy stays as it was.
 TEST_F(FeedUpdateManagerTest, PackagesThatUnpackPastTheCapAreRefused) {
     const std::filesystem::path build = temp.path() / "build";
     writeText(build / "talmire", "#!/bin/sh\n");
@@ -343,33 +377,43 @@ TEST_F(FeedUpdateManagerTest, PackagesThatUnpackPastTheCapAreRefused) {
     writeText(build / "assets_ui" / "a.bin", std::string(512 * 1024, 'a'));
     writeText(build / "assets_ui" / "zeros.bin", std::string(64 * 1024 * 1024, '\0'));
     packFolder(build, temp.path() / "bomb.tar.gz");
-    const std::string bomb = readText(temp.path() / "bomb.tar.gz");
-    ASSERT_LT(bomb.size(), 1024u * 1024);
-    publish("0.9.0", bomb);
+    // Forty empty files, each at the end of a path of its own, fifteen new folders deep.
+    std::vector<TarEntry> deepPaths{{"talmire", '0', "#!/bin/sh\n", 0755}, {kInstallMarkerName, '0', "0.9.0\n"}};
+    for (int file = 0; file < 40; ++file) {
+        std::string path;
+        for (int folder = 0; folder < 15; ++folder) path += std::to_string(file) + "-" + std::to_string(folder) + "/";
+        deepPaths.push_back({path + "f", '0'});
+    }
+    writeTarGz(temp.path() / "folders.tar.gz", deepPaths);
 
     auto capped = config();
     capped.maxUnpackedBytes = 1024 * 1024;
     auto made = FeedUpdateManager::create(capped);
     ASSERT_TRUE(made) << made.error();
-    auto checked = (*made)->checkForUpdates();
-    ASSERT_TRUE(checked && checked->outcome == CheckOutcome::UpdateAvailable);
-    ASSERT_TRUE((*made)->downloadUpdate(checked->info, {}));
-    // Asked between entries: what the staging folder holds at each step.
-    std::uint64_t mostStaged = 0;
-    const auto staged = [&] {
-        std::uint64_t bytes = 0;
-        std::error_code error;
-        for (const auto& entry : std::filesystem::recursive_directory_iterator(temp.path() / "install.update", error))
-            if (entry.is_regular_file()) bytes += entry.file_size();
-        mostStaged = std::max(mostStaged, bytes);
-        return true;
-    };
-    auto applied = (*made)->applyAfterExit(checked->info.release, {}, staged);
-    ASSERT_FALSE(applied);
-    EXPECT_NE(applied.error().find("more than 1048576 bytes"), std::string::npos) << applied.error();
-    EXPECT_LE(mostStaged, 1024u * 1024);
-    EXPECT_FALSE(std::filesystem::exists(temp.path() / "install.update"));
-    EXPECT_EQ(readText(temp.path() / "install" / kInstallMarkerName), "0.8.2\n");
+    for (const char* package : {"bomb.tar.gz", "folders.tar.gz"}) {
+        const std::string bytes = readText(temp.path() / package);
+        ASSERT_LT(bytes.size(), 1024u * 1024) << package;
+        publish("0.9.0", bytes);
+        auto checked = (*made)->checkForUpdates();
+        ASSERT_TRUE(checked && checked->outcome == CheckOutcome::UpdateAvailable) << package;
+        ASSERT_TRUE((*made)->downloadUpdate(checked->info, {})) << package;
+        // Asked between entries: what the staging folder holds at each step, each folder as a block.
+        std::uint64_t mostStaged = 0;
+        const auto staged = [&] {
+            std::uint64_t held = 0;
+            std::error_code error;
+            for (const auto& entry : std::filesystem::recursive_directory_iterator(temp.path() / "install.update", error))
+                held += entry.is_directory() ? 4096 : entry.is_regular_file() ? entry.file_size() : 0;
+            mostStaged = std::max(mostStaged, held);
+            return true;
+        };
+        auto applied = (*made)->applyAfterExit(checked->info.release, {}, staged);
+        ASSERT_FALSE(applied) << package;
+        EXPECT_NE(applied.error().find("more than 1048576 bytes"), std::string::npos) << applied.error();
+        EXPECT_LE(mostStaged, 1024u * 1024) << package;
+        EXPECT_FALSE(std::filesystem::exists(temp.path() / "install.update")) << package;
+        EXPECT_EQ(readText(temp.path() / "install" / kInstallMarkerName), "0.8.2\n") << package;
+    }
 }
 
 TEST_F(FeedUpdateManagerTest, OversizedPackagesAreRefusedBeforeAnythingIsFetched) {
@@ -451,6 +495,38 @@ TEST_F(FeedUpdateManagerTest, AbandonedDownloadsLeaveNoPartialFile) {
                                            std::to_string(8 << 20)});
     ASSERT_TRUE(exited) << exited.error();
     EXPECT_TRUE(downloadedFiles().empty());
+}
+
+// A download whose ".part" name is already taken (by another writer, whatever made it) fails,
+// and leaves that file as it was.
+TEST_F(FeedUpdateManagerTest, APartFileThisDownloadDidNotMakeStays) {
+    publish("0.9.0", randomBytes(50000));
+    auto layer = manager();
+    ASSERT_TRUE(layer);
+    auto checked = layer->checkForUpdates();
+    ASSERT_TRUE(checked && checked->outcome == CheckOutcome::UpdateAvailable);
+    net::BeastHttpClient http(net::systemCaFile());
+
+    // The name this process's downloads give their part files, seen while one is written.
+    std::string seen;
+    const auto look = [&](unsigned) {
+        for (const auto& file : downloadedFiles())
+            if (file.extension() == ".part") seen = file.filename().string();
+        return false;
+    };
+    ASSERT_FALSE(downloadPackage(http, checked->info.release, downloads(), look));
+    const std::string prefix = "talmire.tar.gz." + std::to_string(::getpid()) + "-";
+    ASSERT_TRUE(seen.starts_with(prefix) && seen.ends_with(".part")) << seen;
+    const int used = std::stoi(seen.substr(prefix.size()));
+    const std::filesystem::path taken = downloads() / (prefix + std::to_string(used + 1) + ".part");
+    writeText(taken, "another writer's");
+
+    auto downloaded = downloadPackage(http, checked->info.release, downloads(), {});
+    ASSERT_FALSE(downloaded);
+    EXPECT_NE(downloaded.error().find("cannot create " + taken.string() + ": File exists"), std::string::npos)
+        << downloaded.error();
+    EXPECT_EQ(readText(taken), "another writer's");
+    EXPECT_EQ(downloadedFiles(), std::vector<std::filesystem::path>{taken});
 }
 
 TEST_F(FeedUpdateManagerTest, FeedFailures) {

@@ -79,13 +79,14 @@ TEST_F(PackageArchiveTest, LongNamesUseThePrefixField) {
     EXPECT_EQ(readText(path("out") / folder / "file.txt"), "deep");
 }
 
-// What a package unpacks is counted as it goes, each file and folder as at least one 4 KiB
-// block: an entry that would pass the cap is refused before any byte of it is written.
+// What a package unpacks is counted as it goes, each file as its 4 KiB blocks and each folder
+// made, named or on the way to a file, as one: an entry that would pass the cap is refused
+// before any folder or byte of it is made.
 TEST_F(PackageArchiveTest, UnpacksNothingPastItsCap) {
     constexpr std::uint64_t kCap = 64 * 1024;
-    const auto many = [](char type, int count) {
+    const auto many = [](char type, int count, const std::string& folder = "") {
         std::vector<TarEntry> entries;
-        for (int i = 0; i < count; ++i) entries.push_back({"e" + std::to_string(i), type});
+        for (int i = 0; i < count; ++i) entries.push_back({folder + "e" + std::to_string(i), type});
         return entries;
     };
     struct Case {
@@ -99,6 +100,11 @@ TEST_F(PackageArchiveTest, UnpacksNothingPastItsCap) {
         {"sixteen empty files", many('0', 16), true},
         {"seventeen empty files", many('0', 17), false},
         {"seventeen folders", many('5', 17), false},
+        {"fourteen files in two new folders", many('0', 14, "a/b/"), true},
+        {"fifteen files in two new folders", many('0', 15, "a/b/"), false},
+        {"two files, each seven new folders deep", {{"a/b/c/d/e/f/g/x", '0'}, {"h/i/j/k/l/m/n/y", '0'}}, true},
+        {"two files, each eight new folders deep", {{"a/b/c/d/e/f/g/h/x", '0'}, {"i/j/k/l/m/n/o/p/y", '0'}}, false},
+        {"a folder entry eight new folders deep, twice", {{"a/b/c/d/e/f/g/h", '5'}, {"i/j/k/l/m/n/o/p/q", '5'}}, false},
     };
     int index = 0;
     for (const auto& c : cases) {
@@ -110,12 +116,54 @@ TEST_F(PackageArchiveTest, UnpacksNothingPastItsCap) {
         if (!unpacked) {
             EXPECT_NE(unpacked.error().find("more than 65536 bytes"), std::string::npos) << unpacked.error();
         }
-        std::uint64_t written = 0;
-        for (const auto& entry : std::filesystem::recursive_directory_iterator(out))
+        std::uint64_t written = 0, folders = 0;
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(out)) {
             if (entry.is_regular_file()) written += entry.file_size();
-        EXPECT_LE(written, kCap) << c.why;
-        if (!c.unpacks && c.entries.size() == 2) {
+            if (entry.is_directory()) ++folders;
+        }
+        EXPECT_LE(written + folders * 4096, kCap) << c.why;
+        if (!c.unpacks && c.entries.size() == 2 && folders == 0) {
             EXPECT_EQ(written, 60u * 1024) << c.why << ": the entry past the cap";
+        }
+    }
+}
+
+// However little they would take, a package of more entries or deeper paths than the client's
+// own packages ever approach is refused.
+TEST_F(PackageArchiveTest, RefusesPackagesOfTooManyEntriesOrTooDeepPaths) {
+    const auto deep = [](int names) {
+        std::string path;
+        for (int i = 1; i < names; ++i) path += "d" + std::to_string(i) + "/";
+        return path + "file";
+    };
+    // Entries naming the package's own folder make nothing: only their number counts.
+    const auto entries = [](std::uint64_t count) {
+        std::vector<TarEntry> list(count - 1, TarEntry{"./", '5'});
+        list.push_back({"file", '0', "x"});
+        return list;
+    };
+    struct Case {
+        const char* why;
+        std::vector<TarEntry> entries;
+        const char* errorText;  // null: unpacks
+    } cases[] = {
+        {"a path 16 names deep", {{deep(16), '0', "x"}}, nullptr},
+        {"a path 17 names deep", {{deep(17), '0', "x"}}, "more than 16 names deep"},
+        {"a folder 17 names deep", {{deep(17), '5'}}, "more than 16 names deep"},
+        {"17 names deep through the prefix field", {{"d17/file", '0', "x", 0644, deep(16).substr(0, deep(16).size() - 5)}},
+         "more than 16 names deep"},
+        {"10000 entries", entries(kMaxPackageEntries), nullptr},
+        {"10001 entries", entries(kMaxPackageEntries + 1), "more than 10000 entries"},
+    };
+    int index = 0;
+    for (const auto& c : cases) {
+        const auto out = temp.path() / ("limits" + std::to_string(index++));
+        writeTarGz(path("limits.tar.gz"), c.entries);
+        auto unpacked = unpackPackage(path("limits.tar.gz"), out);
+        EXPECT_EQ(unpacked.has_value(), c.errorText == nullptr) << c.why;
+        if (!unpacked) {
+            EXPECT_NE(unpacked.error().find(c.errorText ? c.errorText : ""), std::string::npos) << unpacked.error();
+            EXPECT_FALSE(std::filesystem::exists(out / "d1")) << c.why;
         }
     }
 }

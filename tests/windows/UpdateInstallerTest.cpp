@@ -9,6 +9,8 @@
 #include "assets/Sha256.h"
 #include "support/DevServer.h"
 #include "support/TempDir.h"
+#include "core/Files.h"
+#include "windows/FirstStart.h"
 #include "windows/PackageArchive.h"
 #include "windows/UpdateInstaller.h"
 
@@ -218,7 +220,7 @@ TEST_F(UpdateInstallerTest, RollBackBringsThePreviousVersionBack) {
             std::filesystem::rename(from, to, error);
             return error;
         };
-        auto rolledBack = rollBackInstall({install, "update_standin", {}}, rename);
+        auto rolledBack = rollBackInstall({install, "update_standin", {}}, StartFailure::Copy, rename);
         EXPECT_EQ(rolledBack.has_value(), c.errorText == nullptr) << c.why;
         if (!rolledBack) {
             EXPECT_NE(rolledBack.error().find(c.errorText), std::string::npos) << rolledBack.error();
@@ -226,6 +228,75 @@ TEST_F(UpdateInstallerTest, RollBackBringsThePreviousVersionBack) {
         EXPECT_EQ(readText(install / "version.txt"), c.installed) << c.why;
         EXPECT_EQ(readFailedUpdate(install), rolledBack ? std::optional<std::string>("1.1") : std::nullopt) << c.why;
         EXPECT_FALSE(std::filesystem::exists(stagingDirOf(install))) << c.why;
+    }
+}
+
+// Why a rolled-back version failed is kept with it, synced to disk; a record that cannot be
+// written is kept all the same, as the failed copy's own marker, which blocks it for good.
+TEST_F(UpdateInstallerTest, RollBackRecordsWhyTheNewVersionFailed) {
+    const auto now = std::chrono::system_clock::now();
+    const auto dayLater = now + std::chrono::hours(25);
+    struct Case {
+        const char* why;
+        StartFailure cause;
+        bool writable;
+        StartFailure recorded;
+        bool blockedADayLater;
+    } cases[] = {
+        {"the copy failed", StartFailure::Copy, true, StartFailure::Copy, true},
+        {"the machine failed", StartFailure::Machine, true, StartFailure::Machine, false},
+        {"the machine failed, and no record can be written", StartFailure::Machine, false, StartFailure::Copy, true},
+    };
+    for (const auto& c : cases) {
+        for (const auto& folder : {install, stagingDirOf(install), backupDirOf(install)})
+            std::filesystem::remove_all(folder);
+        stage(install, "1.1");
+        stage(backupDirOf(install), "1.0");
+        int writes = 0;
+        const auto write = [&](const std::filesystem::path& file, std::string_view bytes) {
+            ++writes;
+            return c.writable && core::writeFileDurably(file, bytes);
+        };
+        ASSERT_TRUE(rollBackInstall({install, "update_standin", {}}, c.cause, {}, write)) << c.why;
+        EXPECT_EQ(writes, 1) << c.why;
+        EXPECT_EQ(readText(install / "version.txt"), "1.0\n") << c.why;
+        EXPECT_EQ(readInstallMarker(install), "1.0") << c.why;
+        EXPECT_FALSE(std::filesystem::exists(stagingDirOf(install))) << c.why;
+        const auto record = readFailedUpdateRecord(install);
+        ASSERT_TRUE(record) << c.why;
+        EXPECT_EQ(record->version, "1.1") << c.why;
+        EXPECT_EQ(record->cause, c.recorded) << c.why;
+        EXPECT_TRUE(record->blocks("1.1", now)) << c.why;
+        EXPECT_EQ(record->blocks("1.1", dayLater), c.blockedADayLater) << c.why;
+        EXPECT_FALSE(record->blocks("1.2", now)) << c.why;
+    }
+}
+
+// The new copy's first start tells a copy that cannot start (it breaks, or its own files are
+// wanting) from a machine that cannot start a sound one (no window can be shown).
+TEST_F(UpdateInstallerTest, FirstStartTellsABrokenCopyFromAMachineThatCannotStartOne) {
+    struct Case {
+        const char* why;
+        bool display;
+        std::function<void(const std::filesystem::path&)> spoil;
+        FirstStart expected;
+    } cases[] = {
+        {"a sound copy", true, {}, FirstStart::Started},
+        {"a broken copy", true, [](const auto& folder) { writeText(folder / "cannot-start", ""); }, FirstStart::EndedFirst},
+        {"a sound copy without a display", false, {}, FirstStart::MachineCannotStart},
+        {"a copy without its files and without a display", false,
+         [](const auto& folder) { std::filesystem::remove(folder / "version.txt"); }, FirstStart::EndedFirst},
+        {"a broken copy without a display", false,
+         [](const auto& folder) { std::filesystem::remove(folder / "update_standin"); }, FirstStart::EndedFirst},
+    };
+    int index = 0;
+    for (const auto& c : cases) {
+        const std::filesystem::path folder = temp.path() / ("copy" + std::to_string(index++));
+        const std::filesystem::path program = makeStandInCopy(folder, "1.1");
+        if (c.spoil) c.spoil(folder);
+        if (!c.display) ::setenv("TALMIRE_STANDIN_NO_DISPLAY", "1", 1);
+        EXPECT_EQ(startAndWatch(program, {}, std::chrono::seconds(30)), c.expected) << c.why;
+        ::unsetenv("TALMIRE_STANDIN_NO_DISPLAY");
     }
 }
 
@@ -307,6 +378,9 @@ TEST_F(UpdateThroughTheFeedTest, ANewVersionThatFailsItsFirstStartIsRolledBack) 
 
     const auto [again, againOutput] = update();
     EXPECT_EQ(again, 3) << againOutput;
+    const auto record = readFailedUpdateRecord(install);
+    ASSERT_TRUE(record);
+    EXPECT_EQ(record->cause, StartFailure::Copy);
 
     publish("1.2");
     const auto [later, laterOutput] = update();
@@ -314,6 +388,37 @@ TEST_F(UpdateThroughTheFeedTest, ANewVersionThatFailsItsFirstStartIsRolledBack) 
     ASSERT_TRUE(waitForText(startLog, "started 1.2\n")) << readText(startLog);
     EXPECT_EQ(readText(install / "version.txt"), "1.2\n");
     EXPECT_EQ(readText(backupDirOf(install) / "version.txt"), "1.0\n");
+}
+
+// A new version that could not start because the machine could not show its window (its
+// files were sound) is rolled back as well, but offered again once a day has passed.
+TEST_F(UpdateThroughTheFeedTest, AVersionTheMachineCouldNotStartIsTriedAgainADayLater) {
+    publish("1.1");
+    ::setenv("TALMIRE_STANDIN_NO_DISPLAY", "1", 1);
+    const auto [status, output] = update();
+    ::unsetenv("TALMIRE_STANDIN_NO_DISPLAY");
+    ASSERT_EQ(status, 0) << output;
+    // Without a display the previous version cannot start either.
+    ASSERT_TRUE(waitForText(startLog, "failed 1.1\nfailed 1.0\n")) << readText(startLog);
+    EXPECT_EQ(readInstallMarker(install), "1.0");
+    EXPECT_FALSE(std::filesystem::exists(stagingDirOf(install)));
+    auto record = readFailedUpdateRecord(install);
+    ASSERT_TRUE(record);
+    EXPECT_EQ(record->version, "1.1");
+    EXPECT_EQ(record->cause, StartFailure::Machine);
+    EXPECT_LE(std::chrono::abs(std::chrono::system_clock::now() - record->at), std::chrono::minutes(5));
+
+    // Within the day it is not offered.
+    const auto [again, againOutput] = update();
+    EXPECT_EQ(again, 3) << againOutput;
+
+    // A day later, with a display again, it is, and starts.
+    record->at -= std::chrono::hours(25);
+    ASSERT_TRUE(recordFailedUpdate(install, *record));
+    const auto [later, laterOutput] = update();
+    ASSERT_EQ(later, 0) << laterOutput;
+    ASSERT_TRUE(waitForText(startLog, "failed 1.1\nfailed 1.0\nstarted 1.1\n")) << readText(startLog);
+    EXPECT_EQ(readInstallMarker(install), "1.1");
 }
 
 TEST(UpdateStartupHook, OnlyThePrivateFlagRunsTheInstaller) {

@@ -5,7 +5,10 @@
 //                                       the text of version.txt beside the executable, and
 //                                       reports that it is up; with a file "cannot-start" beside
 //                                       it, appends "failed <version>" and ends with status 1
-//                                       instead, as a client that cannot open its window does
+//                                       instead, as a broken client does; with
+//                                       TALMIRE_STANDIN_NO_DISPLAY set, does the same after
+//                                       reporting that the machine cannot start it, as a client
+//                                       that cannot open its window does
 //   update_standin update <feed-url> <download-dir>
 //                                       checks the feed, downloads a newer release and hands it
 //                                       to the installer step, as the client's updater does
@@ -83,8 +86,10 @@ int main(int argc, char** argv) {
         std::ifstream versionFile(self.parent_path() / "version.txt");
         std::string version((std::istreambuf_iterator<char>(versionFile)), std::istreambuf_iterator<char>());
         while (!version.empty() && (version.back() == '\n' || version.back() == '\r')) version.pop_back();
-        if (std::filesystem::exists(self.parent_path() / "cannot-start")) {
+        const bool noDisplay = std::getenv("TALMIRE_STANDIN_NO_DISPLAY") != nullptr;
+        if (noDisplay || std::filesystem::exists(self.parent_path() / "cannot-start")) {
             std::ofstream(logPath, std::ios::app) << "failed " << version << "\n";
+            if (noDisplay) windows::reportMachineCannotStart(versionFilePresent);
             return 1;
         }
         std::ofstream(logPath, std::ios::app) << "started " << version << "\n";
