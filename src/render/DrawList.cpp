@@ -23,7 +23,7 @@ void DrawList::scaleLastLayerAlpha(double factor) {
 }
 
 void DrawList::translateLastLayer(float dx, float dy) {
-    if (layerList.empty()) return;
+    if (layerList.empty() || !(std::fabs(dx) <= kMaxQuadValue && std::fabs(dy) <= kMaxQuadValue)) return;
     const Layer& last = layerList.back();
     for (int i = last.first; i < last.first + last.count; ++i) {
         Quad& q = quadList[i];
@@ -133,9 +133,32 @@ void DrawList::beginLayer(double depth, std::string name) {
     layerList.push_back({depth, std::move(name), first, 0});
 }
 
+namespace {
+
+// Without a branch a value, so that the compiler may test them side by side.
+template <std::size_t N>
+bool allWithin(const float (&values)[N]) {
+    bool within = true;
+    for (const float value : values) within &= std::fabs(value) <= DrawList::kMaxQuadValue;
+    return within;
+}
+
+// A quad whose turn cannot be taken is drawn unturned rather than lost.
+void keepTurnable(Quad& q) {
+    if (!allWithin({q.rotation, q.pivotX, q.pivotY})) [[unlikely]]
+        q.rotation = 0;
+}
+
+}  // namespace
+
+bool DrawList::acceptable(const Quad& q) { return allWithin({q.x, q.y, q.w, q.h, q.u0, q.v0, q.u1, q.v1}); }
+
 void DrawList::add(const Quad& quad) {
     if (layerList.empty()) beginLayer(0.0, {});
+    if (!acceptable(quad)) [[unlikely]]
+        return;
     quadList.push_back(quad);
+    keepTurnable(quadList.back());
     ++layerList.back().count;
 }
 
@@ -148,8 +171,12 @@ void DrawList::prependToLastLayer(std::span<const Quad> run) {
     if (layerList.empty() || run.empty()) return;
     Layer& last = layerList.back();
     // The last layer's quads are the tail of the array, so only they move.
-    quadList.insert(quadList.begin() + last.first, run.begin(), run.end());
-    last.count += static_cast<int>(run.size());
+    const auto first = quadList.insert(quadList.begin() + last.first, run.begin(), run.end());
+    const auto end = first + static_cast<std::ptrdiff_t>(run.size());
+    const auto kept = std::remove_if(first, end, [](const Quad& quad) { return !acceptable(quad); });
+    quadList.erase(kept, end);
+    std::for_each(first, kept, keepTurnable);
+    last.count += static_cast<int>(kept - first);
 }
 
 inline __attribute__((always_inline)) int DrawList::KeyRanks::slotOf(std::uint64_t key) {
