@@ -4,10 +4,16 @@
 #include <array>
 #include <bit>
 #include <cmath>
+#include <cstddef>
 #include <cstring>
+#include <initializer_list>
 #include <limits>
 #include <numbers>
 #include <utility>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace talmire::render {
 
@@ -135,18 +141,35 @@ void DrawList::beginLayer(double depth, std::string name) {
 
 namespace {
 
-// Without a branch a value, so that the compiler may test them side by side.
-template <std::size_t N>
-bool allWithin(const float (&values)[N]) {
-    bool within = true;
-    for (const float value : values) within &= std::fabs(value) <= DrawList::kMaxQuadValue;
-    return within;
+bool allWithin(std::initializer_list<float> values) {
+    return std::all_of(values.begin(), values.end(),
+                       [](float value) { return std::fabs(value) <= DrawList::kMaxQuadValue; });
 }
 
 // A quad whose turn cannot be taken is drawn unturned rather than lost.
 void keepTurnable(Quad& q) {
-    if (!allWithin({q.rotation, q.pivotX, q.pivotY})) [[unlikely]]
-        q.rotation = 0;
+    if (!allWithin({q.rotation, q.pivotX, q.pivotY})) q.rotation = 0;
+}
+
+// Whether the members from x to v1 are within kMaxQuadValue, and the turn too when there is one,
+// four at a time: with the sign bit cleared, floats order as their bits do, infinities and NaNs
+// above every finite value, so the limit less a magnitude beyond it is negative (and cannot
+// overflow).
+inline __attribute__((always_inline)) bool wholeQuadWithin(const Quad& q) {
+    using Words = std::int32_t __attribute__((vector_size(16)));
+    static_assert(offsetof(Quad, v1) - offsetof(Quad, x) == 7 * sizeof(float));
+    constexpr auto kLimit = std::bit_cast<std::int32_t>(DrawList::kMaxQuadValue);
+    const auto* from = reinterpret_cast<const unsigned char*>(&q) + offsetof(Quad, x);
+    Words place, texture;
+    std::memcpy(&place, from, sizeof place);
+    std::memcpy(&texture, from + sizeof place, sizeof texture);
+    const Words below = (kLimit - (place & 0x7fffffff)) | (kLimit - (texture & 0x7fffffff));
+#if defined(__SSE2__)
+    const bool placed = _mm_movemask_ps(_mm_castsi128_ps(reinterpret_cast<__m128i>(below))) == 0;
+#else
+    const bool placed = ((below[0] | below[1]) | (below[2] | below[3])) >= 0;
+#endif
+    return placed && (q.rotation == 0 || allWithin({q.rotation, q.pivotX, q.pivotY}));
 }
 
 }  // namespace
@@ -155,10 +178,12 @@ bool DrawList::acceptable(const Quad& q) { return allWithin({q.x, q.y, q.w, q.h,
 
 void DrawList::add(const Quad& quad) {
     if (layerList.empty()) beginLayer(0.0, {});
-    if (!acceptable(quad)) [[unlikely]]
-        return;
-    quadList.push_back(quad);
-    keepTurnable(quadList.back());
+    if (wholeQuadWithin(quad)) [[likely]] {
+        quadList.push_back(quad);
+    } else {
+        if (!acceptable(quad)) return;
+        keepTurnable(quadList.emplace_back(quad));
+    }
     ++layerList.back().count;
 }
 
