@@ -4,10 +4,16 @@
 #include <array>
 #include <bit>
 #include <cmath>
+#include <cstddef>
 #include <cstring>
+#include <initializer_list>
 #include <limits>
 #include <numbers>
 #include <utility>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace talmire::render {
 
@@ -23,7 +29,7 @@ void DrawList::scaleLastLayerAlpha(double factor) {
 }
 
 void DrawList::translateLastLayer(float dx, float dy) {
-    if (layerList.empty()) return;
+    if (layerList.empty() || !(std::fabs(dx) <= kMaxQuadValue && std::fabs(dy) <= kMaxQuadValue)) return;
     const Layer& last = layerList.back();
     for (int i = last.first; i < last.first + last.count; ++i) {
         Quad& q = quadList[i];
@@ -133,9 +139,51 @@ void DrawList::beginLayer(double depth, std::string name) {
     layerList.push_back({depth, std::move(name), first, 0});
 }
 
+namespace {
+
+bool allWithin(std::initializer_list<float> values) {
+    return std::all_of(values.begin(), values.end(),
+                       [](float value) { return std::fabs(value) <= DrawList::kMaxQuadValue; });
+}
+
+// A quad whose turn cannot be taken is drawn unturned rather than lost.
+void keepTurnable(Quad& q) {
+    if (!allWithin({q.rotation, q.pivotX, q.pivotY})) q.rotation = 0;
+}
+
+// Whether the members from x to v1 are within kMaxQuadValue, and the turn too when there is one,
+// four at a time: with the sign bit cleared, floats order as their bits do, infinities and NaNs
+// above every finite value, so the limit less a magnitude beyond it is negative (and cannot
+// overflow).
+inline __attribute__((always_inline)) bool wholeQuadWithin(const Quad& q) {
+    using Words = std::int32_t __attribute__((vector_size(16)));
+    static_assert(offsetof(Quad, v1) - offsetof(Quad, x) == 7 * sizeof(float));
+    constexpr auto kLimit = std::bit_cast<std::int32_t>(DrawList::kMaxQuadValue);
+    const auto* from = reinterpret_cast<const unsigned char*>(&q) + offsetof(Quad, x);
+    Words place, texture;
+    std::memcpy(&place, from, sizeof place);
+    std::memcpy(&texture, from + sizeof place, sizeof texture);
+    const Words below = (kLimit - (place & 0x7fffffff)) | (kLimit - (texture & 0x7fffffff));
+#if defined(__SSE2__)
+    const bool placed = _mm_movemask_ps(_mm_castsi128_ps(reinterpret_cast<__m128i>(below))) == 0;
+#else
+    const bool placed = ((below[0] | below[1]) | (below[2] | below[3])) >= 0;
+#endif
+    return placed && (q.rotation == 0 || allWithin({q.rotation, q.pivotX, q.pivotY}));
+}
+
+}  // namespace
+
+bool DrawList::acceptable(const Quad& q) { return allWithin({q.x, q.y, q.w, q.h, q.u0, q.v0, q.u1, q.v1}); }
+
 void DrawList::add(const Quad& quad) {
     if (layerList.empty()) beginLayer(0.0, {});
-    quadList.push_back(quad);
+    if (wholeQuadWithin(quad)) [[likely]] {
+        quadList.push_back(quad);
+    } else {
+        if (!acceptable(quad)) return;
+        keepTurnable(quadList.emplace_back(quad));
+    }
     ++layerList.back().count;
 }
 
@@ -148,8 +196,12 @@ void DrawList::prependToLastLayer(std::span<const Quad> run) {
     if (layerList.empty() || run.empty()) return;
     Layer& last = layerList.back();
     // The last layer's quads are the tail of the array, so only they move.
-    quadList.insert(quadList.begin() + last.first, run.begin(), run.end());
-    last.count += static_cast<int>(run.size());
+    const auto first = quadList.insert(quadList.begin() + last.first, run.begin(), run.end());
+    const auto end = first + static_cast<std::ptrdiff_t>(run.size());
+    const auto kept = std::remove_if(first, end, [](const Quad& quad) { return !acceptable(quad); });
+    quadList.erase(kept, end);
+    std::for_each(first, kept, keepTurnable);
+    last.count += static_cast<int>(kept - first);
 }
 
 inline __attribute__((always_inline)) int DrawList::KeyRanks::slotOf(std::uint64_t key) {

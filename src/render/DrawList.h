@@ -60,15 +60,25 @@ public:
         int indexCount = 0;
     };
 
+    // A quad with a member of its place, size or texture coordinates beyond this either way, or
+    // not finite, is refused: no quad drawn lies that far out (past 2^24 a float cannot place it
+    // to the unit), and the corners of every quad taken stay far inside the range a renderer
+    // turns into integers. One whose rotation or pivot is so is taken unturned.
+    static constexpr float kMaxQuadValue = 16777216.0f;
+    static bool acceptable(const Quad& quad);
+
     // Starts a new layer; never merges with an earlier one of the same depth and name.
     void beginLayer(double depth, std::string name);
-    // Appends to the last layer, beginning an unnamed layer of depth 0 when there is none.
+    // Appends to the last layer, beginning an unnamed layer of depth 0 when there is none; a
+    // quad that is not acceptable is left out.
     void add(const Quad& quad);
     void addInLayer(double depth, std::string name, const Quad& quad);
 
     // Operations on the last layer begun; each does nothing when there is no layer.
-    void prependToLastLayer(std::span<const Quad> run);  // drawn under the layer's quads
+    // Drawn under the layer's quads; those that are not acceptable are left out.
+    void prependToLastLayer(std::span<const Quad> run);
     void scaleLastLayerAlpha(double factor);
+    // An offset beyond kMaxQuadValue either way, or not finite, moves nothing.
     void translateLastLayer(float dx, float dy);
 
     void clear();

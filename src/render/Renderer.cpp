@@ -40,6 +40,17 @@ int driverIndex(const std::string& name) {
     return -2;
 }
 
+bool drawable(const SDL_Vertex* vertices, int count) {
+    constexpr float kMax = Renderer::kMaxVertexCoordinate;
+    bool within = true;
+    for (int i = 0; i < count; ++i) {
+        const SDL_Vertex& v = vertices[i];
+        within &= (std::fabs(v.position.x) <= kMax) & (std::fabs(v.position.y) <= kMax) &
+                  !std::isnan(v.tex_coord.x) & !std::isnan(v.tex_coord.y);
+    }
+    return within;
+}
+
 }  // namespace
 
 PixelSize computeLogicalSize(int windowW, int windowH) {
@@ -174,6 +185,10 @@ bool Renderer::updateTexture(int id, int x, int y, int w, int h, const void* pix
 
 void Renderer::drawGeometry(int texture, int blend, const SDL_Vertex* vertices, int vertexCount,
                             const int* indices, int indexCount) {
+    if (!drawable(vertices, vertexCount)) {
+        ++counted.refused;
+        return;
+    }
     const auto it = textures.find(texture);
     HeldTexture* held = it == textures.end() ? nullptr : &it->second;
     SDL_Texture* sdlTexture = held ? held->texture : nullptr;

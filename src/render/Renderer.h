@@ -41,6 +41,7 @@ struct RenderCounters {
     int flushes = 0;
     int targetSwitches = 0;
     int presents = 0;
+    int refused = 0;  // geometry calls left undrawn for a vertex that is not drawable
     bool operator==(const RenderCounters&) const = default;
 };
 
@@ -52,6 +53,10 @@ PixelSize computeLogicalSize(int windowW, int windowH);
 // ids (starting at 1, never reused); id 0 means untextured. Main thread only.
 class Renderer {
 public:
+    // SDL turns positions, scaled to the output, into integers with bits to spare, and trusts
+    // texture coordinates it has only compared with [0, 1], which NaN passes.
+    static constexpr float kMaxVertexCoordinate = 268435456.0f;  // 2^28
+
     static std::expected<std::unique_ptr<Renderer>, std::string> create(const RendererOptions& options);
     ~Renderer();
     Renderer(const Renderer&) = delete;
@@ -74,7 +79,9 @@ public:
     std::expected<void, std::string> copyTexture(int id, float x, float y, float w, float h);
 
     // blend 0 draws under the current blend mode; 1 additive, 2 modulate, anything else normal,
-    // restored to normal right after the call. An id not held draws untextured.
+    // restored to normal right after the call. An id not held draws untextured. A call with a
+    // vertex whose position lies beyond kMaxVertexCoordinate either way or is not finite, or
+    // whose texture coordinates are not numbers, draws nothing.
     void drawGeometry(int texture, int blend, const SDL_Vertex* vertices, int vertexCount, const int* indices,
                       int indexCount);
     void drawGeometry(int texture, int blend, const std::vector<SDL_Vertex>& vertices,

@@ -6,7 +6,9 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <limits>
 #include <random>
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
@@ -592,6 +594,67 @@ TEST(DrawList, MergedSlotsTakeThreeBatches) {
         EXPECT_LT(placeOf(0, 800), placeOf(700, 200)) << slots << " slots";
         EXPECT_LT(placeOf(700, 200), placeOf(710, 32)) << slots << " slots";
     }
+}
+
+// Every member a quad is placed, sized or sampled by, given a value that is not finite or lies
+// far beyond any view, whether the list merges batches or not: the quad is left out, the quads
+// around it stay, and every vertex built is finite. A quad whose turn is such is drawn unturned.
+TEST(DrawList, RefusesQuadsThatAreNotFiniteOrFarBeyondAnyView) {
+    constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
+    constexpr float kInf = std::numeric_limits<float>::infinity();
+    const float hostile[] = {kNaN, -kNaN, kInf, -kInf, 3e38f, 9223372036854775808.0f, DrawList::kMaxQuadValue * 2};
+    float Quad::*const placing[] = {&Quad::x, &Quad::y, &Quad::w, &Quad::h, &Quad::u0, &Quad::v0, &Quad::u1, &Quad::v1};
+    float Quad::*const turning[] = {&Quad::rotation, &Quad::pivotX, &Quad::pivotY};
+    const auto allFinite = [](const DrawList& list) {
+        return std::all_of(list.vertices().begin(), list.vertices().end(), [](const SDL_Vertex& v) {
+            return std::isfinite(v.position.x) && std::isfinite(v.position.y) && std::isfinite(v.tex_coord.x) &&
+                   std::isfinite(v.tex_coord.y);
+        });
+    };
+    for (const bool merge : {false, true}) {
+        for (const float value : hostile) {
+            for (float Quad::*member : placing) {
+                DrawList list;
+                list.setMergeBatches(merge);
+                Quad bad = quadAt(20, 20);
+                bad.*member = value;
+                list.addInLayer(0, "a", quadAt(0, 0));
+                list.addInLayer(0, "b", bad);
+                list.add(quadAt(40, 0));
+                list.prependToLastLayer(std::span<const Quad>(&bad, 1));
+                list.beginLayer(0, "c");
+                list.prependToLastLayer(std::vector<Quad>{quadAt(60, 0), bad, quadAt(80, 0)});
+                list.add(bad);
+                list.translateLastLayer(value, 0);
+                list.build(100, 100);
+                EXPECT_EQ(list.quads().size(), 4u) << merge << " " << value;
+                EXPECT_EQ(list.layers()[1].count, 1) << merge << " " << value;
+                EXPECT_EQ(drawnXs(list), (std::vector<float>{0, 40, 60, 80})) << merge << " " << value;
+                EXPECT_TRUE(allFinite(list)) << merge << " " << value;
+            }
+            for (float Quad::*member : turning) {
+                DrawList list;
+                list.setMergeBatches(merge);
+                Quad turned = quadAt(20, 20);
+                turned.rotation = 45;
+                turned.*member = value;
+                list.add(turned);
+                list.prependToLastLayer(std::span<const Quad>(&turned, 1));
+                list.build(100, 100);
+                ASSERT_EQ(list.vertices().size(), 8u) << merge << " " << value;
+                for (std::size_t v = 0; v < 8; v += 4) {
+                    EXPECT_EQ(list.vertices()[v].position.x, 20) << merge << " " << value;
+                    EXPECT_EQ(list.vertices()[v + 3].position.y, 30) << merge << " " << value;
+                }
+            }
+        }
+    }
+    // The bound itself is taken: far off the view, the quad is culled like any other.
+    DrawList list;
+    list.add(quadAt(DrawList::kMaxQuadValue, -DrawList::kMaxQuadValue));
+    list.build(100, 100);
+    EXPECT_EQ(list.quads().size(), 1u);
+    EXPECT_EQ(list.stats().quadsCulled, 1);
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -355,6 +357,38 @@ TEST_F(RendererWindow, NativeResolutionAndLogicalSizeSwitchBack) {
     r().clear(0xff000000);
     drawQuad(0, 0, 10, 0xffffffff);
     EXPECT_TRUE(near(pixelAt(read(), 9, 9), 255, 255, 255));
+}
+
+// Geometry SDL cannot take (a position not finite or beyond what it turns into integers, texture
+// coordinates that are not numbers) is refused whole and counted; the target keeps its pixels.
+TEST_F(RendererWindow, RefusesGeometryItCannotDraw) {
+    constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
+    constexpr float kInf = std::numeric_limits<float>::infinity();
+    const std::uint8_t white[] = {255, 255, 255, 255};
+    const int texture = r().createTexture(1, 1, 0);
+    ASSERT_TRUE(r().updateTexture(texture, 0, 0, 1, 1, white, 4));
+    const std::vector<int> indices{0, 1, 2, 2, 1, 3};
+    const auto square = [](float x, float y, float u) {
+        const SDL_Color red{255, 0, 0, 255};
+        return std::vector<SDL_Vertex>{{{x, y}, red, {u, 0}}, {{x + 20, y}, red, {1, 0}},
+                                       {{x, y + 20}, red, {u, 1}}, {{x + 20, y + 20}, red, {1, 1}}};
+    };
+    struct Case { float x, y, u; } cases[] = {
+        {kNaN, 10, 0}, {10, -kNaN, 0}, {kInf, 10, 0}, {10, -kInf, 0}, {Renderer::kMaxVertexCoordinate * 2, 10, 0},
+        {10, 3e38f, 0}, {10, 10, kNaN},
+    };
+    r().clear(0xff000000);
+    r().resetCounters();
+    for (const auto& c : cases) {
+        r().drawGeometry(texture, 0, square(c.x, c.y, c.u), indices);
+        r().drawGeometry(0, 1, square(c.x, c.y, c.u), indices);
+    }
+    EXPECT_EQ(r().counters().refused, 14);
+    EXPECT_EQ(r().counters().batches, 0);
+    EXPECT_TRUE(near(pixelAt(read(), 20, 20), 0, 0, 0));
+    r().drawGeometry(texture, 0, square(10, 10, 0), indices);
+    EXPECT_EQ(r().counters().batches, 1);
+    EXPECT_TRUE(near(pixelAt(read(), 20, 20), 255, 0, 0));
 }
 
 }  // namespace

@@ -24,18 +24,18 @@ ParticleEmitterSpec readParticleEmitterSpec(ObjectReader& reader) {
     if (reader.find("texture") != nullptr) spec.texture = reader.optionalString("texture");
     spec.colorStart = readRgb(reader, "colorStart");
     spec.colorEnd = readRgb(reader, "colorEnd");
-    spec.alphaStart = reader.presentNumber("alphaStart");
+    spec.alphaStart = reader.presentNumberWithin("alphaStart", kMaxSpriteMeasure);
     if (reader.find("additive") != nullptr) spec.additive = reader.optionalBool("additive");
     if (reader.find("count") != nullptr) spec.count = reader.optionalInt32("count", 0);
-    spec.sizeMin = reader.presentNumber("sizeMin");
-    spec.sizeMax = reader.presentNumber("sizeMax");
-    spec.speedMin = reader.presentNumber("speedMin");
-    spec.speedMax = reader.presentNumber("speedMax");
-    spec.lifeMin = reader.presentNumber("lifeMin");
-    spec.lifeMax = reader.presentNumber("lifeMax");
-    spec.gravity = reader.presentNumber("gravity");
-    spec.drag = reader.presentNumber("drag");
-    spec.rotationSpeed = reader.presentNumber("rotationSpeed");
+    spec.sizeMin = reader.presentNumberWithin("sizeMin", kMaxSpriteMeasure);
+    spec.sizeMax = reader.presentNumberWithin("sizeMax", kMaxSpriteMeasure);
+    spec.speedMin = reader.presentNumberWithin("speedMin", kMaxSpriteMeasure);
+    spec.speedMax = reader.presentNumberWithin("speedMax", kMaxSpriteMeasure);
+    spec.lifeMin = reader.presentNumberWithin("lifeMin", kMaxSpriteMeasure);
+    spec.lifeMax = reader.presentNumberWithin("lifeMax", kMaxSpriteMeasure);
+    spec.gravity = reader.presentNumberWithin("gravity", kMaxSpriteMeasure);
+    spec.drag = reader.presentNumberWithin("drag", kMaxSpriteMeasure);
+    spec.rotationSpeed = reader.presentNumberWithin("rotationSpeed", kMaxSpriteMeasure);
     return spec;
 }
 

@@ -39,6 +39,7 @@ struct ParticleEmitterSpec {
 };
 
 // Reads the parameters present in the reader's object; errors are recorded in that reader.
+// A number beyond kMaxSpriteMeasure, or not finite, records its out-of-range error and stays absent.
 ParticleEmitterSpec readParticleEmitterSpec(ObjectReader& reader);
 
 // The [r, g, b] member `key`: absent when missing or null; anything but an array of three records

@@ -134,11 +134,28 @@ std::optional<double> ObjectReader::presentNumber(const char* key) {
     return optionalNumber(key, 0.0);
 }
 
-double ObjectReader::optionalPosition(const char* key, double fallback) {
+double ObjectReader::optionalNumberWithin(const char* key, double fallback, double limit) {
     const double value = optionalNumber(key, fallback);
-    if (std::isfinite(value) && std::fabs(value) <= kMaxWorldCoordinate) return value;
+    return checkWithin(key, value, limit) ? value : fallback;
+}
+
+std::optional<double> ObjectReader::presentNumberWithin(const char* key, double limit) {
+    std::optional<double> value = presentNumber(key);
+    if (value && !checkWithin(key, *value, limit)) return std::nullopt;
+    return value;
+}
+
+bool ObjectReader::checkWithin(const char* key, double value, double limit) {
+    if (isWithin(value, limit)) return true;
+    if (!m_error) m_errorIsRange = true;
     fail(std::string("field '") + key + "' is out of range");
-    return fallback;
+    return false;
+}
+
+void ObjectReader::noteNested(const ObjectReader& inner, std::string_view key) {
+    if (!inner.hasError()) return;
+    if (!m_error) m_errorIsRange = inner.errorIsRange();
+    fail(std::string(key) + ": " + inner.error());
 }
 
 std::string ObjectReader::optionalString(const char* key) {

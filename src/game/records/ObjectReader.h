@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -20,6 +21,14 @@ struct InventoryItem;
 // The farthest from the origin a place in the world may lie, in world pixels. Far beyond any zone,
 // and far enough inside the int range that drawing arithmetic on it cannot overflow.
 inline constexpr double kMaxWorldCoordinate = 1e7;
+
+// The farthest from 0 a size, offset, radius, rate, time or angle of something drawn may lie: far
+// beyond any real sprite sheet or emitter, and small enough that its sums and products with a
+// place in the world stay finite.
+inline constexpr double kMaxSpriteMeasure = 1e6;
+
+// Whether a number read from the server is finite and lies within `limit` of 0 either way.
+inline bool isWithin(double value, double limit) { return std::fabs(value) <= limit; }
 
 // Any record reader: one JSON value in, the record or its first error out. Every record reader
 // has this shape, so each of them can read the elements of an array.
@@ -64,9 +73,18 @@ public:
     // As optionalInt and optionalNumber, but a missing or null member gives none.
     std::optional<std::int64_t> presentInt(const char* key);
     std::optional<double> presentNumber(const char* key);
-    // As optionalNumber for a place in the world: a value that is not finite or lies beyond
-    // kMaxWorldCoordinate either way records "field '<key>' is out of range".
-    double optionalPosition(const char* key, double fallback);
+    // As optionalNumber, but a value that is not within `limit` (isWithin) records
+    // "field '<key>' is out of range" and gives the fallback.
+    double optionalNumberWithin(const char* key, double fallback, double limit);
+    // As presentNumber, with the range check of optionalNumberWithin; a value out of range gives none.
+    std::optional<double> presentNumberWithin(const char* key, double limit);
+    // optionalNumberWithin for a place in the world.
+    double optionalPosition(const char* key, double fallback) {
+        return optionalNumberWithin(key, fallback, kMaxWorldCoordinate);
+    }
+    // Records the out-of-range error of `key` when `value`, read by other means, is not within
+    // `limit`; returns whether it is.
+    bool checkWithin(const char* key, double value, double limit);
     std::string optionalString(const char* key);
     // As optionalString; an empty text records "missing '<key>'".
     std::string requireString(const char* key);
@@ -85,6 +103,11 @@ public:
 
     bool hasError() const { return m_error.has_value(); }
     const std::string& error() const { return *m_error; }
+    // The first error recorded was a number out of range, here or in a nested reader passed on
+    // with noteNested: the record is well formed but holds a value no caller can use.
+    bool errorIsRange() const { return m_errorIsRange; }
+    // Records "<key>: <inner error>" when the nested reader has an error, keeping its kind.
+    void noteNested(const ObjectReader& inner, std::string_view key);
 
     // The record when nothing was recorded, else the first error.
     template <class T>
@@ -105,6 +128,7 @@ private:
 
     const json* m_value;
     std::optional<std::string> m_error;
+    bool m_errorIsRange = false;
     mutable std::vector<IndexSlot> m_index;
 };
 

@@ -1,82 +1,209 @@
 #include "game/world/Spritesheet.h"
 
+#include <type_traits>
+
+#include "core/Log.h"
+
 namespace talmire::game {
+namespace {
 
-ReadResult<Spritesheet> readSpritesheet(const json& value) {
-    ObjectReader reader(value, "spritesheet");
-    Spritesheet sheet;
-    sheet.id = reader.requireString("id");
-    sheet.title = reader.optionalString("title");
-    sheet.image_path = reader.optionalString("image_path");
-    sheet.colliders = reader.optionalArray("colliders", readColliderElement);
-    sheet.lights = reader.optionalArray("lights", readLight);
-    sheet.particles = reader.optionalArray("particles", readParticle);
-    sheet.animations = reader.optionalArray("animations", readSpriteAnimation);
-    sheet.frame_ms = reader.optionalInt32("frame_ms", 0);
-    if (const json* ability = reader.find("ability")) {
-        ObjectReader nested(*ability, "ability");
-        sheet.z = nested.optionalNumber("z", 0.0);
-        sheet.hit_adjust_x = nested.optionalNumber("hit_adjust_x", 0.0);
-        sheet.hit_adjust_y = nested.optionalNumber("hit_adjust_y", 0.0);
-        if (nested.hasError()) reader.fail("ability: " + nested.error());
+// The parts a read left out because one of their numbers was out of range: how many, and where
+// the first was with its reason, for one log line a read.
+struct DroppedParts {
+    int count = 0;
+    std::string first;
+
+    void note(std::string_view where, const std::string& reason) {
+        if (count++ == 0) first = std::string(where) + ": " + reason;
     }
-    sheet.craft_sound = readLoopingSound(reader, "craft_sound");
-    sheet.animation_rotation = reader.optionalNumber("animation_rotation", 0.0);
-    return reader.finish(std::move(sheet));
+    void log(std::string_view context) const {
+        if (count == 0) return;
+        core::log(core::kWarn, std::string(context) + ": left out " + std::to_string(count) +
+                                   (count == 1 ? " part" : " parts") + " with a number out of range; the first: " +
+                                   first);
+    }
+};
+
+// The parts listed in `list`, each read by `fill` through its own reader of context `context`. A
+// part whose first fault is a number out of range is left out and noted under `where` + "[index]";
+// any other fault fails the list as readArray does.
+template <class Fill>
+auto readParts(const json& list, std::string_view name, const char* context, const std::string& where,
+               DroppedParts& dropped, Fill fill) -> ReadResult<std::vector<std::invoke_result_t<Fill&, ObjectReader&>>> {
+    using T = std::invoke_result_t<Fill&, ObjectReader&>;
+    std::vector<T> parts;
+    if (list.is_array()) parts.reserve(list.size());
+    std::size_t index = 0;
+    const auto read = [&](const json& element) -> ReadResult<std::optional<T>> {
+        ObjectReader reader(element, context);
+        T part = fill(reader);
+        const std::size_t at = index++;
+        if (!reader.hasError()) return std::optional<T>(std::move(part));
+        if (!reader.errorIsRange()) return std::unexpected(reader.error());
+        dropped.note(where + "[" + std::to_string(at) + "]", reader.error());
+        return std::optional<T>();
+    };
+    auto read_ = readArrayInto(list, name, read, [&parts](std::optional<T>&& part) {
+        if (part) parts.push_back(std::move(*part));
+    });
+    if (!read_) return std::unexpected(std::move(read_.error()));
+    return parts;
 }
 
-ReadResult<std::vector<Spritesheet>> readSpritesheetList(const json& value) {
-    return readArray(value, "spritesheets", readSpritesheet);
+// readParts on the member `key`, recording a failure in the parent as optionalArray does.
+template <class Fill>
+auto readMemberParts(ObjectReader& parent, const char* key, const char* context, const std::string& where,
+                     DroppedParts& dropped, Fill fill) {
+    using T = std::invoke_result_t<Fill&, ObjectReader&>;
+    const json* member = parent.findOrDefault(key);
+    if (member == nullptr) return std::vector<T>{};
+    auto parts = readParts(*member, key, context, where + key, dropped, fill);
+    parent.noteError(parts, key);
+    if (!parts) return std::vector<T>{};
+    return std::move(*parts);
 }
 
-ReadResult<SpriteAnimation> readSpriteAnimation(const json& value) {
-    ObjectReader reader(value, "animation");
+AnimationFrame frameFrom(ObjectReader& reader) {
+    AnimationFrame frame;
+    frame.step = reader.optionalInt("step", 1);
+    frame.x = reader.optionalNumberWithin("x", 0.0, kMaxSpriteMeasure);
+    frame.y = reader.optionalNumberWithin("y", 0.0, kMaxSpriteMeasure);
+    frame.width = reader.optionalNumberWithin("width", 0.0, kMaxSpriteMeasure);
+    frame.height = reader.optionalNumberWithin("height", 0.0, kMaxSpriteMeasure);
+    return frame;
+}
+
+SpriteAnimation animationFrom(ObjectReader& reader, const std::string& where, DroppedParts& dropped) {
     SpriteAnimation animation;
     animation.title = reader.requireString("title");
     animation.image_path = reader.optionalString("image_path");
-    animation.steps = reader.optionalArray("steps", readAnimationFrame);
-    return reader.finish(std::move(animation));
+    animation.steps = readMemberParts(reader, "steps", "step", where + "animation '" + animation.title + "' ", dropped,
+                                      frameFrom);
+    return animation;
 }
 
-ReadResult<AnimationFrame> readAnimationFrame(const json& value) {
-    ObjectReader reader(value, "step");
-    AnimationFrame frame;
-    frame.step = reader.optionalInt("step", 1);
-    frame.x = reader.optionalNumber("x", 0.0);
-    frame.y = reader.optionalNumber("y", 0.0);
-    frame.width = reader.optionalNumber("width", 0.0);
-    frame.height = reader.optionalNumber("height", 0.0);
-    return reader.finish(frame);
-}
-
-ReadResult<SpritesheetLight> readLight(const json& value) {
-    ObjectReader reader(value, "light");
+SpritesheetLight lightFrom(ObjectReader& reader) {
     SpritesheetLight light;
-    light.x = reader.optionalNumber("x", 0.0);
-    light.y = reader.optionalNumber("y", 0.0);
-    light.radius = reader.optionalNumber("radius", 0.0);
-    return reader.finish(light);
+    light.x = reader.optionalNumberWithin("x", 0.0, kMaxSpriteMeasure);
+    light.y = reader.optionalNumberWithin("y", 0.0, kMaxSpriteMeasure);
+    light.radius = reader.optionalNumberWithin("radius", 0.0, kMaxSpriteMeasure);
+    return light;
 }
 
-ReadResult<SpritesheetParticle> readParticle(const json& value) {
-    ObjectReader reader(value, "particle");
+SpritesheetParticle particleFrom(ObjectReader& reader) {
     SpritesheetParticle particle;
     particle.emitter = reader.optionalString("emitter");
-    particle.offset_x = reader.optionalNumber("offset_x", 0.0);
-    particle.offset_y = reader.optionalNumber("offset_y", 0.0);
+    particle.offset_x = reader.optionalNumberWithin("offset_x", 0.0, kMaxSpriteMeasure);
+    particle.offset_y = reader.optionalNumberWithin("offset_y", 0.0, kMaxSpriteMeasure);
     particle.interval_ms = reader.optionalInt("interval_ms", 0);
     if (particle.interval_ms == 0) particle.interval_ms = 200;
     if (const json* overrides = reader.find("overrides")) {
         ObjectReader nested(*overrides, "overrides");
         particle.overrides = readParticleEmitterSpec(nested);
-        if (nested.hasError()) reader.fail("overrides: " + nested.error());
+        reader.noteNested(nested, "overrides");
     }
-    return reader.finish(std::move(particle));
+    return particle;
+}
+
+// The shape reader takes anything unreadable as 0; only its range is checked here.
+ColliderShape colliderFrom(ObjectReader& reader) {
+    if (reader.hasError()) return {};
+    ColliderShape shape = readColliderShape(reader.value());
+    const std::pair<const char*, double> members[] = {
+        {"x", shape.x},           {"y", shape.y},   {"width", shape.width}, {"height", shape.height},
+        {"radius", shape.radius}, {"rx", shape.rx}, {"ry", shape.ry},
+    };
+    for (const auto& [key, value] : members) reader.checkWithin(key, value, kMaxSpriteMeasure);
+    for (const Vec2& vertex : shape.vertices) {
+        if (!reader.checkWithin("vertices", vertex.x, kMaxSpriteMeasure)) break;
+        if (!reader.checkWithin("vertices", vertex.y, kMaxSpriteMeasure)) break;
+    }
+    return shape;
+}
+
+Spritesheet sheetFrom(ObjectReader& reader, const std::string& where, DroppedParts& dropped) {
+    Spritesheet sheet;
+    sheet.id = reader.requireString("id");
+    sheet.title = reader.optionalString("title");
+    sheet.image_path = reader.optionalString("image_path");
+    const std::string inSheet = where + "spritesheet '" + sheet.id + "' ";
+    sheet.colliders = readMemberParts(reader, "colliders", "collider", inSheet, dropped, colliderFrom);
+    sheet.lights = readMemberParts(reader, "lights", "light", inSheet, dropped, lightFrom);
+    sheet.particles = readMemberParts(reader, "particles", "particle", inSheet, dropped, particleFrom);
+    sheet.animations = readMemberParts(reader, "animations", "animation", inSheet, dropped,
+                                       [&](ObjectReader& animation) { return animationFrom(animation, inSheet, dropped); });
+    sheet.frame_ms = reader.optionalInt32("frame_ms", 0);
+    if (const json* ability = reader.find("ability")) {
+        ObjectReader nested(*ability, "ability");
+        sheet.z = nested.optionalNumberWithin("z", 0.0, kMaxSpriteMeasure);
+        sheet.hit_adjust_x = nested.optionalNumberWithin("hit_adjust_x", 0.0, kMaxSpriteMeasure);
+        sheet.hit_adjust_y = nested.optionalNumberWithin("hit_adjust_y", 0.0, kMaxSpriteMeasure);
+        reader.noteNested(nested, "ability");
+    }
+    sheet.craft_sound = readLoopingSound(reader, "craft_sound");
+    sheet.animation_rotation = reader.optionalNumberWithin("animation_rotation", 0.0, kMaxSpriteMeasure);
+    return sheet;
+}
+
+// A list of sheets: a sheet with a number out of range is left out, and so is a part of a sheet.
+ReadResult<std::vector<Spritesheet>> readSheets(const json& list, std::string_view name) {
+    DroppedParts dropped;
+    auto sheets = readParts(list, name, "spritesheet", std::string(name), dropped, [&](ObjectReader& sheet) {
+        return sheetFrom(sheet, {}, dropped);
+    });
+    dropped.log(name);
+    return sheets;
+}
+
+}  // namespace
+
+ReadResult<Spritesheet> readSpritesheet(const json& value) {
+    ObjectReader reader(value, "spritesheet");
+    DroppedParts dropped;
+    Spritesheet sheet = sheetFrom(reader, {}, dropped);
+    dropped.log("spritesheet");
+    return reader.finish(std::move(sheet));
+}
+
+ReadResult<std::vector<Spritesheet>> readSpritesheetList(const json& value) {
+    return readSheets(value, "spritesheets");
+}
+
+std::vector<Spritesheet> optionalSpritesheetArray(ObjectReader& parent, const char* key) {
+    const json* member = parent.findOrDefault(key);
+    if (member == nullptr) return {};
+    auto sheets = readSheets(*member, key);
+    parent.noteError(sheets, key);
+    if (!sheets) return {};
+    return std::move(*sheets);
+}
+
+ReadResult<SpriteAnimation> readSpriteAnimation(const json& value) {
+    ObjectReader reader(value, "animation");
+    DroppedParts dropped;
+    SpriteAnimation animation = animationFrom(reader, {}, dropped);
+    dropped.log("animation");
+    return reader.finish(std::move(animation));
+}
+
+ReadResult<AnimationFrame> readAnimationFrame(const json& value) {
+    ObjectReader reader(value, "step");
+    return reader.finish(frameFrom(reader));
+}
+
+ReadResult<SpritesheetLight> readLight(const json& value) {
+    ObjectReader reader(value, "light");
+    return reader.finish(lightFrom(reader));
+}
+
+ReadResult<SpritesheetParticle> readParticle(const json& value) {
+    ObjectReader reader(value, "particle");
+    return reader.finish(particleFrom(reader));
 }
 
 ReadResult<ColliderShape> readColliderElement(const json& value) {
-    if (!value.is_object()) return std::unexpected(std::string("collider is not an object"));
-    return readColliderShape(value);
+    ObjectReader reader(value, "collider");
+    return reader.finish(colliderFrom(reader));
 }
 
 std::optional<LoopingSound> readLoopingSound(ObjectReader& parent, const char* key) {

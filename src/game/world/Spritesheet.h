@@ -67,10 +67,18 @@ struct Spritesheet {
     std::optional<LoopingSound> craft_sound;
 };
 
+// Every number of a sheet and its parts must lie within kMaxSpriteMeasure. A frame, collider,
+// light or emitter with one out of range is left out of its sheet, with a warning logged; one out
+// of range in the sheet's own members fails the sheet.
 ReadResult<Spritesheet> readSpritesheet(const json& value);
-// The payload of the spritesheet registry: an array of sheets, one bad sheet fails it all.
+// The payload of the spritesheet registry: an array of sheets. A sheet with a number out of range
+// is left out (logged); any other bad sheet fails it all.
 ReadResult<std::vector<Spritesheet>> readSpritesheetList(const json& value);
+// The member `key` as a list of sheets, read as readSpritesheetList reads; its error goes to the parent.
+std::vector<Spritesheet> optionalSpritesheetArray(ObjectReader& parent, const char* key);
+// Leaves out the frames with a number out of range, as readSpritesheet does.
 ReadResult<SpriteAnimation> readSpriteAnimation(const json& value);
+// The readers of single parts fail with "field '<key>' is out of range" for such a number.
 ReadResult<AnimationFrame> readAnimationFrame(const json& value);
 ReadResult<SpritesheetLight> readLight(const json& value);
 ReadResult<SpritesheetParticle> readParticle(const json& value);

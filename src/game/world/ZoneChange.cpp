@@ -38,7 +38,7 @@ ReadResult<ZoneChange> readZoneChange(const json& payload) {
     change.zone_objects = reader.optionalArray("ZoneObjects", readZoneObject);
     change.zone_items = reader.optionalArray("ZoneItems", readZoneItem);
     change.characters = reader.optionalArray("Characters", readCharacter);
-    change.new_spritesheets = reader.optionalArray("newSpritesheets", readSpritesheet);
+    change.new_spritesheets = optionalSpritesheetArray(reader, "newSpritesheets");
     if (reader.hasError()) return std::unexpected(reader.error());
 
     for (const StationList& list : kStationLists) {

@@ -130,6 +130,17 @@ TEST(ZoneChange, MusicAndTransition) {
     }
 }
 
+TEST(ZoneChange, NewSpritesheetsWithANumberOutOfRangeAreLeftOut) {
+    const auto change = readZoneChange(json::parse(R"({"zone_id": "z", "newSpritesheets": [
+        {"id": "bad", "animation_rotation": "inf"},
+        {"id": "good", "animations": [{"title": "t", "steps": [{"width": "nan"}, {"width": 8}]}]}]})"));
+    ASSERT_TRUE(change.has_value()) << change.error();
+    ASSERT_EQ(change->new_spritesheets.size(), 1u);
+    EXPECT_EQ(change->new_spritesheets[0].id, "good");
+    ASSERT_EQ(change->new_spritesheets[0].animations[0].steps.size(), 1u);
+    EXPECT_EQ(change->new_spritesheets[0].animations[0].steps[0].width, 8);
+}
+
 TEST(ZoneChange, ErrorTexts) {
     struct Case { const char* json; const char* error; } cases[] = {
         {R"([])", "ZoneChange is not an object"},
