@@ -8,6 +8,7 @@
 #include "app/world/GameSession.h"
 #include "app/world/WorldScene.h"
 #include "game/world/Character.h"
+#include "game/world/KeyboardMovement.h"
 #include "game/world/World.h"
 #include "render/Camera.h"
 #include "render/MountedLayers.h"
@@ -100,6 +101,33 @@ TEST_F(WorldSceneRidingTest, TheOwnHorseIsDrawnWhicheverWayTheRiderFacesWhenMoun
              true);
         ASSERT_TRUE(stepUntil([&] { return !own().mounted; }));
     }
+}
+
+// A short tap walks a short way: the stop decided when the key is let go goes out after the
+// walk it ends, and the walk ends where the server stopped it, short of the whole keyboard step
+// the press ordered (which the walk would have reached had the stop been lost).
+TEST_F(WorldSceneRidingTest, ATapOfAKeyEndsTheWalkWhereTheServerStoppedIt) {
+    enter();
+    const double startX = own().x;
+    const std::size_t walks = receivedNamed("requestCharacterWalkTo").size();
+    keyDown(SDLK_RIGHT);
+    ASSERT_TRUE(stepUntilReceived("requestCharacterWalkTo", walks + 1));
+    keyUp(SDLK_RIGHT);
+    ASSERT_TRUE(stepUntilReceived("requestStopMovement"));
+    const nlohmann::json log = received();
+    std::size_t lastWalk = 0, stop = 0;
+    for (std::size_t i = 0; i < log.size(); ++i) {
+        if (log[i][0] == "requestCharacterWalkTo") lastWalk = i;
+        if (log[i][0] == "requestStopMovement") stop = i;
+    }
+    EXPECT_GT(stop, lastWalk) << log.dump();
+
+    ASSERT_TRUE(stepUntil([&] { return !own().walk; }));
+    const double moved = own().x - startX;
+    EXPECT_GT(moved, 0);
+    EXPECT_LT(moved, game::kKeyboardStep - 1);
+    frames(10);
+    EXPECT_EQ(own().x - startX, moved) << "the walk stays ended";
 }
 
 }  // namespace
