@@ -9,6 +9,11 @@ const path = require('path');
 
 const kW = 32;  // a person's frame
 const kH = 48;
+// A figure without a spritesheet of its own stands in a cell 64 pixels wide: the client centres
+// its name plate, hit box and loading marker on that cell, so a person's frame is drawn this far
+// into it (the frames' "ox").
+const kCellW = 64;
+const kPersonOffsetX = (kCellW - kW) / 2;
 const kHorseW = 64;
 const kHorseH = 48;
 const kDirections = ['down', 'left', 'right', 'up'];  // sheet rows
@@ -318,7 +323,7 @@ function drawPeople(out, writePng) {
         writePng(image, kW * (kWalkFrames + 1), kH * kDirections.length,
           sheetOf(kW, kH, kWalkFrames + 1, kDirections.length, (row, col) => personFrame(piece.draw, body, row, col)));
       }
-      const record = { image, animations: animations(kW, kH) };
+      const record = { image, animations: animations(kW, kH, kH, kPersonOffsetX) };
       if (!piece.noRide) {
         const seated = animations(kW, kH, kRiderCut);
         const idle = withDiagonals(Object.fromEntries(Object.entries(seated).filter(([name]) => name.startsWith('idle_'))));
@@ -328,7 +333,7 @@ function drawPeople(out, writePng) {
       pieces[key].bodies[body] = record;
     }
   }
-  const manifest = { version: 1, collider: { x: 10, y: 40, width: 12, height: 8 }, pieces };
+  const manifest = { version: 1, collider: { x: kPersonOffsetX + 10, y: 40, width: 12, height: 8 }, pieces };
   fs.mkdirSync(path.join(out, 'img/characters/layers'), { recursive: true });
   fs.writeFileSync(path.join(out, 'img/characters/layers/manifest.json'), JSON.stringify(manifest));
 }

@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <string>
+#include <utility>
 
 #include "WorldSceneFixture.h"
 #include "app/world/GameSession.h"
@@ -56,6 +58,22 @@ protected:
             }
         }
         return changed;
+    }
+
+    // The columns [first, last] in which two frames differ within a band of rows; (0, -1) when
+    // nothing differs there.
+    static std::pair<int, int> changedColumns(const assets::Image& a, const assets::Image& b, int top, int bottom,
+                                              int left, int right) {
+        int first = right + 1, last = left - 1;
+        for (int y = top; y < bottom; ++y) {
+            for (int x = left; x <= right; ++x) {
+                const Rgb u = pixel(a, x, y), v = pixel(b, x, y);
+                if (std::abs(u.r - v.r) + std::abs(u.g - v.g) + std::abs(u.b - v.b) <= 48) continue;
+                first = std::min(first, x);
+                last = std::max(last, x);
+            }
+        }
+        return first <= last ? std::pair{first, last} : std::pair{0, -1};
     }
 
     WorldScene* scene = nullptr;
@@ -128,6 +146,51 @@ TEST_F(WorldSceneRidingTest, ATapOfAKeyEndsTheWalkWhereTheServerStoppedIt) {
     EXPECT_LT(moved, game::kKeyboardStep - 1);
     frames(10);
     EXPECT_EQ(own().x - startX, moved) << "the walk stays ended";
+}
+
+// Another player on foot, drawn from the sample layers, has its name plate over the middle of
+// its figure at the default zoom and two steps in: the drawn pixels of the figure (below the
+// plate) and of the plate's health bar share a centre.
+TEST_F(WorldSceneRidingTest, ANamePlateIsCentredOverItsFigureAtEveryZoom) {
+    enter();
+    const nlohmann::json walker = {
+        {"id", "c-walker-1"}, {"name", "Tamsin"}, {"type", "player"}, {"zone_id", "mistvale"},
+        {"x", 640}, {"y", 330}, {"vital_hp", 100}, {"vital_hp_max", 100}, {"is_layered", true},
+        {"spritesheet", {{"id", ""}, {"selected", "idle_down"}, {"animation_step", 1}}},
+        {"layered_appearance",
+         {{"body", "female"}, {"race", "human"}, {"skin", "skin_2"}, {"skinTint", "#c68642"}, {"hair", "short"},
+          {"hairColor", "auburn"}, {"hairTint", "#a0461e"},
+          {"layers", {{{"slot", "chest"}, {"key", "tunic_plain"}, {"tint", "#3a6eb0"}}}}}}};
+    for (const int zoomSteps : {0, 2}) {
+        SCOPED_TRACE(zoomSteps);
+        while (scene->zoom() < zoomSteps) pressKey(SDLK_PAGEUP);
+        frames(3);
+        const assets::Image without = drawnFrame();
+        emit("resultAddCharacter", walker, true);
+        ASSERT_TRUE(stepUntil([&] { return world().findCharacter("c-walker-1") != nullptr; }));
+        frames(20);  // the images and the fade-in
+        const assets::Image with = drawnFrame();
+        keepPicture(with, "plate-over-figure-" + std::to_string(zoomSteps) + ".png");
+
+        const render::Camera& camera = scene->overlayCamera();
+        const render::Camera::Point p = camera.worldToScreen(640, 330);
+        const int left = static_cast<int>(p.x) - 8, right = static_cast<int>(p.x + 64 * camera.zoom) + 8;
+        const auto [figureLeft, figureRight] =
+            changedColumns(without, with, static_cast<int>(p.y) + 10, static_cast<int>(p.y + 46 * camera.zoom),
+                           left, right);
+        // The plate's health bar, 48 pixels wide and 3 high, whose top lies 9 pixels below the name's
+        // baseline, 4 above the figure's cell.
+        const int barRow = static_cast<int>(std::floor(p.y + 6));
+        const auto [plateLeft, plateRight] = changedColumns(without, with, barRow, barRow + 1, left - 40, right + 40);
+        ASSERT_LT(figureLeft, figureRight);
+        ASSERT_LT(plateLeft, plateRight);
+        EXPECT_NEAR((figureLeft + figureRight) / 2.0, (plateLeft + plateRight) / 2.0, 1.0)
+            << "figure " << figureLeft << ".." << figureRight << ", plate " << plateLeft << ".." << plateRight;
+
+        emit("resultRemoveCharacter", {{"character_id", "c-walker-1"}}, true);
+        ASSERT_TRUE(stepUntil([&] { return world().findCharacter("c-walker-1") == nullptr; }));
+        frames(20);
+    }
 }
 
 }  // namespace
