@@ -13,14 +13,13 @@
 #include "game/world/KeyboardMovement.h"
 #include "game/world/World.h"
 #include "render/Camera.h"
-#include "render/MountedLayers.h"
 
 namespace talmire::app {
 namespace {
 
-// The own character against the development server's sample world: its facing, its horse and
-// its walking keys.
-class WorldSceneRidingTest : public WorldSceneTest {
+// The figures of the development server's sample world as they are drawn and moved: the own
+// character's facing, horse and walking keys, and the name plate over another player.
+class WorldSceneFiguresTest : public WorldSceneTest {
 protected:
     void enter() {
         scene = enterWorld();
@@ -82,7 +81,7 @@ protected:
 // Mounting draws the horse under the rider whichever of the eight ways the rider faces (a walk
 // towards the horse mostly ends facing a diagonal): the cell the figure stood in on foot
 // changes, because the horse is drawn there.
-TEST_F(WorldSceneRidingTest, TheOwnHorseIsDrawnWhicheverWayTheRiderFacesWhenMounting) {
+TEST_F(WorldSceneFiguresTest, TheOwnHorseIsDrawnWhicheverWayTheRiderFacesWhenMounting) {
     enter();
     const struct {
         const char* direction;
@@ -124,7 +123,7 @@ TEST_F(WorldSceneRidingTest, TheOwnHorseIsDrawnWhicheverWayTheRiderFacesWhenMoun
 // A short tap walks a short way: the stop decided when the key is let go goes out after the
 // walk it ends, and the walk ends where the server stopped it, short of the whole keyboard step
 // the press ordered (which the walk would have reached had the stop been lost).
-TEST_F(WorldSceneRidingTest, ATapOfAKeyEndsTheWalkWhereTheServerStoppedIt) {
+TEST_F(WorldSceneFiguresTest, ATapOfAKeyEndsTheWalkWhereTheServerStoppedIt) {
     enter();
     const double startX = own().x;
     const std::size_t walks = receivedNamed("requestCharacterWalkTo").size();
@@ -151,7 +150,7 @@ TEST_F(WorldSceneRidingTest, ATapOfAKeyEndsTheWalkWhereTheServerStoppedIt) {
 // Another player on foot, drawn from the sample layers, has its name plate over the middle of
 // its figure at the default zoom and two steps in: the drawn pixels of the figure (below the
 // plate) and of the plate's health bar share a centre.
-TEST_F(WorldSceneRidingTest, ANamePlateIsCentredOverItsFigureAtEveryZoom) {
+TEST_F(WorldSceneFiguresTest, ANamePlateIsCentredOverItsFigureAtEveryZoom) {
     enter();
     const nlohmann::json walker = {
         {"id", "c-walker-1"}, {"name", "Tamsin"}, {"type", "player"}, {"zone_id", "mistvale"},
@@ -161,6 +160,14 @@ TEST_F(WorldSceneRidingTest, ANamePlateIsCentredOverItsFigureAtEveryZoom) {
          {{"body", "female"}, {"race", "human"}, {"skin", "skin_2"}, {"skinTint", "#c68642"}, {"hair", "short"},
           {"hairColor", "auburn"}, {"hairTint", "#a0461e"},
           {"layers", {{{"slot", "chest"}, {"key", "tunic_plain"}, {"tint", "#3a6eb0"}}}}}}};
+    // Once first, so that the figure's images are loaded and no loading motes rise around it
+    // in the frames compared.
+    emit("resultAddCharacter", walker, true);
+    ASSERT_TRUE(stepUntil([&] { return world().findCharacter("c-walker-1") != nullptr; }));
+    frames(50);
+    emit("resultRemoveCharacter", {{"character_id", "c-walker-1"}}, true);
+    ASSERT_TRUE(stepUntil([&] { return world().findCharacter("c-walker-1") == nullptr; }));
+    frames(20);
     for (const int zoomSteps : {0, 2}) {
         SCOPED_TRACE(zoomSteps);
         while (scene->zoom() < zoomSteps) pressKey(SDLK_PAGEUP);
