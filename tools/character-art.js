@@ -9,6 +9,11 @@ const path = require('path');
 
 const kW = 32;  // a person's frame
 const kH = 48;
+// A figure without a spritesheet of its own stands in a cell 64 pixels wide: the client centres
+// its name plate, hit box and loading marker on that cell, so a person's frame is drawn this far
+// into it (the frames' "ox").
+const kCellW = 64;
+const kPersonOffsetX = (kCellW - kW) / 2;
 const kHorseW = 64;
 const kHorseH = 48;
 const kDirections = ['down', 'left', 'right', 'up'];  // sheet rows
@@ -280,14 +285,30 @@ function personFrame(draw, body, row, col) {
   return direction === 'right' ? mirrored(c) : c;
 }
 
-// Frame rectangles of every animation of a sheet laid out by direction rows and walk columns.
-function animations(w, h, cut = h) {
+// Frame rectangles of every animation of a sheet laid out by direction rows and walk columns,
+// each drawn `ox` pixels right of the owner's position when given.
+function animations(w, h, cut = h, ox = 0) {
   const out = {};
+  const frame = (col, row) => ({ x: col * w, y: row * h, w, h: cut, ...(ox ? { ox } : {}) });
   kDirections.forEach((direction, row) => {
-    out[`idle_${direction}`] = [{ x: 0, y: row * h, w, h: cut }];
+    out[`idle_${direction}`] = [frame(0, row)];
     out[`walk_${direction}`] = [];
-    for (let col = 1; col <= kWalkFrames; col++) out[`walk_${direction}`].push({ x: col * w, y: row * h, w, h: cut });
+    for (let col = 1; col <= kWalkFrames; col++) out[`walk_${direction}`].push(frame(col, row));
   });
+  return out;
+}
+
+// The client faces eight ways but looks the ride art up by the exact name, so the ride manifest
+// and the riders' seated frames also carry the diagonals: each shows its side's row, as the
+// client's own fallback for a sheet would ("walk_downleft" is "walk_left").
+function withDiagonals(byName) {
+  const out = { ...byName };
+  for (const [name, value] of Object.entries(byName)) {
+    const cut = name.lastIndexOf('_');
+    const side = name.slice(cut + 1);
+    if (side !== 'left' && side !== 'right') continue;
+    for (const vertical of ['down', 'up']) out[`${name.slice(0, cut)}_${vertical}${side}`] = value;
+  }
   return out;
 }
 
@@ -302,17 +323,17 @@ function drawPeople(out, writePng) {
         writePng(image, kW * (kWalkFrames + 1), kH * kDirections.length,
           sheetOf(kW, kH, kWalkFrames + 1, kDirections.length, (row, col) => personFrame(piece.draw, body, row, col)));
       }
-      const record = { image, animations: animations(kW, kH) };
+      const record = { image, animations: animations(kW, kH, kH, kPersonOffsetX) };
       if (!piece.noRide) {
         const seated = animations(kW, kH, kRiderCut);
-        const idle = Object.fromEntries(Object.entries(seated).filter(([name]) => name.startsWith('idle_')));
+        const idle = withDiagonals(Object.fromEntries(Object.entries(seated).filter(([name]) => name.startsWith('idle_'))));
         record.ride = { image, anchor: kRiderAnchor, animations: idle };
       }
       pieces[key] ??= { kind: piece.kind, bodies: {} };
       pieces[key].bodies[body] = record;
     }
   }
-  const manifest = { version: 1, collider: { x: 10, y: 40, width: 12, height: 8 }, pieces };
+  const manifest = { version: 1, collider: { x: kPersonOffsetX + 10, y: 40, width: 12, height: 8 }, pieces };
   fs.mkdirSync(path.join(out, 'img/characters/layers'), { recursive: true });
   fs.writeFileSync(path.join(out, 'img/characters/layers/manifest.json'), JSON.stringify(manifest));
 }
@@ -490,8 +511,8 @@ function drawHorses(out, writePng) {
   }
   const ride = {
     cell: kHorseW,
-    animations: rects,
-    saddle_points: saddlePoints,
+    animations: withDiagonals(rects),
+    saddle_points: withDiagonals(saddlePoints),
     rider: { cell: kW, anchor: kRiderAnchor },
   };
   fs.mkdirSync(path.join(out, path.dirname(kHorseRide)), { recursive: true });

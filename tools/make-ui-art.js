@@ -12,7 +12,8 @@ const out = process.argv[2] || path.join(__dirname, '..', 'assets_ui');
 const mix = (a, b, t) => Math.round(a + (b - a) * t);
 
 // Panel frame, 48 by 48: dark translucent fill, a brass double border with rounded corners
-// and a small rivet in each corner. The corners are 16 pixels (48 / 3).
+// and a small rivet set into the border at each corner, within its outer 6 pixels, where
+// nothing a panel holds is placed. The corners are 16 pixels (48 / 3).
 function panel() {
   const size = 48, rgba = new Uint8Array(size * size * 4);
   const radius = 6;
@@ -32,7 +33,7 @@ function panel() {
         else if (inset < 4) c = [122, 96, 58, 255];                // inner brass line
         if (inset < 1) c[3] = Math.round(255 * inset);             // soft outer edge
       }
-      for (const [rx, ry] of [[9, 9], [38, 9], [9, 38], [38, 38]]) {
+      for (const [rx, ry] of [[4, 4], [43, 4], [4, 43], [43, 43]]) {
         const r = Math.hypot(x + 0.5 - rx - 0.5, y + 0.5 - ry - 0.5);
         if (r < 2.2) c = r < 1.0 ? [236, 208, 150, 255] : [150, 116, 66, 255];
       }

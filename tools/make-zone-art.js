@@ -102,9 +102,10 @@ fs.writeFileSync(path.join(out, 'data/ground/sunreach.json'), JSON.stringify({
   ...tilemap, width: kSunCells, height: kSunCells, manifest_hash: 'sample-sunreach', cells: sunCells,
 }));
 
-// A standing figure, 32 x 48: head, tunic, legs.
-writePng('img/sample/player.png', 32, 48, image(32, 48, (x, y) => {
-  const dx = x - 15.5;
+// A standing figure, 32 x 48 (head, tunic, legs), in the middle of the 64-pixel cell on which the
+// client centres the plate and hit box of a figure without a spritesheet.
+writePng('img/sample/player.png', 64, 48, image(64, 48, (x, y) => {
+  const dx = x - 31.5;
   if (y < 14 && dx * dx + (y - 7) ** 2 < 36) return [232, 196, 160];
   if (y >= 14 && y < 34 && Math.abs(dx) < 9) return [150, 40, 40];
   if (y >= 34 && y < 47 && Math.abs(dx) < 7 && Math.abs(dx) > 1) return [60, 50, 40];

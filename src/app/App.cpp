@@ -199,6 +199,10 @@ bool App::frame() {
     renderer->clear(kClearColour);
     for (std::size_t i = 0; i < scenes.size(); ++i) scenes[i]->render(*this, *renderer);
     renderer->present();
+    if (!firstFramePresented) {
+        firstFramePresented = true;
+        core::log(core::kInfo, "app: first frame presented");
+    }
 
     applySceneOps();
     return !quitRequested;

@@ -69,6 +69,7 @@ private:
     void restoreWindowedSize();
 
     render::PixelSize windowedSize;  // the window's size when full screen was last entered
+    bool firstFramePresented = false;
 };
 
 // The folder of the executable, or the current folder when SDL cannot tell.

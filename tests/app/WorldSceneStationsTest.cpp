@@ -255,5 +255,13 @@ TEST_F(WorldSceneStationsTest, StationWindowScreenshot) {
     keepPicture(drawnFrame(), "station-anvil.png");
 }
 
+// Another player's plot is titled with its owner's name, who is in the zone: the rider Wren.
+TEST_F(WorldSceneStationsTest, AnotherPlayersPlotNamesItsOwner) {
+    enter();
+    openStation(660, 150, "st-plot-2");
+    EXPECT_EQ(panel->titleLabel->text, "Wren's garden");
+    keepPicture(drawnFrame(), "station-foreign-plot.png");
+}
+
 }  // namespace
 }  // namespace talmire::app

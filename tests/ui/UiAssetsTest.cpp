@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <filesystem>
 #include <fstream>
 
+#include "assets/Image.h"
 #include "render/Renderer.h"
 #include "support/ErrorOf.h"
 #include "support/TempDir.h"
@@ -64,6 +66,26 @@ TEST(UiAssets, FailuresNameWhatIsMissingOrBroken) {
 
     fs::copy_file(kAssets / "panel.png", panel, fs::copy_options::overwrite_existing);
     EXPECT_TRUE(UiAssets::load(*window.renderer, folder));
+}
+
+// What a panel holds may start 6 pixels inside its frame (the party frames' title does): the
+// frame art's corners keep their ornaments within that margin, so inside it every corner pixel
+// is the panel's plain fill, as the middle column of the same row is.
+TEST(UiAssets, PanelCornersAreBareInsideTheMargin) {
+    const auto art = assets::loadImageFile(kAssets / "panel.png");
+    ASSERT_TRUE(art) << art.error();
+    ASSERT_EQ(art->width, 48);
+    const auto at = [&](int x, int y) {
+        const std::size_t i = (static_cast<std::size_t>(y) * 48 + static_cast<std::size_t>(x)) * 4;
+        return std::array<int, 4>{art->pixels[i], art->pixels[i + 1], art->pixels[i + 2], art->pixels[i + 3]};
+    };
+    constexpr int kMargin = 6, kCorner = 16;
+    for (int y = kMargin; y < kCorner; ++y) {
+        for (int x = kMargin; x < kCorner; ++x) {
+            for (const auto [cx, cy] : {std::pair{x, y}, {47 - x, y}, {x, 47 - y}, {47 - x, 47 - y}})
+                EXPECT_EQ(at(cx, cy), at(24, cy)) << "corner pixel " << cx << "," << cy;
+        }
+    }
 }
 
 }  // namespace

@@ -5,7 +5,8 @@
 // corpse can be looted ("requestLootCorpse" gives "resultLootCorpse", "requestLootCorpseItem" puts
 // the item into the bag). "requestCharacterWalkTo"
 // is echoed as "resultCharacterWalkTo" and, once the walk would have ended, the position
-// ("resultMoveCharacter"). A use on anything else fails with "Invalid target.".
+// ("resultMoveCharacter"); "requestStopMovement" ends a walk under way where the walker has got
+// to, and says where that is. A use on anything else fails with "Invalid target.".
 
 const { payloadOf } = require('./payload');
 const { itemDef, inventoryEntry, ability } = require('./records');
@@ -26,7 +27,8 @@ class Combat {
     this.wolfHp = kWolfHp;
     this.walkTimer = null;
     this.walks = 0;
-    this.position = { x: 480, y: 320 };  // where the scripted world puts the player
+    this.restAt = { x: 480, y: 320 };  // where the scripted world puts the player
+    this.walking = null;  // the walk under way: { from, to, startMs, ms }
     const pelt = itemDef({
       id: 'wolf_pelt', name: 'Wolf Pelt', type: 'material', value: 12, is_stackable: true, image_filepath: 'img/items/wolf_pelt.png',
     });
@@ -45,6 +47,10 @@ class Combat {
     }
     if (name === 'requestCharacterWalkTo') {
       this.walk(payloadOf(args[0]));
+      return true;
+    }
+    if (name === 'requestStopMovement') {
+      this.stopWalk();
       return true;
     }
     if (name === 'requestLootCorpse' && payloadOf(args[0]).corpse_id === kWolfId) {
@@ -94,6 +100,14 @@ class Combat {
     }]);
   }
 
+  // Where the walker stands now: along the walk under way, else where the last one ended.
+  get position() {
+    const w = this.walking;
+    if (!w) return this.restAt;
+    const t = w.ms > 0 ? Math.min(1, (Date.now() - w.startMs) / w.ms) : 1;
+    return { x: w.from.x + (w.to.x - w.from.x) * t, y: w.from.y + (w.to.y - w.from.y) * t };
+  }
+
   walk(body) {
     if (body.character_id !== this.characterId || typeof body.x !== 'number' || typeof body.y !== 'number') return;
     const uuid = `walk-${++this.walks}`;
@@ -103,14 +117,25 @@ class Combat {
     }));
     if (this.walkTimer) clearTimeout(this.walkTimer);
     const from = this.position;
-    const ms = (Math.hypot(body.x - from.x, body.y - from.y) / speed / kStepsPerSecond) * 1000;
-    this.position = { x: body.x, y: body.y };
-    this.walkTimer = setTimeout(() => {
-      this.walkTimer = null;
-      this.socket.emit('resultMoveCharacter', JSON.stringify([{
-        character_id: this.characterId, zone_id: 'mistvale', x: body.x, y: body.y, reason: 'walk_end',
-      }]));
-    }, Math.min(ms, 10000));
+    const to = { x: body.x, y: body.y };
+    const ms = Math.min((Math.hypot(to.x - from.x, to.y - from.y) / speed / kStepsPerSecond) * 1000, 10000);
+    this.walking = { from, to, startMs: Date.now(), ms };
+    this.walkTimer = setTimeout(() => this.endWalk('walk_end', to), ms);
+  }
+
+  stopWalk() {
+    if (this.walking) this.endWalk('stop');
+  }
+
+  // The walk is over at `at` (where the walker stands now unless given), which the client is told.
+  endWalk(reason, at = this.position) {
+    if (this.walkTimer) clearTimeout(this.walkTimer);
+    this.walkTimer = null;
+    this.restAt = at;
+    this.walking = null;
+    this.socket.emit('resultMoveCharacter', JSON.stringify([{
+      character_id: this.characterId, zone_id: 'mistvale', x: this.restAt.x, y: this.restAt.y, reason,
+    }]));
   }
 
   stop() {

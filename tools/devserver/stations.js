@@ -1,7 +1,8 @@
 'use strict';
 // The crafting stations and farm plots of the scripted world, beside the own character at
 // (480, 320): its anvil, furnace and alchemy station, its farm plot with a
-// crop growing, and a ripe plot of another player; the recipes it knows; and the answers to
+// crop growing, and a ripe plot of another player (the rider in the zone, so that its owner has a
+// name); the recipes it knows; and the answers to
 // starting, brewing, planting, collecting, harvesting and picking up. Each server run keeps one
 // set of stations.
 //
@@ -80,7 +81,7 @@ function startingStations(ownerId) {
         seed_name: 'Carrot Seeds', crop_name: 'Carrot', planted_at: minutesAgo(5), growth_time_minutes: 30,
       },
       {
-        id: 'st-plot-2', character_id: 'c-2001', zone_id: kZone, x: 660, y: 150, image_filepath: kPlotImage,
+        id: 'st-plot-2', character_id: 'c-rider-1', zone_id: kZone, x: 660, y: 150, image_filepath: kPlotImage,
         spritesheet_id: kCropSheet, growth_stage: 3, seed_item_id: 'carrot_seed',
         seed_name: 'Carrot Seeds', crop_name: 'Carrot', planted_at: minutesAgo(60), growth_time_minutes: 30,
       },

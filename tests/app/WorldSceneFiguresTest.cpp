@@ -1,0 +1,204 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <string>
+#include <utility>
+
+#include "WorldSceneFixture.h"
+#include "app/world/GameSession.h"
+#include "app/world/WorldScene.h"
+#include "game/world/Character.h"
+#include "game/world/KeyboardMovement.h"
+#include "game/world/World.h"
+#include "render/Camera.h"
+
+namespace talmire::app {
+namespace {
+
+// The figures of the development server's sample world as they are drawn and moved: the own
+// character's facing, horse and walking keys, and the name plate over another player.
+class WorldSceneFiguresTest : public WorldSceneTest {
+protected:
+    void enter() {
+        scene = enterWorld();
+        ASSERT_NE(scene, nullptr);
+        frames(10);  // the fade-in
+    }
+
+    game::World& world() { return scene->gameSession().world; }
+    const game::Character& own() { return *world().myCharacter(); }
+
+    // Holds one or two arrow keys until the own character walks that way, lets go, and waits
+    // until the walk has ended: it then stands facing `direction`.
+    void face(const std::string& direction, SDL_Keycode key, SDL_Keycode second) {
+        const std::size_t stops = receivedNamed("requestStopMovement").size();
+        keyDown(key);
+        if (second != SDLK_UNKNOWN) keyDown(second);
+        ASSERT_TRUE(stepUntil([&] { return own().walk && own().spritesheet_selected == "walk_" + direction; }));
+        keyUp(key);
+        if (second != SDLK_UNKNOWN) keyUp(second);
+        ASSERT_TRUE(stepUntilReceived("requestStopMovement", stops + 1));
+        ASSERT_TRUE(stepUntil([&] { return !own().walk; }));
+        ASSERT_EQ(own().spritesheet_selected, "idle_" + direction);
+    }
+
+    // How many pixels of the own character's 64 x 48 cell, below its name plate, differ between
+    // two frames drawn with the same camera.
+    int changedInCell(const assets::Image& a, const assets::Image& b) {
+        const render::Camera& camera = scene->overlayCamera();
+        const render::Camera::Point p = camera.worldToScreen(own().x, own().y);
+        int changed = 0;
+        for (int y = static_cast<int>(p.y) + 10; y < static_cast<int>(p.y + 48 * camera.zoom); ++y) {
+            for (int x = static_cast<int>(p.x); x < static_cast<int>(p.x + 64 * camera.zoom); ++x) {
+                const Rgb u = pixel(a, x, y), v = pixel(b, x, y);
+                if (std::abs(u.r - v.r) + std::abs(u.g - v.g) + std::abs(u.b - v.b) > 48) ++changed;
+            }
+        }
+        return changed;
+    }
+
+    // The columns [first, last] in which two frames differ within a band of rows; (0, -1) when
+    // nothing differs there.
+    static std::pair<int, int> changedColumns(const assets::Image& a, const assets::Image& b, int top, int bottom,
+                                              int left, int right) {
+        int first = right + 1, last = left - 1;
+        for (int y = top; y < bottom; ++y) {
+            for (int x = left; x <= right; ++x) {
+                const Rgb u = pixel(a, x, y), v = pixel(b, x, y);
+                if (std::abs(u.r - v.r) + std::abs(u.g - v.g) + std::abs(u.b - v.b) <= 48) continue;
+                first = std::min(first, x);
+                last = std::max(last, x);
+            }
+        }
+        return first <= last ? std::pair{first, last} : std::pair{0, -1};
+    }
+
+    WorldScene* scene = nullptr;
+};
+
+// Mounting draws the horse under the rider whichever of the eight ways the rider faces (a walk
+// towards the horse mostly ends facing a diagonal): the cell the figure stood in on foot
+// changes, because the horse is drawn there.
+TEST_F(WorldSceneFiguresTest, TheOwnHorseIsDrawnWhicheverWayTheRiderFacesWhenMounting) {
+    enter();
+    const struct {
+        const char* direction;
+        SDL_Keycode key;
+        SDL_Keycode second;
+    } cases[] = {
+        {"down", SDLK_DOWN, SDLK_UNKNOWN},    {"left", SDLK_LEFT, SDLK_UNKNOWN},
+        {"right", SDLK_RIGHT, SDLK_UNKNOWN},  {"up", SDLK_UP, SDLK_UNKNOWN},
+        {"downleft", SDLK_DOWN, SDLK_LEFT},   {"upright", SDLK_UP, SDLK_RIGHT},
+        {"downright", SDLK_DOWN, SDLK_RIGHT}, {"upleft", SDLK_UP, SDLK_LEFT},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.direction);
+        face(c.direction, c.key, c.second);
+        frames(2);
+        const assets::Image onFoot = drawnFrame();
+
+        scene->gameSession().requestMount("horse-c-1001");
+        ASSERT_TRUE(stepUntil([&] { return own().mounted; }));
+        int changed = 0;
+        const bool drawn = stepUntil([&] { return (changed = changedInCell(onFoot, drawnFrame())) >= 100; },
+                                     std::chrono::seconds(10));
+        keepPicture(drawnFrame(), std::string("mounted-") + c.direction + ".png");
+        EXPECT_TRUE(drawn) << changed << " pixels of the cell changed";
+        EXPECT_EQ(own().spritesheet_selected, std::string("idle_") + c.direction);
+
+        // Down again without the server's standing horse, which would stand in the next cell.
+        emit("resultMountChanged", {{"character_id", "c-1001"},
+                                    {"mounted", false},
+                                    {"sprinting", false},
+                                    {"cause", "dismount"},
+                                    {"mount_spritesheet_id", ""},
+                                    {"mount_ride_layers", nlohmann::json::object()}},
+             true);
+        ASSERT_TRUE(stepUntil([&] { return !own().mounted; }));
+    }
+}
+
+// A short tap walks a short way: the stop decided when the key is let go goes out after the
+// walk it ends, and the walk ends where the server stopped it, short of the whole keyboard step
+// the press ordered (which the walk would have reached had the stop been lost).
+TEST_F(WorldSceneFiguresTest, ATapOfAKeyEndsTheWalkWhereTheServerStoppedIt) {
+    enter();
+    const double startX = own().x;
+    const std::size_t walks = receivedNamed("requestCharacterWalkTo").size();
+    keyDown(SDLK_RIGHT);
+    ASSERT_TRUE(stepUntilReceived("requestCharacterWalkTo", walks + 1));
+    keyUp(SDLK_RIGHT);
+    ASSERT_TRUE(stepUntilReceived("requestStopMovement"));
+    const nlohmann::json log = received();
+    std::size_t lastWalk = 0, stop = 0;
+    for (std::size_t i = 0; i < log.size(); ++i) {
+        if (log[i][0] == "requestCharacterWalkTo") lastWalk = i;
+        if (log[i][0] == "requestStopMovement") stop = i;
+    }
+    EXPECT_GT(stop, lastWalk) << log.dump();
+
+    ASSERT_TRUE(stepUntil([&] { return !own().walk; }));
+    const double moved = own().x - startX;
+    EXPECT_GT(moved, 0);
+    EXPECT_LT(moved, game::kKeyboardStep - 1);
+    frames(10);
+    EXPECT_EQ(own().x - startX, moved) << "the walk stays ended";
+}
+
+// Another player on foot, drawn from the sample layers, has its name plate over the middle of
+// its figure at the default zoom and two steps in: the drawn pixels of the figure (below the
+// plate) and of the plate's health bar share a centre.
+TEST_F(WorldSceneFiguresTest, ANamePlateIsCentredOverItsFigureAtEveryZoom) {
+    enter();
+    const nlohmann::json walker = {
+        {"id", "c-walker-1"}, {"name", "Tamsin"}, {"type", "player"}, {"zone_id", "mistvale"},
+        {"x", 640}, {"y", 330}, {"vital_hp", 100}, {"vital_hp_max", 100}, {"is_layered", true},
+        {"spritesheet", {{"id", ""}, {"selected", "idle_down"}, {"animation_step", 1}}},
+        {"layered_appearance",
+         {{"body", "female"}, {"race", "human"}, {"skin", "skin_2"}, {"skinTint", "#c68642"}, {"hair", "short"},
+          {"hairColor", "auburn"}, {"hairTint", "#a0461e"},
+          {"layers", {{{"slot", "chest"}, {"key", "tunic_plain"}, {"tint", "#3a6eb0"}}}}}}};
+    // Once first, so that the figure's images are loaded and no loading motes rise around it
+    // in the frames compared.
+    emit("resultAddCharacter", walker, true);
+    ASSERT_TRUE(stepUntil([&] { return world().findCharacter("c-walker-1") != nullptr; }));
+    frames(50);
+    emit("resultRemoveCharacter", {{"character_id", "c-walker-1"}}, true);
+    ASSERT_TRUE(stepUntil([&] { return world().findCharacter("c-walker-1") == nullptr; }));
+    frames(20);
+    for (const int zoomSteps : {0, 2}) {
+        SCOPED_TRACE(zoomSteps);
+        while (scene->zoom() < zoomSteps) pressKey(SDLK_PAGEUP);
+        frames(3);
+        const assets::Image without = drawnFrame();
+        emit("resultAddCharacter", walker, true);
+        ASSERT_TRUE(stepUntil([&] { return world().findCharacter("c-walker-1") != nullptr; }));
+        frames(20);  // the images and the fade-in
+        const assets::Image with = drawnFrame();
+        keepPicture(with, "plate-over-figure-" + std::to_string(zoomSteps) + ".png");
+
+        const render::Camera& camera = scene->overlayCamera();
+        const render::Camera::Point p = camera.worldToScreen(640, 330);
+        const int left = static_cast<int>(p.x) - 8, right = static_cast<int>(p.x + 64 * camera.zoom) + 8;
+        const auto [figureLeft, figureRight] =
+            changedColumns(without, with, static_cast<int>(p.y) + 10, static_cast<int>(p.y + 46 * camera.zoom),
+                           left, right);
+        // The plate's health bar, 48 pixels wide and 3 high, whose top lies 9 pixels below the name's
+        // baseline, 4 above the figure's cell.
+        const int barRow = static_cast<int>(std::floor(p.y + 6));
+        const auto [plateLeft, plateRight] = changedColumns(without, with, barRow, barRow + 1, left - 40, right + 40);
+        ASSERT_LT(figureLeft, figureRight);
+        ASSERT_LT(plateLeft, plateRight);
+        EXPECT_NEAR((figureLeft + figureRight) / 2.0, (plateLeft + plateRight) / 2.0, 1.0)
+            << "figure " << figureLeft << ".." << figureRight << ", plate " << plateLeft << ".." << plateRight;
+
+        emit("resultRemoveCharacter", {{"character_id", "c-walker-1"}}, true);
+        ASSERT_TRUE(stepUntil([&] { return world().findCharacter("c-walker-1") == nullptr; }));
+        frames(20);
+    }
+}
+
+}  // namespace
+}  // namespace talmire::app
