@@ -5,11 +5,13 @@
 // corpse can be looted ("requestLootCorpse" gives "resultLootCorpse", "requestLootCorpseItem" puts
 // the item into the bag). "requestCharacterWalkTo"
 // is echoed as "resultCharacterWalkTo" and, once the walk would have ended, the position
-// ("resultMoveCharacter"). A use on anything else fails with "Invalid target.".
+// ("resultMoveCharacter"); a walk into water ends on its shore, with the reason "collision"
+// (ground.js). A use on anything else fails with "Invalid target.".
 
 const { payloadOf } = require('./payload');
 const { itemDef, inventoryEntry, ability } = require('./records');
 const { kAbilities: kAbilityDefs } = require('./world');
+const { walkEnd } = require('./ground');
 
 const kWolfId = 'npc-wolf-1';
 const kWolfHp = 30;
@@ -98,17 +100,19 @@ class Combat {
     if (body.character_id !== this.characterId || typeof body.x !== 'number' || typeof body.y !== 'number') return;
     const uuid = `walk-${++this.walks}`;
     const speed = typeof body.speed === 'number' && body.speed > 0 ? body.speed : 7;
+    const zoneId = this.socket.data.travel ? this.socket.data.travel.zone : 'mistvale';
+    const from = this.position;
+    const end = walkEnd(zoneId, from, body);
     this.socket.emit('resultCharacterWalkTo', JSON.stringify({
-      uuid, options: { character_id: this.characterId, x: body.x, y: body.y, speed, notes: body.notes || '' },
+      uuid, options: { character_id: this.characterId, x: end.x, y: end.y, speed, notes: body.notes || '' },
     }));
     if (this.walkTimer) clearTimeout(this.walkTimer);
-    const from = this.position;
-    const ms = (Math.hypot(body.x - from.x, body.y - from.y) / speed / kStepsPerSecond) * 1000;
-    this.position = { x: body.x, y: body.y };
+    const ms = (Math.hypot(end.x - from.x, end.y - from.y) / speed / kStepsPerSecond) * 1000;
+    this.position = { x: end.x, y: end.y };
     this.walkTimer = setTimeout(() => {
       this.walkTimer = null;
       this.socket.emit('resultMoveCharacter', JSON.stringify([{
-        character_id: this.characterId, zone_id: 'mistvale', x: body.x, y: body.y, reason: 'walk_end',
+        character_id: this.characterId, zone_id: zoneId, x: end.x, y: end.y, reason: end.blocked ? 'collision' : 'walk_end',
       }]));
     }, Math.min(ms, 10000));
   }

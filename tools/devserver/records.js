@@ -25,9 +25,10 @@ function itemDef(partial) {
   };
 }
 
-// One entry of a bag, a merchant's stock or a corpse; `slot` is the bag position (null outside a bag).
+// One entry of a bag, a merchant's stock or a corpse; `slot` is the bag position (null outside a
+// bag). A new tool has all its uses left.
 function inventoryEntry(id, item, quantity, slot = null) {
-  return { id, item_id: item.id, quantity, uses_remaining: null, slot_index: slot, item };
+  return { id, item_id: item.id, quantity, uses_remaining: item.max_uses ?? null, slot_index: slot, item };
 }
 
 // What a character's equipment adds up to, and its weapon's power and armour.
