@@ -223,6 +223,9 @@ protected:
         mouseClick(onGiver->x, onGiver->y);
         EXPECT_TRUE(stepUntilReceived("requestInteractQuestNPC", asked + 1));
         EXPECT_TRUE(stepUntil([&] { return w.questDialogPanel->visible; }));
+        return shownQuestDialogLines();
+    }
+    std::vector<std::string> shownQuestDialogLines() const {
         std::vector<std::string> lines;
         for (const auto& line : w.questDialogPanel->textBlock->paragraphs) lines.push_back(line.text);
         return lines;
@@ -294,14 +297,21 @@ protected:
         clickOn(*w.merchantPanel->closeButton);
     }
 
-    // The hammer in the hand (in place of the dagger, once the player agrees): the anvil takes it.
-    void theAnvilTakesTheHammer() {
+    // The bag opened, the item's cell chosen and "Equip" pressed; the bag stays open.
+    void equipFromTheBag(const std::string& itemId) {
         pressKey(SDLK_i);
         ASSERT_TRUE(w.inventoryPanel->visible);
-        const std::string hammerId = bagItem("smith_hammer")->id;
-        ASSERT_TRUE(stepUntil([&] { return gridShows(*w.inventoryPanel->grid, hammerId); }));
-        ASSERT_TRUE(clickCell(*w.inventoryPanel->grid, hammerId));
+        ASSERT_NE(bagItem(itemId), nullptr) << itemId;
+        const std::string entryId = bagItem(itemId)->id;
+        ASSERT_TRUE(stepUntil([&] { return gridShows(*w.inventoryPanel->grid, entryId); }));
+        ASSERT_TRUE(clickCell(*w.inventoryPanel->grid, entryId));
         clickOn(*w.inventoryPanel->equipButton);
+    }
+
+    // The hammer in the hand (in place of the dagger, once the player agrees): the anvil takes it.
+    void theAnvilTakesTheHammer() {
+        equipFromTheBag("smith_hammer");
+        ASSERT_FALSE(HasFatalFailure());
         ASSERT_TRUE(stepUntil([&] { return w.confirmPrompt->visible; })) << "the hand holds the dagger";
         clickOn(*w.confirmPrompt->confirmButton);
         ASSERT_TRUE(stepUntil([&] {
@@ -636,8 +646,7 @@ TEST_F(PlayThroughTest, FromTheLoginScreenThroughTheWorldAndBackAfterTheSessionE
         ASSERT_TRUE(stepUntil([&] { return w.questDialogPanel->visible; }));
         EXPECT_EQ(scene->questDialogModel().dialogue.status, "complete");
         EXPECT_EQ(w.questDialogPanel->acceptButton->label, "Turn In");
-        std::vector<std::string> lines;
-        for (const auto& line : w.questDialogPanel->textBlock->paragraphs) lines.push_back(line.text);
+        const std::vector<std::string> lines = shownQuestDialogLines();
         EXPECT_TRUE(hasLine(lines, "\u2022 Wolf Pelt (2/2) \u221A")) << ::testing::PrintToString(lines);
         frames(2);
         picture("11-quest-turn-in");
@@ -678,12 +687,8 @@ TEST_F(PlayThroughTest, FromTheLoginScreenThroughTheWorldAndBackAfterTheSessionE
         ASSERT_TRUE(own().layered_appearance.has_value());
         const std::string body = own().layered_appearance->body;
         const std::size_t layers = own().layered_appearance->layers.size();
-        pressKey(SDLK_i);
-        ASSERT_TRUE(w.inventoryPanel->visible);
-        const std::string capId = bagItem("leather_cap")->id;
-        ASSERT_TRUE(stepUntil([&] { return gridShows(*w.inventoryPanel->grid, capId); }));
-        ASSERT_TRUE(clickCell(*w.inventoryPanel->grid, capId));
-        clickOn(*w.inventoryPanel->equipButton);
+        equipFromTheBag("leather_cap");
+        ASSERT_FALSE(HasFatalFailure());
         ASSERT_TRUE(stepUntilReceived("requestEquipItem"));
         ASSERT_TRUE(stepUntil([&] { return world().inventory.findEquipped("head") != nullptr; }));
         ASSERT_TRUE(own().layered_appearance.has_value()) << "the look went with the equip";

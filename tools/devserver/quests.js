@@ -36,6 +36,7 @@ const kOreQuest = {
   turnin_npc_id: 'npc-smith-1', reward_gold: 10, reward_knowledge_id: null,
   dialogue_offer: 'Bring me five lumps of copper ore.', dialogue_progress: 'Still short of ore, are we?',
   dialogue_complete: 'Fine ore. Here is your pay.', is_repeatable: false,
+  reward_item_1_id: null, reward_item_1_qty: null, reward_item_2_id: null, reward_item_2_qty: null,
   objectives: [{ id: 'o-ore', type: 'gather', target_id: 'copper_ore', target_name: 'Copper Ore', quantity_required: 5, sort_order: 1 }],
 };
 const kOreQuestState = { id: 'pq-q-ore', quest_id: kOreQuest.id, status: 'complete', progress: [{ objective_id: 'o-ore', current_count: 5, is_complete: true }] };
@@ -91,7 +92,8 @@ class Quests {
     if (this.state === 'active') {
       held.push({ id: `pq-${kQuest.id}`, quest_id: kQuest.id, status: this.done() ? 'complete' : 'active', progress: this.progress() });
     } else if (this.state === 'turned_in') {
-      held.push({ id: `pq-${kQuest.id}`, quest_id: kQuest.id, status: 'turned_in', progress: this.progress() });
+      const done = kObjectives.map((o) => ({ objective_id: o.id, current_count: o.quantity_required, is_complete: true }));
+      held.push({ id: `pq-${kQuest.id}`, quest_id: kQuest.id, status: 'turned_in', progress: done });
     }
     return held;
   }
