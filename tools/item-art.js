@@ -1,7 +1,8 @@
 'use strict';
 // The sample items' icons, 32 x 32 each, drawn from simple shapes so that every kind reads apart
 // in a slot: ore, a red potion, bread, a sword, a helmet, a shield, a ring, a scroll, a wolf pelt,
-// a gold coin and the merchant's odd curio (a violet gem in a brass cage). Deterministic. Used by tools/make-zone-art.js.
+// a gold coin, a bowl of stew, a smith's hammer, the smiths' ingots, bars, nails, dagger and steel sword, and the
+// merchant's odd curio (a violet gem in a brass cage). Deterministic. Used by tools/make-zone-art.js.
 
 const kIcons = {
   'img/items/copper_ore.png': (dx, dy) => {
@@ -55,6 +56,49 @@ const kIcons = {
   'img/items/gold_coin.png': (dx, dy) => {
     const r = Math.hypot(dx, dy);
     if (r < 10) return r > 8 ? [190, 140, 30] : [246, 200, 60];
+    return null;
+  },
+  'img/items/hearty_stew.png': (dx, dy) => {
+    if (dy > -2 && dy < 9 && Math.hypot(dx / 13, (dy + 2) / 11) < 1) return [150, 96, 52];  // the bowl
+    if (dy > -5 && dy <= -2 && Math.abs(dx) < 12) return Math.hypot(dx + 4, dy + 3) < 2.5 ? [230, 140, 50] : [170, 80, 40];
+    if (dy < -7 && dy > -13 && Math.abs(dx - 3 * Math.sin(dy / 2)) < 1) return [220, 220, 220];  // steam
+    return null;
+  },
+  'img/items/smith_hammer.png': (dx, dy) => {
+    const along = (dx + dy) / Math.SQRT2, across = (dx - dy) / Math.SQRT2;
+    if (along > -12 && along < 8 && Math.abs(across) < 1.8) return [120, 80, 44];  // the haft
+    if (Math.abs(along - 8) < 5 && Math.abs(across) < 7) return along > 10.5 ? [200, 204, 214] : [130, 134, 146];
+    return null;
+  },
+  'img/items/iron_ingot.png': (dx, dy) => {
+    const half = 12 - Math.max(0, -dy) * 0.5;  // narrower at the top, as cast
+    if (dy > -6 && dy < 6 && Math.abs(dx) < half) return dy < -3 ? [196, 200, 210] : [134, 138, 150];
+    return null;
+  },
+  'img/items/copper_bar.png': (dx, dy) => {
+    const half = 12 - Math.max(0, -dy) * 0.5;
+    if (dy > -6 && dy < 6 && Math.abs(dx) < half) return dy < -3 ? [244, 170, 110] : [196, 110, 60];
+    return null;
+  },
+  'img/items/copper_nails.png': (dx, dy) => {
+    for (const x of [-7, 0, 7]) {
+      if (Math.abs(dx - x) < 3.5 && Math.abs(dy + 9) < 1.5) return [230, 150, 90];  // the heads
+      if (Math.abs(dx - x) < 1 && dy > -8 && dy < 11 - Math.abs(dx - x)) return [196, 110, 60];
+    }
+    return null;
+  },
+  'img/items/iron_dagger.png': (dx, dy) => {
+    const along = (dx - dy) / Math.SQRT2, across = (dx + dy) / Math.SQRT2;
+    if (along > -2 && along < 10 && Math.abs(across) < 2.2 - along / 8) return [200, 206, 216];
+    if (Math.abs(along + 3) < 1.5 && Math.abs(across) < 5) return [150, 150, 160];
+    if (along <= -4 && along > -10 && Math.abs(across) < 1.6) return [96, 64, 34];
+    return null;
+  },
+  'img/items/steel_sword.png': (dx, dy) => {
+    const along = (dx - dy) / Math.SQRT2, across = (dx + dy) / Math.SQRT2;
+    if (along > -4 && along < 15 && Math.abs(across) < 2.6) return Math.abs(across) < 0.8 ? [250, 252, 255] : [176, 190, 210];
+    if (Math.abs(along + 5) < 1.8 && Math.abs(across) < 8) return [60, 70, 120];
+    if (along <= -6 && along > -13 && Math.abs(across) < 1.8) return [40, 40, 60];
     return null;
   },
   'img/items/odd_curio.png': (dx, dy) => {

@@ -1,7 +1,8 @@
 #!/usr/bin/env node
 // Draws the development server's sample zone art: the ground tile atlas and its tilemap, plain
-// figures for the player, an NPC and a zone object, the character layers with their manifest and
-// a saddled horse (tools/character-art.js), the main menu's row pictures, the sample items' icons
+// figures for the player, an NPC and a zone object, the portal and the door, the character layers
+// with their manifest and a saddled horse (tools/character-art.js), the grey wolf's spritesheet
+// (tools/creature-art.js), the main menu's row pictures, the sample items' icons
 // (tools/item-art.js), the farm plot with its crops and the copper vein (tools/station-art.js), the
 // quest markers (tools/marker-art.js), the clock's season and time-of-day icons, the sample
 // ability's icon, the second zone's ground, the death screen's picture and the two weather
@@ -17,6 +18,8 @@ const characterArt = require('./character-art');
 const itemArt = require('./item-art');
 const stationArt = require('./station-art');
 const markerArt = require('./marker-art');
+const { kTile, noise, groundCells } = require('./zone-ground');
+const creatureArt = require('./creature-art');
 
 const out = process.argv[2];
 if (!out) {
@@ -28,12 +31,6 @@ function writePng(rel, w, h, rgba) {
   png.writePng(path.join(out, rel), w, h, rgba);
 }
 
-// A small repeatable noise in 0..1 for pixel (x, y) and a seed.
-function noise(x, y, seed) {
-  let h = (x * 374761393 + y * 668265263 + seed * 2147483647) >>> 0;
-  h = Math.imul(h ^ (h >>> 13), 1274126177) >>> 0;
-  return ((h ^ (h >>> 16)) >>> 0) / 4294967295;
-}
 
 function image(w, h, paint) {
   const rgba = new Uint8Array(w * h * 4);
@@ -47,7 +44,6 @@ function image(w, h, paint) {
   return rgba;
 }
 
-const kTile = 32;
 // Tile ids 1..4: grass, dark grass, path, water; each 32 x 32 in one row of the atlas.
 const kTileColours = [
   [88, 140, 64],
@@ -62,19 +58,10 @@ const atlas = image(kTile * kTileColours.length, kTile, (x, y) => {
 });
 writePng('img/ground/mistvale_atlas.png', kTile * kTileColours.length, kTile, atlas);
 
-const kCells = 64;
-const cells = [];
-for (let row = 0; row < kCells; row++) {
-  for (let col = 0; col < kCells; col++) {
-    const pond = (col - 22) ** 2 + (row - 16) ** 2 < 20;
-    const path = Math.abs(row - 11) <= 1 || Math.abs(col - 15) <= 1;
-    cells.push(pond ? 4 : path ? 3 : noise(col, row, 3) < 0.3 ? 2 : 1);
-  }
-}
 const tilemap = {
   version: 1,
-  width: kCells,
-  height: kCells,
+  width: 64,
+  height: 64,
   tile_size: kTile,
   frame_ms: 0,
   frames: 1,
@@ -82,7 +69,7 @@ const tilemap = {
   atlas: 'img/ground/mistvale_atlas.png',
   manifest_hash: 'sample',
   tile_xy: { 1: [0, 0], 2: [32, 0], 3: [64, 0], 4: [96, 0] },
-  cells,
+  cells: groundCells('mistvale'),
   animated: [],
 };
 fs.mkdirSync(path.join(out, 'data/ground'), { recursive: true });
@@ -90,16 +77,8 @@ fs.writeFileSync(path.join(out, 'data/ground/mistvale.json'), JSON.stringify(til
 
 // The second zone, Sunreach, beyond the portal: sandy paths with patches of grass and a pool, on
 // the same atlas; a ground of its own so that the zone's art loads anew.
-const kSunCells = 32;
-const sunCells = [];
-for (let row = 0; row < kSunCells; row++) {
-  for (let col = 0; col < kSunCells; col++) {
-    const pool = (col - 20) ** 2 + (row - 8) ** 2 < 9;
-    sunCells.push(pool ? 4 : noise(col, row, 5) < 0.15 ? 1 : 3);
-  }
-}
 fs.writeFileSync(path.join(out, 'data/ground/sunreach.json'), JSON.stringify({
-  ...tilemap, width: kSunCells, height: kSunCells, manifest_hash: 'sample-sunreach', cells: sunCells,
+  ...tilemap, width: 32, height: 32, manifest_hash: 'sample-sunreach', cells: groundCells('sunreach'),
 }));
 
 // A standing figure, 32 x 48 (head, tunic, legs), in the middle of the 64-pixel cell on which the
@@ -125,8 +104,29 @@ writePng('img/sample/board.png', 48, 64, image(48, 64, (x, y) => {
   return null;
 }));
 
-// The crafting stations of the sample world: an anvil (64 x 48), a furnace (64 x 64) and an
-// alchemy table with a flask (48 x 56).
+// The portal out of Mistvale, 48 x 64: a grey stone arch around a swirl of violet light.
+writePng('img/sample/portal.png', 48, 64, image(48, 64, (x, y) => {
+  const dx = x - 23.5, dy = y - 26;
+  const inner = Math.hypot(dx / 15, Math.min(0, dy) / 20) < 1 && y < 62 && Math.abs(dx) < 15;
+  const outer = Math.hypot(dx / 23, Math.min(0, dy) / 26) < 1 && Math.abs(dx) < 23.5;
+  if (inner) {
+    const swirl = Math.sin(Math.atan2(dy - 14, dx) * 3 + Math.hypot(dx, dy - 14) / 3);
+    return swirl > 0.3 ? [200, 150, 255] : swirl > -0.4 ? [130, 70, 210] : [70, 30, 130];
+  }
+  if (outer) return noise(x, y, 13) < 0.2 ? [96, 96, 104] : [150, 150, 158];
+  return null;
+}));
+// The door out of Sunreach, 48 x 64: planks with iron bands and a ring, in a sandstone frame.
+writePng('img/sample/door.png', 48, 64, image(48, 64, (x, y) => {
+  const frame = x < 5 || x >= 43 || y < 5;
+  if (frame) return [196, 170, 120];
+  if (Math.hypot(x - 34, y - 36) < 3 && Math.hypot(x - 34, y - 36) > 1.5) return [60, 60, 66];
+  if (y === 16 || y === 17 || y === 48 || y === 49) return [70, 70, 78];
+  return (x - 5) % 9 === 0 ? [90, 56, 30] : [134, 88, 48];
+}));
+
+// The crafting stations of the sample world: an anvil (64 x 48), a furnace (64 x 64), an
+// alchemy table with a flask (48 x 56) and a cooking fire under a pot (48 x 48).
 writePng('img/sample/anvil.png', 64, 48, image(64, 48, (x, y) => {
   if (y >= 8 && y < 20 && x >= 4 && x < 60) return y < 11 ? [150, 150, 160] : [92, 92, 102];
   if (y >= 20 && y < 34 && x >= 22 && x < 42) return [78, 78, 88];
@@ -137,6 +137,16 @@ writePng('img/sample/furnace.png', 64, 64, image(64, 64, (x, y) => {
   if (y >= 36 && y < 54 && x >= 20 && x < 44) return noise(x, y, 5) < 0.5 ? [250, 150, 40] : [220, 70, 20];
   if (y >= 8 && y < 62 && x >= 6 && x < 58) return noise(x, y, 7) < 0.15 ? [70, 60, 56] : [120, 104, 96];
   if (y < 8 && x >= 24 && x < 40) return [90, 80, 76];
+  return null;
+}));
+writePng('img/sample/cooking_fire.png', 48, 48, image(48, 48, (x, y) => {
+  if (y >= 4 && y < 8 && x >= 6 && x < 42 && (x < 9 || x >= 39)) return [60, 60, 66];  // the tripod's top
+  if (y >= 8 && y < 26 && Math.hypot((x - 23.5) / 13, (y - 14) / 12) < 1) return [70, 70, 78];  // the pot
+  if ((x - y + 1 === 6 || x + y === 47 - 6) && y >= 4 && y < 44) return [60, 60, 66];  // the tripod's legs
+  const flame = Math.hypot((x - 23.5) / 9, (y - 36) / 10) < 1 - noise(x, y, 17) * 0.3;
+  if (flame && y < 40) return y < 32 ? [255, 220, 90] : [240, 120, 30];
+  if (y >= 38 && y < 46 && x >= 8 && x < 40 && Math.abs((x - 24) * 0.3 - (y - 42)) < 3) return [110, 70, 36];  // the logs
+  if (y >= 38 && y < 46 && x >= 8 && x < 40 && Math.abs((x - 24) * 0.3 + (y - 42)) < 3) return [96, 60, 30];
   return null;
 }));
 writePng('img/sample/alchemy.png', 48, 56, image(48, 56, (x, y) => {
@@ -258,6 +268,7 @@ writePng('img/particles/snow_flake.webp', 12, 12, image(12, 12, (x, y) => {
 
 characterArt.drawPeople(out, writePng);
 characterArt.drawHorses(out, writePng);
+creatureArt.drawWolf(writePng);
 itemArt.drawItemIcons(writePng);
 stationArt.drawStationArt(writePng);
 markerArt.drawMarkerIcons(writePng);

@@ -171,13 +171,36 @@ void GameConnection::noteUnhandled(const std::string& name) {
     core::log(core::kWarn, "unhandled server event '" + name + "'");
 }
 
-void GameConnection::onRedirect(const SocketIoEvent& event) {
-    redirectUrl_ = event.data.is_string() ? event.data.get<std::string>() : std::string();
-    if (event.extra.is_object()) {
-        redirectReason_ = textMember(event.extra, "reason");
-        redirectMessage_ = textMember(event.extra, "message");
-        redirectMinVersion_ = textMember(event.extra, "min_version");
+SessionEndNotice readRedirect(const json& url, const json& extra) {
+    SessionEndNotice notice;
+    if (url.is_string()) notice.url = url.get<std::string>();
+    if (extra.is_object()) {
+        notice.reason = textMember(extra, "reason");
+        notice.message = textMember(extra, "message");
+        notice.minVersion = textMember(extra, "min_version");
     }
+    return notice;
+}
+
+SessionEndNotice readSessionReplaced(const json& data) {
+    json value = data;
+    if (data.is_string()) value = parseFrameJson(data.get_ref<const std::string&>()).value_or(json());
+    SessionEndNotice notice;
+    if (value.is_object()) {
+        notice.reason = textMember(value, "reason");
+        notice.message = textMember(value, "message");
+    }
+    return notice;
+}
+
+bool isConnectionResult(std::string_view name) { return name == "resultRedirect" || name == "resultSessionReplaced"; }
+
+void GameConnection::onRedirect(const SocketIoEvent& event) {
+    SessionEndNotice notice = readRedirect(event.data, event.extra);
+    redirectUrl_ = std::move(notice.url);
+    redirectReason_ = std::move(notice.reason);
+    redirectMessage_ = std::move(notice.message);
+    redirectMinVersion_ = std::move(notice.minVersion);
     std::string line = "server redirected to '" + redirectUrl_ + "'";
     if (!redirectReason_.empty()) line += " (" + redirectReason_ + ")";
     line += "; session ended";
@@ -187,15 +210,9 @@ void GameConnection::onRedirect(const SocketIoEvent& event) {
 }
 
 void GameConnection::onSessionReplaced(const json& data) {
-    json value = data;
-    if (data.is_string()) value = parseFrameJson(data.get_ref<const std::string&>()).value_or(json());
-    if (value.is_object()) {
-        replacedReason_ = textMember(value, "reason");
-        replacedMessage_ = textMember(value, "message");
-    } else {
-        replacedReason_.clear();
-        replacedMessage_.clear();
-    }
+    SessionEndNotice notice = readSessionReplaced(data);
+    replacedReason_ = std::move(notice.reason);
+    replacedMessage_ = std::move(notice.message);
     core::log(core::kInfo, "server replaced the session (" + replacedReason_ + ")");
     close(false);
     state_ = State::Replaced;

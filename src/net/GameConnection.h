@@ -6,6 +6,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -17,6 +18,20 @@
 #include "net/SocketTransport.h"
 
 namespace talmire::net {
+
+// The results the connection reads itself, before any handler sees them: the server ends the
+// session with resultRedirect (the address, then an object with the reason, the message and the
+// lowest client version) or resultSessionReplaced (an object, or its JSON text, with the reason
+// and the message). A member that is missing or not text reads as empty.
+struct SessionEndNotice {
+    std::string url;
+    std::string reason;
+    std::string message;
+    std::string minVersion;
+};
+SessionEndNotice readRedirect(const json& url, const json& extra);
+SessionEndNotice readSessionReplaced(const json& data);
+bool isConnectionResult(std::string_view name);
 
 // The client's one connection to the game server for a signed-in character: bootstrap
 // requests, dispatch of server events, reconnection with back-off, throttled sends and the

@@ -22,6 +22,7 @@
 #include "app/frontend/UpdateScene.h"
 #include "app/hud/AbilityBar.h"
 #include "app/hud/BrassBar.h"
+#include "app/hud/ConfirmPrompt.h"
 #include "app/hud/ChatPanel.h"
 #include "app/hud/ChatTabButton.h"
 #include "app/hud/DeathScreen.h"
@@ -31,9 +32,11 @@
 #include "app/hud/PlayerFrame.h"
 #include "app/hud/TargetFrame.h"
 #include "app/panels/InventoryPanel.h"
+#include "app/panels/JournalPanel.h"
 #include "app/panels/LootPanel.h"
 #include "app/panels/MerchantPanel.h"
 #include "app/panels/QuestDialogPanel.h"
+#include "app/panels/StationPanel.h"
 #include "app/world/GameSession.h"
 #include "app/world/ReLoginPrompt.h"
 #include "app/world/WorldScene.h"
@@ -41,10 +44,12 @@
 #include "core/Clock.h"
 #include "core/Files.h"
 #include "render/Camera.h"
+#include "game/combat/Ability.h"
 #include "game/combat/AbilityTargeting.h"
 #include "game/social/ChatLog.h"
 #include "game/world/Interaction.h"
 #include "game/world/KeyboardMovement.h"
+#include "game/crafting/StationPanelModel.h"
 #include "game/items/MerchantModel.h"
 #include "game/social/QuestDialogModel.h"
 #include "game/world/World.h"
@@ -208,6 +213,164 @@ protected:
         return std::any_of(grid.slots.begin(), grid.slots.end(), [&](const auto& slot) { return slot.id == id; });
     }
 
+    // Maren's dialog opened by a click on her; its lines, once it shows.
+    std::vector<std::string> questDialogLines() {
+        const game::Character* giver = world().findCharacter("npc-sage-1");
+        const auto onGiver = interactionPoint({giver->x + 20, giver->y + 20}, game::InteractionKind::QuestGiver, "npc-sage-1");
+        EXPECT_TRUE(onGiver);
+        if (!onGiver) return {};
+        const std::size_t asked = receivedNamed("requestInteractQuestNPC").size();
+        mouseClick(onGiver->x, onGiver->y);
+        EXPECT_TRUE(stepUntilReceived("requestInteractQuestNPC", asked + 1));
+        EXPECT_TRUE(stepUntil([&] { return w.questDialogPanel->visible; }));
+        return shownQuestDialogLines();
+    }
+    std::vector<std::string> shownQuestDialogLines() const {
+        std::vector<std::string> lines;
+        for (const auto& line : w.questDialogPanel->textBlock->paragraphs) lines.push_back(line.text);
+        return lines;
+    }
+    static bool hasLine(const std::vector<std::string>& lines, const std::string& line) {
+        return std::ranges::find(lines, line) != lines.end();
+    }
+
+    // The station's window opened by a click on the station.
+    void openStation(const std::string& id) {
+        const game::Station* station = world().stations.findStation(id);
+        ASSERT_NE(station, nullptr) << id;
+        const auto onStation = interactionPoint({station->x, station->y}, game::InteractionKind::StationOrPlot, id);
+        ASSERT_TRUE(onStation) << id;
+        mouseClick(onStation->x, onStation->y);
+        ASSERT_TRUE(stepUntil([&] { return scene->stationModel().isOpen() && w.stationPanel->visible; })) << id;
+        EXPECT_EQ(scene->stationModel().stationId(), id);
+        frames(1);
+    }
+
+    // The merchant's window opened by a click on Hollis.
+    void openMerchant() {
+        const game::Character* trader = world().findCharacter("npc-merchant-1");
+        const auto onTrader = interactionPoint({trader->x + 20, trader->y + 20}, game::InteractionKind::Merchant, "npc-merchant-1");
+        ASSERT_TRUE(onTrader);
+        mouseClick(onTrader->x, onTrader->y);
+        ASSERT_TRUE(stepUntil([&] { return w.merchantPanel->visible; }));
+    }
+
+    // The journal asks for the quest log, which knows the turned-in quest is done: it leaves the list.
+    void questLogLeavesOutTheTurnedInQuest() {
+        pressKey(SDLK_j);
+        ASSERT_TRUE(w.journalPanel->visible);
+        ASSERT_TRUE(stepUntil([&] { return resultCame("resultQuestLog"); }));
+        frames(2);
+        const auto& held = world().quests.player_quests;
+        const auto wolves = std::ranges::find(held, std::string("q-wolves"), &game::PlayerQuest::quest_id);
+        ASSERT_NE(wolves, held.end());
+        EXPECT_EQ(wolves->status, "turned_in");
+        std::vector<std::string> lines;
+        for (const auto& line : w.journalPanel->text->paragraphs) lines.push_back(line.text);
+        EXPECT_FALSE(hasLine(lines, "Wolves at the Gate (Primary)")) << ::testing::PrintToString(lines);
+        EXPECT_TRUE(hasLine(lines, "\u221a Ore for the Smith")) << ::testing::PrintToString(lines);
+        frames(1);
+        picture("11c-journal-after-turn-in");
+        pressKey(SDLK_j);
+    }
+
+    // Every ware has a price: the curio is bought, and so is the hammer the anvil needs.
+    void buyTheCurioAndAHammer() {
+        openMerchant();
+        const int gold = std::stoi(w.merchantPanel->goldLabel->text.substr(6));
+        struct Buy {
+            const char* stock;
+            const char* itemId;
+            int price;
+        };
+        int spent = 0;
+        for (const Buy& buy : {Buy{"stock-5", "curio", 45}, Buy{"stock-6", "smith_hammer", 40}}) {
+            ASSERT_TRUE(clickCell(*w.merchantPanel->grid, buy.stock)) << buy.stock;
+            EXPECT_TRUE(w.merchantPanel->tradeButton->enabled) << buy.stock;
+            clickOn(*w.merchantPanel->tradeButton);
+            spent += buy.price;
+            const std::string left = "Gold: " + std::to_string(gold - spent);
+            ASSERT_TRUE(stepUntil([&] { return w.merchantPanel->goldLabel->text == left; }))
+                << buy.stock << ": " << w.merchantPanel->goldLabel->text;
+            EXPECT_NE(bagItem(buy.itemId), nullptr) << buy.itemId;
+        }
+        clickOn(*w.merchantPanel->closeButton);
+    }
+
+    // The bag opened, the item's cell chosen and "Equip" pressed; the bag stays open.
+    void equipFromTheBag(const std::string& itemId) {
+        pressKey(SDLK_i);
+        ASSERT_TRUE(w.inventoryPanel->visible);
+        ASSERT_NE(bagItem(itemId), nullptr) << itemId;
+        const std::string entryId = bagItem(itemId)->id;
+        ASSERT_TRUE(stepUntil([&] { return gridShows(*w.inventoryPanel->grid, entryId); }));
+        ASSERT_TRUE(clickCell(*w.inventoryPanel->grid, entryId));
+        clickOn(*w.inventoryPanel->equipButton);
+    }
+
+    // The hammer in the hand (in place of the dagger, once the player agrees): the anvil takes it.
+    void theAnvilTakesTheHammer() {
+        equipFromTheBag("smith_hammer");
+        ASSERT_FALSE(HasFatalFailure());
+        ASSERT_TRUE(stepUntil([&] { return w.confirmPrompt->visible; })) << "the hand holds the dagger";
+        clickOn(*w.confirmPrompt->confirmButton);
+        ASSERT_TRUE(stepUntil([&] {
+            const game::EquipmentSlot* hand = world().inventory.findEquipped("main_hand");
+            return hand != nullptr && hand->item.tool_type == "hammer";
+        }));
+        pressKey(SDLK_i);
+        openStation("st-anvil-1");
+        EXPECT_TRUE(scene->stationModel().hasHammer());
+        EXPECT_FALSE(w.stationPanel->hammerWarning->visible);
+        frames(2);
+        picture("11d-anvil-with-hammer");
+        clickOn(*w.stationPanel->closeButton);
+    }
+
+    // A copper bar smelted: the ore goes from the bag and the bar comes into it.
+    void smeltACopperBar() {
+        const std::int64_t ore = bagItem("copper_ore")->quantity;
+        openStation("st-furnace-1");
+        ASSERT_FALSE(w.stationPanel->list->items.empty());
+        const ui::Rect rows = w.stationPanel->list->rect;
+        mouseClick(std::round(rows.x + 40), std::round(rows.y + w.stationPanel->list->rowHeight / 2));
+        ASSERT_EQ(scene->stationModel().selectedId(), "copper_bar");
+        clickOn(*w.stationPanel->startButton);
+        ASSERT_TRUE(stepUntilReceived("requestStartSmelt"));
+        ASSERT_TRUE(stepUntil([&] { return chatHas("You smelted 1x Copper Bar."); }));
+        ASSERT_TRUE(stepUntil([&] { return bagItem("copper_bar") != nullptr; })) << "the bar is in the bag";
+        EXPECT_EQ(bagItem("copper_bar")->quantity, 1);
+        EXPECT_EQ(bagItem("copper_ore")->quantity, ore - 2);
+    }
+
+    // The pond south of the path is water: a walk into it ends on its shore.
+    void aWalkIntoThePondEndsOnItsShore() {
+        // The pond's cells, as the sample ground lays them out (32-unit cells).
+        const auto inPond = [](double x, double y) {
+            const int col = static_cast<int>(std::floor(x / 32)), row = static_cast<int>(std::floor(y / 32));
+            return (col - 22) * (col - 22) + (row - 16) * (row - 16) < 20;
+        };
+        const game::Vec2 water{720, 470};
+        ASSERT_TRUE(inPond(water.x, water.y));
+        const auto onWater = clickWalkingTo(water, 40);
+        ASSERT_TRUE(onWater);
+        const std::size_t walks = receivedNamed("requestCharacterWalkTo").size();
+        const auto moves = static_cast<std::size_t>(std::ranges::count(resultNames, std::string("resultMoveCharacter")));
+        mouseClick(onWater->x, onWater->y);
+        ASSERT_TRUE(stepUntilReceived("requestCharacterWalkTo", walks + 1));
+        ASSERT_TRUE(stepUntil([&] { return !own().walk && resultCame("resultMoveCharacter", moves + 1); }));
+        EXPECT_FALSE(inPond(own().x, own().y)) << own().x << ", " << own().y;
+        EXPECT_GT(std::hypot(own().x - water.x, own().y - water.y), 30) << "it stopped short of the water";
+        frames(3);
+        picture("11f-pond-shore");
+    }
+
+    // The names of the results the server has sent since the world scene came up.
+    std::vector<std::string> resultNames;
+    bool resultCame(const std::string& name, std::size_t count = 1) {
+        return std::ranges::count(resultNames, name) >= static_cast<std::ptrdiff_t>(count);
+    }
+
     core::RealClock realClock;
     std::unique_ptr<ClientSetup> setup;
     std::optional<std::string> savedLocalAppData;
@@ -258,6 +421,8 @@ TEST_F(PlayThroughTest, FromTheLoginScreenThroughTheWorldAndBackAfterTheSessionE
     ASSERT_TRUE(stepUntil([&] { return top<WorldScene>() != nullptr; }, kSceneLimit));
     scene = top<WorldScene>();
     w = scene->widgets();
+    scene->gameSession().listeners.push_back(
+        [this](std::string_view name, const nlohmann::json&) { resultNames.emplace_back(name); });
     ASSERT_TRUE(stepUntil(
         [&] {
             return scene->isControllable() && world().findCharacter("npc-sage-1") && world().findCharacter("npc-merchant-1") &&
@@ -354,6 +519,13 @@ TEST_F(PlayThroughTest, FromTheLoginScreenThroughTheWorldAndBackAfterTheSessionE
         ASSERT_TRUE(stepUntil([&] { return world().findCharacter("npc-wolf-1")->isLootableCorpse(); }));
         ASSERT_TRUE(stepUntil([&] { return !scene->targetingModel().target && !w.targetFrame->visible; }))
             << "a dead target is dropped";
+        // It falls and then lies by its sheet's own frames, no longer standing as it did alive.
+        const game::Spritesheet* sheet = world().spritesheets.find(world().findCharacter("npc-wolf-1")->spritesheet_id);
+        ASSERT_NE(sheet, nullptr) << "the wolf is drawn from a spritesheet";
+        for (const char* name : {"death", "dead"}) EXPECT_NE(game::findAnimation(*sheet, name), nullptr) << name;
+        ASSERT_TRUE(stepUntil([&] { return world().findCharacter("npc-wolf-1")->spritesheet_selected == "dead"; }));
+        frames(2);
+        picture("06a-wolf-dead");
     }
 
     // Its corpse is looted: the window lists the pelt, a click takes it into the bag. (While the
@@ -439,7 +611,32 @@ TEST_F(PlayThroughTest, FromTheLoginScreenThroughTheWorldAndBackAfterTheSessionE
         picture("10-chat");
     }
 
-    // With the wolf dead, Maren takes the quest back and pays for it.
+    // Maren counts both objectives: the wolf is dead, but its one pelt went to the trader.
+    {
+        const std::vector<std::string> lines = questDialogLines();
+        EXPECT_EQ(scene->questDialogModel().dialogue.status, "progress");
+        EXPECT_TRUE(hasLine(lines, "\u2022 Grey Wolf \u221A")) << ::testing::PrintToString(lines);
+        EXPECT_TRUE(hasLine(lines, "\u2022 Wolf Pelt (0/2)")) << ::testing::PrintToString(lines);
+        clickOn(*w.questDialogPanel->closeButton);
+        EXPECT_FALSE(w.questDialogPanel->visible);
+    }
+
+    // The old wolf's corpse gives two more pelts.
+    {
+        const game::Character* corpse = world().findCharacter("npc-wolf-2");
+        ASSERT_NE(corpse, nullptr);
+        const auto onCorpse = interactionPoint({corpse->x + 20, corpse->y + 20}, game::InteractionKind::LootCorpse, "npc-wolf-2");
+        ASSERT_TRUE(onCorpse);
+        mouseClick(onCorpse->x, onCorpse->y);
+        ASSERT_TRUE(stepUntil([&] { return w.lootPanel->visible && !w.lootPanel->list->items.empty(); }));
+        EXPECT_EQ(w.lootPanel->list->items, (std::vector<std::string>{"Wolf Pelt x2", "Copper Ore x1"}));
+        const ui::Rect list = w.lootPanel->list->rect;
+        mouseClick(std::round(list.x + 30), std::round(list.y + 10));
+        ASSERT_TRUE(stepUntil([&] { return bagItem("wolf_pelt") != nullptr && bagItem("wolf_pelt")->quantity == 2; }));
+        clickOn(*w.lootPanel->closeButton);
+    }
+
+    // With the wolf dead and two pelts in the bag, Maren takes the quest back and pays for it.
     {
         const auto giver = onGiver();
         ASSERT_TRUE(giver);
@@ -449,6 +646,8 @@ TEST_F(PlayThroughTest, FromTheLoginScreenThroughTheWorldAndBackAfterTheSessionE
         ASSERT_TRUE(stepUntil([&] { return w.questDialogPanel->visible; }));
         EXPECT_EQ(scene->questDialogModel().dialogue.status, "complete");
         EXPECT_EQ(w.questDialogPanel->acceptButton->label, "Turn In");
+        const std::vector<std::string> lines = shownQuestDialogLines();
+        EXPECT_TRUE(hasLine(lines, "\u2022 Wolf Pelt (2/2) \u221A")) << ::testing::PrintToString(lines);
         frames(2);
         picture("11-quest-turn-in");
         clickOn(*w.questDialogPanel->acceptButton);
@@ -464,6 +663,7 @@ TEST_F(PlayThroughTest, FromTheLoginScreenThroughTheWorldAndBackAfterTheSessionE
         ASSERT_TRUE(stepUntil([&] { return bagItem("health_potion") && bagItem("health_potion")->quantity == 7; }));
         EXPECT_EQ(bagItem("copper_ore")->quantity, 6);
         EXPECT_NE(bagItem("iron_sword"), nullptr);
+        EXPECT_EQ(bagItem("wolf_pelt"), nullptr) << "the pelts were handed over";
         const game::Character* trader = world().findCharacter("npc-merchant-1");
         const auto onTrader = interactionPoint({trader->x + 20, trader->y + 20}, game::InteractionKind::Merchant, "npc-merchant-1");
         ASSERT_TRUE(onTrader);
@@ -479,17 +679,16 @@ TEST_F(PlayThroughTest, FromTheLoginScreenThroughTheWorldAndBackAfterTheSessionE
         EXPECT_FALSE(w.merchantPanel->visible);
     }
 
+    questLogLeavesOutTheTurnedInQuest();
+    buyTheCurioAndAHammer();
+
     // The cap put on from the bag: the player keeps its look.
     {
         ASSERT_TRUE(own().layered_appearance.has_value());
         const std::string body = own().layered_appearance->body;
         const std::size_t layers = own().layered_appearance->layers.size();
-        pressKey(SDLK_i);
-        ASSERT_TRUE(w.inventoryPanel->visible);
-        const std::string capId = bagItem("leather_cap")->id;
-        ASSERT_TRUE(stepUntil([&] { return gridShows(*w.inventoryPanel->grid, capId); }));
-        ASSERT_TRUE(clickCell(*w.inventoryPanel->grid, capId));
-        clickOn(*w.inventoryPanel->equipButton);
+        equipFromTheBag("leather_cap");
+        ASSERT_FALSE(HasFatalFailure());
         ASSERT_TRUE(stepUntilReceived("requestEquipItem"));
         ASSERT_TRUE(stepUntil([&] { return world().inventory.findEquipped("head") != nullptr; }));
         ASSERT_TRUE(own().layered_appearance.has_value()) << "the look went with the equip";
@@ -500,16 +699,32 @@ TEST_F(PlayThroughTest, FromTheLoginScreenThroughTheWorldAndBackAfterTheSessionE
         picture("11b-equipped");
     }
 
+    theAnvilTakesTheHammer();
+    smeltACopperBar();
+    aWalkIntoThePondEndsOnItsShore();
+
     // Through the portal east of the start: the curtain closes and opens in Sunreach.
     {
-        const game::Vec2 portal{720, 360};
+        const auto& objects = world().zoneObjects;
+        const auto portalObject = std::ranges::find(objects, std::string("zo-portal"), &game::ZoneObject::id);
+        const auto board = std::ranges::find(objects, std::string("zo-1"), &game::ZoneObject::id);
+        ASSERT_NE(portalObject, objects.end());
+        ASSERT_NE(board, objects.end());
+        EXPECT_NE(portalObject->image_filepath, board->image_filepath) << "the portal has a picture of its own";
+        const game::Vec2 portal{portalObject->x, portalObject->y};
+        // No walk into Strike's reach of the wolf ends within the portal's 48 units.
+        const game::Character* wolf = world().findCharacter("npc-wolf-1");
+        const game::AbilityDef* strike = world().findAbility("strike");
+        ASSERT_NE(strike, nullptr);
+        EXPECT_GT(std::hypot(wolf->x - portal.x, wolf->y - portal.y), strike->range + 48);
         std::optional<ScreenPoint> onPortal = clickWalkingTo(portal, 20);
         if (!onPortal) {
-            // Out of sight: walk towards it first.
-            const auto towards = clickWalkingTo({600, 350}, 30);
-            ASSERT_TRUE(towards);
-            mouseClick(towards->x, towards->y);
-            ASSERT_TRUE(stepUntil([&] { return !own().walk && std::hypot(own().x - 600, own().y - 350) < 30; }));
+            // Out of sight: walk towards it along the path first.
+            const game::Vec2 towards{portal.x - 200, portal.y};
+            const auto onTowards = clickWalkingTo(towards, 30);
+            ASSERT_TRUE(onTowards);
+            mouseClick(onTowards->x, onTowards->y);
+            ASSERT_TRUE(stepUntil([&] { return !own().walk && std::hypot(own().x - towards.x, own().y - towards.y) < 30; }));
             onPortal = clickWalkingTo(portal, 20);
         }
         ASSERT_TRUE(onPortal);

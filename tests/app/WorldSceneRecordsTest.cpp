@@ -67,11 +67,15 @@ protected:
 
 TEST_F(WorldSceneRecordsTest, JournalAsksForBothRecordsAndSavesItsLines) {
     enter();
-    // The two quests the server's log speaks of.
+    // The quest the server's log speaks of (the side quest it holds done), and one the log leaves
+    // out, which keeps its progress.
     emit("resultWorldState_Quests",
          {{"player_quests",
            {{{"id", "pq-1"}, {"quest_id", "q-ore"}, {"status", "active"}},
-            {{"id", "pq-2"}, {"quest_id", "q-wolves"}, {"status", "active"}}}},
+            {{"id", "pq-2"},
+             {"quest_id", "q-wolves"},
+             {"status", "active"},
+             {"progress", {{{"objective_id", "o-wolves"}, {"current_count", 2}}}}}}},
           {"quest_definitions",
            {{{"id", "q-ore"}, {"title", "Ore for the Smith"}, {"type", "side"},
              {"objectives", {{{"id", "o-ore"}, {"type", "gather"}, {"target_name", "Copper Ore"}, {"quantity_required", 5}}}}},

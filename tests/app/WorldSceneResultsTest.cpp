@@ -244,7 +244,8 @@ TEST_F(WorldSceneResultsTest, CombatResultsShowOverTheirCharactersWithTheirEffec
         EXPECT_GT(second, first) << form;
         deliver("resultRemoveCharacter", json::parse(R"({"character_id":"npc-wolf-1"})"), asText);
         deliver("resultAddCharacter",
-                json::parse(R"({"id":"npc-wolf-1","name":"Grey Wolf","type":"npc_monster","zone_id":"mistvale","x":560,"y":320,"vital_hp":30})"),
+                json::parse(R"({"id":"npc-wolf-1","name":"Grey Wolf","type":"npc_monster","zone_id":"mistvale","x":560,)"
+                            R"("y":320,"vital_hp":30,"spritesheet_id":"wolf_grey"})"),
                 asText);
         deliver("resultNpcEnrage", json::parse(R"({"character_id":"npc-wolf-1","enraged":true})"), asText);
         EXPECT_GT(lastEnraged(), second) << form;

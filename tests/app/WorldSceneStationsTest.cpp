@@ -21,8 +21,8 @@ namespace talmire::app {
 namespace {
 
 // The development server's stations around the own character at (480, 320): its anvil at (380, 230),
-// furnace at (580, 230), alchemy station at (290, 260) and farm plot at (480, 190) with carrots
-// growing, and another player's ripe plot. The player knows three smithing recipes (one locked),
+// furnace at (580, 230), cooking fire at (290, 160), alchemy station at (290, 260) and farm plot at
+// (480, 190) with carrots growing, and another player's ripe plot. The player knows three smithing recipes (one locked),
 // one smelting and one alchemy recipe; the bread in the bag makes the brew.
 class WorldSceneStationsTest : public WorldSceneTest {
 protected:
@@ -33,7 +33,7 @@ protected:
         panel = w.stationPanel;
         ASSERT_TRUE(stepUntil([&] {
             const game::World& world = scene->gameSession().world;
-            return world.inventory.items().size() >= 8 && world.stations.stations().size() == 5;
+            return world.inventory.items().size() >= 8 && world.stations.stations().size() == 6;
         }));
     }
 

@@ -5,12 +5,14 @@
 // corpse can be looted ("requestLootCorpse" gives "resultLootCorpse", "requestLootCorpseItem" puts
 // the item into the bag). "requestCharacterWalkTo"
 // is echoed as "resultCharacterWalkTo" and, once the walk would have ended, the position
-// ("resultMoveCharacter"); "requestStopMovement" ends a walk under way where the walker has got
-// to, and says where that is. A use on anything else fails with "Invalid target.".
+// ("resultMoveCharacter"); a walk into water ends on its shore, with the reason "collision"
+// (ground.js); "requestStopMovement" ends a walk under way where the walker has got to, and says
+// where that is. A use on anything else fails with "Invalid target.".
 
 const { payloadOf } = require('./payload');
 const { itemDef, inventoryEntry, ability } = require('./records');
 const { kAbilities: kAbilityDefs } = require('./world');
+const { walkEnd } = require('./ground');
 
 const kWolfId = 'npc-wolf-1';
 const kWolfHp = 30;
@@ -28,7 +30,7 @@ class Combat {
     this.walkTimer = null;
     this.walks = 0;
     this.restAt = { x: 480, y: 320 };  // where the scripted world puts the player
-    this.walking = null;  // the walk under way: { from, to, startMs, ms }
+    this.walking = null;  // the walk under way: { from, to, startMs, ms, zoneId }
     const pelt = itemDef({
       id: 'wolf_pelt', name: 'Wolf Pelt', type: 'material', value: 12, is_stackable: true, image_filepath: 'img/items/wolf_pelt.png',
     });
@@ -112,15 +114,17 @@ class Combat {
     if (body.character_id !== this.characterId || typeof body.x !== 'number' || typeof body.y !== 'number') return;
     const uuid = `walk-${++this.walks}`;
     const speed = typeof body.speed === 'number' && body.speed > 0 ? body.speed : 7;
+    const zoneId = this.socket.data.travel ? this.socket.data.travel.zone : 'mistvale';
+    const from = this.position;
+    const end = walkEnd(zoneId, from, body);
     this.socket.emit('resultCharacterWalkTo', JSON.stringify({
-      uuid, options: { character_id: this.characterId, x: body.x, y: body.y, speed, notes: body.notes || '' },
+      uuid, options: { character_id: this.characterId, x: end.x, y: end.y, speed, notes: body.notes || '' },
     }));
     if (this.walkTimer) clearTimeout(this.walkTimer);
-    const from = this.position;
-    const to = { x: body.x, y: body.y };
+    const to = { x: end.x, y: end.y };
     const ms = Math.min((Math.hypot(to.x - from.x, to.y - from.y) / speed / kStepsPerSecond) * 1000, 10000);
-    this.walking = { from, to, startMs: Date.now(), ms };
-    this.walkTimer = setTimeout(() => this.endWalk('walk_end', to), ms);
+    this.walking = { from, to, startMs: Date.now(), ms, zoneId };
+    this.walkTimer = setTimeout(() => this.endWalk(end.blocked ? 'collision' : 'walk_end', to), ms);
   }
 
   stopWalk() {
@@ -129,12 +133,13 @@ class Combat {
 
   // The walk is over at `at` (where the walker stands now unless given), which the client is told.
   endWalk(reason, at = this.position) {
+    const zoneId = this.walking ? this.walking.zoneId : 'mistvale';
     if (this.walkTimer) clearTimeout(this.walkTimer);
     this.walkTimer = null;
     this.restAt = at;
     this.walking = null;
     this.socket.emit('resultMoveCharacter', JSON.stringify([{
-      character_id: this.characterId, zone_id: 'mistvale', x: this.restAt.x, y: this.restAt.y, reason,
+      character_id: this.characterId, zone_id: zoneId, x: this.restAt.x, y: this.restAt.y, reason,
     }]));
   }
 

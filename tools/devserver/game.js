@@ -25,9 +25,11 @@
 // Test controls (with --test-controls) under /__test/game:
 //   POST /config      {"pingInterval": ms, "pingTimeout": ms} for connections made from now on;
 //                     {"silent": [request names]}: those requests are logged but not answered;
-//                     "requestWorldState:<name>" silences that one world state
+//                     "requestWorldState:<name>" silences that one world state;
+//                     {"logSent": true}: connections made from now on also log what they are sent
 //   GET  /clients     every connection since the last reset:
-//                     [{"id", "user", "character_id", "client_version", "connected", "received": [[name, ...args]]}]
+//                     [{"id", "user", "character_id", "client_version", "connected", "received": [[name, ...args]]}],
+//                     with "sent": [[name, ...args]] beside "received" when logSent was set
 //   POST /emit        {"name", "args": [...]}: sent to every connected client; or {"name",
 //                     "payload", "asText"}: the one payload as a JSON value, or (asText true)
 //                     as a string holding its JSON text. With "repeatMs" (an integer, at least
@@ -106,18 +108,29 @@ function numbered(value, n) {
   return value;
 }
 
+// Keeps every event sent on the socket in entry.sent, as [name, ...args].
+function logSent(socket, entry) {
+  const emit = socket.emit.bind(socket);
+  entry.sent = [];
+  socket.emit = (name, ...args) => {
+    entry.sent.push([name, ...args]);
+    return emit(name, ...args);
+  };
+}
+
 class GameServer {
   constructor(store) {
     this.store = store;
     this.io = null;
     this.clients = [];
     this.silent = new Set();
+    this.logSent = false;
     this.repeats = [];
     this.items = new ItemWorld();
     this.guilds = new GuildWorld();
     this.dead = new Set();  // ids of dead characters (death.js)
     this.market = new MarketWorld(this.items);
-    this.stations = new StationWorld();
+    this.stations = new StationWorld(this.items);
   }
 
   stopRepeats() {
@@ -164,6 +177,7 @@ class GameServer {
       received: [],
       socket,
     };
+    if (this.logSent) logSent(socket, entry);
     for (const other of this.clients) {
       if (other.connected && other.character_id === entry.character_id) {
         other.socket.emit('resultSessionReplaced',
@@ -181,7 +195,12 @@ class GameServer {
 
     const combat = new Combat(socket, session.characterId, (entry) => this.items.giveLoot(socket, who, entry));
     const riding = new Riding(socket, session.characterId, () => combat.position);
-    const quests = new Quests(socket, () => combat.wolfHp <= 0, (gold, rewards) => this.items.payOut(gold, rewards));
+    const quests = new Quests(socket, {
+      wolfDead: () => combat.wolfHp <= 0,
+      carried: (itemId) => this.items.count(itemId),
+      handIn: (itemId, quantity) => this.items.handIn(itemId, quantity),
+      payOut: (gold, rewards) => this.items.payOut(gold, rewards),
+    });
     const gathering = new Gathering(socket, session.characterId);
     const chat = new Chat(socket, who);
     entry.party = new PartyPlay(socket, who);
@@ -193,6 +212,7 @@ class GameServer {
       if (name === 'Characters' && Array.isArray(state)) state = [...state, riding.standingHorse(), questGiver()].filter(Boolean);
       if (name === 'Characters') state = combat.withWolf(socket.data.mortality.withDeath(state)).map((c) => wholeCharacter(c));
       if (name === 'ZoneItems' && Array.isArray(state)) state = [...state, miningNode()];
+      if (name === 'Quests') state = quests.worldState();
       return state;
     };
     // What a zone change back into Mistvale carries: everyone and everything there but the player.
@@ -238,12 +258,13 @@ class GameServer {
       } else if (GuildWorld.handles(name)) {
         this.guilds.answer(socket, who, name, args);
       } else if (handlesJournal(name)) {
-        answerJournal(socket, name);
+        answerJournal(socket, name, () => quests.log());
       } else if (this.market.handles(name)) {
         this.market.answer(socket, who, name, args);
       } else if (this.stations.handles(name)) {
         this.stations.answer(socket, who, name, args);
       }
+      quests.reportProgress();  // a kill, a loot or a trade may have moved an objective
     });
     socket.on('disconnect', () => {
       entry.connected = false;
@@ -268,6 +289,7 @@ class GameServer {
         if (Number.isInteger(b[key]) && b[key] > 0) this.io.engine.opts[key] = b[key];
       }
       if (Array.isArray(b.silent)) this.silent = new Set(b.silent.filter((n) => typeof n === 'string'));
+      if (typeof b.logSent === 'boolean') this.logSent = b.logSent;
       res.json({ ok: true });
     });
 
@@ -347,9 +369,13 @@ class GameServer {
     router.post('/reset', (req, res) => {
       this.dead.clear();
       this.clients = this.clients.filter((c) => c.connected);
-      for (const c of this.clients) c.received = [];
+      for (const c of this.clients) {
+        c.received = [];
+        if (c.sent) c.sent = [];
+      }
       Object.assign(this.io.engine.opts, kDefaultPing);
       this.silent = new Set();
+      this.logSent = false;
       this.stopRepeats();
       res.json({ ok: true });
     });

@@ -19,11 +19,14 @@
 //   requestLootCorpse          resultLootCorpse of the wolf corpse
 //   requestLootCorpseItem      resultLootCorpseItemTaken and the bag with the item (the grey
 //                              wolf's corpse is combat.js's, which hands its loot to giveLoot)
-//   requestCharacterBuyMerchantInventoryItem / ...Sell...  the bag and the merchant's stock
+//   requestCharacterBuyMerchantInventoryItem / ...Sell...  the bag and the merchant's stock; a sale
+//                              also tells the gold earned (resultsV1 "uiViewLastTargetCharacterSell"),
+//                              a refused trade says why (resultsV1 "noticeMessage")
 // The bag and the stock go out as setCharacterInventoryItems {character_id, inventory_items}.
 
 const { payloadOf } = require('./payload');
 const { itemDef, inventoryEntry, equipmentChange } = require('./records');
+const { kArt, kWolfSheet } = require('./sampleZone');
 
 // The own character's vitals: the scripted world never wounds it but for death.
 const kOwnVitals = { hp: 100, mp: 40, sp: 60 };
@@ -70,6 +73,26 @@ const kItems = Object.fromEntries(Object.entries({
     image_filepath: 'img/items/scroll_of_strike.png',
   },
   wolf_pelt: { id: 'wolf_pelt', name: 'Wolf Pelt', type: 'material', value: 12, is_stackable: true, image_filepath: 'img/items/wolf_pelt.png' },
+  smith_hammer: {
+    id: 'smith_hammer', name: "Smith's Hammer", type: 'equipment', equipment_slot: 'main_hand', tool_type: 'hammer',
+    max_uses: 100, value: 40, weapon_power: 3, image_filepath: 'img/items/smith_hammer.png',
+  },
+  curio: { id: 'curio', name: 'Odd Curio', type: 'material', value: 45, image_filepath: 'img/items/odd_curio.png' },
+  hearty_stew: {
+    id: 'hearty_stew', name: 'Hearty Stew', type: 'consumable', consumable_type: 'food', value: 12, is_stackable: true,
+    restore_sp: 40, image_filepath: 'img/items/hearty_stew.png',
+  },
+  iron_ingot: { id: 'iron_ingot', name: 'Iron Ingot', type: 'material', value: 6, is_stackable: true, image_filepath: 'img/items/iron_ingot.png' },
+  copper_bar: { id: 'copper_bar', name: 'Copper Bar', type: 'material', value: 10, is_stackable: true, image_filepath: 'img/items/copper_bar.png' },
+  copper_nails: { id: 'copper_nails', name: 'Copper Nails', type: 'material', value: 1, is_stackable: true, image_filepath: 'img/items/copper_nails.png' },
+  iron_dagger: {
+    id: 'iron_dagger', name: 'Iron Dagger', type: 'equipment', equipment_slot: 'main_hand', value: 30, weapon_power: 4,
+    image_filepath: 'img/items/iron_dagger.png',
+  },
+  steel_sword: {
+    id: 'steel_sword', name: 'Steel Sword', type: 'equipment', equipment_slot: 'main_hand', value: 200, weapon_power: 9,
+    image_filepath: 'img/items/steel_sword.png',
+  },
   gold: { id: kGoldId, name: 'Gold', type: 'currency', value: 1, is_stackable: true, image_filepath: 'img/items/gold_coin.png' },
 }).map(([key, item]) => [key, itemDef(item)]));
 
@@ -77,9 +100,9 @@ function entry(id, key, quantity, slot) {
   return inventoryEntry(id, kItems[key], quantity, slot);
 }
 
-// An equipped item as the equipment records hold it.
-function equipped(id, item) {
-  return { id, item_id: item.id, uses_remaining: null, item, hit_sound_playlist_id: '' };
+// An equipped item as the equipment records hold it; a tool keeps the uses it has left.
+function equipped(id, item, usesRemaining = null) {
+  return { id, item_id: item.id, uses_remaining: usesRemaining, item, hit_sound_playlist_id: '' };
 }
 
 function startingBag() {
@@ -89,6 +112,7 @@ function startingBag() {
     entry('inv-3', 'bread', 2, 2),
     entry('inv-4', 'iron_sword', 1, 3),
     entry('inv-5', 'leather_cap', 1, 4),
+    entry('inv-8', 'iron_ingot', 12, 5),
     entry('inv-6', 'scroll_of_strike', 1, 6),
     entry('inv-7', 'silver_ring', 1, 7),
     entry('inv-gold', 'gold', 100, 9),
@@ -105,7 +129,8 @@ function startingStock() {
     entry('stock-2', 'bread', 20),
     entry('stock-3', 'iron_sword', 1),
     entry('stock-4', 'wooden_shield', 2),
-    inventoryEntry('stock-5', itemDef({ id: 'curio', name: 'Odd Curio', type: 'material', image_filepath: 'img/items/odd_curio.png' }), 1),
+    entry('stock-5', 'curio', 1),
+    entry('stock-6', 'smith_hammer', 3),
   ];
 }
 
@@ -138,7 +163,7 @@ class ItemWorld {
     });
     characters.push({
       id: kCorpseId, name: 'Old Wolf', type: 'npc_monster', zone_id: 'mistvale', x: 560, y: 420, vital_hp: 0,
-      is_dead: true, image_filepath: 'img/sample/wolf.png',
+      is_dead: true, image_filepath: kArt.npc, spritesheet_id: kWolfSheet,
     });
     return characters;
   }
@@ -153,6 +178,11 @@ class ItemWorld {
 
   sendBag(socket, who) {
     socket.emit('setCharacterInventoryItems', JSON.stringify({ character_id: who.characterId, inventory_items: this.bag }));
+  }
+
+  // A line for the player's chat, as the server tells why it refused a request.
+  notice(socket, message) {
+    socket.emit('resultsV1', JSON.stringify([{ action: 'noticeMessage', message }]));
   }
 
   sendStock(socket) {
@@ -185,6 +215,30 @@ class ItemWorld {
     if (gold > 0) this.give(kGoldId, kItems.gold, gold);
     for (const r of rewards) this.give(r.item_id, kItems[r.item_id], r.qty);
     return structuredClone(this.bag);
+  }
+
+  // How many of an item the bag holds, over all its stacks.
+  count(itemId) {
+    return this.bag.reduce((n, e) => n + (e.item_id === itemId ? e.quantity : 0), 0);
+  }
+
+  // Takes quantity of an item out of the bag, from its stacks in bag order; false (and nothing
+  // taken) when the bag holds fewer.
+  handIn(itemId, quantity) {
+    if (this.count(itemId) < quantity) return false;
+    let left = quantity;
+    for (const e of this.bag.filter((other) => other.item_id === itemId)) {
+      const taken = Math.min(left, e.quantity);
+      this.take(e.id, taken);
+      left -= taken;
+      if (left === 0) break;
+    }
+    return true;
+  }
+
+  // Adds quantity of an item this world knows by its id (a crafted good).
+  make(itemId, quantity) {
+    this.give(itemId, kItems[itemId], quantity);
   }
 
   take(id, quantity) {
@@ -229,8 +283,8 @@ class ItemWorld {
       return;
     }
     this.bag = this.bag.filter((other) => other !== e);
-    if (current) this.bag.push(inventoryEntry(current.id, current.item, 1, e.slot_index));
-    this.equipment[slot] = equipped(e.id, e.item);
+    if (current) this.bag.push({ ...inventoryEntry(current.id, current.item, 1, e.slot_index), uses_remaining: current.uses_remaining });
+    this.equipment[slot] = equipped(e.id, e.item, e.uses_remaining);
     this.sendBag(socket, who);
     socket.emit('resultCharacterEquipmentUpdate', JSON.stringify({
       character_id: who.characterId, action: 'set', slot_name: slot, slot_data: this.equipment[slot],
@@ -242,7 +296,7 @@ class ItemWorld {
     const current = this.equipment[body.slot_name];
     if (!current) return;
     delete this.equipment[body.slot_name];
-    this.bag.push(inventoryEntry(current.id, current.item, 1, this.freeSlot()));
+    this.bag.push({ ...inventoryEntry(current.id, current.item, 1, this.freeSlot()), uses_remaining: current.uses_remaining });
     this.sendBag(socket, who);
     socket.emit('resultCharacterEquipmentUpdate', JSON.stringify({
       character_id: who.characterId, action: 'clear', slot_name: body.slot_name, slot_data: null,
@@ -309,9 +363,10 @@ class ItemWorld {
     const row = body.target_id === kMerchantId && this.stock.find((s) => s.id === body.inventory_item_id);
     const quantity = Number.isInteger(body.quantity) ? body.quantity : 0;
     const gold = this.gold();
-    if (!row || !row.item.value || quantity < 1 || quantity > row.quantity) return;
+    if (!row || !row.item.value) return this.notice(socket, 'That is not for sale.');
+    if (quantity < 1 || quantity > row.quantity) return this.notice(socket, `${row.item.name}: only ${row.quantity} left.`);
     const cost = row.item.value * quantity;
-    if (!gold || gold.quantity < cost) return;
+    if (!gold || gold.quantity < cost) return this.notice(socket, `You need ${cost} gold for that.`);
     this.take(gold.id, cost);
     row.quantity -= quantity;
     if (row.quantity <= 0) this.stock = this.stock.filter((s) => s !== row);
@@ -323,12 +378,15 @@ class ItemWorld {
   requestCharacterSellMerchantInventoryItem(socket, who, body) {
     const e = body.target_id === kMerchantId && this.find(body.inventory_item_id);
     const quantity = Number.isInteger(body.quantity) ? body.quantity : 0;
-    if (!e || !e.item.value || e.item.type === 'currency' || quantity < 1 || quantity > e.quantity) return;
+    if (!e || quantity < 1 || quantity > e.quantity) return this.notice(socket, 'You do not have that many.');
+    if (!e.item.value || e.item.type === 'currency') return this.notice(socket, `Hollis will not buy the ${e.item.name}.`);
     this.take(e.id, quantity);
+    const earned = e.item.value * quantity;
     const gold = this.gold();
-    if (gold) gold.quantity += e.item.value * quantity;
-    else this.give(kGoldId, kItems.gold, e.item.value * quantity);
+    if (gold) gold.quantity += earned;
+    else this.give(kGoldId, kItems.gold, earned);
     this.sendBag(socket, who);
+    socket.emit('resultsV1', JSON.stringify([{ action: 'uiViewLastTargetCharacterSell', message: { goldEarned: earned } }]));
   }
 }
 

@@ -1,14 +1,7 @@
 'use strict';
 // The own character's records on request: "requestQuestLog" is answered with "resultQuestLog"
-// (the progress of the scripted quests: "q-wolves" in progress, "q-ore" complete) and
-// "requestCollectionJournal" with "resultCollectionJournal" (items, a quest and a recipe, one
-// item obtained three times). The client applies the log only to quests it already holds, so a
-// test that wants them listed sends their definitions first.
-
-const kQuestLog = [
-  { quest_id: 'q-wolves', status: 'active', objectives: [{ id: 'o-wolves', current_count: 2, is_complete: false }] },
-  { quest_id: 'q-ore', status: 'complete', objectives: [{ id: 'o-ore', current_count: 5, is_complete: true }] },
-];
+// (the quests the character holds, as quests.js keeps them) and "requestCollectionJournal" with
+// "resultCollectionJournal" (items, a quest and a recipe, one item obtained three times).
 
 const kCollection = [
   { entry_type: 'item', entry_id: 'copper_ore', entry_name: 'Copper Ore', obtained_count: 3, first_obtained_at: '2026-01-02T10:00:00Z' },
@@ -21,8 +14,9 @@ function handlesJournal(name) {
   return name === 'requestQuestLog' || name === 'requestCollectionJournal';
 }
 
-function answerJournal(socket, name) {
-  if (name === 'requestQuestLog') socket.emit('resultQuestLog', JSON.stringify(kQuestLog));
+// `questLog()` gives the log of the connection's quests.
+function answerJournal(socket, name, questLog) {
+  if (name === 'requestQuestLog') socket.emit('resultQuestLog', JSON.stringify(questLog()));
   else socket.emit('resultCollectionJournal', JSON.stringify(kCollection));
 }
 

@@ -25,9 +25,10 @@ function itemDef(partial) {
   };
 }
 
-// One entry of a bag, a merchant's stock or a corpse; `slot` is the bag position (null outside a bag).
+// One entry of a bag, a merchant's stock or a corpse; `slot` is the bag position (null outside a
+// bag). A new tool has all its uses left.
 function inventoryEntry(id, item, quantity, slot = null) {
-  return { id, item_id: item.id, quantity, uses_remaining: null, slot_index: slot, item };
+  return { id, item_id: item.id, quantity, uses_remaining: item.max_uses ?? null, slot_index: slot, item };
 }
 
 // What a character's equipment adds up to, and its weapon's power and armour.
@@ -139,7 +140,7 @@ function recipe(kind, partial) {
   };
 }
 
-// An ability definition.
+// An ability definition; a spell sound it has none of is null.
 function ability(partial) {
   return {
     id: '', name: '', title: partial.name || '', description: '', image_icon: '', skill_type: '', skill_req: 0, range: 0,
@@ -147,7 +148,7 @@ function ability(partial) {
     is_melee: false, is_spell: false, is_repeat_melee1: false, is_target_character: false, is_target_ground: false,
     is_target_self: false, spell_hit_damage_min: 0, spell_hit_heal_min: 0, spell_hit_radius: 0, effect_type: '',
     effect_value: 0, effect_duration_ms: 0, effect_interval_ms: 0, effect_stat: '', lifesteal_percent: 0,
-    spell_cast_sound: '', spell_shoot_sound: '', spell_hit_sound: '', spell_shoot_speed: 0, spell_hit_duration: 0,
+    spell_cast_sound: null, spell_shoot_sound: null, spell_hit_sound: null, spell_shoot_speed: 0, spell_hit_duration: 0,
     spell_cast_spritesheet: '', spell_shoot_spritesheet: '', spell_hit_spritesheet: '', spell_particle_type: '',
     effect_visual_type: '', ...partial,
   };

@@ -67,7 +67,7 @@ class Riding {
   handle(name, args) {
     if (name === 'requestMount') {
       if (payloadOf(args[0]).horse_id !== ownHorse(this.characterId).id) {
-        this.socket.emit('resultMountFailed', JSON.stringify({ message: 'That is not your horse.' }));
+        this.socket.emit('resultMountFailed', JSON.stringify({ action: 'mount', reason: 'not_owner', message: 'That is not your horse.' }));
         return true;
       }
       this.mounted = true;

@@ -1,11 +1,13 @@
 'use strict';
 // The art of the scripted world's sample zone: the ground tilemap, the background colour, the
-// images of the characters and the zone object, the paperdoll look of the own character, a
-// rider on a saddled horse beside it, and the farm plots' crop sheet. The files come from
+// images of the characters and the zone objects, the wolves' spritesheet (standing, walking,
+// falling and lying dead), the paperdoll look of the own character, a rider on a saddled horse
+// beside it, and the farm plots' crop sheet. The files come from
 // tools/make-zone-art.js and are served from the --assets folder.
 const { horseSpritesheet, horseRideLayers } = require('../character-art');
 const { spritesheet } = require('./records');
 const { cropSpritesheet } = require('../station-art');
+const { wolfSpritesheet } = require('../creature-art');
 
 const kArt = {
   ground_tilemap: 'data/ground/mistvale.json',
@@ -13,8 +15,12 @@ const kArt = {
   player: 'img/sample/player.png',
   npc: 'img/sample/wolf.png',
   object: 'img/sample/board.png',
+  portal: 'img/sample/portal.png',
+  door: 'img/sample/door.png',
 };
 const kHorse = 'horse_bay';
+// The wolves' sheet: they stand, walk, fall and lie dead by it.
+const kWolfSheet = 'wolf_grey';
 const kCropSheet = 'crop_carrot';
 
 // Another player, riding, so that the mounted paperdoll shows.
@@ -35,7 +41,7 @@ const kRider = {
 
 // The spritesheets the sample characters use, as the registry result carries them.
 function sampleSpritesheets() {
-  return [spritesheet(horseSpritesheet(kHorse)), spritesheet(cropSpritesheet(kCropSheet))];
+  return [spritesheet(horseSpritesheet(kHorse)), spritesheet(cropSpritesheet(kCropSheet)), spritesheet(wolfSpritesheet(kWolfSheet))];
 }
 
 // The world-state record `name` with the sample art added; `who` is the connected character
@@ -47,7 +53,7 @@ function withSampleArt(name, value, who) {
       return value.map((zone) => ({ ...zone, ground_tilemap: kArt.ground_tilemap, background_color: kArt.background_color }));
     case 'Characters': {
       const characters = value.map((c) => {
-        const withImage = { ...c, image_filepath: c.type === 'player' ? kArt.player : kArt.npc };
+        const withImage = c.type === 'player' ? { ...c, image_filepath: kArt.player } : { ...c, image_filepath: kArt.npc, spritesheet_id: kWolfSheet };
         if (c.id !== who.characterId || !who.look) return withImage;
         return { ...withImage, is_layered: true, layered_appearance: who.look };
       });
@@ -60,4 +66,4 @@ function withSampleArt(name, value, who) {
   }
 }
 
-module.exports = { withSampleArt, sampleSpritesheets, kArt, kCropSheet };
+module.exports = { withSampleArt, sampleSpritesheets, kArt, kCropSheet, kWolfSheet };

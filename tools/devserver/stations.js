@@ -1,6 +1,6 @@
 'use strict';
 // The crafting stations and farm plots of the scripted world, beside the own character at
-// (480, 320): its anvil, furnace and alchemy station, its farm plot with a
+// (480, 320): its anvil, furnace, cooking fire and alchemy station, its farm plot with a
 // crop growing, and a ripe plot of another player (the rider in the zone, so that its owner has a
 // name); the recipes it knows; and the answers to
 // starting, brewing, planting, collecting, harvesting and picking up. Each server run keeps one
@@ -8,9 +8,12 @@
 //
 // Requests answered (payloads arrive as JSON text):
 //   requestStartSmithing / requestStartSmelt / requestStartCook {station_id, recipe_id, quantity}:
-//       for each unit of the batch a start result (resultSmithStart, ...: {character_id,
-//       station_id, duration, recipe_name, batch_current, batch_total}) and, kCraftMs later, the
-//       complete result ({station_id, recipe_name, output_name, quantity, batch_remaining, batch_total})
+//       for each unit of the batch its ingredients are taken from the bag of items.js and a start
+//       result goes out (resultSmithStart, ...: {character_id, station_id, duration, recipe_name,
+//       batch_current, batch_total}); kCraftMs later the output goes into the bag, the complete
+//       result ({station_id, recipe_name, output_name, quantity, batch_remaining, batch_total})
+//       and the bag follow. A unit whose ingredients the bag lacks ends the batch with
+//       resultCraftCancelled ({character_id, action, target_id}).
 //   requestStartBrew {station_id, recipe_id}      resultAlchemyStationUpdated, brewing from now
 //   requestCollectBrew {station_id}                resultAlchemyStationUpdated, empty, and a noticeMessage
 //   requestPlantSeed {plot_id, seed_item_id}      resultFarmPlotUpdated, a seedling from now
@@ -27,9 +30,9 @@ const { kCropSheet } = require('./sampleZone');
 const kCraftMs = 400;
 
 const kKinds = {
-  smithing: { list: 'SmithingStations', start: 'resultSmithStart', complete: 'resultSmithComplete', removed: 'resultAnvilRemoved', pickUp: 'requestPickUpAnvil' },
-  smelting: { list: 'SmeltingStations', start: 'resultSmeltStart', complete: 'resultSmeltComplete', removed: 'resultFurnaceRemoved', pickUp: 'requestPickUpFurnace' },
-  cooking: { list: 'CookingStations', start: 'resultCookStart', complete: 'resultCookComplete', removed: 'resultCookingFireRemoved', pickUp: 'requestPickUpCookingFire' },
+  smithing: { list: 'SmithingStations', start: 'resultSmithStart', complete: 'resultSmithComplete', removed: 'resultAnvilRemoved', pickUp: 'requestPickUpAnvil', work: 'smithing' },
+  smelting: { list: 'SmeltingStations', start: 'resultSmeltStart', complete: 'resultSmeltComplete', removed: 'resultFurnaceRemoved', pickUp: 'requestPickUpFurnace', work: 'smelting' },
+  cooking: { list: 'CookingStations', start: 'resultCookStart', complete: 'resultCookComplete', removed: 'resultCookingFireRemoved', pickUp: 'requestPickUpCookingFire', work: 'cooking' },
   alchemy: { list: 'AlchemyStations', removed: 'resultAlchemyStationRemoved', pickUp: 'requestPickUpAlchemyStation' },
   farm: { list: 'FarmPlots', removed: 'resultFarmPlotRemoved', pickUp: 'requestPickUpPlot' },
 };
@@ -57,6 +60,12 @@ const kRecipes = Object.fromEntries(Object.entries({
       output_item_id: 'copper_bar', output_name: 'Copper Bar', smelt_duration_ms: kCraftMs,
     },
   ],
+  cooking: [
+    {
+      id: 'hearty_stew', name: 'Hearty Stew', ingredient_1_item_id: 'bread', ingredient_1_qty: 1, ingredient_1_name: 'Bread',
+      output_item_id: 'hearty_stew', output_name: 'Hearty Stew', cook_duration_ms: kCraftMs,
+    },
+  ],
   alchemy: [
     {
       id: 'healing_draught', name: 'Healing Draught', ingredient_1_item_id: 'bread', ingredient_1_qty: 1, ingredient_1_name: 'Bread',
@@ -72,7 +81,7 @@ function startingStations(ownerId) {
   const lists = {
     smithing: [{ id: 'st-anvil-1', character_id: ownerId, zone_id: kZone, x: 380, y: 230, image_filepath: 'img/sample/anvil.png' }],
     smelting: [{ id: 'st-furnace-1', character_id: ownerId, zone_id: kZone, x: 580, y: 230, image_filepath: 'img/sample/furnace.png' }],
-    cooking: [],
+    cooking: [{ id: 'st-fire-1', character_id: ownerId, zone_id: kZone, x: 290, y: 160, image_filepath: 'img/sample/cooking_fire.png' }],
     alchemy: [{ id: 'st-alchemy-1', character_id: ownerId, zone_id: kZone, x: 290, y: 260, brew_stage: 0, image_filepath: 'img/sample/alchemy.png' }],
     farm: [
       {
@@ -90,8 +99,15 @@ function startingStations(ownerId) {
   return Object.fromEntries(Object.entries(lists).map(([kind, list]) => [kind, list.map((st) => station(kind, st))]));
 }
 
+// The ingredients of a recipe: [{item_id, qty}].
+function ingredientsOf(r) {
+  return [1, 2, 3].map((n) => ({ item_id: r[`ingredient_${n}_item_id`], qty: r[`ingredient_${n}_qty`] })).filter((i) => i.item_id);
+}
+
 class StationWorld {
-  constructor() {
+  // `items` is the bag's world (items.js) that crafting takes from and puts into.
+  constructor(items) {
+    this.items = items;
     this.stations = null;  // made on first use, owned by the connected character
     this.timers = [];
   }
@@ -164,26 +180,42 @@ class StationWorld {
     return undefined;
   }
 
-  // One unit after another: its start, then kCraftMs later its completion.
+  // One unit after another: its ingredients taken and its start, then kCraftMs later its output
+  // and completion, then the next unit.
   craft(socket, who, kind, body) {
     const station = this.of(who)[kind].find((s) => s.id === body.station_id);
     const recipe = (kRecipes[kind] || []).find((r) => r.id === body.recipe_id);
     const total = Number.isInteger(body.quantity) ? Math.max(1, Math.min(100, body.quantity)) : 1;
     if (!station || !recipe) return;
     const info = kKinds[kind];
+    const ingredients = ingredientsOf(recipe);
     const send = (name, payload) => {
       if (socket.connected) socket.emit(name, JSON.stringify(payload));
     };
-    for (let i = 1; i <= total; i++) {
-      this.timers.push(setTimeout(() => send(info.start, {
+    const unit = (i) => {
+      if (!socket.connected) return;
+      if (!ingredients.every((g) => this.items.count(g.item_id) >= g.qty)) {
+        send('resultCraftCancelled', { character_id: who.characterId, action: info.work, target_id: station.id });
+        return;
+      }
+      for (const g of ingredients) this.items.handIn(g.item_id, g.qty);
+      send(info.start, {
         character_id: who.characterId, station_id: station.id, duration: kCraftMs, recipe_name: recipe.name,
         batch_current: i, batch_total: total,
-      }), (i - 1) * kCraftMs));
-      this.timers.push(setTimeout(() => send(info.complete, {
-        station_id: station.id, recipe_name: recipe.name, output_name: recipe.output_name, quantity: recipe.output_quantity || 1,
-        batch_remaining: total - i, batch_total: total,
-      }), i * kCraftMs));
-    }
+      });
+      this.timers.push(setTimeout(() => {
+        if (!socket.connected) return;
+        const quantity = recipe.output_quantity || 1;
+        this.items.make(recipe.output_item_id, quantity);
+        send(info.complete, {
+          station_id: station.id, recipe_name: recipe.name, output_name: recipe.output_name, quantity,
+          batch_remaining: total - i, batch_total: total,
+        });
+        this.items.sendBag(socket, who);
+        if (i < total) unit(i + 1);
+      }, kCraftMs));
+    };
+    unit(1);
   }
 
   stop() {

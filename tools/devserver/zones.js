@@ -1,6 +1,7 @@
 'use strict';
-// Zone changes in the scripted world. A portal stands in Mistvale: a walk whose target lies on it
-// takes the player to Sunreach ("resultZoneChange" with the "portal" transition, the curtain).
+// Zone changes in the scripted world. A portal stands in Mistvale at the east end of the path, far
+// enough from the grey wolf that no walk into reach of it ends at the portal: a walk whose target
+// lies on it takes the player to Sunreach ("resultZoneChange" with the "portal" transition, the curtain).
 // A door stands in Sunreach: walking onto it brings the player back at once ("door"). Each
 // connection travels on its own and starts in Mistvale.
 //
@@ -19,8 +20,14 @@ const kSecond = 'sunreach';
 const kReach = 48;  // a walk target this close to a portal or door goes through it
 
 const kExits = {
-  [kHome]: { id: 'zo-portal', type: 'object', name: 'Portal', x: 720, y: 360, to: kSecond, transition: 'portal', arrive: { x: 320, y: 300 } },
-  [kSecond]: { id: 'zo-door', type: 'object', name: 'Door', x: 260, y: 240, to: kHome, transition: 'door', arrive: { x: 640, y: 360 } },
+  [kHome]: {
+    id: 'zo-portal', type: 'object', name: 'Portal', x: 900, y: 352, image: kArt.portal, to: kSecond, transition: 'portal',
+    arrive: { x: 320, y: 300 },
+  },
+  [kSecond]: {
+    id: 'zo-door', type: 'object', name: 'Door', x: 260, y: 240, image: kArt.door, to: kHome, transition: 'door',
+    arrive: { x: 830, y: 330 },
+  },
 };
 
 // Sunreach: a sunlit sandy zone with a ground of its own, so that its art loads anew.
@@ -32,8 +39,8 @@ const kSecondZone = zone({
 });
 
 function exitObject(zoneId) {
-  const { to, transition, arrive, ...object } = kExits[zoneId];
-  return zoneObject({ ...object, zone_id: zoneId, image_filepath: kArt.object });
+  const { to, transition, arrive, image, ...object } = kExits[zoneId];
+  return zoneObject({ ...object, zone_id: zoneId, image_filepath: image });
 }
 
 // The world-state records (with their sample art) and the second zone and the portal added.

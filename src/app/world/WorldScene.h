@@ -9,6 +9,7 @@
 #include <memory>
 #include <optional>
 #include <random>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -211,6 +212,11 @@ public:
     const game::PartyPanelModel& partyModel() const { return *partyState; }
     game::GuildPanelModel& guildModel() const { return *guild; }
 
+    // What the result dispatch reads beside the world model: the results with a row of their own
+    // or a line in the notification table, and the resultsV1 actions with a row.
+    static bool readsResult(std::string_view name);
+    static bool readsResultsV1Action(std::string_view action);
+
     struct Widgets;
     // Every widget the scene adopted, by member name, for tests that drive the HUD.
     Widgets widgets() const;
@@ -375,7 +381,15 @@ private:
     void onStudyItem(const core::json& payload);
     void onUseConsumable(const core::json& payload);
     void onMoveInventoryItem(const core::json& payload);
+    struct ResultRow;
+    struct ResultsV1Row;
+    static std::span<const ResultRow> resultRows();
+    static std::span<const ResultsV1Row> resultsV1Rows();
     void onResultsV1(const core::json& entries);
+    void onNoticeMessage(const core::json& message);
+    void onSaleGold(const core::json& message);
+    void onMarketActionMessage(const core::json& message);
+    void onEquipmentActionMessage(const core::json& message);
     void onEquipmentAction(const game::EquipmentActionResult& action);
     void onChatResult(std::string_view name, const core::json& payload);
     void onWarZoneAnnounce(const core::json& payload);

@@ -29,14 +29,6 @@
 namespace talmire::app {
 namespace {
 
-// A handler gets the payload as a JSON value: JSON text is parsed once for all of them, and a
-// text that does not parse arrives as null. Handlers that tell several results apart get the name.
-struct ResultRow {
-    std::string_view name;
-    void (WorldScene::*handler)(const core::json& payload) = nullptr;
-    void (WorldScene::*named)(std::string_view name, const core::json& payload) = nullptr;
-};
-
 // "+" amount tail, built by appending (g++ 12 warns falsely on "+" + std::string in release builds).
 std::string gain(std::int64_t amount, std::string_view tail) {
     std::string text = "+";
@@ -46,7 +38,21 @@ std::string gain(std::int64_t amount, std::string_view tail) {
 
 }  // namespace
 
-void WorldScene::onResult(std::string_view name, const core::json& payload) {
+// A handler gets the payload as a JSON value: JSON text is parsed once for all of them, and a
+// text that does not parse arrives as null. Handlers that tell several results apart get the name.
+struct WorldScene::ResultRow {
+    std::string_view name;
+    void (WorldScene::*handler)(const core::json& payload) = nullptr;
+    void (WorldScene::*named)(std::string_view name, const core::json& payload) = nullptr;
+};
+
+// One action of resultsV1; the handler gets the entry's message.
+struct WorldScene::ResultsV1Row {
+    std::string_view action;
+    void (WorldScene::*handler)(const core::json& message);
+};
+
+std::span<const WorldScene::ResultRow> WorldScene::resultRows() {
     static const ResultRow kRows[] = {
         {"resultCharacterWalkTo", &WorldScene::onCharacterWalkTo},
         {"resultMoveCharacter", &WorldScene::onMoveCharacter},
@@ -85,6 +91,29 @@ void WorldScene::onResult(std::string_view name, const core::json& payload) {
         {"resultLootCorpseItemTaken", &WorldScene::onLootCorpseItemTaken},
         {"resultRemoveCharacter", &WorldScene::onRemoveCharacter},
     };
+    return kRows;
+}
+
+std::span<const WorldScene::ResultsV1Row> WorldScene::resultsV1Rows() {
+    static const ResultsV1Row kRows[] = {
+        {"noticeMessage", &WorldScene::onNoticeMessage},
+        {"resultMarketAction", &WorldScene::onMarketActionMessage},
+        {"uiViewLastTargetCharacterSell", &WorldScene::onSaleGold},
+        {"resultEquipmentAction", &WorldScene::onEquipmentActionMessage},
+    };
+    return kRows;
+}
+
+bool WorldScene::readsResult(std::string_view name) {
+    return game::isNotificationResult(name) ||
+           std::ranges::any_of(resultRows(), [name](const ResultRow& row) { return row.name == name; });
+}
+
+bool WorldScene::readsResultsV1Action(std::string_view action) {
+    return std::ranges::any_of(resultsV1Rows(), [action](const ResultsV1Row& row) { return row.action == action; });
+}
+
+void WorldScene::onResult(std::string_view name, const core::json& payload) {
 
     // JSON text is parsed here once, for every step.
     core::json parsedText;
@@ -100,7 +129,7 @@ void WorldScene::onResult(std::string_view name, const core::json& payload) {
     feedback->onResult(session->world, name, readable ? *value : payload);
     if (readable) showResultNotifications(name, *value);
     forgetEnrage(name, *value);
-    for (const ResultRow& row : kRows) {
+    for (const ResultRow& row : resultRows()) {
         if (row.name != name) continue;
         if (row.handler) (this->*row.handler)(*value);
         if (row.named) (this->*row.named)(name, *value);
@@ -186,18 +215,30 @@ void WorldScene::onResultsV1(const core::json& entries) {
     const auto read = game::readResultsV1(entries);
     if (!read) return;
     for (const game::ResultsV1Entry& entry : *read) {
-        if (entry.action == "noticeMessage") {
-            if (entry.message.is_string()) chatLog->addSystemLine(entry.message.get<std::string>());
-        } else if (entry.action == "resultMarketAction") {
-            if (const auto action = game::readMarketAction(entry.message)) onMarketAction(*action);
-        } else if (entry.action == "uiViewLastTargetCharacterSell") {
-            if (!entry.message.is_object()) continue;
-            const auto gold = core::readIntField(entry.message, "goldEarned", 0);
-            if (gold && *gold > 0) playUiSound("pickup_gold");
-        } else if (entry.action == "resultEquipmentAction") {
-            if (const auto action = game::readEquipmentAction(entry.message)) onEquipmentAction(*action);
+        for (const ResultsV1Row& row : resultsV1Rows()) {
+            if (row.action != entry.action) continue;
+            (this->*row.handler)(entry.message);
+            break;
         }
     }
+}
+
+void WorldScene::onNoticeMessage(const core::json& message) {
+    if (message.is_string()) chatLog->addSystemLine(message.get<std::string>());
+}
+
+void WorldScene::onMarketActionMessage(const core::json& message) {
+    if (const auto action = game::readMarketAction(message)) onMarketAction(*action);
+}
+
+void WorldScene::onSaleGold(const core::json& message) {
+    if (!message.is_object()) return;
+    const auto gold = core::readIntField(message, "goldEarned", 0);
+    if (gold && *gold > 0) playUiSound("pickup_gold");
+}
+
+void WorldScene::onEquipmentActionMessage(const core::json& message) {
+    if (const auto action = game::readEquipmentAction(message)) onEquipmentAction(*action);
 }
 
 // "slot_occupied" asks before replacing what the slot holds; a prompt open for something else is

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "game/items/Inventory.h"
@@ -90,6 +91,10 @@ std::vector<SlotMove> readSlotMoves(ObjectReader& reader, const char* member);
 ReadResult<StudyItemResult> readStudyItem(const json& payload);
 ReadResult<UseConsumableResult> readUseConsumable(const json& payload);
 ReadResult<ToolUsesResult> readToolUses(const json& payload);
+// The resultsV1 action the world model applies (a bag, as setCharacterInventoryItems carries it);
+// the world scene reads the others it knows.
+inline constexpr std::string_view kBagResultsV1Action = "setCharacterInventoryItems";
+
 ReadResult<ResultsV1Entry> readResultsV1Entry(const json& value);
 ReadResult<std::vector<ResultsV1Entry>> readResultsV1(const json& payload);
 // The own character's element of resultWorldState_Characters: its bag and equipment, counter 0.

@@ -8,6 +8,16 @@
 
 namespace talmire::game {
 
+namespace {
+constinit thread_local ReadFailureObserver* readFailureObserver = nullptr;
+}  // namespace
+
+ReadFailureObserver* observeReadFailures(ReadFailureObserver* observer) {
+    ReadFailureObserver* previous = readFailureObserver;
+    readFailureObserver = observer;
+    return previous;
+}
+
 ObjectReader::ObjectReader(const json& value, std::string_view context) : m_value(&value) {
     if (!value.is_object()) fail(std::string(context) + " is not an object");
 }
@@ -74,7 +84,9 @@ const json* ObjectReader::findIndexed(std::string_view name) const {
 }
 
 void ObjectReader::fail(std::string error) {
-    if (!m_error) m_error = std::move(error);
+    if (m_error) return;
+    if (readFailureObserver != nullptr) readFailureObserver->failed(error);
+    m_error = std::move(error);
 }
 
 void ObjectReader::take(std::string& destination, ReadResult<std::string> result, std::string fallback) {

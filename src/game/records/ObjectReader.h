@@ -35,6 +35,17 @@ inline bool isWithin(double value, double limit) { return std::fabs(value) <= li
 template <class T>
 using ElementReader = ReadResult<T> (*)(const json& value);
 
+// Told of the first error of each object reader of this thread that fails. Only the protocol tests
+// watch: with no observer set, a failing reader pays one thread-local load.
+class ReadFailureObserver {
+public:
+    virtual ~ReadFailureObserver() = default;
+    virtual void failed(const std::string& error) = 0;
+};
+
+// Sets this thread's observer (null for none) and returns the one it replaces.
+ReadFailureObserver* observeReadFailures(ReadFailureObserver* observer);
+
 // Reads the members of one JSON object. A missing member and a null member are the same case and
 // give the read's default; a member of a kind the read cannot take records
 // "field '<key>' has the wrong type" and gives the default. Only the first error recorded counts;

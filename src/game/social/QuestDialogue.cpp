@@ -36,7 +36,7 @@ ReadResult<QuestMarkerUpdate> readQuestMarkerUpdate(const json& payload) {
     if (reader.hasError()) return std::unexpected(reader.error());
     QuestMarkerUpdate update;
     if (type == "markers") {
-        auto markers = readQuestMarkers(reader.find("markers"));
+        auto markers = readQuestMarkers(reader.findOrDefault("markers"));
         if (!markers) return std::unexpected(std::move(markers.error()));
         update.markers = std::move(*markers);
         return update;

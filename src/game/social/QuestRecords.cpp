@@ -124,7 +124,7 @@ ReadResult<WorldStateQuests> readWorldStateQuests(const json& payload) {
     state.player_quests = reader.optionalArray("player_quests", readPlayerQuest);
     state.quest_definitions = reader.optionalArray("quest_definitions", readQuestDef);
     if (reader.hasError()) return std::unexpected(reader.error());
-    auto markers = readQuestMarkers(reader.find("quest_markers"));
+    auto markers = readQuestMarkers(reader.findOrDefault("quest_markers"));
     if (!markers) return std::unexpected(std::move(markers.error()));
     state.quest_markers = std::move(*markers);
     return state;

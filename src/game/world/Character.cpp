@@ -77,7 +77,7 @@ namespace {
 
 // As stringMember, through the record's reader.
 std::string stringMember(const ObjectReader& reader, const char* key) {
-    const json* member = reader.find(key);
+    const json* member = reader.findOrDefault(key);
     if (member == nullptr || !member->is_string()) return {};
     return member->get<std::string>();
 }
@@ -112,7 +112,7 @@ ReadResult<Character> readCharacter(const json& value) {
     c.total_weapon_power = reader.optionalNumber("total_weapon_power", 0.0);
     c.image_filepath = reader.optionalString("image_filepath");
     c.spritesheet_id = reader.optionalString("spritesheet_id");
-    if (const json* sheet = reader.find("spritesheet")) {
+    if (const json* sheet = reader.findOrDefault("spritesheet")) {
         ObjectReader nested(*sheet, "spritesheet");
         std::string id = nested.optionalString("id");
         if (!id.empty()) c.spritesheet_id = std::move(id);
@@ -121,7 +121,7 @@ ReadResult<Character> readCharacter(const json& value) {
         if (nested.hasError()) reader.fail("spritesheet: " + nested.error());
     }
     c.is_layered = reader.optionalBool("is_layered");
-    if (const json* appearance = reader.find("layered_appearance")) {
+    if (const json* appearance = reader.findOrDefault("layered_appearance")) {
         auto read = readLayeredAppearance(*appearance);
         reader.noteError(read, "layered_appearance");
         if (read) c.layered_appearance = std::move(*read);
@@ -133,7 +133,7 @@ ReadResult<Character> readCharacter(const json& value) {
     c.death_sound_playlist_id = stringMember(reader, "death_sound_playlist_id");
     c.mounted = reader.optionalBool("mounted");
     c.mount_spritesheet_id = reader.optionalString("mount_spritesheet_id");
-    c.mount_ride_layers = rideLayersOf(reader.find("mount_ride_layers"));
+    c.mount_ride_layers = rideLayersOf(reader.findOrDefault("mount_ride_layers"));
     c.trot_sound_playlist_id = stringMember(reader, "trot_sound_playlist_id");
     c.gallop_sound_playlist_id = stringMember(reader, "gallop_sound_playlist_id");
     c.mount_owner_id = reader.optionalString("mount_owner_id");
@@ -158,7 +158,7 @@ ReadResult<LayeredAppearance> readLayeredAppearance(const json& value) {
     look.hairColor = reader.optionalString("hairColor");
     look.hairTint = reader.optionalString("hairTint");
     look.layers = reader.optionalArray("layers", readAppearanceLayer);
-    if (const json* hides = reader.find("hides")) {
+    if (const json* hides = reader.findOrDefault("hides")) {
         ObjectReader nested(*hides, "hides");
         look.hidesHair = nested.optionalBool("hair");
         look.hidesEars = nested.optionalBool("ears");

@@ -222,7 +222,7 @@ ReadResult<CharacterEquipmentUpdate> readCharacterEquipmentUpdate(const json& pa
     update.action = reader.optionalString("action");
     update.slot_name = reader.optionalString("slot_name");
     update.layered_appearance = appearanceMember(reader);
-    if (const json* vitals = reader.find("vitals")) {
+    if (const json* vitals = reader.findOrDefault("vitals")) {
         ObjectReader nested(*vitals, "vitals");
         EquipmentVitals read;
         read.hp = nested.optionalNumber("hp", 0.0);
@@ -234,7 +234,7 @@ ReadResult<CharacterEquipmentUpdate> readCharacterEquipmentUpdate(const json& pa
             update.vitals = read;
         }
     }
-    if (const json* stats = reader.find("effective_stats")) {
+    if (const json* stats = reader.findOrDefault("effective_stats")) {
         ObjectReader nested(*stats, "effective_stats");
         Stats read = readStats(nested, "");
         if (nested.hasError()) {
@@ -249,7 +249,7 @@ ReadResult<CharacterEquipmentUpdate> readCharacterEquipmentUpdate(const json& pa
         update.total_weapon_power = reader.optionalNumber("total_weapon_power", 0.0);
     }
     if (reader.find("spritesheet_id") != nullptr) update.spritesheet_id = reader.optionalString("spritesheet_id");
-    if (const json* slot = reader.find("slot_data")) update.hit_sound_playlist_id = stringMember(*slot, "hit_sound_playlist_id");
+    if (const json* slot = reader.findOrDefault("slot_data")) update.hit_sound_playlist_id = stringMember(*slot, "hit_sound_playlist_id");
     return reader.finish(std::move(update));
 }
 

@@ -433,7 +433,7 @@ ApplyResult World::applyInventoryResult(std::string_view name, const json& paylo
         if (!entries) return std::unexpected(entries.error());
         ApplyCode result = kNothing;
         for (const ResultsV1Entry& entry : *entries) {
-            if (entry.action != "setCharacterInventoryItems") continue;
+            if (entry.action != kBagResultsV1Action) continue;
             auto record = readSetCharacterInventoryItems(entry.message);
             if (!record) return std::unexpected(record.error());
             auto applied = applyInventoryItems(std::move(*record));

@@ -104,7 +104,7 @@ ReadResult<ZoneItem> readZoneItem(const json& value) {
     item.forage_node_id = reader.optionalString("forage_node_id");
     item.mining_node_id = reader.optionalString("mining_node_id");
     item.spritesheet_id = reader.optionalString("spritesheet_id");
-    if (const json* nested = reader.find("item")) {
+    if (const json* nested = reader.findOrDefault("item")) {
         ObjectReader itemReader(*nested, "item");
         item.image_filepath = itemReader.optionalString("image_filepath");
         if (itemReader.hasError()) reader.fail("item: " + itemReader.error());

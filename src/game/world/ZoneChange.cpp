@@ -42,7 +42,7 @@ ReadResult<ZoneChange> readZoneChange(const json& payload) {
     if (reader.hasError()) return std::unexpected(reader.error());
 
     for (const StationList& list : kStationLists) {
-        const json* stations = reader.find(list.key);
+        const json* stations = reader.findOrDefault(list.key);
         if (stations == nullptr) continue;
         for (Station& station : readStationArray(*stations, list.kind)) change.stations.push_back(std::move(station));
     }

@@ -24,7 +24,7 @@ ReadResult<MusicPlaylist> readMusicPlaylist(const json& value) {
     playlist.gap_max_ms = reader.optionalInt("gap_max_ms", 0);
     playlist.fade_in_ms = reader.optionalInt("fade_in_ms", 0);
     playlist.fade_out_ms = reader.optionalInt("fade_out_ms", 0);
-    const json* tracks = reader.find("tracks");
+    const json* tracks = reader.findOrDefault("tracks");
     if (tracks != nullptr && tracks->is_array()) {
         for (const json& element : *tracks) {
             if (auto track = readMusicTrack(element)) playlist.tracks.push_back(std::move(*track));
@@ -39,7 +39,7 @@ ReadResult<WorldStateMusic> readWorldStateMusic(const json& payload) {
     std::string zone = reader.optionalString("zone_id");
     if (reader.hasError()) return std::unexpected(reader.error());
     if (!zone.empty()) state.zone_id = std::move(zone);
-    if (const json* music = reader.find("music")) {
+    if (const json* music = reader.findOrDefault("music")) {
         auto playlist = readMusicPlaylist(*music);
         if (!playlist) return std::unexpected("music: " + playlist.error());
         state.music = std::move(*playlist);

@@ -317,5 +317,26 @@ TEST(ObjectReader, TellsTheObserverOfDefaultedMembers) {
     EXPECT_EQ(seen.names, (std::vector<std::string>{"flag", "number", "text", "list"}));
 }
 
+// A failing reader tells the observer its first error once; a reader that reads, or one that fails
+// with no observer set, tells nothing.
+TEST(ObjectReader, TellsTheObserverOfItsFirstError) {
+    struct Seen : ReadFailureObserver {
+        void failed(const std::string& error) override { errors.push_back(error); }
+        std::vector<std::string> errors;
+    } seen;
+    ReadFailureObserver* before = observeReadFailures(&seen);
+    const json value = json::parse(R"({"name": "x", "count": "many"})");
+    ObjectReader fine(value, "record");
+    (void)fine.requireString("name");
+    ObjectReader failing(value, "record");
+    (void)failing.requireString("id");
+    (void)failing.optionalInt("count", 0);
+    const json list = json::array();
+    ObjectReader notAnObject(list, "list");
+    observeReadFailures(before);
+    ObjectReader unobserved(list, "unobserved");
+    EXPECT_EQ(seen.errors, (std::vector<std::string>{"missing 'id'", "list is not an object"}));
+}
+
 }  // namespace
 }  // namespace talmire::game
