@@ -129,6 +129,8 @@ function(talmire_bench name source)
   add_executable(${name} ${source})
   target_compile_options(${name} PRIVATE -Wall -Wextra)
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} benchmark::benchmark talmire::allocator)
+  # tools/test builds them in the plain build too, where line tables are all they need.
+  talmire_light_debug_info(${name})
 endfunction()
 
 # talmire_unity(<target> <batch size>)

@@ -195,8 +195,8 @@ TEST_F(WorldSceneFloodTest, MixedHostileRoundsLeaveMemoryWhereTheFirstRoundLeftI
     EXPECT_LT(world().characters.size(), 100u);
     EXPECT_GT(scene->gameSession().connection.unhandledOfOtherNames(), 0) << "made-up names past the bound are summed";
     // Three more rounds of new ids and names: what a round leaves behind would show here. They
-    // added 6 MB in the plain build (304 to 310 MB), with 9 MB of headroom; the strangers of a
-    // round kept by mistake would add about 10 MB a round.
+    // added 1 to 6 MB in the plain build (303 to 310 MB), with 9 MB of headroom; the strangers
+    // of a round kept by mistake would add about 10 MB a round.
     EXPECT_LT(residentMb() - afterFirst, 15.0);
 }
 
