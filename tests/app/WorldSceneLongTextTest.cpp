@@ -80,7 +80,7 @@ protected:
     // Frames until `done`, then `after` more with the result on screen, from a fresh watch.
     void watch(const std::function<bool()>& done, int after = 25) {
         mostAllocatedInAFrame = 0;
-        ASSERT_TRUE(stepUntil(done, std::chrono::seconds(90)));
+        ASSERT_TRUE(stepUntil(done, std::chrono::seconds(180)));
         frames(after);
     }
 

@@ -326,34 +326,14 @@ TEST_F(WorldSceneResultsTest, FloatingTextsAreDrawnInTheirKindsColoursOverTheCha
     auto repeat = [&](const std::string& name, const json& payload, int everyMs) {
         control("POST", "emit", {{"name", name}, {"payload", payload}, {"asText", true}, {"repeatMs", everyMs}});
     };
-    const json hit = json::parse(R"([{"character_id":"npc-wolf-1","vital_hp":12}])");
-    const json heal = json::parse(R"([{"character_id":"npc-wolf-1","vital_hp":27}])");
-    const json evade = json::parse(R"({"character_id":"c-1001","kind":"evade"})");
-    const json enraged = json::parse(R"({"character_id":"npc-wolf-1","enraged":true})");
-    const json calmed = json::parse(R"({"character_id":"npc-wolf-1","enraged":false})");
-    repeat("resultUpdateCharacterVitalsById", hit, 800);
+    repeat("resultUpdateCharacterVitalsById", json::parse(R"([{"character_id":"npc-wolf-1","vital_hp":12}])"), 800);
     frames(10);
-    repeat("resultUpdateCharacterVitalsById", heal, 800);
-    repeat("resultCombatText", evade, 700);
-    repeat("resultNpcEnrage", enraged, 1000);
+    repeat("resultUpdateCharacterVitalsById", json::parse(R"([{"character_id":"npc-wolf-1","vital_hp":27}])"), 800);
+    repeat("resultCombatText", json::parse(R"({"character_id":"c-1001","kind":"evade"})"), 700);
+    repeat("resultNpcEnrage", json::parse(R"({"character_id":"npc-wolf-1","enraged":true})"), 1000);
     frames(12);
-    repeat("resultNpcEnrage", calmed, 1000);
+    repeat("resultNpcEnrage", json::parse(R"({"character_id":"npc-wolf-1","enraged":false})"), 1000);
     frames(100);
-    // The server's timers run in real time and the scene's clock falls behind them on a loaded
-    // machine, so the texts may have piled up past the top of the screen: the repeats end, the
-    // pile rises away, and each kind is then sent once a round and looked for where it is drawn.
-    control("POST", "emit/stop");
-    // Whatever the server sent before a marker is handled once the marker is; the texts shown
-    // until then rise away within their life on the scene's clock.
-    const auto riseAway = [&] {
-        deliver("resultNothingToShow", json::object());
-        const std::int64_t since = clock.now();
-        ASSERT_TRUE(stepUntil([&] {
-            return std::ranges::none_of(texts().entries(), [&](const auto& entry) { return entry.startMs < since; });
-        }));
-    };
-    riseAway();
-    if (HasFatalFailure()) return;
 
     struct Colour {
         int r, g, b;
@@ -370,16 +350,13 @@ TEST_F(WorldSceneResultsTest, FloatingTextsAreDrawnInTheirKindsColoursOverTheCha
         }
         return count;
     };
-    // The texts in their first 900 ms (fully opaque) are looked for where they are drawn. Texts
+    // The texts in their first 900 ms (fully opaque) are looked for where they are drawn, a few
+    // frames apart, until each kind has been seen (the server's timers drift under load). Texts
     // stacked at one point cover each other, so each kind must show in its colour at least once.
     std::set<int> checked;
     std::map<int, int> best;
     std::map<int, std::string> where;
-    for (int round = 0; round < 5; ++round) {
-        deliver("resultUpdateCharacterVitalsById", round % 2 == 0 ? hit : heal, true);
-        deliver("resultCombatText", evade, true);
-        deliver("resultNpcEnrage", calmed, true);
-        deliver("resultNpcEnrage", enraged, true);
+    for (int round = 0; round < 10; ++round) {
         const assets::Image after = drawnFrame();
         if (round == 0) keepPicture(after, "world-scene-floating-texts.png");
         const std::int64_t now = clock.now();
@@ -388,6 +365,8 @@ TEST_F(WorldSceneResultsTest, FloatingTextsAreDrawnInTheirKindsColoursOverTheCha
             if (!colours.contains(entry.kind) || !motion.visible || motion.alpha < 1) continue;
             const auto at = scene->overlayCamera().worldToScreen(entry.x + entry.xJitter, entry.y);
             const int x = static_cast<int>(at.x), y = static_cast<int>(at.y - motion.rise + entry.yOffset);
+            // Under load the scene's clock falls behind the server's timers, texts pile up and the
+            // stack can climb past the top of the screen: only texts wholly in view are looked at.
             if (x - 40 < 0 || y - 16 < 0 || x + 40 > static_cast<int>(after.width) || y + 24 > static_cast<int>(after.height))
                 continue;
             const Colour c = colours.at(entry.kind);
@@ -401,10 +380,9 @@ TEST_F(WorldSceneResultsTest, FloatingTextsAreDrawnInTheirKindsColoursOverTheCha
         }
         const bool allShown = std::ranges::all_of(best, [](const auto& kind) { return kind.second >= 4; });
         if (checked.size() == colours.size() && allShown) break;
-        // The round's texts rise away before the next, so that they do not pile up.
-        riseAway();
-        if (HasFatalFailure()) return;
+        frames(8);
     }
+    control("POST", "emit/stop");
     for (const auto& [kind, pixels] : best) EXPECT_GE(pixels, 4) << "kind " << kind << ": best " << where[kind];
     EXPECT_TRUE(checked.contains(11)) << "an Evade over the own character";
     EXPECT_TRUE(checked.contains(0) || checked.contains(1)) << "an hp change over the wolf";
