@@ -128,6 +128,17 @@ public:
                               {{"slot", "legs_feet"}, {"key", "boots_leather"}, {"tint", ""}}}}}}};
     }
 
+    // The zone's characters as the server lists them: the own one and the 200 others.
+    static app::json characterList(app::json own) {
+        app::json characters = app::json::array({std::move(own)});
+        for (int i = 0; i < kCharacters; ++i) {
+            const double x = kOwnX - 600 + (i * 173) % 1200;
+            const double y = kOwnY - 330 + (i * 97) % 640;
+            characters.push_back(character("c-" + std::to_string(i), "Traveller " + std::to_string(i), x, y, i + 1));
+        }
+        return characters;
+    }
+
     // One App frame: the clock moves 50 ms every three frames, so each runs one fixed update.
     void frame() {
         static constexpr int kSteps[] = {17, 17, 16};
@@ -189,13 +200,7 @@ private:
         feed->push("resultWorldState_WorldTime", json{{"hour", 23}, {"year", 1}, {"month", 11}, {"day", 3}});
         json own = character("c-1001", "Ayla", kOwnX, kOwnY, 0);
         more(*feed, own);
-        json characters = json::array({own});
-        for (int i = 0; i < kCharacters; ++i) {
-            const double x = kOwnX - 600 + (i * 173) % 1200;
-            const double y = kOwnY - 330 + (i * 97) % 640;
-            characters.push_back(character("c-" + std::to_string(i), "Traveller " + std::to_string(i), x, y, i + 1));
-        }
-        feed->push("resultWorldState_Characters", characters);
+        feed->push("resultWorldState_Characters", characterList(std::move(own)));
         json objects = json::array();
         for (int i = 0; i < kObjects; ++i) {
             objects.push_back({{"id", "zo-" + std::to_string(i)}, {"type", "object"}, {"zone_id", kZone},

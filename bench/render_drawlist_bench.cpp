@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "AllocationCounter.h"
 #include "render/DrawList.h"
+#include "support/AllocationCounter.h"
 
 namespace {
 
@@ -67,12 +67,12 @@ void DrawListBuild(benchmark::State& state) {
     DrawList list;
     fill(list, static_cast<int>(state.range(0)));
     list.build(1280, 720);
-    const long before = talmire::bench::allocationCount();
+    const long before = talmire::testsupport::allocationCount();
     for (auto _ : state) {
         list.build(1280, 720);
         benchmark::DoNotOptimize(list.vertices().data());
     }
-    const long allocated = talmire::bench::allocationCount() - before;
+    const long allocated = talmire::testsupport::allocationCount() - before;
     state.SetItemsProcessed(state.iterations() * kQuads);
     state.counters["quads/s"] = benchmark::Counter(static_cast<double>(state.iterations()) * kQuads,
                                                    benchmark::Counter::kIsRate);
@@ -91,12 +91,12 @@ void DrawListBuildMerged(benchmark::State& state) {
     list.setMergeBatches(true);
     fill(list, static_cast<int>(state.range(0)));
     list.build(1280, 720);
-    const long before = talmire::bench::allocationCount();
+    const long before = talmire::testsupport::allocationCount();
     for (auto _ : state) {
         list.build(1280, 720);
         benchmark::DoNotOptimize(list.vertices().data());
     }
-    const long allocated = talmire::bench::allocationCount() - before;
+    const long allocated = talmire::testsupport::allocationCount() - before;
     state.SetItemsProcessed(state.iterations() * kQuads);
     state.counters["drawn"] = list.stats().quadsDrawn;
     state.counters["batches"] = list.stats().batches;
@@ -111,11 +111,11 @@ void DrawListWarmFrame(benchmark::State& state) {
     list.build(1280, 720);
     long allocated = 0;
     for (auto _ : state) {
-        const long before = talmire::bench::allocationCount();
+        const long before = talmire::testsupport::allocationCount();
         list.clear();
         fill(list);
         list.build(1280, 720);
-        allocated += talmire::bench::allocationCount() - before;
+        allocated += talmire::testsupport::allocationCount() - before;
         benchmark::DoNotOptimize(list.vertices().data());
     }
     state.SetItemsProcessed(state.iterations() * kQuads);

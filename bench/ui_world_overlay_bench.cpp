@@ -12,10 +12,10 @@
 #include <string>
 #include <vector>
 
-#include "AllocationCounter.h"
 #include "render/Renderer.h"
-#include "support/TestWindow.h"
 #include "render/TextureRegion.h"
+#include "support/AllocationCounter.h"
+#include "support/TestWindow.h"
 #include "ui/Font.h"
 #include "ui/OverlayItems.h"
 #include "ui/WorldOverlay.h"
@@ -122,12 +122,12 @@ void BM_WorldOverlayBuild(benchmark::State& state) {
     std::size_t quads = 0;
     long allocated = 0;
     for (auto _ : state) {
-        const long before = talmire::bench::allocationCount();
+        const long before = talmire::testsupport::allocationCount();
         s->overlay->build(s->items, kWidth, kHeight, ui::WorldOverlay::kBarsAndIcons);
         quads = s->overlay->list.quads().size();
         s->overlay->build(s->items, kWidth, kHeight, ui::WorldOverlay::kNamesAndTexts);
         quads += s->overlay->list.quads().size();
-        allocated += talmire::bench::allocationCount() - before;
+        allocated += talmire::testsupport::allocationCount() - before;
         benchmark::DoNotOptimize(quads);
     }
     state.counters["quads/frame"] = static_cast<double>(quads);

@@ -88,12 +88,17 @@ function(talmire_reaches_json file out)
   set(${out} ${result} PARENT_SCOPE)
 endfunction()
 
-# talmire_tests(<module> [DEPS <targets>...] [EXCLUDE <folders>...])
+# talmire_tests(<module> [DEPS <targets>...] [EXCLUDE <folders>...] [TIMEOUT <seconds>])
 # One GoogleTest program per module, built from every source file in tests/<module>/ and its
 # sub-folders, with the shared fixtures of tests/support (fake clock, temporary folders, dev
-# server). EXCLUDE names sub-folders that build programs of their own.
+# server). EXCLUDE names sub-folders that build programs of their own. TIMEOUT (default 300)
+# is CTest's limit for each test: keep it above the sum of a test's own waits, so that a test
+# that waits too long fails with its own message rather than being killed.
 function(talmire_tests module)
-  cmake_parse_arguments(ARG "" "" "DEPS;EXCLUDE" ${ARGN})
+  cmake_parse_arguments(ARG "" "TIMEOUT" "DEPS;EXCLUDE" ${ARGN})
+  if(NOT ARG_TIMEOUT)
+    set(ARG_TIMEOUT 300)
+  endif()
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   foreach(folder ${ARG_EXCLUDE})
     list(FILTER sources EXCLUDE REGEX "^${CMAKE_CURRENT_SOURCE_DIR}/${folder}/")
@@ -104,8 +109,10 @@ function(talmire_tests module)
   target_compile_definitions(${target} PRIVATE
     TALMIRE_TEST_DATA="${PROJECT_SOURCE_DIR}/tests/data"
     TALMIRE_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
+  # The allocator the client ships, so that what a test measures of memory is what a player's
+  # process takes.
   target_link_libraries(${target} PRIVATE talmire::${module} ${ARG_DEPS} talmire::testsupport
-    GTest::gmock GTest::gtest_main)
+    GTest::gmock GTest::gtest_main talmire::allocator)
   # The code under test is the libraries', built as the configuration says; the tests' own code
   # needs no optimisation, which was a third of their compile time (GoogleTest's and
   # nlohmann-json's templates compiled again in every test source).
@@ -113,7 +120,7 @@ function(talmire_tests module)
   talmire_unity(${target} "${TALMIRE_UNITY_TEST_BATCH}")
   talmire_test_pch(${target})
   talmire_light_debug_info(${target})
-  gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300)
+  gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT ${ARG_TIMEOUT})
 endfunction()
 
 # talmire_bench(<name> <source> [DEPS <targets>...])
@@ -122,6 +129,8 @@ function(talmire_bench name source)
   add_executable(${name} ${source})
   target_compile_options(${name} PRIVATE -Wall -Wextra)
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} benchmark::benchmark talmire::allocator)
+  # tools/test builds them in the plain build too, where line tables are all they need.
+  talmire_light_debug_info(${name})
 endfunction()
 
 # talmire_unity(<target> <batch size>)

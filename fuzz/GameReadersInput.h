@@ -39,7 +39,7 @@ inline void exerciseColliders(const std::vector<ColliderShape>& colliders) {
 }
 
 inline void readAllPayloads(const json& payload) {
-    const auto value = readPayloadJson(payload);
+    const PayloadJson value(payload);
     if (!value) return;
     (void)readWorldStateArray(*value);
     (void)readMyCharacter(*value);

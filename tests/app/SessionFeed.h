@@ -23,7 +23,9 @@ public:
         game->connect();
         fake->text(R"(0{"sid":"s","pingInterval":25000,"pingTimeout":20000})");
         fake->text("40");
-        game->update();
+        // The handshake whole, however much of a pump's time the machine lets the first take.
+        do game->update();
+        while (game->connection.hasBacklog());
         fake->takeSent();
     }
 

@@ -2,17 +2,15 @@
 
 #include <gtest/gtest.h>
 
-#include <time.h>
-#include <unistd.h>
-
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
-#include <fstream>
 #include <functional>
 #include <string>
 
 #include "WorldSceneFixture.h"
 #include "app/world/GameSession.h"
+#include "support/ResidentMemory.h"
 
 namespace talmire::app {
 namespace {
@@ -24,13 +22,10 @@ using nlohmann::json;
 #define TALMIRE_FLOOD_SANITIZED 1
 #endif
 #endif
-#ifdef TALMIRE_FLOOD_SANITIZED
-#include <sanitizer/allocator_interface.h>
-#endif
-
-// The most main-thread CPU one frame may take while a flood is handled. Thread CPU time, not
-// wall time: other processes on a loaded machine stretch the wall clock, not the frame's work.
-constexpr double kWorstFrameMs = 250;
+// The most results one frame may handle while a flood is handled: a frame of 40 ms runs at most
+// two fixed updates of 33 ms, each one pump. A burst handled whole in one frame, which stalled
+// the client for seconds, shows here on any machine.
+constexpr std::int64_t kMostResultsInAFrame = 2 * static_cast<std::int64_t>(net::GameConnection::kPumpFrames);
 
 // Results of one burst. Under the sanitizers a result costs several times its plain cost, so a
 // pump's 8 ms of CPU holds fewer of them and a burst takes that many more frames, each of which
@@ -51,7 +46,7 @@ protected:
     struct Frames {
         bool done = false;
         int count = 0;
-        double worstMs = 0;
+        std::int64_t mostResults = 0;  // results handled in one frame
     };
 
     void enter() {
@@ -62,36 +57,21 @@ protected:
 #endif
         scene = enterWorld();
         ASSERT_NE(scene, nullptr);
+        scene->gameSession().listeners.push_back([this](std::string_view, const json&) { ++resultsHandled; });
         frames(5);
     }
 
-    static double threadCpuMs() {
-        timespec t{};
-        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-        return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
-    }
+    static double residentMb() { return static_cast<double>(testsupport::residentBytes()) / (1024.0 * 1024.0); }
 
-    // Resident memory of this process in MB; under AddressSanitizer, whose quarantine keeps freed
-    // blocks resident for a while, the bytes the program holds.
-    static double residentMb() {
-#ifdef TALMIRE_FLOOD_SANITIZED
-        return static_cast<double>(__sanitizer_get_current_allocated_bytes()) / (1024.0 * 1024.0);
-#else
-        std::ifstream statm("/proc/self/statm");
-        long pages = 0, resident = 0;
-        statm >> pages >> resident;
-        return static_cast<double>(resident) * static_cast<double>(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
-#endif
-    }
-
-    // Frames until `done` holds, with the CPU time of the worst; the scene's clock bounds the wait.
-    Frames framesUntil(const std::function<bool()>& done, std::chrono::milliseconds limit = std::chrono::seconds(300)) {
+    // Frames until `done` holds, with the most results one of them handled; the scene's clock
+    // bounds the wait.
+    Frames framesUntil(const std::function<bool()>& done, std::chrono::milliseconds limit = std::chrono::seconds(120)) {
         Frames seen;
         const std::int64_t deadline = clock.now() + limit.count();
         while (!(seen.done = done()) && clock.now() < deadline) {
-            const double before = threadCpuMs();
+            const std::int64_t before = resultsHandled;
             step(*app);
-            seen.worstMs = std::max(seen.worstMs, threadCpuMs() - before);
+            seen.mostResults = std::max(seen.mostResults, resultsHandled - before);
             ++seen.count;
         }
         return seen;
@@ -106,13 +86,14 @@ protected:
 
     // Kept for the figures of the change: printed, never asserted.
     static void note(const std::string& what, const Frames& f, double mbBefore, double mbAfter) {
-        std::printf("[ flood ] %s: %d frames, worst frame %.1f ms CPU, resident %.0f -> %.0f MB\n", what.c_str(),
-                    f.count, f.worstMs, mbBefore, mbAfter);
+        std::printf("[ flood ] %s: %d frames, at most %lld results in one, resident %.0f -> %.0f MB\n", what.c_str(),
+                    f.count, static_cast<long long>(f.mostResults), mbBefore, mbAfter);
     }
 
     game::World& world() { return scene->gameSession().world; }
 
     WorldScene* scene = nullptr;
+    std::int64_t resultsHandled = 0;
 };
 
 TEST_F(WorldSceneFloodTest, ABurstOfResultsIsHandledOverFramesThatKeepDrawing) {
@@ -159,7 +140,7 @@ TEST_F(WorldSceneFloodTest, ABurstOfResultsIsHandledOverFramesThatKeepDrawing) {
         note(c.name, f, mbBefore, residentMb());
         ASSERT_TRUE(f.done) << c.name;
         EXPECT_GT(f.count, 10) << c.name << ": a burst handled in a few frames was not spread over them";
-        EXPECT_LT(f.worstMs, kWorstFrameMs) << c.name;
+        EXPECT_LE(f.mostResults, kMostResultsInAFrame) << c.name;
         EXPECT_EQ(top<WorldScene>(), scene);
     }
 
@@ -172,7 +153,7 @@ TEST_F(WorldSceneFloodTest, ABurstOfResultsIsHandledOverFramesThatKeepDrawing) {
     });
     note("reconnect after a burst of characters", f, mbBefore, residentMb());
     ASSERT_TRUE(f.done);
-    EXPECT_LT(f.worstMs, kWorstFrameMs);
+    EXPECT_LE(f.mostResults, kMostResultsInAFrame);
     EXPECT_LT(world().characters.size(), 100u);
 }
 
@@ -186,7 +167,7 @@ TEST_F(WorldSceneFloodTest, MixedHostileRoundsLeaveMemoryWhereTheFirstRoundLeftI
     constexpr int kPerRound = kBurst == 100000 ? 5000 : 2500;
     constexpr int kRounds = 4;
     double afterFirst = 0;
-    double worstMs = 0;
+    std::int64_t mostResults = 0;
     for (int round = 0; round < kRounds; ++round) {
         const std::string r = std::to_string(round);
         burst("resultAddCharacter",
@@ -204,16 +185,19 @@ TEST_F(WorldSceneFloodTest, MixedHostileRoundsLeaveMemoryWhereTheFirstRoundLeftI
         ASSERT_TRUE(f.done) << "round " << round;
         EXPECT_GT(f.count, 10) << "round " << round;
         EXPECT_EQ(world().findCharacter("drift-" + r + "-0"), nullptr);
-        worstMs = std::max(worstMs, f.worstMs);
+        mostResults = std::max(mostResults, f.mostResults);
         const double mb = residentMb();
-        std::printf("[ drift ] round %d: resident %.0f MB, worst frame %.1f ms CPU\n", round, mb, f.worstMs);
+        std::printf("[ drift ] round %d: resident %.0f MB, at most %lld results in a frame\n", round, mb,
+                    static_cast<long long>(f.mostResults));
         if (round == 0) afterFirst = mb;
     }
-    EXPECT_LT(worstMs, kWorstFrameMs);
+    EXPECT_LE(mostResults, kMostResultsInAFrame);
     EXPECT_LT(world().characters.size(), 100u);
     EXPECT_GT(scene->gameSession().connection.unhandledOfOtherNames(), 0) << "made-up names past the bound are summed";
-    // Three more rounds of new ids and names: what a round leaves behind would show here.
-    EXPECT_LT(residentMb() - afterFirst, 40.0);
+    // Three more rounds of new ids and names: what a round leaves behind would show here. They
+    // added 1 to 6 MB in the plain build (303 to 310 MB), with 9 MB of headroom; the strangers
+    // of a round kept by mistake would add about 10 MB a round.
+    EXPECT_LT(residentMb() - afterFirst, 15.0);
 }
 
 }  // namespace

@@ -96,7 +96,7 @@ void VisualEffects::onResult(const game::World& world, std::string_view name, co
         return;
     }
     if (name != "resultUseAbility" && name != "resultAbilityCancelled") return;
-    auto value = game::readPayloadJson(payload);
+    const game::PayloadJson value(payload);
     if (!value) return;
     if (name == "resultUseAbility") {
         if (auto use = game::readUseAbility(*value)) startSpell(world, *use);
@@ -106,7 +106,7 @@ void VisualEffects::onResult(const game::World& world, std::string_view name, co
 }
 
 void VisualEffects::landMeleeProjectiles(const core::json& payload) {
-    auto value = game::readPayloadJson(payload);
+    const game::PayloadJson value(payload);
     if (!value) return;
     auto vitals = game::readCharacterVitals(*value);
     if (!vitals) return;

@@ -95,8 +95,9 @@ void ChatPanel::refresh(const game::ChatLog& chatLog) {
         view->lines.clear();
         // The log keeps each line as sent; the view holds only the part it can draw.
         for (const game::ChatMessage& line : chatLog.tab(currentTab)) {
-            std::string text = game::chatLineText(line, currentTab);
-            if (text.size() > ui::kMaxParagraphBytes) text = std::string(ui::boundedPrefix(text, ui::kMaxParagraphBytes));
+            // Three bytes past the limit let the cut step back to a whole character.
+            std::string text = game::chatLineText(line, currentTab, ui::kMaxParagraphBytes + 3);
+            if (text.size() > ui::kMaxParagraphBytes) text.resize(ui::boundedPrefix(text, ui::kMaxParagraphBytes).size());
             view->lines.push_back({std::move(text), chatLineColour(line)});
         }
         view->newLineCount += added;

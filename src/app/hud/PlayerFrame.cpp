@@ -7,6 +7,7 @@
 #include "core/Clock.h"
 #include "game/world/Character.h"
 #include "ui/Painter.h"
+#include "ui/TextFit.h"
 
 namespace talmire::app {
 
@@ -36,7 +37,9 @@ void PlayerFrame::setCharacter(const game::Character* character) {
         hpTrail.reset();
         return;
     }
-    if (nameLabel->text != character->name) nameLabel->setText(character->name);
+    // The label draws at most a line's bytes, and keeps no more of a long name.
+    const std::string_view name = ui::boundedPrefix(character->name, ui::kMaxLineBytes);
+    if (nameLabel->text != name) nameLabel->setText(std::string(name));
     const game::VitalMaxima max = character->vitalMaxima();
     hpBar->setValue(vitalText(character->vital_hp, max.hp), vitalFraction(character->vital_hp, max.hp));
     mpBar->setValue(vitalText(character->vital_mp, max.mp), vitalFraction(character->vital_mp, max.mp));

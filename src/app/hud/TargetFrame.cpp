@@ -9,6 +9,7 @@
 #include "app/hud/VitalText.h"
 #include "core/Clock.h"
 #include "game/world/Character.h"
+#include "ui/TextFit.h"
 
 namespace talmire::app {
 
@@ -49,7 +50,9 @@ void TargetFrame::setCharacter(const game::Character* character) {
         hpTrail.reset();
         return;
     }
-    if (nameLabel->text != character->name) nameLabel->setText(character->name);
+    // The label draws at most a line's bytes, and keeps no more of a long name.
+    const std::string_view name = ui::boundedPrefix(character->name, ui::kMaxLineBytes);
+    if (nameLabel->text != name) nameLabel->setText(std::string(name));
     const double max = character->vitalMaxima().hp;
     hpBar->setValue(vitalText(character->vital_hp, max), vitalFraction(character->vital_hp, max));
     hpTrail.update(*character, character->vital_hp, max, clock.now());

@@ -208,9 +208,10 @@ void GuildPanel::buildInfo() {
     const game::GuildInfo& g = **guild;
     guildLine->setText("<" + g.tag + "> " + g.name);
     rankLine->setText("Your rank: " + game::guildRankName(g.rank_id));
-    motdText = g.motd.empty() ? std::string("No message of the day.") : g.motd;
-    // The block keeps only what it can lay out: no second copy of a long text on the way.
-    motdBlock->setParagraphs({{std::string(ui::boundedPrefix(motdText, ui::kMaxParagraphBytes)), kGuildTextColor}});
+    // The panel keeps only what its block can lay out: no copy of a long text on the way.
+    motdText = g.motd.empty() ? std::string("No message of the day.")
+                              : std::string(ui::boundedPrefix(g.motd, ui::kMaxParagraphBytes));
+    motdBlock->setParagraphs({{motdText, kGuildTextColor}});
     motdBlock->setScroll(0);
 }
 

@@ -70,6 +70,7 @@ public:
     ui::Label* guildLine = nullptr;
     ui::Label* rankLine = nullptr;
     ui::TextBlock* motdBlock = nullptr;
+    // The message of the day as far as the block shows it.
     std::string motdText;
     ui::IconRowList* rosterList = nullptr;
     ui::Label* rosterStatus = nullptr;

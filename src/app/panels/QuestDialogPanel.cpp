@@ -8,6 +8,7 @@
 #include "ui/Button.h"
 #include "ui/CloseDot.h"
 #include "ui/TextBlock.h"
+#include "ui/TextFit.h"
 
 namespace talmire::app {
 namespace {
@@ -53,7 +54,8 @@ void QuestDialogPanel::refresh(const game::QuestDialogModel& model) {
 void QuestDialogPanel::rebuild(const game::QuestDialogModel& model) {
     shownCount = model.changeCount;
     std::vector<ui::TextBlock::Line> paragraphs;
-    for (game::QuestDialogLine& line : game::questDialogLines(model)) {
+    // Three bytes past what the block lays out let its cut step back to a whole character.
+    for (game::QuestDialogLine& line : game::questDialogLines(model, ui::kMaxParagraphBytes + 3)) {
         paragraphs.push_back({std::move(line.text), colourOf(line.style)});
     }
     textBlock->setParagraphs(std::move(paragraphs));

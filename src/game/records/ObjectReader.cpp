@@ -196,8 +196,22 @@ ReadResult<json> readPayloadJson(const json& payload) {
     return payload;
 }
 
+PayloadJson::PayloadJson(const json& payload) {
+    if (!payload.is_string()) {
+        m_value = &payload;
+        return;
+    }
+    auto parsed = readPayloadJson(payload);
+    if (!parsed) {
+        m_error = std::move(parsed.error());
+        return;
+    }
+    m_parsed = std::move(*parsed);
+    m_value = &m_parsed;
+}
+
 std::optional<std::string> readOptionalMessage(const json& payload) {
-    auto value = readPayloadJson(payload);
+    const PayloadJson value(payload);
     if (!value || !value->is_object()) return std::nullopt;
     const auto it = value->find("message");
     if (it == value->end() || it->is_null()) return std::nullopt;

@@ -217,6 +217,28 @@ private:
 // not parse); any other payload is taken as it is, and must come from a depth-bounded parse.
 ReadResult<json> readPayloadJson(const json& payload);
 
+// readPayloadJson for a reader that only looks: a payload that already is a value is read where
+// it lies (a copy of a 15 MB text would cost its frame milliseconds), JSON text is parsed into
+// this. Reads like a ReadResult<json>; the payload must outlive it, and it never moves.
+class PayloadJson {
+public:
+    explicit PayloadJson(const json& payload);
+    PayloadJson(const PayloadJson&) = delete;
+    PayloadJson& operator=(const PayloadJson&) = delete;
+
+    bool has_value() const { return m_value != nullptr; }
+    explicit operator bool() const { return has_value(); }
+    const json& operator*() const { return *m_value; }
+    const json* operator->() const { return m_value; }
+    const std::string& error() const { return m_error; }
+    std::string& error() { return m_error; }
+
+private:
+    json m_parsed;
+    const json* m_value = nullptr;
+    std::string m_error;
+};
+
 // Element 0 of a payload that must be a non-empty array, as a view into the payload (never a
 // copy); otherwise context + " is not a non-empty array".
 ReadResult<const json*> singlePayloadObject(const json& payload, const std::string& context);

@@ -83,7 +83,7 @@ std::optional<ChatMessage> readChatMessage(std::string_view resultName, const js
 
 ReadResult<std::vector<ChatMessage>> readChatPayload(std::string_view resultName, const json& payload,
                                                      std::string_view ownName) {
-    auto value = readPayloadJson(payload);
+    PayloadJson value(payload);
     if (!value) return std::unexpected(std::move(value.error()));
     std::vector<ChatMessage> lines;
     if (value->is_array()) {
@@ -108,7 +108,7 @@ ReadResult<ChatMessage> readPartyChatLine(const json& value) {
 }
 
 ReadResult<std::vector<ChatMessage>> readPartyChat(const json& payload) {
-    auto value = readPayloadJson(payload);
+    PayloadJson value(payload);
     if (!value) return std::unexpected(std::move(value.error()));
     return readArray(*value, "party chat", readPartyChatLine);
 }
@@ -214,23 +214,31 @@ void ChatLog::queueWhisper(std::string target, std::string text) {
     m_pendingWhispers.push_back({std::move(target), std::move(text)});
 }
 
-std::string chatLineText(const ChatMessage& line, std::int32_t shownTab) {
+std::string chatLineText(const ChatMessage& line, std::int32_t shownTab, std::size_t maxBytes) {
+    std::string text;
+    const auto add = [&](std::string_view piece) {
+        text.append(piece.substr(0, maxBytes - std::min(maxBytes, text.size())));
+    };
     const bool inAll = shownTab == static_cast<std::int32_t>(ChatTab::All);
+    const bool named = !line.plain || line.kind == ChatKind::Local || line.kind == ChatKind::Guild ||
+                       line.kind == ChatKind::Whisper;
     switch (line.kind) {
-        case ChatKind::World:
-            return line.plain ? line.text : "[W] " + line.name + ": " + line.text;
+        case ChatKind::World: add(line.plain ? "" : "[W] "); break;
         case ChatKind::Local:
-        case ChatKind::Guild:
-            return line.name + ": " + line.text;
+        case ChatKind::Guild: break;
         case ChatKind::Whisper:
-            return std::string(inAll ? "[DM] " : "") + (line.direction == WhisperDirection::Sent ? "To " : "From ") +
-                   line.name + ": " + line.text;
-        case ChatKind::Party:
-            if (line.plain) return line.text;
-            return std::string(inAll ? "[P] " : "") + line.name + ": " + line.text;
-        default:
-            return line.text;
+            add(inAll ? "[DM] " : "");
+            add(line.direction == WhisperDirection::Sent ? "To " : "From ");
+            break;
+        case ChatKind::Party: add(inAll && !line.plain ? "[P] " : ""); break;
+        default: add(line.text); return text;
     }
+    if (named) {
+        add(line.name);
+        add(": ");
+    }
+    add(line.text);
+    return text;
 }
 
 }  // namespace talmire::game

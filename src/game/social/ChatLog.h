@@ -117,6 +117,9 @@ private:
 };
 
 // The text of a line as drawn in `shownTab`; the "[DM] " and "[P] " tags appear only in All.
-std::string chatLineText(const ChatMessage& line, std::int32_t shownTab);
+// Only its first `maxBytes` are made, so a window that shows no more never copies a long line
+// whole (a cut may fall inside a UTF-8 character).
+std::string chatLineText(const ChatMessage& line, std::int32_t shownTab,
+                         std::size_t maxBytes = std::string::npos);
 
 }  // namespace talmire::game

@@ -29,7 +29,7 @@ ReadResult<FactionScale> readFactionScale(const json& value) {
 }
 
 ReadResult<FactionStanding> readFactionStanding(const json& payload) {
-    auto value = readPayloadJson(payload);
+    PayloadJson value(payload);
     if (!value) return std::unexpected(std::move(value.error()));
     ObjectReader reader(*value, "faction standing");
     if (reader.hasError()) return std::unexpected(reader.error());
@@ -42,7 +42,7 @@ ReadResult<FactionStanding> readFactionStanding(const json& payload) {
 }
 
 ReadResult<std::vector<Faction>> readFactionStandingUpdate(const json& payload) {
-    auto value = readPayloadJson(payload);
+    PayloadJson value(payload);
     if (!value) return std::unexpected(std::move(value.error()));
     ObjectReader reader(*value, "faction standing update");
     return reader.finish(readFactionList(reader));

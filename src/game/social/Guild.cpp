@@ -60,7 +60,7 @@ bool isKnownUpdateType(std::string_view type) {
 }  // namespace
 
 ReadResult<GuildInfo> readGuildInfo(const json& payload) {
-    auto value = readPayloadJson(payload);
+    PayloadJson value(payload);
     if (!value) return std::unexpected(std::move(value.error()));
     ObjectReader reader(*value, "guild info");
     GuildInfo info;
@@ -73,7 +73,7 @@ ReadResult<GuildInfo> readGuildInfo(const json& payload) {
 }
 
 ReadResult<std::vector<GuildMember>> readGuildRoster(const json& payload) {
-    auto value = readPayloadJson(payload);
+    PayloadJson value(payload);
     if (!value) return std::unexpected(std::move(value.error()));
     if (!value->is_array()) return std::unexpected(std::string("guild roster is not an array"));
     std::vector<GuildMember> roster;
@@ -87,7 +87,7 @@ ReadResult<std::vector<GuildMember>> readGuildRoster(const json& payload) {
 }
 
 ReadResult<GuildInvite> readGuildInvite(const json& payload) {
-    auto value = readPayloadJson(payload);
+    PayloadJson value(payload);
     if (!value) return std::unexpected(std::move(value.error()));
     ObjectReader reader(*value, "guild invite");
     GuildInvite invite;
@@ -99,7 +99,7 @@ ReadResult<GuildInvite> readGuildInvite(const json& payload) {
 }
 
 ReadResult<GuildError> readGuildError(const json& payload) {
-    auto value = readPayloadJson(payload);
+    PayloadJson value(payload);
     if (!value) return std::unexpected(std::move(value.error()));
     ObjectReader reader(*value, "guild error");
     GuildError error{reader.requireString("message")};
@@ -107,7 +107,7 @@ ReadResult<GuildError> readGuildError(const json& payload) {
 }
 
 ReadResult<GuildUpdate> readGuildUpdate(const json& payload) {
-    auto value = readPayloadJson(payload);
+    PayloadJson value(payload);
     if (!value) return std::unexpected(std::move(value.error()));
     ObjectReader reader(*value, "guild update");
     GuildUpdate update;

@@ -12,7 +12,7 @@ constexpr std::array<std::string_view, 5> kInviteErrors = {
 }  // namespace
 
 ReadResult<Party> readPartyUpdate(const json& payload) {
-    const ReadResult<json> value = readPayloadJson(payload);
+    const PayloadJson value(payload);
     if (!value) return std::unexpected(value.error());
     ObjectReader reader(*value, "party update");
     Party party;
@@ -35,7 +35,7 @@ ReadResult<Party> readPartyUpdate(const json& payload) {
 }
 
 ReadResult<PartyInviteNotice> readPartyInvite(const json& payload) {
-    const ReadResult<json> value = readPayloadJson(payload);
+    const PayloadJson value(payload);
     if (!value) return std::unexpected(value.error());
     ObjectReader reader(*value, "party invite");
     PartyInviteNotice invite{reader.optionalString("inviter_name")};
@@ -43,7 +43,7 @@ ReadResult<PartyInviteNotice> readPartyInvite(const json& payload) {
 }
 
 ReadResult<PartyError> readPartyError(const json& payload) {
-    const ReadResult<json> value = readPayloadJson(payload);
+    const PayloadJson value(payload);
     if (!value) return std::unexpected(value.error());
     ObjectReader reader(*value, "party error");
     PartyError error{reader.optionalString("message")};

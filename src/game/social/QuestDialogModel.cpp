@@ -57,13 +57,14 @@ void QuestDialogModel::dismiss() {
     pendingNpcId = std::move(other);
 }
 
-std::vector<QuestDialogLine> questDialogLines(const QuestDialogModel& model) {
+std::vector<QuestDialogLine> questDialogLines(const QuestDialogModel& model, std::size_t maxTextBytes) {
     std::vector<QuestDialogLine> lines;
     if (!model.open) return lines;
     const QuestDialogue& d = model.dialogue;
-    lines.push_back(line(QuestDialogStyle::Title, d.quest_title));
+    const auto shown = [maxTextBytes](std::string_view text) { return std::string(text.substr(0, maxTextBytes)); };
+    lines.push_back(line(QuestDialogStyle::Title, shown(d.quest_title)));
     if (d.quest_type == "primary") lines.push_back(line(QuestDialogStyle::Primary, "Primary Quest"));
-    lines.push_back(line(QuestDialogStyle::Body, d.dialogue));
+    lines.push_back(line(QuestDialogStyle::Body, shown(d.dialogue)));
     if (!d.objectives.empty()) {
         lines.push_back(line(QuestDialogStyle::Body, ""));
         lines.push_back(line(QuestDialogStyle::Heading, "Objectives:"));

@@ -42,6 +42,9 @@ struct QuestDialogLine {
 };
 
 // The dialog's text: title, tag, the dialogue, the objectives and the rewards; none while closed.
-std::vector<QuestDialogLine> questDialogLines(const QuestDialogModel& model);
+// The title and the dialogue are made only as far as their first `maxTextBytes`, so a window that
+// shows no more never copies a long text whole (a cut may fall inside a UTF-8 character).
+std::vector<QuestDialogLine> questDialogLines(const QuestDialogModel& model,
+                                              std::size_t maxTextBytes = std::string::npos);
 
 }  // namespace talmire::game

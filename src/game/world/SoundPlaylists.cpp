@@ -34,7 +34,7 @@ std::map<std::string, SoundPlaylist, std::less<>> readPlaylists(const core::json
 }
 
 bool SoundPlaylists::apply(const core::json& payload) {
-    const ReadResult<core::json> parsed = readPayloadJson(payload);
+    const PayloadJson parsed(payload);
     if (!parsed || !parsed->is_object()) return false;
     const core::json& object = *parsed;
     const auto unchanged = object.find("unchanged");

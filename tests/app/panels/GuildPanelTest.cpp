@@ -16,6 +16,7 @@
 #include "ui/Label.h"
 #include "ui/TextBlock.h"
 #include "ui/TextField.h"
+#include "ui/TextFit.h"
 #include "ui/UiRoot.h"
 #include "ui/UiTestEvents.h"
 
@@ -216,6 +217,12 @@ TEST_F(GuildPanelTest, InfoTabShowsTheGuildRankAndMessageOfTheDay) {
         EXPECT_TRUE(shownButtons().empty());
         EXPECT_FALSE(panel->nameField->visible);
     }
+
+    // A long message stays in the guild's record; the panel keeps only what its block shows.
+    const std::string longMotd(1'000'000, 'a');
+    inGuild(0, "NOWL", longMotd);
+    refresh();
+    EXPECT_EQ(panel->motdText, longMotd.substr(0, ui::kMaxParagraphBytes));
 }
 
 TEST_F(GuildPanelTest, RosterRowsFollowTheModelsStateAndOrder) {

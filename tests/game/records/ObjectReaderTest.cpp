@@ -223,6 +223,24 @@ TEST(ReadPayloadJson, UndoesOneLevelOfText) {
     EXPECT_EQ(testsupport::errorOf(readName(*readPayloadJson(json()))), "entry is not an object");
 }
 
+TEST(PayloadJson, ReadsAValueWhereItLiesAndParsesText) {
+    const json value = json::parse(R"({"message": "hello"})");
+    const PayloadJson borrowed(value);
+    ASSERT_TRUE(borrowed);
+    EXPECT_EQ(&*borrowed, &value) << "a value payload is not copied";
+
+    const json text(value.dump());
+    const PayloadJson parsed(text);
+    ASSERT_TRUE(parsed.has_value());
+    EXPECT_EQ(*parsed, value);
+    EXPECT_EQ(parsed->at("message"), "hello");
+
+    const json broken("{nope");
+    const PayloadJson failed(broken);
+    EXPECT_FALSE(failed);
+    EXPECT_EQ(failed.error(), "invalid JSON");
+}
+
 TEST(ReadOptionalMessage, OnlyNonEmptyTexts) {
     struct Case { json payload; std::optional<std::string> message; } cases[] = {
         {json::parse(R"({"message": "hello"})"), "hello"},

@@ -285,7 +285,12 @@ TEST(ChatLog, LineTexts) {
         {plainParty, kAll, "go"},
         {line(ChatKind::System, "ignored", "Saved."), kAll, "Saved."},
     };
-    for (const Case& c : cases) EXPECT_EQ(chatLineText(c.message, c.tab), c.text) << c.text;
+    for (const Case& c : cases) {
+        EXPECT_EQ(chatLineText(c.message, c.tab), c.text) << c.text;
+        // A window that shows fewer bytes gets the same text, cut there.
+        for (const std::size_t limit : {0, 3, 5, 9})
+            EXPECT_EQ(chatLineText(c.message, c.tab, limit), std::string(c.text).substr(0, limit)) << c.text << limit;
+    }
 }
 
 }  // namespace

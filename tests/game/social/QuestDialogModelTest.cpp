@@ -124,6 +124,11 @@ TEST(QuestDialogLines, Sections) {
     plain.apply(dialogue("sage", "progress"));
     EXPECT_EQ(linesOf(plain), (DialogLines{{0, "Wolves at the Gate"}, {2, "Drive them off."}}))
         << "no objectives, no rewards: no sections";
+    // A window that shows fewer bytes gets the title and the dialogue cut there.
+    const auto cut = questDialogLines(plain, 5);
+    ASSERT_EQ(cut.size(), 2u);
+    EXPECT_EQ(cut[0].text, "Wolve");
+    EXPECT_EQ(cut[1].text, "Drive");
 
     QuestDialogue full = dialogue("sage", "offer");
     full.quest_type = "primary";
