@@ -259,6 +259,22 @@ private:
     ReadResult<ApplyCode> applyInventoryItems(CharacterInventoryItems record);
     void giveWorkCast(Character& actor, std::int64_t now, std::int64_t durationMs);
 
+    // One handler per result name, reached through its family's table (the World*Results sources).
+    ReadResult<ApplyCode> onWorldStateCharacters(const json& payload);
+    ReadResult<ApplyCode> onAddCharacter(const json& payload);
+    ReadResult<ApplyCode> onRemoveCharacter(const json& payload);
+    ReadResult<ApplyCode> onCharacterWalkTo(const json& payload);
+    ReadResult<ApplyCode> onMoveCharacter(const json& payload);
+    ReadResult<ApplyCode> onUpdateCharacterPositionById(const json& payload);
+    ReadResult<ApplyCode> onUpdateCharacterVitalsById(const json& payload);
+    ReadResult<ApplyCode> onCharacterEquipmentUpdate(const json& payload);
+    ReadResult<ApplyCode> onSkillGain(const json& payload);
+    ReadResult<ApplyCode> onCharacterHideHelm(const json& payload);
+    ReadResult<ApplyCode> onMountChanged(const json& payload);
+    ReadResult<ApplyCode> onSprintChanged(const json& payload);
+    ReadResult<ApplyCode> onSprintMeter(const json& payload);
+    ReadResult<ApplyCode> onUpdateCharacterAnimation(const json& payload);
+
     std::set<std::string, std::less<>> m_malformedNamesLogged;
     std::int32_t m_malformedUnlogged = 0;
     std::optional<std::int64_t> m_malformedSummaryAt;
