@@ -260,6 +260,16 @@ private:
     void giveWorkCast(Character& actor, std::int64_t now, std::int64_t durationMs);
 
     // One handler per result name, reached through its family's table (the World*Results sources).
+    ReadResult<ApplyCode> onWorldStateMyCharacter(const json& payload);
+    ReadResult<ApplyCode> onSoundPlaylists(const json& payload);
+    ReadResult<ApplyCode> onWorldStateMusic(const json& payload);
+    ReadResult<ApplyCode> onWorldStateZones(const json& payload);
+    ReadResult<ApplyCode> onWorldStateWorldTime(const json& payload);
+    ReadResult<ApplyCode> onUpdateWorldStateArray(const json& payload);
+    ReadResult<ApplyCode> onSpritesheetRegistry(const json& payload);
+    ReadResult<ApplyCode> onWorldStateZoneObjects(const json& payload);
+    ReadResult<ApplyCode> onZoneObjectsUpdated(const json& payload);
+    ReadResult<ApplyCode> onWorldStateZoneItems(const json& payload);
     ReadResult<ApplyCode> onWorldStateCharacters(const json& payload);
     ReadResult<ApplyCode> onAddCharacter(const json& payload);
     ReadResult<ApplyCode> onRemoveCharacter(const json& payload);

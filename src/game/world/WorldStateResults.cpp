@@ -55,94 +55,116 @@ bool applyUpdatesById(std::vector<Entry>& list, std::vector<Update>& updates, Ap
 
 }  // namespace
 
-ApplyResult World::applyWorldState(std::string_view name, const json& payload) {
-    if (name == "resultWorldState_MyCharacter") {
-        auto record = readMyCharacter(payload);
-        if (!record) return std::unexpected(record.error());
-        myCharacterId = std::move(record->character_id);
-        currentZoneId = std::move(record->zone_id);
-        for (auto& [id, character] : characters) character.isMe = id == myCharacterId;
-        if (pendingMusic) {
-            WorldStateMusic held = std::move(*pendingMusic);
-            pendingMusic.reset();
-            if (held.zone_id && *held.zone_id == currentZoneId) {
-                zoneMusic = std::move(held.music);
-                ++zoneMusicVersion;
-            }
-        }
-        return kApplied;
-    }
-    if (name == "resultSoundPlaylists") {
-        soundPlaylists.apply(payload);
-        return kApplied;
-    }
-    if (name == "resultWorldState_Music") {
-        auto record = readWorldStateMusic(payload);
-        if (!record) return std::unexpected(record.error());
-        if (!record->zone_id) return kNothing;
-        if (!currentZoneId.empty()) {
-            if (*record->zone_id != currentZoneId) return kNothing;
-            zoneMusic = std::move(record->music);
+ReadResult<ApplyCode> World::onWorldStateMyCharacter(const json& payload) {
+    auto record = readMyCharacter(payload);
+    if (!record) return std::unexpected(record.error());
+    myCharacterId = std::move(record->character_id);
+    currentZoneId = std::move(record->zone_id);
+    for (auto& [id, character] : characters) character.isMe = id == myCharacterId;
+    if (pendingMusic) {
+        WorldStateMusic held = std::move(*pendingMusic);
+        pendingMusic.reset();
+        if (held.zone_id && *held.zone_id == currentZoneId) {
+            zoneMusic = std::move(held.music);
             ++zoneMusicVersion;
-            return kApplied;
         }
-        pendingMusic = std::move(*record);
+    }
+    return kApplied;
+}
+
+ReadResult<ApplyCode> World::onSoundPlaylists(const json& payload) {
+    soundPlaylists.apply(payload);
+    return kApplied;
+}
+
+ReadResult<ApplyCode> World::onWorldStateMusic(const json& payload) {
+    auto record = readWorldStateMusic(payload);
+    if (!record) return std::unexpected(record.error());
+    if (!record->zone_id) return kNothing;
+    if (!currentZoneId.empty()) {
+        if (*record->zone_id != currentZoneId) return kNothing;
+        zoneMusic = std::move(record->music);
+        ++zoneMusicVersion;
         return kApplied;
     }
-    if (name == "resultWorldState_Zones") {
-        auto list = readZoneList(payload);
-        if (!list) return std::unexpected(list.error());
-        zones = std::move(*list);
-        return kApplied;
+    pendingMusic = std::move(*record);
+    return kApplied;
+}
+
+ReadResult<ApplyCode> World::onWorldStateZones(const json& payload) {
+    auto list = readZoneList(payload);
+    if (!list) return std::unexpected(list.error());
+    zones = std::move(*list);
+    return kApplied;
+}
+
+ReadResult<ApplyCode> World::onWorldStateWorldTime(const json& payload) {
+    auto time = readWorldTime(payload);
+    if (!time) return std::unexpected(time.error());
+    worldTime = *time;
+    return kApplied;
+}
+
+ReadResult<ApplyCode> World::onUpdateWorldStateArray(const json& payload) {
+    auto record = readWorldStateArray(payload);
+    if (!record) return std::unexpected(record.error());
+    bool changed = false;
+    if (record->world_time) {
+        worldTime = record->world_time;
+        changed = true;
     }
-    if (name == "resultWorldState_WorldTime") {
-        auto time = readWorldTime(payload);
-        if (!time) return std::unexpected(time.error());
-        worldTime = *time;
-        return kApplied;
-    }
-    if (name == "resultsUpdateWorldStateArray") {
-        auto record = readWorldStateArray(payload);
-        if (!record) return std::unexpected(record.error());
-        bool changed = false;
-        if (record->world_time) {
-            worldTime = record->world_time;
-            changed = true;
-        }
-        if (applyUpdatesById(zones, record->zones, [](Zone& zone, Zone& update) { zone = std::move(update); }))
-            changed = true;
-        return byChange(changed);
-    }
-    if (name == "resultSpritesheetRegistry") {
-        auto sheets = readSpritesheetList(payload);
-        if (!sheets) return std::unexpected(sheets.error());
-        spritesheets.merge(*sheets);
-        return kApplied;
-    }
-    if (name == "resultWorldState_ZoneObjects") {
-        auto list = readZoneObjectList(payload);
-        if (!list) return std::unexpected(list.error());
-        zoneObjects = std::move(*list);
-        return kApplied;
-    }
-    if (name == "resultZoneObjectsUpdated") {
-        auto updates = readZoneObjectUpdates(payload);
-        if (!updates) return std::unexpected(updates.error());
-        const bool changed = applyUpdatesById(zoneObjects, *updates, [](ZoneObject& object, ZoneObjectUpdate& update) {
-            object.spritesheet_id = std::move(update.spritesheet_id);
-            object.spritesheet = std::move(update.spritesheet);
-            object.y = update.y;
-            object.y_sort_offset = update.y_sort_offset;
-        });
-        return byChange(changed);
-    }
-    if (name == "resultWorldState_ZoneItems") {
-        auto list = readZoneItemList(payload);
-        if (!list) return std::unexpected(list.error());
-        zoneItems.assign(std::move(*list));
-        return kApplied;
-    }
-    return std::nullopt;
+    if (applyUpdatesById(zones, record->zones, [](Zone& zone, Zone& update) { zone = std::move(update); }))
+        changed = true;
+    return byChange(changed);
+}
+
+ReadResult<ApplyCode> World::onSpritesheetRegistry(const json& payload) {
+    auto sheets = readSpritesheetList(payload);
+    if (!sheets) return std::unexpected(sheets.error());
+    spritesheets.merge(*sheets);
+    return kApplied;
+}
+
+ReadResult<ApplyCode> World::onWorldStateZoneObjects(const json& payload) {
+    auto list = readZoneObjectList(payload);
+    if (!list) return std::unexpected(list.error());
+    zoneObjects = std::move(*list);
+    return kApplied;
+}
+
+ReadResult<ApplyCode> World::onZoneObjectsUpdated(const json& payload) {
+    auto updates = readZoneObjectUpdates(payload);
+    if (!updates) return std::unexpected(updates.error());
+    const bool changed = applyUpdatesById(zoneObjects, *updates, [](ZoneObject& object, ZoneObjectUpdate& update) {
+        object.spritesheet_id = std::move(update.spritesheet_id);
+        object.spritesheet = std::move(update.spritesheet);
+        object.y = update.y;
+        object.y_sort_offset = update.y_sort_offset;
+    });
+    return byChange(changed);
+}
+
+ReadResult<ApplyCode> World::onWorldStateZoneItems(const json& payload) {
+    auto list = readZoneItemList(payload);
+    if (!list) return std::unexpected(list.error());
+    zoneItems.assign(std::move(*list));
+    return kApplied;
+}
+
+ApplyResult World::applyWorldState(std::string_view name, const json& payload) {
+    static constexpr WorldResultRow kRows[] = {
+        {"resultWorldState_MyCharacter", &World::onWorldStateMyCharacter},
+        {"resultSoundPlaylists", &World::onSoundPlaylists},
+        {"resultWorldState_Music", &World::onWorldStateMusic},
+        {"resultWorldState_Zones", &World::onWorldStateZones},
+        {"resultWorldState_WorldTime", &World::onWorldStateWorldTime},
+        {"resultsUpdateWorldStateArray", &World::onUpdateWorldStateArray},
+        {"resultSpritesheetRegistry", &World::onSpritesheetRegistry},
+        {"resultWorldState_ZoneObjects", &World::onWorldStateZoneObjects},
+        {"resultZoneObjectsUpdated", &World::onZoneObjectsUpdated},
+        {"resultWorldState_ZoneItems", &World::onWorldStateZoneItems},
+    };
+    return applyByRow(*this, kRows, name, payload);
 }
 
 ReadResult<ApplyCode> World::onWorldStateCharacters(const json& payload) {
