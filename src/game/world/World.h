@@ -284,6 +284,15 @@ private:
     ReadResult<ApplyCode> onSprintChanged(const json& payload);
     ReadResult<ApplyCode> onSprintMeter(const json& payload);
     ReadResult<ApplyCode> onUpdateCharacterAnimation(const json& payload);
+    ReadResult<ApplyCode> onWorldStateAbilities(const json& payload);
+    ReadResult<ApplyCode> onWorldStateKnowledge(const json& payload);
+    ReadResult<ApplyCode> onUseAbility(const json& payload);
+    ReadResult<ApplyCode> onAbilityCancelled(const json& payload);
+    ReadResult<ApplyCode> onRespawn(const json& payload);
+    ReadResult<ApplyCode> onApplyEffect(const json& payload);
+    ReadResult<ApplyCode> onRemoveEffect(const json& payload);
+    ReadResult<ApplyCode> onSaveAbilityBar(const json& payload);
+    ReadResult<ApplyCode> onYouAreDead(const json&);
 
     std::set<std::string, std::less<>> m_malformedNamesLogged;
     std::int32_t m_malformedUnlogged = 0;
