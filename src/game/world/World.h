@@ -293,6 +293,14 @@ private:
     ReadResult<ApplyCode> onRemoveEffect(const json& payload);
     ReadResult<ApplyCode> onSaveAbilityBar(const json& payload);
     ReadResult<ApplyCode> onYouAreDead(const json&);
+    ReadResult<ApplyCode> onZoneChange(const json& payload);
+    ReadResult<ApplyCode> onWarZoneState(const json& payload);
+    ReadResult<ApplyCode> onGuildInfo(const json& payload);
+    ReadResult<ApplyCode> onGuildUpdate(const json& payload);
+    ReadResult<ApplyCode> onGuildDisbanded(const json&);
+    ReadResult<ApplyCode> onGuildInvite(const json& payload);
+    ReadResult<ApplyCode> onGuildError(const json& payload);
+    ReadResult<ApplyCode> onMarketEarningsNotification(const json& payload);
 
     std::set<std::string, std::less<>> m_malformedNamesLogged;
     std::int32_t m_malformedUnlogged = 0;
