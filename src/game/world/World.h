@@ -301,6 +301,14 @@ private:
     ReadResult<ApplyCode> onGuildInvite(const json& payload);
     ReadResult<ApplyCode> onGuildError(const json& payload);
     ReadResult<ApplyCode> onMarketEarningsNotification(const json& payload);
+    ReadResult<ApplyCode> onWorldStateQuests(const json& payload);
+    ReadResult<ApplyCode> onQuestProgress(const json& payload);
+    ReadResult<ApplyCode> onQuestMarkerUpdate(const json& payload);
+    ReadResult<ApplyCode> onAcceptQuest(const json& payload);
+    ReadResult<ApplyCode> onTurnInQuest(const json& payload);
+    ReadResult<ApplyCode> onQuestLog(const json& payload);
+    ReadResult<ApplyCode> onCollectionJournal(const json& payload);
+    ReadResult<ApplyCode> onCollectionNewEntry(const json& payload);
 
     std::set<std::string, std::less<>> m_malformedNamesLogged;
     std::int32_t m_malformedUnlogged = 0;
