@@ -309,6 +309,22 @@ private:
     ReadResult<ApplyCode> onQuestLog(const json& payload);
     ReadResult<ApplyCode> onCollectionJournal(const json& payload);
     ReadResult<ApplyCode> onCollectionNewEntry(const json& payload);
+    // The station kinds' snapshots, additions and removals; a craft's start (none for a harvest)
+    // and its completion.
+    ReadResult<ApplyCode> onStationSnapshot(StationKind kind, const json& payload);
+    ReadResult<ApplyCode> onStationAdded(StationKind kind, const json& payload);
+    ReadResult<ApplyCode> onStationRemoved(const json& payload);
+    ReadResult<ApplyCode> onWorkStart(const json& payload, std::optional<StationKind> craft);
+    ReadResult<ApplyCode> onHarvestStart(const json& payload);
+    ReadResult<ApplyCode> onMineStart(const json& payload);
+    ReadResult<ApplyCode> onCraftComplete(StationKind kind, const json& payload);
+    ReadResult<ApplyCode> onCraftCancelled(const json& payload);
+    ReadResult<ApplyCode> onCookingFireState(const json& payload);
+    ReadResult<ApplyCode> onLearnRecipe(const json& payload);
+    ReadResult<ApplyCode> onStationUpdated(StationKind kind, const json& payload);
+    ReadResult<ApplyCode> onAlchemyStationUpdated(const json& payload);
+    ReadResult<ApplyCode> onFarmPlotUpdated(const json& payload);
+    ReadResult<ApplyCode> onFarmPlotsUpdated(const json& payload);
 
     std::set<std::string, std::less<>> m_malformedNamesLogged;
     std::int32_t m_malformedUnlogged = 0;
