@@ -284,6 +284,14 @@ private:
     ReadResult<ApplyCode> onSprintChanged(const json& payload);
     ReadResult<ApplyCode> onSprintMeter(const json& payload);
     ReadResult<ApplyCode> onUpdateCharacterAnimation(const json& payload);
+    ReadResult<ApplyCode> onSetCharacterInventoryItems(const json& payload);
+    ReadResult<ApplyCode> onResultsV1(const json& payload);
+    ReadResult<ApplyCode> onCreateCharacterInventoryItem(const json& payload);
+    ReadResult<ApplyCode> onMoveInventoryItem(const json& payload);
+    ReadResult<ApplyCode> onDestroyInventoryItem(const json& payload);
+    ReadResult<ApplyCode> onToolUses(const json& payload);
+    ReadResult<ApplyCode> onCharacterInventoryItemDrop(const json& payload);
+    ReadResult<ApplyCode> onDestroyObject(const json& payload);
     ReadResult<ApplyCode> onWorldStateAbilities(const json& payload);
     ReadResult<ApplyCode> onWorldStateKnowledge(const json& payload);
     ReadResult<ApplyCode> onUseAbility(const json& payload);
@@ -325,6 +333,12 @@ private:
     ReadResult<ApplyCode> onAlchemyStationUpdated(const json& payload);
     ReadResult<ApplyCode> onFarmPlotUpdated(const json& payload);
     ReadResult<ApplyCode> onFarmPlotsUpdated(const json& payload);
+    ReadResult<ApplyCode> onFactionStanding(const json& payload);
+    ReadResult<ApplyCode> onFactionStandingUpdate(const json& payload);
+    ReadResult<ApplyCode> onPartyUpdate(const json& payload);
+    ReadResult<ApplyCode> onPartyInvite(const json& payload);
+    ReadResult<ApplyCode> onPartyDisbanded(const json&);
+    ReadResult<ApplyCode> onPartyError(const json& payload);
 
     std::set<std::string, std::less<>> m_malformedNamesLogged;
     std::int32_t m_malformedUnlogged = 0;
