@@ -17,6 +17,7 @@
 #include "app/world/WorldScene.h"
 #include "core/JsonFields.h"
 #include "game/combat/Ability.h"
+#include "game/crafting/CraftRecords.h"
 #include "game/items/ItemMessages.h"
 #include "game/items/LootState.h"
 #include "game/items/MarketModel.h"

@@ -3,6 +3,7 @@
 
 #include <array>
 
+#include "game/crafting/CraftRecords.h"
 #include "game/world/World.h"
 #include "game/world/WorldResultCodes.h"
 
