@@ -43,107 +43,113 @@ core::ByteBuffer& readTarget(const detail::AssetEntry& entry, core::ByteBuffer& 
 }  // namespace
 
 std::int64_t AssetStore::fetch(detail::AssetEntry& entry) {
-    // 1. The override folder wins outright: a bad file there fails the entry rather than
-    //    quietly falling back to another source.
-    if (overrideRoot.used()) {
-        const auto file = overrideRoot.resolve(entry.path);
-        if (!file) {
-            countOutcome(Outcome::Failed);
-            failEntry(entry, file.error());
-            return -1;
-        }
-        if (isRegularFile(*file)) {
-            if (auto error = verifyLocalFile(entry, *file, std::nullopt)) {
-                countOutcome(Outcome::Failed);
-                failEntry(entry, std::move(*error));
-            } else {
-                markReady(entry, Outcome::Cached);
-            }
-            return -1;
-        }
-    }
+    if (const auto settled = fetchOverride(entry)) return *settled;
+    CachedCopy cached;
+    if (fetchCached(entry, cached)) return -1;
+    if (const auto settled = fetchShipped(entry)) return *settled;
+    return download(entry, cached.bytes, cached.sha, cached.validators);
+}
 
-    // 2. The cache, trusted through this origin's index or a version marker.
-    std::optional<core::ByteBuffer> cachedBytes;
-    std::string cachedSha;
-    std::optional<Validators> validators;
-    if (cacheRoot.used()) {
-        index.prefetch(entry.path);
-        // Hashed block by block as it is read, while each block is still in the CPU's cache.
-        Sha256 digest;
-        core::ByteBuffer ownBytes;
-        core::ByteBuffer& bytes = readTarget(entry, ownBytes);
-        if (cacheRoot.readRegularFileInto(entry.path, bytes, [&digest](std::string_view block) { digest.update(block); })) {
-            const auto sha = digest.finish();
-            std::optional<std::string> error;
-            const bool vouched = sha && index.vouchesFor(entry.path, *sha, entry.token);
-            if (vouched) {
-                // The usual hit, checked on the digest's bytes without copying the index entry.
+// The override folder wins outright: a bad file there fails the entry rather than quietly
+// falling back to another source.
+std::optional<std::int64_t> AssetStore::fetchOverride(detail::AssetEntry& entry) {
+    if (!overrideRoot.used()) return std::nullopt;
+    const auto file = overrideRoot.resolve(entry.path);
+    if (!file) {
+        countOutcome(Outcome::Failed);
+        failEntry(entry, file.error());
+        return -1;
+    }
+    if (isRegularFile(*file)) {
+        if (auto error = verifyLocalFile(entry, *file, std::nullopt)) {
+            countOutcome(Outcome::Failed);
+            failEntry(entry, std::move(*error));
+        } else {
+            markReady(entry, Outcome::Cached);
+        }
+        return -1;
+    }
+    return std::nullopt;
+}
+
+// The cache, trusted through this origin's index or a version marker.
+bool AssetStore::fetchCached(detail::AssetEntry& entry, CachedCopy& cached) {
+    if (!cacheRoot.used()) return false;
+    index.prefetch(entry.path);
+    // Hashed block by block as it is read, while each block is still in the CPU's cache.
+    Sha256 digest;
+    core::ByteBuffer ownBytes;
+    core::ByteBuffer& bytes = readTarget(entry, ownBytes);
+    if (cacheRoot.readRegularFileInto(entry.path, bytes, [&digest](std::string_view block) { digest.update(block); })) {
+        const auto sha = digest.finish();
+        std::optional<std::string> error;
+        const bool vouched = sha && index.vouchesFor(entry.path, *sha, entry.token);
+        if (vouched) {
+            // The usual hit, checked on the digest's bytes without copying the index entry.
+            error = acceptContent(entry, bytes);
+            if (!error) {
+                markReady(entry, Outcome::Cached);
+                return true;
+            }
+        }
+        // Not served yet: the digest as text, as the index and the download compare it.
+        if (sha) cached.sha = sha256Hex(*sha);
+        if (vouched) {
+            index.remove(entry.path);
+        } else if (const auto indexed = index.find(entry.path)) {
+            // Known bytes for another token: revalidate them with the server.
+            if (indexed->sha256 == cached.sha) cached.validators = Validators{indexed->etag, indexed->lastModified};
+        } else {
+            const auto file = cacheRoot.resolve(entry.path);
+            const auto marker = file ? readVersionMarker(*file) : std::nullopt;
+            if (marker && *marker == entry.token) {
                 error = acceptContent(entry, bytes);
                 if (!error) {
+                    index.put(entry.path, {{entry.token}, "", "", cached.sha});
                     markReady(entry, Outcome::Cached);
-                    return -1;
+                    return true;
                 }
-            }
-            // Not served yet: the digest as text, as the index and the download compare it.
-            if (sha) cachedSha = sha256Hex(*sha);
-            if (vouched) {
-                index.remove(entry.path);
-            } else if (const auto indexed = index.find(entry.path)) {
-                // Known bytes for another token: revalidate them with the server.
-                if (indexed->sha256 == cachedSha) validators = Validators{indexed->etag, indexed->lastModified};
-            } else {
-                const auto file = cacheRoot.resolve(entry.path);
-                const auto marker = file ? readVersionMarker(*file) : std::nullopt;
-                if (marker && *marker == entry.token) {
-                    error = acceptContent(entry, bytes);
-                    if (!error) {
-                        index.put(entry.path, {{entry.token}, "", "", cachedSha});
-                        markReady(entry, Outcome::Cached);
-                        return -1;
-                    }
-                    removeVersionMarker(*file);
-                }
-            }
-            if (error) reportUnusable(entry, cacheRoot.resolve(entry.path).value_or(entry.path), *error);
-            // Not served from the cache: the bytes go along to the download, which may be told
-            // they are still good.
-            cachedBytes = std::move(bytes);
-        }
-    }
-
-    // 3. The shipped copy, trusted through its marker or through the session's manifest
-    //    agreeing with the shipped copies' index. It is never copied into the cache.
-    if (shippedRoot.used()) {
-        if (const auto file = shippedRoot.resolve(entry.path)) {
-            std::optional<std::string> expected;
-            bool check = false;
-            if (const auto marker = readVersionMarker(*file); marker && *marker == entry.token) {
-                check = true;
-            } else {
-                if (config.sessionManifest && !config.sessionManifest->isDone() && isRegularFile(*file)) {
-                    // Wait a little for the manifest, once per store, as a re-queue rather than a sleep.
-                    const std::int64_t now = clock->now();
-                    std::int64_t unset = -1;
-                    manifestWaitDeadline.compare_exchange_strong(unset, now + kManifestWaitMs);
-                    if (now < manifestWaitDeadline.load()) return clock->now() + kManifestPollMs;
-                }
-                expected = expectedShippedSha256(entry);
-                check = expected.has_value();
-            }
-            if (check) {
-                auto error = verifyLocalFile(entry, *file, expected);
-                if (!error) {
-                    markReady(entry, Outcome::Cached);
-                    return -1;
-                }
-                reportUnusable(entry, *file, *error);
+                removeVersionMarker(*file);
             }
         }
+        if (error) reportUnusable(entry, cacheRoot.resolve(entry.path).value_or(entry.path), *error);
+        // Not served from the cache: the bytes go along to the download, which may be told
+        // they are still good.
+        cached.bytes = std::move(bytes);
     }
+    return false;
+}
 
-    // 4. The web service.
-    return download(entry, cachedBytes, cachedSha, validators);
+// The shipped copy, trusted through its marker or through the session's manifest agreeing with
+// the shipped copies' index. It is never copied into the cache.
+std::optional<std::int64_t> AssetStore::fetchShipped(detail::AssetEntry& entry) {
+    if (!shippedRoot.used()) return std::nullopt;
+    if (const auto file = shippedRoot.resolve(entry.path)) {
+        std::optional<std::string> expected;
+        bool check = false;
+        if (const auto marker = readVersionMarker(*file); marker && *marker == entry.token) {
+            check = true;
+        } else {
+            if (config.sessionManifest && !config.sessionManifest->isDone() && isRegularFile(*file)) {
+                // Wait a little for the manifest, once per store, as a re-queue rather than a sleep.
+                const std::int64_t now = clock->now();
+                std::int64_t unset = -1;
+                manifestWaitDeadline.compare_exchange_strong(unset, now + kManifestWaitMs);
+                if (now < manifestWaitDeadline.load()) return clock->now() + kManifestPollMs;
+            }
+            expected = expectedShippedSha256(entry);
+            check = expected.has_value();
+        }
+        if (check) {
+            auto error = verifyLocalFile(entry, *file, expected);
+            if (!error) {
+                markReady(entry, Outcome::Cached);
+                return -1;
+            }
+            reportUnusable(entry, *file, *error);
+        }
+    }
+    return std::nullopt;
 }
 
 std::int64_t AssetStore::download(detail::AssetEntry& entry, std::optional<core::ByteBuffer>& cachedBytes,

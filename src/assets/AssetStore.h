@@ -93,6 +93,17 @@ private:
     // One attempt at one entry (AssetFetch.cpp): -1 when it is finished, else the time of the
     // store's clock at which to try again. Runs without store locks.
     std::int64_t fetch(detail::AssetEntry& entry);
+    // The cache's copy of an entry that it did not serve, handed to the download to revalidate.
+    struct CachedCopy {
+        std::optional<core::ByteBuffer> bytes;
+        std::string sha;  // hex
+        std::optional<Validators> validators;
+    };
+    // Each source in turn: the fetch's answer when the source settled the entry or asked for a
+    // wait (the cache only settles it, by serving it), else none and the next source is asked.
+    std::optional<std::int64_t> fetchOverride(detail::AssetEntry& entry);
+    bool fetchCached(detail::AssetEntry& entry, CachedCopy& cached);
+    std::optional<std::int64_t> fetchShipped(detail::AssetEntry& entry);
     std::int64_t download(detail::AssetEntry& entry, std::optional<core::ByteBuffer>& cachedBytes,
                           const std::string& cachedSha, const std::optional<Validators>& validators);
     std::int64_t attemptFailed(detail::AssetEntry& entry, const std::string& text);

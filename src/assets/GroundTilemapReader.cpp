@@ -247,99 +247,110 @@ void GroundTilemapReader::onStart(bool isObject) {
             kind = kRoot;
         }
     } else {
-        Scope& parent = scopes.back();
-        const std::uint64_t index = parent.count++;
-        switch (parent.kind) {
-            case kRoot:
-                switch (section) {
-                    case kHeaderField:
-                        header[headerIndex] = {0, false, true};
-                        break;
-                    case kOriginSection:
-                        originIsObject = isObject;
-                        if (isObject) {
-                            originX = {};
-                            originY = {};
-                            kind = kOrigin;
-                        }
-                        break;
-                    case kTileXYSection:
-                        tileXYIsObject = isObject;
-                        if (isObject) {
-                            tiles.clear();
-                            offendingKey.reset();
-                            kind = kTileXY;
-                        }
-                        break;
-                    case kCellsSection:
-                        cellsIsArray = !isObject;
-                        if (!isObject) {
-                            cells.clear();
-                            cellCount = 0;
-                            badCell = false;
-                            kind = kCells;
-                        }
-                        break;
-                    case kAnimatedSection:
-                        animatedIsArray = !isObject;
-                        if (!isObject) {
-                            animated.clear();
-                            animatedMessage = nullptr;
-                            kind = kAnimated;
-                        }
-                        break;
-                    default:
-                        break;
-                }
-                break;
-            case kOrigin:
-                if (IntField* field = originField(parent.key)) *field = {0, false, true};
-                break;
-            case kTileXY:
-                if (isObject) {
-                    noteBadTileKey(parent.key);
-                } else {
-                    kind = kTilePair;
-                    pendingPair = {};
-                    badPair = false;
-                }
-                break;
-            case kTilePair:
-                badPair = true;
-                break;
-            case kCells:
-                ++cellCount;
-                badCell = true;
-                break;
-            case kAnimated:
-                if (isObject) {
-                    setAnimatedMessage("animated entry");
-                } else {
-                    kind = kAnimatedEntry;
-                    entryCell = 0;
-                    entryCellPresent = false;
-                    entryFrameIds.clear();
-                    badEntry = false;
-                    badId = false;
-                    framesSeen = false;
-                }
-                break;
-            case kAnimatedEntry:
-                if (index == 0 || (isObject && index == 1)) {
-                    badEntry = true;
-                } else if (index == 1) {
-                    framesSeen = true;
-                    kind = kFrameIds;
-                }
-                break;
-            case kFrameIds:
-                badId = true;
-                break;
-            default:
-                break;
-        }
+        kind = childKind(scopes.back(), isObject);
     }
     scopes.push_back({kind, {}, 0});
+}
+
+int GroundTilemapReader::sectionKind(bool isObject) {
+    int kind = kIgnored;
+    switch (section) {
+        case kHeaderField:
+            header[headerIndex] = {0, false, true};
+            break;
+        case kOriginSection:
+            originIsObject = isObject;
+            if (isObject) {
+                originX = {};
+                originY = {};
+                kind = kOrigin;
+            }
+            break;
+        case kTileXYSection:
+            tileXYIsObject = isObject;
+            if (isObject) {
+                tiles.clear();
+                offendingKey.reset();
+                kind = kTileXY;
+            }
+            break;
+        case kCellsSection:
+            cellsIsArray = !isObject;
+            if (!isObject) {
+                cells.clear();
+                cellCount = 0;
+                badCell = false;
+                kind = kCells;
+            }
+            break;
+        case kAnimatedSection:
+            animatedIsArray = !isObject;
+            if (!isObject) {
+                animated.clear();
+                animatedMessage = nullptr;
+                kind = kAnimated;
+            }
+            break;
+        default:
+            break;
+    }
+    return kind;
+}
+
+int GroundTilemapReader::childKind(Scope& parent, bool isObject) {
+    int kind = kIgnored;
+    const std::uint64_t index = parent.count++;
+    switch (parent.kind) {
+        case kRoot:
+            kind = sectionKind(isObject);
+            break;
+        case kOrigin:
+            if (IntField* field = originField(parent.key)) *field = {0, false, true};
+            break;
+        case kTileXY:
+            if (isObject) {
+                noteBadTileKey(parent.key);
+            } else {
+                kind = kTilePair;
+                pendingPair = {};
+                badPair = false;
+            }
+            break;
+        case kTilePair:
+            badPair = true;
+            break;
+        case kCells:
+            ++cellCount;
+            badCell = true;
+            break;
+        case kAnimated:
+            if (isObject) {
+                setAnimatedMessage("animated entry");
+            } else {
+                kind = kAnimatedEntry;
+                entryCell = 0;
+                entryCellPresent = false;
+                entryFrameIds.clear();
+                badEntry = false;
+                badId = false;
+                framesSeen = false;
+            }
+            break;
+        case kAnimatedEntry:
+            if (index == 0 || (isObject && index == 1)) {
+                badEntry = true;
+            } else if (index == 1) {
+                framesSeen = true;
+                kind = kFrameIds;
+            }
+            break;
+        case kFrameIds:
+            badId = true;
+            break;
+        default:
+            break;
+    }
+    return kind;
 }
 
 void GroundTilemapReader::onValue(const Scalar& value) {

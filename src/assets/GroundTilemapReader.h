@@ -89,6 +89,10 @@ private:
     void reset();
     void onValue(const Scalar& value);
     void onStart(bool isObject);
+    // The kind of an object or array opened under the root's current section, or under `parent`;
+    // what the new container fills is reset.
+    int sectionKind(bool isObject);
+    int childKind(Scope& parent, bool isObject);
     void onKey(std::string& name);
     void onEnd();
     void endTilePair(const Scope& pair);

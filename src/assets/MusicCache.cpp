@@ -267,90 +267,101 @@ void MusicCache::ensureTrack(const std::string& name) {
         failedOnce = track.failedOnce;
     }
 
-    if (!failedOnce) {
-        if (auto shipped = shippedCopy(name)) {
-            std::lock_guard lock(mutex);
-            TrackEntry& track = tracks[name];
-            track.transientFailures = 0;
-            track.state = TrackState::Ready;
-            track.file = std::move(*shipped);
-            track.shipped = true;
-            return;
-        }
-    }
+    if (!failedOnce && useShippedCopy(name)) return;
+    std::optional<TrackAttempt> attempt = attemptTrack(name, entry, pattern);
+    if (!attempt) return;
+    std::lock_guard lock(mutex);
+    recordAttemptLocked(name, std::move(*attempt));
+}
 
-    // Every outcome below ends here, under the lock.
-    enum class Outcome { Ready, Transient, Lasting, Failed };
-    Outcome outcome = Outcome::Lasting;
-    std::string reason;
-    bool notFound = false;
-    std::filesystem::path localFile;
-
-    if (!std::string_view(name).starts_with(kMusicPrefix)) {
-        outcome = Outcome::Failed;
-        reason = "is not under " + std::string(kMusicPrefix);
-    } else if (auto resolved = resolveUnderRoot(config.cacheDir / "audio" / "music", std::string_view(name).substr(kMusicPrefix.size()));
-               !resolved) {
-        outcome = Outcome::Failed;
-        reason = resolved.error();
-    } else {
-        localFile = std::move(*resolved);
-        if (fileMatches(localFile, entry)) {
-            outcome = Outcome::Ready;
-        } else {
-            std::string address = pattern;
-            replaceFirst(address, "{sha256}", entry.sha256);
-            replaceFirst(address, "{path}", encodeUrlPath(name));
-            net::HttpRequest request;
-            request.method = "GET";
-            request.url = config.baseUrl + address;
-            request.cancel = cancel;
-            request.maxBodyBytes = net::kMusicBodyLimit;
-            const net::HttpResponse response = http->request(request);
-            if (cancel->load()) return;
-            if (response.status == 200) {
-                if (!entryMatches(entry, response.body)) {
-                    reason = "the download does not match the manifest's SHA-256 and size";
-                } else if (writeCachedFile(localFile, response.body)) {
-                    outcome = Outcome::Ready;
-                } else {
-                    reason = "cannot write " + localFile.string();
-                }
-            } else {
-                reason = describeHttpFailure(response);
-                if (isTransient(response.status)) outcome = Outcome::Transient;
-                notFound = response.status == 404;
-            }
-        }
-    }
-
+bool MusicCache::useShippedCopy(const std::string& name) {
+    auto shipped = shippedCopy(name);
+    if (!shipped) return false;
     std::lock_guard lock(mutex);
     TrackEntry& track = tracks[name];
-    if (outcome != Outcome::Transient) track.transientFailures = 0;
-    switch (outcome) {
-        case Outcome::Ready:
+    track.transientFailures = 0;
+    track.state = TrackState::Ready;
+    track.file = std::move(*shipped);
+    track.shipped = true;
+    return true;
+}
+
+std::optional<MusicCache::TrackAttempt> MusicCache::attemptTrack(const std::string& name, const MusicEntry& entry,
+                                                                 const std::string& pattern) {
+    TrackAttempt attempt;
+    if (!std::string_view(name).starts_with(kMusicPrefix)) {
+        attempt.outcome = TrackOutcome::Failed;
+        attempt.reason = "is not under " + std::string(kMusicPrefix);
+    } else if (auto resolved = resolveUnderRoot(config.cacheDir / "audio" / "music", std::string_view(name).substr(kMusicPrefix.size()));
+               !resolved) {
+        attempt.outcome = TrackOutcome::Failed;
+        attempt.reason = resolved.error();
+    } else {
+        attempt.localFile = std::move(*resolved);
+        if (fileMatches(attempt.localFile, entry)) {
+            attempt.outcome = TrackOutcome::Ready;
+        } else if (!downloadTrack(name, entry, pattern, attempt)) {
+            return std::nullopt;
+        }
+    }
+    return attempt;
+}
+
+bool MusicCache::downloadTrack(const std::string& name, const MusicEntry& entry, const std::string& pattern,
+                               TrackAttempt& attempt) {
+    std::string address = pattern;
+    replaceFirst(address, "{sha256}", entry.sha256);
+    replaceFirst(address, "{path}", encodeUrlPath(name));
+    net::HttpRequest request;
+    request.method = "GET";
+    request.url = config.baseUrl + address;
+    request.cancel = cancel;
+    request.maxBodyBytes = net::kMusicBodyLimit;
+    const net::HttpResponse response = http->request(request);
+    if (cancel->load()) return false;
+    if (response.status == 200) {
+        if (!entryMatches(entry, response.body)) {
+            attempt.reason = "the download does not match the manifest's SHA-256 and size";
+        } else if (writeCachedFile(attempt.localFile, response.body)) {
+            attempt.outcome = TrackOutcome::Ready;
+        } else {
+            attempt.reason = "cannot write " + attempt.localFile.string();
+        }
+    } else {
+        attempt.reason = describeHttpFailure(response);
+        if (isTransient(response.status)) attempt.outcome = TrackOutcome::Transient;
+        attempt.notFound = response.status == 404;
+    }
+    return true;
+}
+
+void MusicCache::recordAttemptLocked(const std::string& name, TrackAttempt attempt) {
+    TrackEntry& track = tracks[name];
+    if (attempt.outcome != TrackOutcome::Transient) track.transientFailures = 0;
+    switch (attempt.outcome) {
+        case TrackOutcome::Ready:
             track.state = TrackState::Ready;
-            track.file = std::move(localFile);
+            track.file = std::move(attempt.localFile);
             track.shipped = false;
             break;
-        case Outcome::Failed:
-            markFailedLocked(name, track, reason);
+        case TrackOutcome::Failed:
+            markFailedLocked(name, track, attempt.reason);
             break;
-        case Outcome::Transient:
+        case TrackOutcome::Transient:
             if (++track.transientFailures >= kMaxFailures)
-                markFailedLocked(name, track, "cannot be downloaded (" + reason + ")");
+                markFailedLocked(name, track, "cannot be downloaded (" + attempt.reason + ")");
             else
                 track.retryAt = clock->now() + backOff(track.transientFailures);
             break;
-        case Outcome::Lasting:
+        case TrackOutcome::Lasting:
             if (track.failedOnce) {
-                markFailedLocked(name, track, "failed twice (" + track.firstError + "; " + reason + ")");
+                markFailedLocked(name, track, "failed twice (" + track.firstError + "; " + attempt.reason + ")");
             } else {
                 // Tried again at once; after a 404 the manifest may be stale, so it is
                 // revalidated first.
                 track.failedOnce = true;
-                track.firstError = reason;
-                if (notFound) refreshWanted = true;
+                track.firstError = attempt.reason;
+                if (attempt.notFound) refreshWanted = true;
             }
             break;
     }

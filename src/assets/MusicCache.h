@@ -81,10 +81,28 @@ private:
         std::optional<std::int64_t> wakeAt;  // for a wait: when a retry falls due
     };
 
+    // How one attempt at a track went: Lasting and Transient failures are retried, Failed is final.
+    enum class TrackOutcome : int { Ready = 0, Transient = 1, Lasting = 2, Failed = 3 };
+    struct TrackAttempt {
+        TrackOutcome outcome = TrackOutcome::Lasting;
+        std::string reason;
+        bool notFound = false;
+        std::filesystem::path localFile;  // where the track lives in the cache folder
+    };
+
     void run();
     Action nextActionLocked();
     void fetchManifest();
     void ensureTrack(const std::string& name);
+    // The shipped copy made the track ready.
+    bool useShippedCopy(const std::string& name);
+    // The cached file checked, else downloaded; none when the download was abandoned. Runs unlocked.
+    std::optional<TrackAttempt> attemptTrack(const std::string& name, const MusicEntry& entry,
+                                             const std::string& pattern);
+    // False when the download was abandoned.
+    bool downloadTrack(const std::string& name, const MusicEntry& entry, const std::string& pattern,
+                       TrackAttempt& attempt);
+    void recordAttemptLocked(const std::string& name, TrackAttempt attempt);
     std::optional<std::filesystem::path> shippedCopy(const std::string& name);
     void markFailedLocked(const std::string& name, TrackEntry& track, const std::string& reason);
 

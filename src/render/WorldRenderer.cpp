@@ -236,69 +236,86 @@ void WorldRenderer::drawStations(const game::World& world, const Camera& camera,
 
         if (station.is_fixed && (shapes == nullptr || shapes->empty())) {
             if (frame != nullptr) box = game::stationFootprint(station, frame->width, frame->height);
-            if (!m_fixedFootprintsBuilt) {
-                m_fixedFootprintsBuilt = true;
-                m_fixedFootprints.clear();
-                for (const game::ZoneObject& object : world.zoneObjects) {
-                    if (!object.spritesheet) continue;
-                    for (const game::ColliderShape& shape : object.spritesheet->colliders) {
-                        if (shape.allow_farming) continue;
-                        m_fixedFootprints.push_back(game::shapeBounds(game::translateShape(shape, object.x, object.y)));
-                    }
-                }
-            }
-            if (auto bottom = footprintBottom(box, m_fixedFootprints)) sortY = *bottom;
+            if (auto bottom = footprintBottom(box, fixedFootprints(world))) sortY = *bottom;
         }
 
         const TextureRegion* spriteRegion = frame != nullptr ? imageRegion(spriteImage) : nullptr;
+        const StationArt art{base, frame, spriteRegion, box, sortY};
         if (station.kind == game::StationKind::FarmPlot) {
-            m_entityList.beginLayer(depthKey(1, sortY), id);
-            const bool baseDrawn = base != nullptr;
-            if (baseDrawn) {
-                const Camera::Point p = camera.worldToScreen(box.x, box.y);
-                m_entityList.add(wholeQuad(*base, p.x, p.y));
-            }
-            if (frame == nullptr) {
-                const FadeResult baseFade = fade(kStationPrefix, id, baseDrawn, now);
-                m_entityList.scaleLastLayerAlpha(baseDrawn ? baseFade.alpha : 0);
-                continue;
-            }
-            const double cropX = box.x + (box.w - frame->width) / 2;
-            const double cropY = box.y + box.h / 2 - frame->height;
-            const Camera::Point crop = camera.worldToScreen(cropX, cropY);
-            if (station.growth_stage > 0) {
-                const FadeResult baseFade = fade(kStationPrefix, id, baseDrawn, now);
-                m_entityList.scaleLastLayerAlpha(baseDrawn ? baseFade.alpha : 0);
-                m_entityList.beginLayer(depthKey(2, sortY), id + ":plant");
-                if (spriteRegion != nullptr) m_entityList.add(frameQuad(*spriteRegion, *frame, crop.x, crop.y));
-                const FadeResult cropFade = fade(kStationPrefix, id + ":plant", spriteRegion != nullptr, now);
-                m_entityList.scaleLastLayerAlpha(spriteRegion != nullptr ? cropFade.alpha : 0);
-            } else {
-                if (spriteRegion != nullptr) m_entityList.add(frameQuad(*spriteRegion, *frame, crop.x, crop.y));
-                const bool ready = baseDrawn && spriteRegion != nullptr;
-                const FadeResult faded = fade(kStationPrefix, id, ready, now);
-                m_entityList.scaleLastLayerAlpha(ready ? faded.alpha : 0);
-            }
-            continue;
+            drawFarmPlot(id, station, art, camera, now);
+        } else {
+            drawPlacedStation(id, station, art, camera, now);
         }
+    }
+}
 
-        m_entityList.beginLayer(depthKey(2, sortY), id);
-        bool drawn = false;
-        if (frame != nullptr) {
-            if (spriteRegion != nullptr) {
-                const game::Bounds at = game::stationFootprint(station, frame->width, frame->height);
-                const Camera::Point p = camera.worldToScreen(at.x, at.y);
-                m_entityList.add(frameQuad(*spriteRegion, *frame, p.x, p.y));
-                drawn = true;
+const std::vector<game::Bounds>& WorldRenderer::fixedFootprints(const game::World& world) {
+    if (!m_fixedFootprintsBuilt) {
+        m_fixedFootprintsBuilt = true;
+        m_fixedFootprints.clear();
+        for (const game::ZoneObject& object : world.zoneObjects) {
+            if (!object.spritesheet) continue;
+            for (const game::ColliderShape& shape : object.spritesheet->colliders) {
+                if (shape.allow_farming) continue;
+                m_fixedFootprints.push_back(game::shapeBounds(game::translateShape(shape, object.x, object.y)));
             }
-        } else if (base != nullptr) {
-            const Camera::Point p = camera.worldToScreen(box.x, box.y);
-            m_entityList.add(wholeQuad(*base, p.x, p.y));
+        }
+    }
+    return m_fixedFootprints;
+}
+
+// The plot's soil, and the crop growing on it as a layer of its own once it has sprouted.
+void WorldRenderer::drawFarmPlot(const std::string& id, const game::Station& station, const StationArt& art,
+                                 const Camera& camera, std::int64_t now) {
+    const auto& [base, frame, spriteRegion, box, sortY] = art;
+    m_entityList.beginLayer(depthKey(1, sortY), id);
+    const bool baseDrawn = base != nullptr;
+    if (baseDrawn) {
+        const Camera::Point p = camera.worldToScreen(box.x, box.y);
+        m_entityList.add(wholeQuad(*base, p.x, p.y));
+    }
+    if (frame == nullptr) {
+        const FadeResult baseFade = fade(kStationPrefix, id, baseDrawn, now);
+        m_entityList.scaleLastLayerAlpha(baseDrawn ? baseFade.alpha : 0);
+        return;
+    }
+    const double cropX = box.x + (box.w - frame->width) / 2;
+    const double cropY = box.y + box.h / 2 - frame->height;
+    const Camera::Point crop = camera.worldToScreen(cropX, cropY);
+    if (station.growth_stage > 0) {
+        const FadeResult baseFade = fade(kStationPrefix, id, baseDrawn, now);
+        m_entityList.scaleLastLayerAlpha(baseDrawn ? baseFade.alpha : 0);
+        m_entityList.beginLayer(depthKey(2, sortY), id + ":plant");
+        if (spriteRegion != nullptr) m_entityList.add(frameQuad(*spriteRegion, *frame, crop.x, crop.y));
+        const FadeResult cropFade = fade(kStationPrefix, id + ":plant", spriteRegion != nullptr, now);
+        m_entityList.scaleLastLayerAlpha(spriteRegion != nullptr ? cropFade.alpha : 0);
+    } else {
+        if (spriteRegion != nullptr) m_entityList.add(frameQuad(*spriteRegion, *frame, crop.x, crop.y));
+        const bool ready = baseDrawn && spriteRegion != nullptr;
+        const FadeResult faded = fade(kStationPrefix, id, ready, now);
+        m_entityList.scaleLastLayerAlpha(ready ? faded.alpha : 0);
+    }
+}
+
+void WorldRenderer::drawPlacedStation(const std::string& id, const game::Station& station, const StationArt& art,
+                                      const Camera& camera, std::int64_t now) {
+    const auto& [base, frame, spriteRegion, box, sortY] = art;
+    m_entityList.beginLayer(depthKey(2, sortY), id);
+    bool drawn = false;
+    if (frame != nullptr) {
+        if (spriteRegion != nullptr) {
+            const game::Bounds at = game::stationFootprint(station, frame->width, frame->height);
+            const Camera::Point p = camera.worldToScreen(at.x, at.y);
+            m_entityList.add(frameQuad(*spriteRegion, *frame, p.x, p.y));
             drawn = true;
         }
-        const FadeResult faded = fade(kStationPrefix, id, drawn, now);
-        m_entityList.scaleLastLayerAlpha(drawn ? faded.alpha : 0);
+    } else if (base != nullptr) {
+        const Camera::Point p = camera.worldToScreen(box.x, box.y);
+        m_entityList.add(wholeQuad(*base, p.x, p.y));
+        drawn = true;
     }
+    const FadeResult faded = fade(kStationPrefix, id, drawn, now);
+    m_entityList.scaleLastLayerAlpha(drawn ? faded.alpha : 0);
 }
 
 void WorldRenderer::drawZoneItem(const game::World& world, const game::ZoneItem& item, const Camera& camera,

@@ -27,6 +27,7 @@ class AssetStore;
 
 namespace talmire::game {
 class World;
+struct Station;
 }
 
 namespace talmire::render {
@@ -107,6 +108,21 @@ private:
                           std::int64_t now, double rotation, double extraOffset);
     void drawZoneObjects(const game::World& world, const Camera& camera, bool tick, std::int64_t now);
     void drawStations(const game::World& world, const Camera& camera, bool tick, std::int64_t now);
+    // What a station is drawn from: its image, its animation's frame and that frame's image, where
+    // it stands and the line it sorts by.
+    struct StationArt {
+        const TextureRegion* base = nullptr;
+        const game::AnimationFrame* frame = nullptr;
+        const TextureRegion* spriteRegion = nullptr;
+        game::Bounds box;
+        double sortY = 0;
+    };
+    void drawFarmPlot(const std::string& id, const game::Station& station, const StationArt& art,
+                      const Camera& camera, std::int64_t now);
+    void drawPlacedStation(const std::string& id, const game::Station& station, const StationArt& art,
+                           const Camera& camera, std::int64_t now);
+    // The footprints of the zone objects that fixed stations without colliders sort against.
+    const std::vector<game::Bounds>& fixedFootprints(const game::World& world);
     void drawZoneItem(const game::World& world, const game::ZoneItem& item, const Camera& camera, bool tick,
                       std::int64_t now);
     void drawCharacter(const game::World& world, const game::Character& character, const Camera& camera, bool tick,

@@ -209,6 +209,89 @@ ui::OverlayItems::Plate buildNamePlate(const game::Character& c, const game::Spr
     return plate;
 }
 
+namespace {
+
+// Measures the plate's name, and its guild tag, when the plate lies in the screen's rows;
+// whether the plate is on the screen.
+bool fitPlateOnScreen(ui::OverlayItems::Plate& plate, const game::Character& c, const MeasureText& measure,
+                      std::size_t place, const Camera& camera) {
+    const auto screenW = static_cast<float>(camera.screenWidth);
+    const auto screenH = static_cast<float>(camera.screenHeight);
+    float top = plate.showSecond ? plate.secondBack.y : plate.nameBox.y;
+    if (!plate.subtitle.empty()) top = std::min(top, plate.subtitleY - 9);
+    float bottom = plate.nameBox.y + plate.nameBox.h;
+    if (plate.showHealth) bottom = std::max(bottom, plate.healthBack.y + plate.healthBack.h);
+    bool plateShown = bottom >= 0 && top <= screenH;
+    if (plateShown) {
+        const float nameWidth = measure(c.name, 2 * place);
+        if (nameWidth > 0) fitPlateToName(plate, c, nameWidth);
+        plateShown = plate.nameBox.x + plate.nameBox.w >= 0 && plate.nameBox.x <= screenW;
+        if (plateShown && !plate.subtitle.empty()) plate.subtitleWidth = measure(plate.subtitle, 2 * place + 1);
+    }
+    return plateShown;
+}
+
+// The row of a character's effect icons centred at `x`, those on the screen.
+void addEffectIcons(const std::vector<game::StatusEffect>& effects, float x, float anchorY, const Camera& camera,
+                    std::int64_t now, ui::OverlayItems& items) {
+    const auto screenW = static_cast<float>(camera.screenWidth);
+    const auto screenH = static_cast<float>(camera.screenHeight);
+    if (!effects.empty()) {
+        const float span = static_cast<float>(effects.size() - 1) * kIconSpacing;
+        const float left = x - span / 2;
+        if (left + span + kIconHalf >= 0 && anchorY + kIconHalf >= 0 && left - kIconHalf <= screenW &&
+            anchorY - kIconHalf <= screenH) {
+            // Only the icons of the row that lie on the screen.
+            const auto [first, last] = iconsOnScreen(left, effects.size(), screenW);
+            for (std::size_t i = first; i < last; ++i) {
+                const game::StatusEffect& effect = effects[i];
+                ui::OverlayItems::EffectIcon icon;
+                icon.key = effect.type;
+                icon.x = left + kIconSpacing * static_cast<float>(i);
+                icon.y = anchorY;
+                icon.showRing = effect.duration > 0;
+                icon.progress = icon.showRing ? static_cast<float>(std::clamp(
+                                                    static_cast<double>(effect.expires_at - now) /
+                                                        static_cast<double>(effect.duration),
+                                                    0.0, 1.0))
+                                              : 1.0f;
+                items.effects.push_back(icon);
+            }
+        }
+    }
+}
+
+// The check mark over each of the own stations whose work is done.
+void addStationChecks(const game::World& world, const Camera& camera, const StationImageSize& stationImageSize,
+                      ui::OverlayItems& items) {
+    for (const auto& [id, station] : world.stations.stations()) {
+        if (station.character_id != world.myCharacterId || !stationReady(station)) continue;
+        const ImageSize size = stationImageSize ? stationImageSize(station) : ImageSize{};
+        const game::Bounds box = game::stationFootprint(station, size.w, size.h);
+        const Camera::Point p = camera.worldToScreen(box.x + box.w / 2, box.y);
+        const auto x = static_cast<float>(p.x);
+        const auto y = static_cast<float>(p.y) - 16;
+        if (onScreen(x, y, kMarkerHalf, kMarkerHalf, camera)) items.checks.push_back({x, y});
+    }
+}
+
+void addFloatingTexts(const game::FloatingTexts& texts, const Camera& camera, const MeasureText& measure,
+                      std::int64_t now, ui::OverlayItems& items) {
+    for (const game::FloatingTexts::Entry& entry : texts.entries()) {
+        const auto motion = game::FloatingTexts::motion(entry, now);
+        if (!motion.visible) continue;
+        const Camera::Point p = camera.worldToScreen(entry.x + entry.xJitter, entry.y);
+        const auto x = static_cast<float>(std::trunc(p.x));
+        const auto y = static_cast<float>(std::trunc(p.y - motion.rise + entry.yOffset));
+        if (!onScreen(x, y, std::numeric_limits<float>::infinity(), kTextHalfHeight, camera)) continue;
+        const float half = measure(entry.text, kAnyPlace) / 2;
+        if (!onScreen(x, y, half, kTextHalfHeight, camera)) continue;
+        items.texts.push_back({entry.text, floatingTextColor(entry.kind), x, y, 2 * half, static_cast<float>(motion.alpha)});
+    }
+}
+
+}  // namespace
+
 void buildWorldOverlay(const game::World& world, const Camera& camera, const game::FloatingTexts& texts,
                        const MeasureText& measure, std::optional<std::string_view> targetId, std::int64_t now,
                        ui::OverlayItems& items, const StationImageSize& stationImageSize, bool showGuildTags) {
@@ -217,8 +300,6 @@ void buildWorldOverlay(const game::World& world, const Camera& camera, const gam
     items.effects.clear();
     items.markers.clear();
     items.checks.clear();
-    const auto screenW = static_cast<float>(camera.screenWidth);
-    const auto screenH = static_cast<float>(camera.screenHeight);
 
     // In id order as before, through the map's list: the records to come are fetched while this
     // one is built, rather than found one tree node at a time. The targets with effects and the
@@ -239,17 +320,7 @@ void buildWorldOverlay(const game::World& world, const Camera& camera, const gam
         // The name's width moves only the plate's sides: texts are measured for plates in the
         // screen's rows alone.
         auto plate = buildNamePlate(c, sheet, camera, 0, now, target, party, mountSheet, showGuildTags);
-        float top = plate.showSecond ? plate.secondBack.y : plate.nameBox.y;
-        if (!plate.subtitle.empty()) top = std::min(top, plate.subtitleY - 9);
-        float bottom = plate.nameBox.y + plate.nameBox.h;
-        if (plate.showHealth) bottom = std::max(bottom, plate.healthBack.y + plate.healthBack.h);
-        bool plateShown = bottom >= 0 && top <= screenH;
-        if (plateShown) {
-            const float nameWidth = measure(c.name, 2 * place);
-            if (nameWidth > 0) fitPlateToName(plate, c, nameWidth);
-            plateShown = plate.nameBox.x + plate.nameBox.w >= 0 && plate.nameBox.x <= screenW;
-            if (plateShown && !plate.subtitle.empty()) plate.subtitleWidth = measure(plate.subtitle, 2 * place + 1);
-        }
+        const bool plateShown = fitPlateOnScreen(plate, c, measure, place, camera);
 
         if (!isDown(c)) {
             const std::vector<game::StatusEffect>& effects = effectsInOrder.effectsOf(id);
@@ -262,54 +333,14 @@ void buildWorldOverlay(const game::World& world, const Camera& camera, const gam
                         items.markers.push_back({marker->second, plate.x, y});
                 }
             }
-            if (!effects.empty()) {
-                const float span = static_cast<float>(effects.size() - 1) * kIconSpacing;
-                const float left = plate.x - span / 2;
-                if (left + span + kIconHalf >= 0 && anchorY + kIconHalf >= 0 && left - kIconHalf <= screenW &&
-                    anchorY - kIconHalf <= screenH) {
-                    // Only the icons of the row that lie on the screen.
-                    const auto [first, last] = iconsOnScreen(left, effects.size(), screenW);
-                    for (std::size_t i = first; i < last; ++i) {
-                        const game::StatusEffect& effect = effects[i];
-                        ui::OverlayItems::EffectIcon icon;
-                        icon.key = effect.type;
-                        icon.x = left + kIconSpacing * static_cast<float>(i);
-                        icon.y = anchorY;
-                        icon.showRing = effect.duration > 0;
-                        icon.progress = icon.showRing ? static_cast<float>(std::clamp(
-                                                            static_cast<double>(effect.expires_at - now) /
-                                                                static_cast<double>(effect.duration),
-                                                            0.0, 1.0))
-                                                      : 1.0f;
-                        items.effects.push_back(icon);
-                    }
-                }
-            }
+            addEffectIcons(effects, plate.x, anchorY, camera, now, items);
         }
         if (plateShown) items.plates.push_back(std::move(plate));
     }
 
-    for (const auto& [id, station] : world.stations.stations()) {
-        if (station.character_id != world.myCharacterId || !stationReady(station)) continue;
-        const ImageSize size = stationImageSize ? stationImageSize(station) : ImageSize{};
-        const game::Bounds box = game::stationFootprint(station, size.w, size.h);
-        const Camera::Point p = camera.worldToScreen(box.x + box.w / 2, box.y);
-        const auto x = static_cast<float>(p.x);
-        const auto y = static_cast<float>(p.y) - 16;
-        if (onScreen(x, y, kMarkerHalf, kMarkerHalf, camera)) items.checks.push_back({x, y});
-    }
+    addStationChecks(world, camera, stationImageSize, items);
 
-    for (const game::FloatingTexts::Entry& entry : texts.entries()) {
-        const auto motion = game::FloatingTexts::motion(entry, now);
-        if (!motion.visible) continue;
-        const Camera::Point p = camera.worldToScreen(entry.x + entry.xJitter, entry.y);
-        const auto x = static_cast<float>(std::trunc(p.x));
-        const auto y = static_cast<float>(std::trunc(p.y - motion.rise + entry.yOffset));
-        if (!onScreen(x, y, std::numeric_limits<float>::infinity(), kTextHalfHeight, camera)) continue;
-        const float half = measure(entry.text, kAnyPlace) / 2;
-        if (!onScreen(x, y, half, kTextHalfHeight, camera)) continue;
-        items.texts.push_back({entry.text, floatingTextColor(entry.kind), x, y, 2 * half, static_cast<float>(motion.alpha)});
-    }
+    addFloatingTexts(texts, camera, measure, now, items);
 }
 
 }  // namespace talmire::render

@@ -208,62 +208,16 @@ bool UiRoot::handleEvent(const SDL_Event& event) {
 bool UiRoot::handleEventInTree(const SDL_Event& event) {
     layout();
     if (focusWidget != nullptr && !focusWidget->isShown()) setFocus(nullptr);
-    Widget* modal = activeModal();
-    if (modal != nullptr) {
-        dropFocusOutside(modal);
-        if (pressedWidget != nullptr && !modal->contains(pressedWidget)) {
-            Widget* released = pressedWidget;
-            pressedWidget = nullptr;
-            released->onPointerCancel(pointerX, pointerY);
-        }
-        // A callback may have closed the modal widget.
-        modal = activeModal();
-    }
+    Widget* modal = settleModal();
     const bool modalOpen = modal != nullptr;
 
     switch (event.type) {
-        case SDL_MOUSEMOTION: {
-            const float x = static_cast<float>(event.motion.x);
-            const float y = static_cast<float>(event.motion.y);
-            pointerX = x;
-            pointerY = y;
-            pointerSeen = true;
-            hoverWidget = widgetAt(x, y, modal);
-            if (pressedWidget != nullptr) {
-                pressedWidget->onPointerMove(x, y);
-                return true;
-            }
-            return hoverWidget != nullptr || modalOpen;
-        }
-        case SDL_MOUSEBUTTONDOWN: {
-            const float x = static_cast<float>(event.button.x);
-            const float y = static_cast<float>(event.button.y);
-            Widget* target = widgetAt(x, y, modal);
-            if (event.button.button != SDL_BUTTON_LEFT) return target != nullptr || modalOpen;
-            if (target != nullptr && target->focusable())
-                setFocus(target);
-            else if (!modalOpen)
-                setFocus(nullptr);
-            // A focus change may have removed the target.
-            if (target != nullptr && removedDuringDispatch(target)) return true;
-            pressedWidget = target;
-            if (target == nullptr) return modalOpen;
-            target->onPointerDown(x, y, event.button.clicks);
-            return true;
-        }
-        case SDL_MOUSEBUTTONUP: {
-            const float x = static_cast<float>(event.button.x);
-            const float y = static_cast<float>(event.button.y);
-            Widget* target = widgetAt(x, y, modal);
-            if (event.button.button == SDL_BUTTON_LEFT && pressedWidget != nullptr) {
-                Widget* released = pressedWidget;
-                pressedWidget = nullptr;
-                released->onPointerUp(x, y);
-                if (released == target && !removedDuringDispatch(released)) released->onClick();
-                return true;
-            }
-            return target != nullptr || modalOpen;
-        }
+        case SDL_MOUSEMOTION:
+            return handleMouseMotion(event.motion, modal);
+        case SDL_MOUSEBUTTONDOWN:
+            return handleMouseDown(event.button, modal);
+        case SDL_MOUSEBUTTONUP:
+            return handleMouseUp(event.button, modal);
         case SDL_MOUSEWHEEL:
             return handleWheel(event.wheel, modal) || modalOpen;
         case SDL_KEYDOWN:
@@ -279,15 +233,74 @@ bool UiRoot::handleEventInTree(const SDL_Event& event) {
             }
             return modalOpen;
         case SDL_WINDOWEVENT:
-            if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST && pressedWidget != nullptr) {
-                Widget* released = pressedWidget;
-                pressedWidget = nullptr;
-                released->onPointerCancel(pointerX, pointerY);
-            }
+            if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST && pressedWidget != nullptr) cancelPress();
             return false;
         default:
             return false;
     }
+}
+
+Widget* UiRoot::settleModal() {
+    Widget* modal = activeModal();
+    if (modal != nullptr) {
+        dropFocusOutside(modal);
+        if (pressedWidget != nullptr && !modal->contains(pressedWidget)) cancelPress();
+        // A callback may have closed the modal widget.
+        modal = activeModal();
+    }
+    return modal;
+}
+
+void UiRoot::cancelPress() {
+    Widget* released = pressedWidget;
+    pressedWidget = nullptr;
+    released->onPointerCancel(pointerX, pointerY);
+}
+
+bool UiRoot::handleMouseMotion(const SDL_MouseMotionEvent& motion, const Widget* modal) {
+    const float x = static_cast<float>(motion.x);
+    const float y = static_cast<float>(motion.y);
+    pointerX = x;
+    pointerY = y;
+    pointerSeen = true;
+    hoverWidget = widgetAt(x, y, modal);
+    if (pressedWidget != nullptr) {
+        pressedWidget->onPointerMove(x, y);
+        return true;
+    }
+    return hoverWidget != nullptr || modal != nullptr;
+}
+
+bool UiRoot::handleMouseDown(const SDL_MouseButtonEvent& button, const Widget* modal) {
+    const bool modalOpen = modal != nullptr;
+    const float x = static_cast<float>(button.x);
+    const float y = static_cast<float>(button.y);
+    Widget* target = widgetAt(x, y, modal);
+    if (button.button != SDL_BUTTON_LEFT) return target != nullptr || modalOpen;
+    if (target != nullptr && target->focusable())
+        setFocus(target);
+    else if (!modalOpen)
+        setFocus(nullptr);
+    // A focus change may have removed the target.
+    if (target != nullptr && removedDuringDispatch(target)) return true;
+    pressedWidget = target;
+    if (target == nullptr) return modalOpen;
+    target->onPointerDown(x, y, button.clicks);
+    return true;
+}
+
+bool UiRoot::handleMouseUp(const SDL_MouseButtonEvent& button, const Widget* modal) {
+    const float x = static_cast<float>(button.x);
+    const float y = static_cast<float>(button.y);
+    Widget* target = widgetAt(x, y, modal);
+    if (button.button == SDL_BUTTON_LEFT && pressedWidget != nullptr) {
+        Widget* released = pressedWidget;
+        pressedWidget = nullptr;
+        released->onPointerUp(x, y);
+        if (released == target && !removedDuringDispatch(released)) released->onClick();
+        return true;
+    }
+    return target != nullptr || modal != nullptr;
 }
 
 bool UiRoot::handleWheel(const SDL_MouseWheelEvent& wheel, const Widget* modal) {

@@ -97,6 +97,13 @@ private:
     void layoutChildren(Widget& parent);
     void dropFocusOutside(const Widget* keep);
     void setTextInput(bool on);
+    // The modal widget on top, once focus and a press outside it are dropped; null for none.
+    Widget* settleModal();
+    // The pressed widget lets go without a click.
+    void cancelPress();
+    bool handleMouseMotion(const SDL_MouseMotionEvent& motion, const Widget* modal);
+    bool handleMouseDown(const SDL_MouseButtonEvent& button, const Widget* modal);
+    bool handleMouseUp(const SDL_MouseButtonEvent& button, const Widget* modal);
     bool handleKeyDown(const SDL_KeyboardEvent& key);
     bool handleWheel(const SDL_MouseWheelEvent& wheel, const Widget* modal);
     Widget* widgetAt(float x, float y, const Widget* modal) const;

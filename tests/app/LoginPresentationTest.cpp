@@ -2,11 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "FrontEndFixture.h"
 #include "app/frontend/LoginScene.h"
+#include "app/frontend/UpdateRequiredScene.h"
 #include "app/ScreenshotHook.h"
+#include "audio/MusicDirector.h"
 #include "audio/VorbisStream.h"
 #include "render/Renderer.h"
+#include "ui/UiRoot.h"
 
 namespace talmire::app {
 namespace {
@@ -82,6 +87,34 @@ TEST_F(LoginPresentationTest, AMissingBackgroundIsLoggedAndTheRestStillDraws) {
     EXPECT_EQ(presentation.backgroundTexture(), 0);
     EXPECT_FALSE(presentation.hasTitleFont());
     presentation.draw({816, 35, 400, 650}, true, "Body", 1.0);  // falls back to the UI font
+}
+
+// A front-end screen enters with the login look even when the app has no music director.
+TEST_F(LoginPresentationTest, FrontEndScreensEnterWithoutMusic) {
+    struct Case {
+        const char* name;
+        std::function<std::unique_ptr<Scene>(Services&)> make;
+        std::function<ui::UiRoot&(Scene&)> ui;
+    };
+    const Case cases[] = {
+        {"login", [](Services& s) { return std::make_unique<LoginScene>(s, "", ""); },
+         [](Scene& scene) -> ui::UiRoot& { return static_cast<LoginScene&>(scene).ui(); }},
+        {"update required", [](Services& s) { return std::make_unique<UpdateRequiredScene>(s, "", ""); },
+         [](Scene& scene) -> ui::UiRoot& { return static_cast<UpdateRequiredScene&>(scene).ui(); }},
+    };
+    for (const Case& c : cases) {
+        auto app = makeApp();
+        ASSERT_TRUE(app);
+        auto music = std::move(app->music);
+        app->push(c.make(services));
+        app->applySceneOps();
+        ASSERT_EQ(app->scenes.size(), 1u) << c.name;
+        ui::UiRoot& root = c.ui(*app->scenes.back());
+        EXPECT_EQ(root.theme.textColor, loginTheme({}).textColor) << c.name;
+        EXPECT_NE(root.focus(), nullptr) << c.name;
+        app->music = std::move(music);  // the frame loop needs one
+        step(*app);
+    }
 }
 
 std::uint32_t at(const assets::Image& image, int x, int y) {

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 
+#include "game/crafting/CraftRecords.h"
 #include "game/items/ItemMessages.h"
 #include "game/items/LootState.h"
 #include "game/world/MessageRecords.h"

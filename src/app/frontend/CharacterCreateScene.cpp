@@ -55,14 +55,10 @@ CharacterCreateScene::~CharacterCreateScene() {
 
 void CharacterCreateScene::onEnter(App& owner) {
     app = &owner;
-    uiRoot->window = owner.window;
-    const render::PixelSize size = owner.renderer->logicalSize();
-    uiRoot->setSize(static_cast<float>(size.w), static_cast<float>(size.h));
-    uiRoot->theme = loginTheme(owner.uiAssets ? owner.uiAssets->theme() : ui::Theme{});
-    presentation = std::make_unique<LoginPresentation>(owner);
+    presentation = applyLoginLook(owner, *uiRoot);
     preview = std::make_unique<CharacterPreview>(*owner.renderer,
                                                  services.assetStoreConfig(net::Session{"", "", assetVersion}));
-    if (owner.music) owner.music->playLoginTheme(owner.assetsDir / "audio" / "login_theme.ogg");
+    playLoginTheme(owner);
     layout();
     loadOptions();
 }

@@ -134,12 +134,8 @@ CharacterSelectScene::~CharacterSelectScene() { wipeDeletePassword(); }
 
 void CharacterSelectScene::onEnter(App& owner) {
     app = &owner;
-    uiRoot->theme = loginTheme(owner.uiAssets ? owner.uiAssets->theme() : ui::Theme{});
-    uiRoot->window = owner.window;
-    const render::PixelSize size = owner.renderer->logicalSize();
-    uiRoot->setSize(static_cast<float>(size.w), static_cast<float>(size.h));
-    presentation = std::make_unique<LoginPresentation>(owner);
-    if (owner.music) owner.music->playLoginTheme(owner.assetsDir / "audio" / "login_theme.ogg");
+    presentation = applyLoginLook(owner, *uiRoot);
+    playLoginTheme(owner);
     showSlots();
     if (!options.releaseFirst) {
         loadCharacters();

@@ -16,6 +16,7 @@
 #include "ui/Painter.h"
 #include "ui/TextFit.h"
 #include "ui/UiAssets.h"
+#include "ui/UiRoot.h"
 
 namespace talmire::app {
 namespace {
@@ -96,6 +97,18 @@ ui::Theme loginTheme(const ui::Theme& base) {
     theme.buttonHoverColor = 0xffb7d2da;
     theme.buttonPressedColor = 0xffabc7ce;
     return theme;
+}
+
+std::unique_ptr<LoginPresentation> applyLoginLook(App& app, ui::UiRoot& root) {
+    root.theme = loginTheme(app.uiAssets ? app.uiAssets->theme() : ui::Theme{});
+    root.window = app.window;
+    const render::PixelSize size = app.renderer->logicalSize();
+    root.setSize(static_cast<float>(size.w), static_cast<float>(size.h));
+    return std::make_unique<LoginPresentation>(app);
+}
+
+void playLoginTheme(App& app) {
+    if (app.music) app.music->playLoginTheme(app.assetsDir / "audio" / "login_theme.ogg");
 }
 
 LoginPresentation::LoginPresentation(App& owner) : renderer(owner.renderer.get()), app(&owner) {

@@ -11,6 +11,7 @@ class Renderer;
 }
 namespace talmire::ui {
 class Font;
+class UiRoot;
 }
 
 namespace talmire::app {
@@ -61,6 +62,12 @@ private:
     std::unique_ptr<ui::Font> subtitleFont;
     const ui::Font* uiFont = nullptr;
 };
+
+// Gives a front-end screen's UI root the login theme, the window and the window's size, and
+// returns the presentation to paint behind it; for the screen's onEnter.
+std::unique_ptr<LoginPresentation> applyLoginLook(App& app, ui::UiRoot& root);
+// The login theme music, when the app has a music director.
+void playLoginTheme(App& app);
 
 // Paints a screen whose card holds only widgets: the presentation with a compact card showing the
 // title and subtitle, or the front end's plain dark fill when there is no presentation.

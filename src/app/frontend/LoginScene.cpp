@@ -165,14 +165,10 @@ void LoginScene::submit() {
 
 void LoginScene::onEnter(App& owner) {
     app = &owner;
-    uiRoot->theme = loginTheme(owner.uiAssets ? owner.uiAssets->theme() : ui::Theme{});
-    uiRoot->window = owner.window;
-    const render::PixelSize size = owner.renderer->logicalSize();
-    uiRoot->setSize(static_cast<float>(size.w), static_cast<float>(size.h));
-    presentation = std::make_unique<LoginPresentation>(owner);
+    presentation = applyLoginLook(owner, *uiRoot);
     layoutCard();
     uiRoot->setFocus(userNameField->text.empty() ? userNameField : password);
-    owner.music->playLoginTheme(owner.assetsDir / "audio" / "login_theme.ogg");
+    playLoginTheme(owner);
     updateMusicLabel();
     if (services.autoLogin) {
         userNameField->setText(std::move(services.autoLogin->user));

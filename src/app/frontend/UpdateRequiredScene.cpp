@@ -36,12 +36,8 @@ UpdateRequiredScene::~UpdateRequiredScene() = default;
 
 void UpdateRequiredScene::onEnter(App& owner) {
     app = &owner;
-    uiRoot->theme = loginTheme(owner.uiAssets ? owner.uiAssets->theme() : ui::Theme{});
-    uiRoot->window = owner.window;
-    const render::PixelSize size = owner.renderer->logicalSize();
-    uiRoot->setSize(static_cast<float>(size.w), static_cast<float>(size.h));
-    presentation = std::make_unique<LoginPresentation>(owner);
-    owner.music->playLoginTheme(owner.assetsDir / "audio" / "login_theme.ogg");
+    presentation = applyLoginLook(owner, *uiRoot);
+    playLoginTheme(owner);
     block->setParagraphs({{text, uiRoot->theme.textColor}});
     uiRoot->setFocus(updateAction);
 }

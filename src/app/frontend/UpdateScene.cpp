@@ -42,11 +42,7 @@ UpdateScene::~UpdateScene() {
 }
 
 void UpdateScene::onEnter(App& app) {
-    uiRoot->theme = loginTheme(app.uiAssets ? app.uiAssets->theme() : ui::Theme{});
-    uiRoot->window = app.window;
-    const render::PixelSize size = app.renderer->logicalSize();
-    uiRoot->setSize(static_cast<float>(size.w), static_cast<float>(size.h));
-    presentation = std::make_unique<LoginPresentation>(app);
+    presentation = applyLoginLook(app, *uiRoot);
     updater = services.makeUpdater ? services.makeUpdater() : nullptr;
     if (!updater) updater = std::make_unique<NotInstalledUpdater>();
     startMs = app.clock->now();

@@ -510,7 +510,7 @@ void WorldScene::confirmStudy(const game::InventoryItem& item) {
                         [this](const std::string& subject) { session->requestStudyItem(subject); });
 }
 
-WorldScene::Widgets WorldScene::widgets() const {
+WorldScene::Widgets WorldScene::widgets() {
     return Widgets{noticeBanner,    connectionOverlay, reloginPrompt,       escMenu,        deathScreen,
                    loadingPanel,    waitLabel,         equipmentPanel,      inventoryPanel, lootPanel,
                    merchantPanel,   questDialogPanel,  stationPanel,        marketPanel,    journalPanel,

@@ -163,13 +163,13 @@ public:
     void render(App& app, render::Renderer& renderer) override;
 
     // Read by tests.
-    GameSession& gameSession() const { return *session; }
-    ZoneArt& art() const { return *zoneArt; }
+    GameSession& gameSession() { return *session; }
+    ZoneArt& art() { return *zoneArt; }
     const render::Camera& camera() const { return worldCamera; }
     const render::Camera& overlayCamera() const { return screenCamera; }
     std::int32_t zoom() const { return zoomLevel; }
-    ui::UiRoot& uiRoot() const { return *ui; }
-    game::ChatLog& chat() const { return *chatLog; }
+    ui::UiRoot& uiRoot() { return *ui; }
+    game::ChatLog& chat() { return *chatLog; }
     const game::FloatingTexts& floatingTextStore() const { return *floatingTexts; }
     const NoticeBanner& notice() const { return *noticeBanner; }
     const game::ConsumableCooldowns& consumableCooldowns() const { return consumables; }
@@ -194,23 +194,23 @@ public:
     game::Vec2 zoneCurtainCentre() const { return curtainCentre(); }
     bool loadingCurtainShown() const { return curtainShown; }
     // The widget a panel id names (null for the radar); the radar itself.
-    ui::Panel* panel(PanelId id) const { return panelById(id); }
+    ui::Panel* panel(PanelId id) { return panelById(id); }
     // The item panels' models and pending state; tests open the merchant through its model.
-    game::LootState& lootState() const { return *loot; }
-    game::MerchantModel& merchantModel() const { return *merchant; }
-    game::MarketModel& marketModel() const { return *market; }
-    game::StationPanelModel& stationModel() const { return *station; }
+    game::LootState& lootState() { return *loot; }
+    game::MerchantModel& merchantModel() { return *merchant; }
+    game::MarketModel& marketModel() { return *market; }
+    game::StationPanelModel& stationModel() { return *station; }
     bool stationActionPending() const { return pendingStationAction.has_value(); }
     // Targeting, the interaction approach and the quest dialog, for tests.
-    game::AbilityTargeting& targetingModel() const { return *targeting; }
-    game::InteractionApproach& interactionApproach() const { return *approach; }
-    game::QuestDialogModel& questDialogModel() const { return *questDialog; }
+    game::AbilityTargeting& targetingModel() { return *targeting; }
+    game::InteractionApproach& interactionApproach() { return *approach; }
+    game::QuestDialogModel& questDialogModel() { return *questDialog; }
     std::int64_t awaitedAbilityUse() const { return abilityWait; }
     // The world click's questions, in world units.
     const game::Character* characterAt(game::Vec2 point, std::string_view excludedId) const;
     std::optional<game::Interaction> interactionAt(game::Vec2 point);
     const game::PartyPanelModel& partyModel() const { return *partyState; }
-    game::GuildPanelModel& guildModel() const { return *guild; }
+    game::GuildPanelModel& guildModel() { return *guild; }
 
     // What the result dispatch reads beside the world model: the results with a row of their own
     // or a line in the notification table, and the resultsV1 actions with a row.
@@ -219,7 +219,7 @@ public:
 
     struct Widgets;
     // Every widget the scene adopted, by member name, for tests that drive the HUD.
-    Widgets widgets() const;
+    Widgets widgets();
 
 private:
     friend struct Widgets;

@@ -12,6 +12,7 @@
 #include "app/hud/NoticeBanner.h"
 #include "app/world/GameSession.h"
 #include "game/combat/Ability.h"
+#include "game/crafting/CraftRecords.h"
 #include "game/social/ChatLog.h"
 #include "game/social/CollectionJournal.h"
 #include "game/hud/FloatingTexts.h"

@@ -169,6 +169,15 @@ ReadResult<LayeredAppearance> readLayeredAppearance(const json& value) {
     return reader.finish(std::move(look));
 }
 
+std::optional<LayeredAppearance> readAppearanceMember(ObjectReader& reader) {
+    const json* member = reader.findOrDefault("layered_appearance");
+    if (member == nullptr) return std::nullopt;
+    auto look = readLayeredAppearance(*member);
+    reader.noteError(look, "layered_appearance");
+    if (!look) return std::nullopt;
+    return std::move(*look);
+}
+
 ReadResult<AppearanceLayer> readAppearanceLayer(const json& value) {
     ObjectReader reader(value, "layer");
     AppearanceLayer layer;

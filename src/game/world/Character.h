@@ -228,6 +228,9 @@ ReadResult<Character> readCharacter(const json& value);
 // The world state's character list: the payload itself is the array.
 ReadResult<std::vector<Character>> readCharacterList(const json& value);
 ReadResult<LayeredAppearance> readLayeredAppearance(const json& value);
+// The record's "layered_appearance": none when it is absent, null or unreadable (the error goes
+// to the reader), which clears the character's look.
+std::optional<LayeredAppearance> readAppearanceMember(ObjectReader& reader);
 ReadResult<AppearanceLayer> readAppearanceLayer(const json& value);
 // prefix + each stat key, as numbers with default 0; errors go to the reader.
 Stats readStats(ObjectReader& reader, std::string_view prefix);

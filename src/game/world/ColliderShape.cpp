@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <optional>
 #include <string>
 
 namespace talmire::game {
@@ -32,6 +33,18 @@ Interval project(const ColliderShape& p, double ax, double ay) {
         range.max = std::max(range.max, k);
     }
     return range;
+}
+
+// The unit normal of the polygon's edge from vertex i to the next; none for an edge too short to
+// give a direction.
+std::optional<Vec2> edgeNormal(const ColliderShape& p, std::size_t i) {
+    const Vec2& from = p.vertices[i];
+    const Vec2& to = p.vertices[(i + 1) % p.vertices.size()];
+    const double dx = to.x - from.x;
+    const double dy = to.y - from.y;
+    const double len = std::sqrt(dx * dx + dy * dy);
+    if (len < kMinEdge) return std::nullopt;
+    return Vec2{-dy / len, dx / len};
 }
 
 ColliderShape rectAsPolygon(const ColliderShape& r) {
@@ -170,16 +183,10 @@ bool boundsOverlap(const ColliderShape& a, const ColliderShape& b) {
 bool edgeAxesOverlap(const ColliderShape& a, const ColliderShape& b) {
     const std::size_t n = a.vertices.size();
     for (std::size_t i = 0; i < n; ++i) {
-        const Vec2& p = a.vertices[i];
-        const Vec2& q = a.vertices[(i + 1) % n];
-        const double dx = q.x - p.x;
-        const double dy = q.y - p.y;
-        const double len = std::sqrt(dx * dx + dy * dy);
-        if (len < kMinEdge) continue;
-        const double ax = -dy / len;
-        const double ay = dx / len;
-        const Interval rangeB = project(b, ax, ay);
-        const Interval rangeA = project(a, ax, ay);
+        const std::optional<Vec2> axis = edgeNormal(a, i);
+        if (!axis) continue;
+        const Interval rangeB = project(b, axis->x, axis->y);
+        const Interval rangeA = project(a, axis->x, axis->y);
         if (!(rangeA.min <= rangeB.max && rangeA.max >= rangeB.min)) return false;
     }
     return true;
@@ -204,17 +211,12 @@ bool circlePolygonOverlap(const ColliderShape& c, const ColliderShape& p) {
     double ox = 0;
     double oy = 0;
     for (std::size_t i = 0; i < n; ++i) {
-        const Vec2& v = p.vertices[i];
-        const Vec2& w = p.vertices[(i + 1) % n];
-        const double dx = w.x - v.x;
-        const double dy = w.y - v.y;
-        const double len = std::sqrt(dx * dx + dy * dy);
-        if (len < kMinEdge) continue;
-        const double ax = -dy / len;
-        const double ay = dx / len;
-        const Interval range = project(p, ax, ay);
-        const double k = c.x * ax + c.y * ay;
+        const std::optional<Vec2> axis = edgeNormal(p, i);
+        if (!axis) continue;
+        const Interval range = project(p, axis->x, axis->y);
+        const double k = c.x * axis->x + c.y * axis->y;
         if (!(r + k >= range.min && k - r <= range.max)) return false;
+        const Vec2& v = p.vertices[i];
         const double vx = p.x + v.x - c.x;
         const double vy = p.y + v.y - c.y;
         const double distance = vx * vx + vy * vy;

@@ -5,20 +5,6 @@
 #include "game/records/SaturatingMath.h"
 
 namespace talmire::game {
-namespace {
-
-// A record without a look clears the character's: the look is a default when absent.
-std::optional<LayeredAppearance> appearanceMember(ObjectReader& reader) {
-    const json* member = reader.findOrDefault("layered_appearance");
-    if (member == nullptr) return std::nullopt;
-    auto look = readLayeredAppearance(*member);
-    reader.noteError(look, "layered_appearance");
-    if (!look) return std::nullopt;
-    return std::move(*look);
-}
-
-}  // namespace
-
 ReadResult<std::string> readRemoveCharacter(const json& payload) {
     ObjectReader reader(payload, "RemoveCharacter");
     std::string id = reader.requireString("character_id");
@@ -87,73 +73,6 @@ ReadResult<SprintChanged> readSprintChanged(const json& payload) {
     return reader.finish(std::move(changed));
 }
 
-ReadResult<CraftStart> readCraftStart(const json& payload) {
-    ObjectReader reader(payload, "craft start");
-    CraftStart start;
-    start.character_id = reader.requireString("character_id");
-    start.station_id = reader.optionalString("station_id");
-    start.duration = reader.optionalInt("duration", 0);
-    start.recipe_name = reader.optionalString("recipe_name");
-    start.batch_current = reader.optionalInt("batch_current", 0);
-    start.batch_total = reader.optionalInt("batch_total", 0);
-    return reader.finish(std::move(start));
-}
-
-ReadResult<CraftComplete> readCraftComplete(const json& payload) {
-    ObjectReader reader(payload, "craft complete");
-    CraftComplete complete;
-    complete.station_id = reader.optionalString("station_id");
-    complete.recipe_name = reader.optionalString("recipe_name");
-    complete.output_name = reader.optionalString("output_name");
-    complete.quantity = reader.optionalInt("quantity", 0);
-    complete.batch_remaining = reader.optionalInt("batch_remaining", 0);
-    complete.batch_total = reader.optionalInt("batch_total", 0);
-    return reader.finish(std::move(complete));
-}
-
-ReadResult<CraftCancelled> readCraftCancelled(const json& payload) {
-    ObjectReader reader(payload, "craft cancelled");
-    CraftCancelled cancelled;
-    cancelled.character_id = reader.requireString("character_id");
-    cancelled.action = reader.optionalString("action");
-    cancelled.target_id = reader.optionalString("target_id");
-    return reader.finish(std::move(cancelled));
-}
-
-ReadResult<CookingFireState> readCookingFireState(const json& payload) {
-    ObjectReader reader(payload, "cooking fire state");
-    CookingFireState fire;
-    fire.id = reader.requireString("id");
-    fire.state = reader.requireString("state");
-    fire.cooks = reader.optionalInt("cooks", 0);
-    return reader.finish(std::move(fire));
-}
-
-ReadResult<PlotUpdate> readPlotUpdate(const json& payload) {
-    ObjectReader reader(payload, "plot update");
-    PlotUpdate plot;
-    plot.id = reader.requireString("id");
-    plot.growth_stage = reader.optionalInt("growth_stage", 0);
-    return reader.finish(std::move(plot));
-}
-
-ReadResult<std::vector<PlotUpdate>> readFarmPlotsUpdated(const json& payload) {
-    return readArray(payload, "FarmPlotsUpdated", readPlotUpdate);
-}
-
-ReadResult<MineStart> readMineStart(const json& payload) {
-    ObjectReader reader(payload, "mine start");
-    MineStart start;
-    start.character_id = reader.requireString("character_id");
-    start.zone_item_id = reader.optionalString("zone_item_id");
-    start.duration = reader.optionalInt("duration", 0);
-    // A bad harvest sound only loses the sound, never the message.
-    ObjectReader soundReader(payload, "mine start");
-    start.harvest_sound = readLoopingSound(soundReader, "harvest_sound");
-    if (soundReader.hasError()) start.harvest_sound.reset();
-    return reader.finish(std::move(start));
-}
-
 ReadResult<std::string> readDestroyObject(const json& payload) {
     auto first = singlePayloadObject(payload, "DestroyObject");
     if (!first) return std::unexpected(std::move(first.error()));
@@ -211,46 +130,8 @@ ReadResult<CharacterHideHelm> readCharacterHideHelm(const json& payload) {
     CharacterHideHelm helm;
     helm.character_id = reader.requireString("character_id");
     helm.hide_helm = reader.optionalBool("hide_helm");
-    helm.layered_appearance = appearanceMember(reader);
+    helm.layered_appearance = readAppearanceMember(reader);
     return reader.finish(std::move(helm));
-}
-
-ReadResult<CharacterEquipmentUpdate> readCharacterEquipmentUpdate(const json& payload) {
-    ObjectReader reader(payload, "CharacterEquipmentUpdate");
-    CharacterEquipmentUpdate update;
-    update.character_id = reader.requireString("character_id");
-    update.action = reader.optionalString("action");
-    update.slot_name = reader.optionalString("slot_name");
-    update.layered_appearance = appearanceMember(reader);
-    if (const json* vitals = reader.findOrDefault("vitals")) {
-        ObjectReader nested(*vitals, "vitals");
-        EquipmentVitals read;
-        read.hp = nested.optionalNumber("hp", 0.0);
-        read.mp = nested.optionalNumber("mp", 0.0);
-        read.sp = nested.optionalNumber("sp", 0.0);
-        if (nested.hasError()) {
-            reader.fail("vitals: " + nested.error());
-        } else {
-            update.vitals = read;
-        }
-    }
-    if (const json* stats = reader.findOrDefault("effective_stats")) {
-        ObjectReader nested(*stats, "effective_stats");
-        Stats read = readStats(nested, "");
-        if (nested.hasError()) {
-            reader.fail("effective_stats: " + nested.error());
-        } else {
-            update.effective_stats = read;
-        }
-    }
-    update.equipment_bonuses = readEquipmentBonuses(reader);
-    if (update.equipment_bonuses) {
-        update.total_armor = reader.optionalNumber("total_armor", 0.0);
-        update.total_weapon_power = reader.optionalNumber("total_weapon_power", 0.0);
-    }
-    if (reader.find("spritesheet_id") != nullptr) update.spritesheet_id = reader.optionalString("spritesheet_id");
-    if (const json* slot = reader.findOrDefault("slot_data")) update.hit_sound_playlist_id = stringMember(*slot, "hit_sound_playlist_id");
-    return reader.finish(std::move(update));
 }
 
 ReadResult<ZoneItem> readCharacterInventoryItemDrop(const json& payload) {

@@ -47,49 +47,6 @@ struct SprintChanged {
     std::string cause;
 };
 
-// A smithing, smelting, cooking or harvesting job started.
-struct CraftStart {
-    std::string character_id;
-    std::string station_id;
-    std::int64_t duration = 0;  // ms
-    std::string recipe_name;
-    std::int64_t batch_current = 0;
-    std::int64_t batch_total = 0;
-};
-
-struct CraftComplete {
-    std::string station_id;
-    std::string recipe_name;
-    std::string output_name;
-    std::int64_t quantity = 0;
-    std::int64_t batch_remaining = 0;
-    std::int64_t batch_total = 0;
-};
-
-struct CraftCancelled {
-    std::string character_id;
-    std::string action;
-    std::string target_id;
-};
-
-struct CookingFireState {
-    std::string id;
-    std::string state;
-    std::int64_t cooks = 0;
-};
-
-struct PlotUpdate {
-    std::string id;
-    std::int64_t growth_stage = 0;
-};
-
-struct MineStart {
-    std::string character_id;
-    std::string zone_item_id;
-    std::int64_t duration = 0;  // ms
-    std::optional<LoopingSound> harvest_sound;
-};
-
 struct MountChanged {
     std::string character_id;
     bool mounted = false;
@@ -124,26 +81,6 @@ struct CharacterHideHelm {
     std::optional<LayeredAppearance> layered_appearance;
 };
 
-struct EquipmentVitals {
-    double hp = 0;
-    double mp = 0;
-    double sp = 0;
-};
-
-struct CharacterEquipmentUpdate {
-    std::string character_id;
-    std::string action;
-    std::string slot_name;
-    std::optional<LayeredAppearance> layered_appearance;
-    std::optional<EquipmentVitals> vitals;
-    std::optional<Stats> effective_stats;
-    std::optional<EquipmentBonuses> equipment_bonuses;
-    double total_armor = 0;  // read only with equipment bonuses
-    double total_weapon_power = 0;
-    std::optional<std::string> spritesheet_id;
-    std::string hit_sound_playlist_id;  // of "slot_data"
-};
-
 struct UpdateCharacterAnimation {
     std::string character_id;
     std::string animation;
@@ -158,13 +95,6 @@ ReadResult<CharacterWalkTo> readCharacterWalkTo(const json& payload);
 ReadResult<SkillGain> readSkillGain(const json& payload);
 ReadResult<SprintMeter> readSprintMeter(const json& payload);
 ReadResult<SprintChanged> readSprintChanged(const json& payload);
-ReadResult<CraftStart> readCraftStart(const json& payload);
-ReadResult<CraftComplete> readCraftComplete(const json& payload);
-ReadResult<CraftCancelled> readCraftCancelled(const json& payload);
-ReadResult<CookingFireState> readCookingFireState(const json& payload);
-ReadResult<PlotUpdate> readPlotUpdate(const json& payload);
-ReadResult<std::vector<PlotUpdate>> readFarmPlotsUpdated(const json& payload);
-ReadResult<MineStart> readMineStart(const json& payload);
 // The destroyed object's id, from the first element of a non-empty array.
 ReadResult<std::string> readDestroyObject(const json& payload);
 ReadResult<MountChanged> readMountChanged(const json& payload);
@@ -172,7 +102,6 @@ ReadResult<MountFailed> readMountFailed(const json& payload);
 ReadResult<NpcEnrage> readNpcEnrage(const json& payload);
 ReadResult<NpcAggroSound> readNpcAggroSound(const json& payload);
 ReadResult<CharacterHideHelm> readCharacterHideHelm(const json& payload);
-ReadResult<CharacterEquipmentUpdate> readCharacterEquipmentUpdate(const json& payload);
 // The zone item in "object_data".
 ReadResult<ZoneItem> readCharacterInventoryItemDrop(const json& payload);
 ReadResult<UpdateCharacterAnimation> readUpdateCharacterAnimation(const json& payload);

@@ -1,3 +1,4 @@
+#include "game/crafting/CraftRecords.h"
 #include "game/world/ResultNotifications.h"
 
 #include <algorithm>

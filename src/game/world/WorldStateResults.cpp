@@ -1,5 +1,6 @@
 // The World's first three result handlers: world state, characters and the own inventory.
 
+#include "game/items/EquipmentUpdate.h"
 #include "game/items/ItemMessages.h"
 #include "game/records/SaturatingMath.h"
 #include "game/world/World.h"
@@ -55,357 +56,409 @@ bool applyUpdatesById(std::vector<Entry>& list, std::vector<Update>& updates, Ap
 
 }  // namespace
 
-ApplyResult World::applyWorldState(std::string_view name, const json& payload) {
-    if (name == "resultWorldState_MyCharacter") {
-        auto record = readMyCharacter(payload);
-        if (!record) return std::unexpected(record.error());
-        myCharacterId = std::move(record->character_id);
-        currentZoneId = std::move(record->zone_id);
-        for (auto& [id, character] : characters) character.isMe = id == myCharacterId;
-        if (pendingMusic) {
-            WorldStateMusic held = std::move(*pendingMusic);
-            pendingMusic.reset();
-            if (held.zone_id && *held.zone_id == currentZoneId) {
-                zoneMusic = std::move(held.music);
-                ++zoneMusicVersion;
-            }
-        }
-        return kApplied;
-    }
-    if (name == "resultSoundPlaylists") {
-        soundPlaylists.apply(payload);
-        return kApplied;
-    }
-    if (name == "resultWorldState_Music") {
-        auto record = readWorldStateMusic(payload);
-        if (!record) return std::unexpected(record.error());
-        if (!record->zone_id) return kNothing;
-        if (!currentZoneId.empty()) {
-            if (*record->zone_id != currentZoneId) return kNothing;
-            zoneMusic = std::move(record->music);
+ReadResult<ApplyCode> World::onWorldStateMyCharacter(const json& payload) {
+    auto record = readMyCharacter(payload);
+    if (!record) return std::unexpected(record.error());
+    myCharacterId = std::move(record->character_id);
+    currentZoneId = std::move(record->zone_id);
+    for (auto& [id, character] : characters) character.isMe = id == myCharacterId;
+    if (pendingMusic) {
+        WorldStateMusic held = std::move(*pendingMusic);
+        pendingMusic.reset();
+        if (held.zone_id && *held.zone_id == currentZoneId) {
+            zoneMusic = std::move(held.music);
             ++zoneMusicVersion;
-            return kApplied;
         }
-        pendingMusic = std::move(*record);
-        return kApplied;
     }
-    if (name == "resultWorldState_Zones") {
-        auto list = readZoneList(payload);
-        if (!list) return std::unexpected(list.error());
-        zones = std::move(*list);
-        return kApplied;
-    }
-    if (name == "resultWorldState_WorldTime") {
-        auto time = readWorldTime(payload);
-        if (!time) return std::unexpected(time.error());
-        worldTime = *time;
-        return kApplied;
-    }
-    if (name == "resultsUpdateWorldStateArray") {
-        auto record = readWorldStateArray(payload);
-        if (!record) return std::unexpected(record.error());
-        bool changed = false;
-        if (record->world_time) {
-            worldTime = record->world_time;
-            changed = true;
-        }
-        if (applyUpdatesById(zones, record->zones, [](Zone& zone, Zone& update) { zone = std::move(update); }))
-            changed = true;
-        return byChange(changed);
-    }
-    if (name == "resultSpritesheetRegistry") {
-        auto sheets = readSpritesheetList(payload);
-        if (!sheets) return std::unexpected(sheets.error());
-        spritesheets.merge(*sheets);
-        return kApplied;
-    }
-    if (name == "resultWorldState_ZoneObjects") {
-        auto list = readZoneObjectList(payload);
-        if (!list) return std::unexpected(list.error());
-        zoneObjects = std::move(*list);
-        return kApplied;
-    }
-    if (name == "resultZoneObjectsUpdated") {
-        auto updates = readZoneObjectUpdates(payload);
-        if (!updates) return std::unexpected(updates.error());
-        const bool changed = applyUpdatesById(zoneObjects, *updates, [](ZoneObject& object, ZoneObjectUpdate& update) {
-            object.spritesheet_id = std::move(update.spritesheet_id);
-            object.spritesheet = std::move(update.spritesheet);
-            object.y = update.y;
-            object.y_sort_offset = update.y_sort_offset;
-        });
-        return byChange(changed);
-    }
-    if (name == "resultWorldState_ZoneItems") {
-        auto list = readZoneItemList(payload);
-        if (!list) return std::unexpected(list.error());
-        zoneItems.assign(std::move(*list));
-        return kApplied;
-    }
-    return std::nullopt;
+    return kApplied;
 }
 
-ApplyResult World::applyCharacterResult(std::string_view name, const json& payload) {
-    if (name == "resultWorldState_Characters") {
-        // Each record goes straight into the new map as it is read; a failing one drops the map.
-        std::map<std::string, Character, std::less<>> rebuilt;
-        auto read = readArrayInto(payload, "characters", readCharacter, [&](Character&& character) {
-            if (rebuilt.size() >= kMaxCharacters && character.id != myCharacterId && !rebuilt.contains(character.id)) {
-                refuseCharacter();
-                return;
-            }
-            prepareCharacter(character);
-            std::string id = character.id;
-            rebuilt.insert_or_assign(std::move(id), std::move(character));
-        });
-        if (!read) return std::unexpected(read.error());
-        const json* own = nullptr;
-        if (!myCharacterId.empty() && payload.is_array()) {
-            for (const json& element : payload) {
-                if (elementId(element) == myCharacterId) {
-                    own = &element;
-                    break;
-                }
-            }
-        }
-        if (own != nullptr) {
-            auto ownInventory = readCharacterInventory(*own);
-            if (!ownInventory) return std::unexpected(ownInventory.error());
-            std::optional<AbilityBarSlots> slots;
-            const auto slotsMember = own->find("ability_slots");
-            if (slotsMember != own->end() && !slotsMember->is_null()) {
-                auto read = readAbilitySlots(*slotsMember);
-                if (!read) return std::unexpected(read.error());
-                slots = std::move(*read);
-            }
-            Inventory read = std::move(*ownInventory);
-            auto equipment = std::move(read).equipment();
-            inventory.replace(std::move(read).items(), std::move(equipment));
-            if (slots) {
-                abilityBar = std::move(*slots);
-                ++abilityBarVersion;
-                ++abilityBarLoadCount;
-            }
-        }
-        effects.clear();
-        if (!rebuilt.contains(myCharacterId)) {
-            const auto old = characters.find(myCharacterId);
-            if (old != characters.end()) rebuilt.insert(std::move(*old));
-        }
-        characters = std::move(rebuilt);
-        const Character* me = myCharacter();
-        if (me == nullptr || !me->mounted) sprintMeter.reset();
+ReadResult<ApplyCode> World::onSoundPlaylists(const json& payload) {
+    soundPlaylists.apply(payload);
+    return kApplied;
+}
+
+ReadResult<ApplyCode> World::onWorldStateMusic(const json& payload) {
+    auto record = readWorldStateMusic(payload);
+    if (!record) return std::unexpected(record.error());
+    if (!record->zone_id) return kNothing;
+    if (!currentZoneId.empty()) {
+        if (*record->zone_id != currentZoneId) return kNothing;
+        zoneMusic = std::move(record->music);
+        ++zoneMusicVersion;
         return kApplied;
     }
-    if (name == "resultAddCharacter") {
-        auto record = readCharacter(payload);
-        if (!record) return std::unexpected(record.error());
-        Character* found = findCharacter(record->id);
-        if (record->id == myCharacterId) {
-            if (found == nullptr) return kNothing;
-            const bool wasAlive = found->isAlive();
-            found->vital_hp = record->vital_hp;
-            found->vital_hp_max = record->vital_hp_max;
-            found->vital_mp = record->vital_mp;
-            found->vital_mp_max = record->vital_mp_max;
-            found->vital_sp = record->vital_sp;
-            found->vital_sp_max = record->vital_sp_max;
-            found->is_dead = record->is_dead;
-            found->stats = record->stats;
-            found->effective_stats = record->effective_stats;
-            found->skills = record->skills;
-            found->equipment_bonuses = record->equipment_bonuses;
-            found->total_armor = record->total_armor;
-            found->total_weapon_power = record->total_weapon_power;
-            found->mounted = record->mounted;
-            found->mount_spritesheet_id = std::move(record->mount_spritesheet_id);
-            found->mount_ride_layers = std::move(record->mount_ride_layers);
-            found->trot_sound_playlist_id = std::move(record->trot_sound_playlist_id);
-            found->gallop_sound_playlist_id = std::move(record->gallop_sound_playlist_id);
-            found->guild_tag = std::move(record->guild_tag);
-            found->sprinting = record->mounted && record->sprinting;
-            if (!record->mounted) sprintMeter.reset();
-            if (!wasAlive && found->isAlive()) {
-                found->oneShot.reset();
-                found->spritesheet_selected = "idle_down";
-                found->animation_step = 1;
-            }
-            return kApplied;
-        }
-        if (found == nullptr) {
-            if (characters.size() >= kMaxCharacters) {
-                refuseCharacter();
-                return kNothing;
-            }
-            prepareCharacter(*record);
-            std::string id = record->id;
-            characters.insert_or_assign(std::move(id), std::move(*record));
-            return kApplied;
-        }
-        if (found->guild_tag == record->guild_tag) return kNothing;
-        found->guild_tag = std::move(record->guild_tag);
-        return kApplied;
+    pendingMusic = std::move(*record);
+    return kApplied;
+}
+
+ReadResult<ApplyCode> World::onWorldStateZones(const json& payload) {
+    auto list = readZoneList(payload);
+    if (!list) return std::unexpected(list.error());
+    zones = std::move(*list);
+    return kApplied;
+}
+
+ReadResult<ApplyCode> World::onWorldStateWorldTime(const json& payload) {
+    auto time = readWorldTime(payload);
+    if (!time) return std::unexpected(time.error());
+    worldTime = *time;
+    return kApplied;
+}
+
+ReadResult<ApplyCode> World::onUpdateWorldStateArray(const json& payload) {
+    auto record = readWorldStateArray(payload);
+    if (!record) return std::unexpected(record.error());
+    bool changed = false;
+    if (record->world_time) {
+        worldTime = record->world_time;
+        changed = true;
     }
-    if (name == "resultRemoveCharacter") {
-        auto id = readRemoveCharacter(payload);
-        if (!id) return std::unexpected(id.error());
-        if (*id == myCharacterId) return kNothing;
-        const auto it = characters.find(*id);
-        if (it == characters.end()) return kNothing;
-        characters.erase(it);
-        effects.removeTarget(*id);
-        return kApplied;
+    if (applyUpdatesById(zones, record->zones, [](Zone& zone, Zone& update) { zone = std::move(update); }))
+        changed = true;
+    return byChange(changed);
+}
+
+ReadResult<ApplyCode> World::onSpritesheetRegistry(const json& payload) {
+    auto sheets = readSpritesheetList(payload);
+    if (!sheets) return std::unexpected(sheets.error());
+    spritesheets.merge(*sheets);
+    return kApplied;
+}
+
+ReadResult<ApplyCode> World::onWorldStateZoneObjects(const json& payload) {
+    auto list = readZoneObjectList(payload);
+    if (!list) return std::unexpected(list.error());
+    zoneObjects = std::move(*list);
+    return kApplied;
+}
+
+ReadResult<ApplyCode> World::onZoneObjectsUpdated(const json& payload) {
+    auto updates = readZoneObjectUpdates(payload);
+    if (!updates) return std::unexpected(updates.error());
+    const bool changed = applyUpdatesById(zoneObjects, *updates, [](ZoneObject& object, ZoneObjectUpdate& update) {
+        object.spritesheet_id = std::move(update.spritesheet_id);
+        object.spritesheet = std::move(update.spritesheet);
+        object.y = update.y;
+        object.y_sort_offset = update.y_sort_offset;
+    });
+    return byChange(changed);
+}
+
+ReadResult<ApplyCode> World::onWorldStateZoneItems(const json& payload) {
+    auto list = readZoneItemList(payload);
+    if (!list) return std::unexpected(list.error());
+    zoneItems.assign(std::move(*list));
+    return kApplied;
+}
+
+ApplyResult World::applyWorldState(std::string_view name, const json& payload) {
+    static constexpr WorldResultRow kRows[] = {
+        {"resultWorldState_MyCharacter", &World::onWorldStateMyCharacter},
+        {"resultSoundPlaylists", &World::onSoundPlaylists},
+        {"resultWorldState_Music", &World::onWorldStateMusic},
+        {"resultWorldState_Zones", &World::onWorldStateZones},
+        {"resultWorldState_WorldTime", &World::onWorldStateWorldTime},
+        {"resultsUpdateWorldStateArray", &World::onUpdateWorldStateArray},
+        {"resultSpritesheetRegistry", &World::onSpritesheetRegistry},
+        {"resultWorldState_ZoneObjects", &World::onWorldStateZoneObjects},
+        {"resultZoneObjectsUpdated", &World::onZoneObjectsUpdated},
+        {"resultWorldState_ZoneItems", &World::onWorldStateZoneItems},
+    };
+    return applyByRow(*this, kRows, name, payload);
+}
+
+ReadResult<ApplyCode> World::onWorldStateCharacters(const json& payload) {
+    // Each record goes straight into the new map as it is read; a failing one drops the map.
+    std::map<std::string, Character, std::less<>> rebuilt;
+    auto read = readArrayInto(payload, "characters", readCharacter, [&](Character&& character) {
+        if (rebuilt.size() >= kMaxCharacters && character.id != myCharacterId && !rebuilt.contains(character.id)) {
+            refuseCharacter();
+            return;
+        }
+        prepareCharacter(character);
+        std::string id = character.id;
+        rebuilt.insert_or_assign(std::move(id), std::move(character));
+    });
+    if (!read) return std::unexpected(read.error());
+    const json* own = nullptr;
+    if (!myCharacterId.empty() && payload.is_array()) {
+        for (const json& element : payload) {
+            if (elementId(element) == myCharacterId) {
+                own = &element;
+                break;
+            }
+        }
     }
-    if (name == "resultCharacterWalkTo") {
-        auto record = readCharacterWalkTo(payload);
-        if (!record) return std::unexpected(record.error());
-        Character* found = findCharacter(record->character_id);
+    if (own != nullptr) {
+        auto ownInventory = readCharacterInventory(*own);
+        if (!ownInventory) return std::unexpected(ownInventory.error());
+        std::optional<AbilityBarSlots> slots;
+        const auto slotsMember = own->find("ability_slots");
+        if (slotsMember != own->end() && !slotsMember->is_null()) {
+            auto read = readAbilitySlots(*slotsMember);
+            if (!read) return std::unexpected(read.error());
+            slots = std::move(*read);
+        }
+        Inventory read = std::move(*ownInventory);
+        auto equipment = std::move(read).equipment();
+        inventory.replace(std::move(read).items(), std::move(equipment));
+        if (slots) {
+            abilityBar = std::move(*slots);
+            ++abilityBarVersion;
+            ++abilityBarLoadCount;
+        }
+    }
+    effects.clear();
+    if (!rebuilt.contains(myCharacterId)) {
+        const auto old = characters.find(myCharacterId);
+        if (old != characters.end()) rebuilt.insert(std::move(*old));
+    }
+    characters = std::move(rebuilt);
+    const Character* me = myCharacter();
+    if (me == nullptr || !me->mounted) sprintMeter.reset();
+    return kApplied;
+}
+
+ReadResult<ApplyCode> World::onAddCharacter(const json& payload) {
+    auto record = readCharacter(payload);
+    if (!record) return std::unexpected(record.error());
+    Character* found = findCharacter(record->id);
+    if (record->id == myCharacterId) {
         if (found == nullptr) return kNothing;
-        found->walk = CharacterWalk{std::move(record->uuid), {record->x, record->y}, record->speed,
-                                    std::move(record->notes)};
-        return kApplied;
-    }
-    if (name == "resultMoveCharacter") {
-        auto record = readMoveCharacter(payload);
-        if (!record) return std::unexpected(record.error());
-        Character* found = findCharacter(record->character_id);
-        if (found == nullptr) return kNothing;
-        found->x = record->x;
-        found->y = record->y;
-        found->setIdle();
-        found->walk.reset();
-        return kApplied;
-    }
-    if (name == "resultUpdateCharacterPositionById") {
-        auto record = readCharacterPosition(payload);
-        if (!record) return std::unexpected(record.error());
-        Character* found = findCharacter(record->character_id);
-        if (found == nullptr) return kNothing;
-        found->x = record->x;
-        found->y = record->y;
-        if (found->walk) found->setIdle();
-        found->walk.reset();
-        return kApplied;
-    }
-    if (name == "resultUpdateCharacterVitalsById") {
-        auto list = readCharacterVitals(payload);
-        if (!list) return std::unexpected(list.error());
-        for (const VitalsUpdate& entry : *list) {
-            Character* found = findCharacter(entry.character_id);
-            if (found == nullptr) continue;
-            const bool wasAlive = found->isAlive();
-            found->vital_hp = entry.vital_hp;
-            found->vital_mp = entry.vital_mp;
-            found->vital_sp = entry.vital_sp;
-            if (wasAlive && found->vital_hp <= 0) startDeath(*found);
-        }
-        return kApplied;
-    }
-    if (name == "resultCharacterEquipmentUpdate") {
-        auto record = readCharacterEquipmentUpdate(payload);
-        if (!record) return std::unexpected(record.error());
-        if (record->character_id == myCharacterId) {
-            auto slot = readEquipmentSlotUpdate(payload);
-            if (!slot) return std::unexpected(slot.error());
-            if (*slot) {
-                inventory.setEquipmentSlot(record->slot_name, std::move(**slot));
-            } else if (record->action == "clear") {
-                inventory.clearEquipmentSlot(record->slot_name);
-            }
-        }
-        Character* found = findCharacter(record->character_id);
-        if (found == nullptr) return kNothing;
-        if (record->slot_name == "main_hand")
-            found->main_hand_hit_sound_playlist_id = record->action == "set" ? record->hit_sound_playlist_id : "";
-        if (record->slot_name == "appearance" && record->spritesheet_id &&
-            spritesheets.find(*record->spritesheet_id) != nullptr) {
-            found->spritesheet_id = *record->spritesheet_id;
-            found->spritesheet_selected = "idle_down";
-            found->animation_step = 1;
-        }
-        if (record->vitals) {
-            found->vital_hp = record->vitals->hp;
-            found->vital_mp = record->vitals->mp;
-            found->vital_sp = record->vitals->sp;
-        }
-        if (record->effective_stats) found->effective_stats = *record->effective_stats;
-        if (record->equipment_bonuses) {
-            found->equipment_bonuses = *record->equipment_bonuses;
-            found->total_armor = record->total_armor;
-            found->total_weapon_power = record->total_weapon_power;
-        }
-        found->layered_appearance = std::move(record->layered_appearance);
-        ++found->appearanceSerial;
-        return kApplied;
-    }
-    if (name == "resultSkillGain") {
-        auto record = readSkillGain(payload);
-        if (!record) return std::unexpected(record.error());
-        const std::int32_t index = skillIndex(record->skill_name);
-        Character* me = myCharacter();
-        if (index < 0 || me == nullptr) return kNothing;
-        me->skills[static_cast<std::size_t>(index)] = record->skill_value;
-        return kApplied;
-    }
-    if (name == "resultCharacterHideHelm") {
-        auto record = readCharacterHideHelm(payload);
-        if (!record) return std::unexpected(record.error());
-        Character* found = findCharacter(record->character_id);
-        if (found == nullptr) return kNothing;
-        found->hide_helm = record->hide_helm;
-        found->layered_appearance = std::move(record->layered_appearance);
-        ++found->appearanceSerial;
-        return kApplied;
-    }
-    if (name == "resultMountChanged") {
-        auto record = readMountChanged(payload);
-        if (!record) return std::unexpected(record.error());
-        Character* found = findCharacter(record->character_id);
-        if (found == nullptr) return kNothing;
+        const bool wasAlive = found->isAlive();
+        found->vital_hp = record->vital_hp;
+        found->vital_hp_max = record->vital_hp_max;
+        found->vital_mp = record->vital_mp;
+        found->vital_mp_max = record->vital_mp_max;
+        found->vital_sp = record->vital_sp;
+        found->vital_sp_max = record->vital_sp_max;
+        found->is_dead = record->is_dead;
+        found->stats = record->stats;
+        found->effective_stats = record->effective_stats;
+        found->skills = record->skills;
+        found->equipment_bonuses = record->equipment_bonuses;
+        found->total_armor = record->total_armor;
+        found->total_weapon_power = record->total_weapon_power;
         found->mounted = record->mounted;
         found->mount_spritesheet_id = std::move(record->mount_spritesheet_id);
         found->mount_ride_layers = std::move(record->mount_ride_layers);
         found->trot_sound_playlist_id = std::move(record->trot_sound_playlist_id);
         found->gallop_sound_playlist_id = std::move(record->gallop_sound_playlist_id);
+        found->guild_tag = std::move(record->guild_tag);
         found->sprinting = record->mounted && record->sprinting;
-        if (found->isMe && !found->mounted) sprintMeter.reset();
+        if (!record->mounted) sprintMeter.reset();
+        if (!wasAlive && found->isAlive()) {
+            found->oneShot.reset();
+            found->spritesheet_selected = "idle_down";
+            found->animation_step = 1;
+        }
         return kApplied;
     }
-    if (name == "resultSprintChanged") {
-        auto record = readSprintChanged(payload);
-        if (!record) return std::unexpected(record.error());
-        Character* found = findCharacter(record->character_id);
-        if (found == nullptr) return kNothing;
-        found->sprinting = found->mounted && record->sprinting;
-        if (record->character_id == myCharacterId && sprintMeter) sprintMeter->sprinting = found->sprinting;
+    if (found == nullptr) {
+        if (characters.size() >= kMaxCharacters) {
+            refuseCharacter();
+            return kNothing;
+        }
+        prepareCharacter(*record);
+        std::string id = record->id;
+        characters.insert_or_assign(std::move(id), std::move(*record));
         return kApplied;
     }
-    if (name == "resultSprintMeter") {
-        auto record = readSprintMeter(payload);
-        if (!record) return std::unexpected(record.error());
-        record->receivedAt = clock->now();
-        sprintMeter = *record;
-        Character* me = myCharacter();
-        if (me != nullptr && me->mounted) me->sprinting = record->sprinting;
-        return kApplied;
+    if (found->guild_tag == record->guild_tag) return kNothing;
+    found->guild_tag = std::move(record->guild_tag);
+    return kApplied;
+}
+
+ReadResult<ApplyCode> World::onRemoveCharacter(const json& payload) {
+    auto id = readRemoveCharacter(payload);
+    if (!id) return std::unexpected(id.error());
+    if (*id == myCharacterId) return kNothing;
+    const auto it = characters.find(*id);
+    if (it == characters.end()) return kNothing;
+    characters.erase(it);
+    effects.removeTarget(*id);
+    return kApplied;
+}
+
+ReadResult<ApplyCode> World::onCharacterWalkTo(const json& payload) {
+    auto record = readCharacterWalkTo(payload);
+    if (!record) return std::unexpected(record.error());
+    Character* found = findCharacter(record->character_id);
+    if (found == nullptr) return kNothing;
+    found->walk = CharacterWalk{std::move(record->uuid), {record->x, record->y}, record->speed,
+                                std::move(record->notes)};
+    return kApplied;
+}
+
+ReadResult<ApplyCode> World::onMoveCharacter(const json& payload) {
+    auto record = readMoveCharacter(payload);
+    if (!record) return std::unexpected(record.error());
+    Character* found = findCharacter(record->character_id);
+    if (found == nullptr) return kNothing;
+    found->x = record->x;
+    found->y = record->y;
+    found->setIdle();
+    found->walk.reset();
+    return kApplied;
+}
+
+ReadResult<ApplyCode> World::onUpdateCharacterPositionById(const json& payload) {
+    auto record = readCharacterPosition(payload);
+    if (!record) return std::unexpected(record.error());
+    Character* found = findCharacter(record->character_id);
+    if (found == nullptr) return kNothing;
+    found->x = record->x;
+    found->y = record->y;
+    if (found->walk) found->setIdle();
+    found->walk.reset();
+    return kApplied;
+}
+
+ReadResult<ApplyCode> World::onUpdateCharacterVitalsById(const json& payload) {
+    auto list = readCharacterVitals(payload);
+    if (!list) return std::unexpected(list.error());
+    for (const VitalsUpdate& entry : *list) {
+        Character* found = findCharacter(entry.character_id);
+        if (found == nullptr) continue;
+        const bool wasAlive = found->isAlive();
+        found->vital_hp = entry.vital_hp;
+        found->vital_mp = entry.vital_mp;
+        found->vital_sp = entry.vital_sp;
+        if (wasAlive && found->vital_hp <= 0) startDeath(*found);
     }
-    if (name == "resultUpdateCharacterAnimation") {
-        auto record = readUpdateCharacterAnimation(payload);
-        if (!record) return std::unexpected(record.error());
-        Character* found = findCharacter(record->character_id);
-        if (found == nullptr) return kNothing;
-        const Spritesheet* sheet = spritesheets.find(found->spritesheet_id);
-        if (sheet == nullptr || findAnimation(*sheet, record->animation) == nullptr) return kNothing;
-        std::string old = std::move(found->spritesheet_selected);
-        found->spritesheet_selected = record->animation;
+    return kApplied;
+}
+
+ReadResult<ApplyCode> World::onCharacterEquipmentUpdate(const json& payload) {
+    auto record = readCharacterEquipmentUpdate(payload);
+    if (!record) return std::unexpected(record.error());
+    if (record->character_id == myCharacterId) {
+        auto slot = readEquipmentSlotUpdate(payload);
+        if (!slot) return std::unexpected(slot.error());
+        if (*slot) {
+            inventory.setEquipmentSlot(record->slot_name, std::move(**slot));
+        } else if (record->action == "clear") {
+            inventory.clearEquipmentSlot(record->slot_name);
+        }
+    }
+    Character* found = findCharacter(record->character_id);
+    if (found == nullptr) return kNothing;
+    if (record->slot_name == "main_hand")
+        found->main_hand_hit_sound_playlist_id = record->action == "set" ? record->hit_sound_playlist_id : "";
+    if (record->slot_name == "appearance" && record->spritesheet_id &&
+        spritesheets.find(*record->spritesheet_id) != nullptr) {
+        found->spritesheet_id = *record->spritesheet_id;
+        found->spritesheet_selected = "idle_down";
         found->animation_step = 1;
-        found->oneShot.reset();
-        if (record->duration_ms > 0)
-            found->oneShot = TimedAnimation{record->animation, std::move(old),
-                                            addSaturated(clock->now(), record->duration_ms)};
-        return kApplied;
     }
-    return std::nullopt;
+    if (record->vitals) {
+        found->vital_hp = record->vitals->hp;
+        found->vital_mp = record->vitals->mp;
+        found->vital_sp = record->vitals->sp;
+    }
+    if (record->effective_stats) found->effective_stats = *record->effective_stats;
+    if (record->equipment_bonuses) {
+        found->equipment_bonuses = *record->equipment_bonuses;
+        found->total_armor = record->total_armor;
+        found->total_weapon_power = record->total_weapon_power;
+    }
+    found->layered_appearance = std::move(record->layered_appearance);
+    ++found->appearanceSerial;
+    return kApplied;
+}
+
+ReadResult<ApplyCode> World::onSkillGain(const json& payload) {
+    auto record = readSkillGain(payload);
+    if (!record) return std::unexpected(record.error());
+    const std::int32_t index = skillIndex(record->skill_name);
+    Character* me = myCharacter();
+    if (index < 0 || me == nullptr) return kNothing;
+    me->skills[static_cast<std::size_t>(index)] = record->skill_value;
+    return kApplied;
+}
+
+ReadResult<ApplyCode> World::onCharacterHideHelm(const json& payload) {
+    auto record = readCharacterHideHelm(payload);
+    if (!record) return std::unexpected(record.error());
+    Character* found = findCharacter(record->character_id);
+    if (found == nullptr) return kNothing;
+    found->hide_helm = record->hide_helm;
+    found->layered_appearance = std::move(record->layered_appearance);
+    ++found->appearanceSerial;
+    return kApplied;
+}
+
+ReadResult<ApplyCode> World::onMountChanged(const json& payload) {
+    auto record = readMountChanged(payload);
+    if (!record) return std::unexpected(record.error());
+    Character* found = findCharacter(record->character_id);
+    if (found == nullptr) return kNothing;
+    found->mounted = record->mounted;
+    found->mount_spritesheet_id = std::move(record->mount_spritesheet_id);
+    found->mount_ride_layers = std::move(record->mount_ride_layers);
+    found->trot_sound_playlist_id = std::move(record->trot_sound_playlist_id);
+    found->gallop_sound_playlist_id = std::move(record->gallop_sound_playlist_id);
+    found->sprinting = record->mounted && record->sprinting;
+    if (found->isMe && !found->mounted) sprintMeter.reset();
+    return kApplied;
+}
+
+ReadResult<ApplyCode> World::onSprintChanged(const json& payload) {
+    auto record = readSprintChanged(payload);
+    if (!record) return std::unexpected(record.error());
+    Character* found = findCharacter(record->character_id);
+    if (found == nullptr) return kNothing;
+    found->sprinting = found->mounted && record->sprinting;
+    if (record->character_id == myCharacterId && sprintMeter) sprintMeter->sprinting = found->sprinting;
+    return kApplied;
+}
+
+ReadResult<ApplyCode> World::onSprintMeter(const json& payload) {
+    auto record = readSprintMeter(payload);
+    if (!record) return std::unexpected(record.error());
+    record->receivedAt = clock->now();
+    sprintMeter = *record;
+    Character* me = myCharacter();
+    if (me != nullptr && me->mounted) me->sprinting = record->sprinting;
+    return kApplied;
+}
+
+ReadResult<ApplyCode> World::onUpdateCharacterAnimation(const json& payload) {
+    auto record = readUpdateCharacterAnimation(payload);
+    if (!record) return std::unexpected(record.error());
+    Character* found = findCharacter(record->character_id);
+    if (found == nullptr) return kNothing;
+    const Spritesheet* sheet = spritesheets.find(found->spritesheet_id);
+    if (sheet == nullptr || findAnimation(*sheet, record->animation) == nullptr) return kNothing;
+    std::string old = std::move(found->spritesheet_selected);
+    found->spritesheet_selected = record->animation;
+    found->animation_step = 1;
+    found->oneShot.reset();
+    if (record->duration_ms > 0)
+        found->oneShot = TimedAnimation{record->animation, std::move(old),
+                                        addSaturated(clock->now(), record->duration_ms)};
+    return kApplied;
+}
+
+ApplyResult World::applyCharacterResult(std::string_view name, const json& payload) {
+    static constexpr WorldResultRow kRows[] = {
+        {"resultWorldState_Characters", &World::onWorldStateCharacters},
+        {"resultAddCharacter", &World::onAddCharacter},
+        {"resultRemoveCharacter", &World::onRemoveCharacter},
+        {"resultCharacterWalkTo", &World::onCharacterWalkTo},
+        {"resultMoveCharacter", &World::onMoveCharacter},
+        {"resultUpdateCharacterPositionById", &World::onUpdateCharacterPositionById},
+        {"resultUpdateCharacterVitalsById", &World::onUpdateCharacterVitalsById},
+        {"resultCharacterEquipmentUpdate", &World::onCharacterEquipmentUpdate},
+        {"resultSkillGain", &World::onSkillGain},
+        {"resultCharacterHideHelm", &World::onCharacterHideHelm},
+        {"resultMountChanged", &World::onMountChanged},
+        {"resultSprintChanged", &World::onSprintChanged},
+        {"resultSprintMeter", &World::onSprintMeter},
+        {"resultUpdateCharacterAnimation", &World::onUpdateCharacterAnimation},
+    };
+    return applyByRow(*this, kRows, name, payload);
 }
 
 ReadResult<ApplyCode> World::applyInventoryItems(CharacterInventoryItems record) {
@@ -422,61 +475,79 @@ ReadResult<ApplyCode> World::applyInventoryItems(CharacterInventoryItems record)
     return kNothing;
 }
 
+ReadResult<ApplyCode> World::onSetCharacterInventoryItems(const json& payload) {
+    auto record = readSetCharacterInventoryItems(payload);
+    if (!record) return std::unexpected(record.error());
+    return applyInventoryItems(std::move(*record));
+}
+
+ReadResult<ApplyCode> World::onResultsV1(const json& payload) {
+    auto entries = readResultsV1(payload);
+    if (!entries) return std::unexpected(entries.error());
+    ApplyCode result = kNothing;
+    for (const ResultsV1Entry& entry : *entries) {
+        if (entry.action != kBagResultsV1Action) continue;
+        auto record = readSetCharacterInventoryItems(entry.message);
+        if (!record) return std::unexpected(record.error());
+        auto applied = applyInventoryItems(std::move(*record));
+        if (applied && *applied == kApplied) result = kApplied;
+    }
+    return result;
+}
+
+ReadResult<ApplyCode> World::onCreateCharacterInventoryItem(const json& payload) {
+    auto item = readCreateCharacterInventoryItem(payload);
+    if (!item) return std::unexpected(item.error());
+    inventory.addItem(std::move(*item));
+    return kApplied;
+}
+
+ReadResult<ApplyCode> World::onMoveInventoryItem(const json& payload) {
+    auto record = readMoveInventoryItem(payload);
+    if (!record) return std::unexpected(record.error());
+    inventory.applySlotMoves(record->success ? record->moves : record->slots);
+    return kApplied;
+}
+
+ReadResult<ApplyCode> World::onDestroyInventoryItem(const json& payload) {
+    auto record = readDestroyInventoryItem(payload);
+    if (!record) return std::unexpected(record.error());
+    if (record->character_id != myCharacterId) return kNothing;
+    return byChange(inventory.removeQuantity(record->inventory_item_id, record->quantity));
+}
+
+ReadResult<ApplyCode> World::onToolUses(const json& payload) {
+    auto record = readToolUses(payload);
+    if (!record) return std::unexpected(record.error());
+    if (inventory.findEquipped(record->slot) == nullptr) return kNothing;
+    inventory.setToolUses(record->slot, record->uses_remaining, record->max_uses);
+    return kApplied;
+}
+
+ReadResult<ApplyCode> World::onCharacterInventoryItemDrop(const json& payload) {
+    auto item = readCharacterInventoryItemDrop(payload);
+    if (!item) return std::unexpected(item.error());
+    return byChange(zoneItems.add(std::move(*item)));
+}
+
+ReadResult<ApplyCode> World::onDestroyObject(const json& payload) {
+    auto id = readDestroyObject(payload);
+    if (!id) return std::unexpected(id.error());
+    return byChange(zoneItems.remove(*id));
+}
+
 ApplyResult World::applyInventoryResult(std::string_view name, const json& payload) {
-    if (name == "setCharacterInventoryItems") {
-        auto record = readSetCharacterInventoryItems(payload);
-        if (!record) return std::unexpected(record.error());
-        return applyInventoryItems(std::move(*record));
-    }
-    if (name == "resultsV1") {
-        auto entries = readResultsV1(payload);
-        if (!entries) return std::unexpected(entries.error());
-        ApplyCode result = kNothing;
-        for (const ResultsV1Entry& entry : *entries) {
-            if (entry.action != kBagResultsV1Action) continue;
-            auto record = readSetCharacterInventoryItems(entry.message);
-            if (!record) return std::unexpected(record.error());
-            auto applied = applyInventoryItems(std::move(*record));
-            if (applied && *applied == kApplied) result = kApplied;
-        }
-        return result;
-    }
-    if (name == "resultCreateCharacterInventoryItem") {
-        auto item = readCreateCharacterInventoryItem(payload);
-        if (!item) return std::unexpected(item.error());
-        inventory.addItem(std::move(*item));
-        return kApplied;
-    }
-    if (name == "resultMoveInventoryItem") {
-        auto record = readMoveInventoryItem(payload);
-        if (!record) return std::unexpected(record.error());
-        inventory.applySlotMoves(record->success ? record->moves : record->slots);
-        return kApplied;
-    }
-    if (name == "resultDestroyInventoryItem") {
-        auto record = readDestroyInventoryItem(payload);
-        if (!record) return std::unexpected(record.error());
-        if (record->character_id != myCharacterId) return kNothing;
-        return byChange(inventory.removeQuantity(record->inventory_item_id, record->quantity));
-    }
-    if (name == "resultToolUses") {
-        auto record = readToolUses(payload);
-        if (!record) return std::unexpected(record.error());
-        if (inventory.findEquipped(record->slot) == nullptr) return kNothing;
-        inventory.setToolUses(record->slot, record->uses_remaining, record->max_uses);
-        return kApplied;
-    }
-    if (name == "resultCharacterInventoryItemDrop") {
-        auto item = readCharacterInventoryItemDrop(payload);
-        if (!item) return std::unexpected(item.error());
-        return byChange(zoneItems.add(std::move(*item)));
-    }
-    if (name == "resultDestroyObject") {
-        auto id = readDestroyObject(payload);
-        if (!id) return std::unexpected(id.error());
-        return byChange(zoneItems.remove(*id));
-    }
-    return std::nullopt;
+    static constexpr WorldResultRow kRows[] = {
+        {"setCharacterInventoryItems", &World::onSetCharacterInventoryItems},
+        {"resultsV1", &World::onResultsV1},
+        {"resultCreateCharacterInventoryItem", &World::onCreateCharacterInventoryItem},
+        {"resultMoveInventoryItem", &World::onMoveInventoryItem},
+        {"resultDestroyInventoryItem", &World::onDestroyInventoryItem},
+        {"resultToolUses", &World::onToolUses},
+        {"resultCharacterInventoryItemDrop", &World::onCharacterInventoryItemDrop},
+        {"resultDestroyObject", &World::onDestroyObject},
+    };
+    return applyByRow(*this, kRows, name, payload);
 }
 
 }  // namespace talmire::game

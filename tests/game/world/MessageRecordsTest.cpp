@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include "game/crafting/CraftRecords.h"
+#include "game/items/EquipmentUpdate.h"
+
 namespace talmire::game {
 namespace {
 
