@@ -117,12 +117,14 @@ ApplyResult World::applyWorldState(std::string_view name, const json& payload) {
         auto sheets = readSpritesheetList(payload);
         if (!sheets) return std::unexpected(sheets.error());
         spritesheets.merge(*sheets);
+        markObjectsChanged();
         return kApplied;
     }
     if (name == "resultWorldState_ZoneObjects") {
         auto list = readZoneObjectList(payload);
         if (!list) return std::unexpected(list.error());
         zoneObjects = std::move(*list);
+        markObjectsChanged();
         return kApplied;
     }
     if (name == "resultZoneObjectsUpdated") {
@@ -134,6 +136,7 @@ ApplyResult World::applyWorldState(std::string_view name, const json& payload) {
             object.y = update.y;
             object.y_sort_offset = update.y_sort_offset;
         });
+        if (changed) markObjectsChanged();
         return byChange(changed);
     }
     if (name == "resultWorldState_ZoneItems") {
