@@ -272,22 +272,9 @@ void World::giveWorkCast(Character& actor, std::int64_t now, std::int64_t durati
 
 void World::tick() {
     const std::int64_t now = clock->now();
-    // One walk of the map reads what the tick needs of each character, ends its cast and timed
-    // animation when due, and notes where it stands as an obstacle; the later passes read these
-    // lists rather than the characters' records again.
-    m_colliderOf.clear();
-    m_obstacleOf.clear();
-    m_tickObstacles.clear();
     m_tickCharacters.clear();
-    for (auto& [id, character] : characters) {
-        const Spritesheet* sheet = spritesheets.find(character.spritesheet_id);
-        const ColliderShape* collider = sheet == nullptr || sheet->colliders.empty() ? nullptr : &sheet->colliders.front();
-        m_colliderOf.push_back(collider);
-        m_obstacleOf.push_back(character.type == "npc_mount" ? nullptr : collider);
-        m_tickObstacles.push_back({{character.x, character.y}, character.isAlive(), isNpcType(character.type)});
-        m_tickCharacters.push_back(&character);
-        endTimedStates(character, now);
-    }
+    for (auto& [id, character] : characters) m_tickCharacters.push_back(&character);
+    readCharacters(now);
     logMalformedSummary(now);
 
     for (const TargetedEffect& expired : effects.expire(now)) pushEffectNotice(expired.target_id, expired.effect);
@@ -295,7 +282,36 @@ void World::tick() {
 
     m_characterGridBuilt = false;
     for (std::size_t index = 0; index < m_tickCharacters.size(); ++index) {
-        if (m_tickCharacters[index]->walk) moveCharacter(index);
+        if (m_tickStates[index].walking) moveCharacter(index);
+    }
+}
+
+// One pass over the characters' records reads what the tick needs of each, ends its cast and
+// timed animation when due, and notes what walkers meet of it; the later passes read these lists
+// rather than the records. The records are large and scattered, so the lines read of each are
+// fetched several characters ahead.
+void World::readCharacters(std::int64_t now) {
+    constexpr std::size_t kAhead = 8;
+    const auto fetch = [](const Character& character) {
+        __builtin_prefetch(&character.type);
+        __builtin_prefetch(&character.spritesheet_id);
+        __builtin_prefetch(&character.cast);
+        __builtin_prefetch(&character.walk);
+        __builtin_prefetch(&character.oneShot);
+    };
+    m_colliderOf.clear();
+    m_obstacleOf.clear();
+    m_tickStates.clear();
+    for (std::size_t index = 0; index < m_tickCharacters.size(); ++index) {
+        if (index + kAhead < m_tickCharacters.size()) fetch(*m_tickCharacters[index + kAhead]);
+        Character& character = *m_tickCharacters[index];
+        const Spritesheet* sheet = spritesheets.find(character.spritesheet_id);
+        const ColliderShape* collider = sheet == nullptr || sheet->colliders.empty() ? nullptr : &sheet->colliders.front();
+        m_colliderOf.push_back(collider);
+        m_obstacleOf.push_back(character.type == "npc_mount" ? nullptr : collider);
+        endTimedStates(character, now);
+        m_tickStates.push_back({{character.x, character.y}, character.isAlive(), isNpcType(character.type),
+                                character.walk.has_value()});
     }
 }
 
@@ -324,7 +340,7 @@ void World::buildCharacterGrid() {
     m_characterGrid.reset(ShapeGrid::cellSizeFor(largest));
     for (std::size_t index = 0; index < m_obstacleOf.size(); ++index) {
         if (const ColliderShape* collider = m_obstacleOf[index])
-            m_characterGrid.insert(static_cast<std::uint32_t>(index), placedBounds(*collider, m_tickObstacles[index].at));
+            m_characterGrid.insert(static_cast<std::uint32_t>(index), placedBounds(*collider, m_tickStates[index].at));
     }
     m_characterGridBuilt = true;
 }
@@ -374,7 +390,7 @@ void World::collectObstacles(std::size_t index, MoveStepInput& input) {
     m_characterGrid.query(area, m_nearKeys);
     for (std::uint32_t key : m_nearKeys) {
         if (key == index) continue;
-        const TickObstacle& each = m_tickObstacles[key];
+        const TickState& each = m_tickStates[key];
         input.characters.push_back(Obstacle{translateShape(*m_colliderOf[key], each.at.x, each.at.y), each.alive, each.npc});
     }
     if (!input.isPlayer) return;
@@ -402,7 +418,7 @@ void World::moveCharacter(std::size_t index) {
 
     character.x = result.position.x;
     character.y = result.position.y;
-    m_tickObstacles[index].at = result.position;
+    m_tickStates[index].at = result.position;
     if (m_characterGridBuilt && m_obstacleOf[index] != nullptr)
         m_characterGrid.move(static_cast<std::uint32_t>(index), placedBounds(*m_obstacleOf[index], result.position));
     if (result.blocked || result.arrived) {

@@ -254,6 +254,7 @@ private:
     void moveCharacter(std::size_t index);
     // The other characters and, for a player, the zone objects the step may meet.
     void collectObstacles(std::size_t index, MoveStepInput& input);
+    void readCharacters(std::int64_t now);
     // Ends the character's cast and timed animation once they are due.
     static void endTimedStates(Character& character, std::int64_t now);
     // The characters' colliders by position, built at the first walker of a tick and kept up to
@@ -274,14 +275,15 @@ private:
     std::vector<Character*> m_tickCharacters;
     std::vector<const ColliderShape*> m_colliderOf;
     std::vector<const ColliderShape*> m_obstacleOf;  // the collider as an obstacle: none for mounts
-    // What a walker meets of each character: where it stands (kept up to date as it walks), and
-    // whether it is alive and an NPC, which no step changes.
-    struct TickObstacle {
+    // What the tick reads of each character: where it stands (kept up to date as it walks),
+    // whether it is alive and an NPC, which no step changes, and whether it walks this tick.
+    struct TickState {
         Vec2 at;
         bool alive;
         bool npc;
+        bool walking;
     };
-    std::vector<TickObstacle> m_tickObstacles;
+    std::vector<TickState> m_tickStates;
     ShapeGrid m_characterGrid;
     bool m_characterGridBuilt = false;
     ShapeGrid m_objectGrid;
