@@ -13,6 +13,7 @@
 #include <string>
 #include <utility>
 
+#include "FinishDrawing.h"
 #include "app/App.h"
 #include "app/Services.h"
 #include "app/SessionFeed.h"
@@ -149,12 +150,7 @@ public:
         }
     }
 
-    // Waits until the renderer has drawn everything it was handed: reading a pixel back makes
-    // the driver (and a software rasteriser's threads) finish the frame. Reuses one pixel.
-    void finishDrawing() {
-        const SDL_Rect one{0, 0, 1, 1};
-        SDL_RenderReadPixels(SDL_GetRenderer(app->window), &one, SDL_PIXELFORMAT_ABGR8888, &readBack, 4);
-    }
+    void finishDrawing() { bench::finishDrawing(app->window); }
 
     // The world renderer's frame of the same world and camera, as the world renderer benchmark
     // draws it: cleared, the world into the view target, the view scaled in, presented.
@@ -213,7 +209,6 @@ private:
     std::unique_ptr<testsupport::TempDir> dir;
     int frameIndex = 0;
     int hit = 0;
-    std::uint32_t readBack = 0;
 };
 
 }  // namespace talmire::bench

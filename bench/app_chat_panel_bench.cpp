@@ -1,9 +1,12 @@
 // The chat window's share of an update while the chat is busy: every tab of the log full (100
 // lines each, a quarter of them long enough to wrap), one new line arriving every update, and the
-// window refreshed and drawn into a draw list as the world scene does. A new line rebuilds the
-// view's lines and rewraps the tab. Goal: under 1 ms per update, a small share of the 33.3 ms
-// step. Run under Xvfb.
+// window refreshed, drawn into a draw list, the list built and submitted, and the frame shown and
+// finished (a pixel read back waits for the driver), as the player waits for it. A new line
+// rebuilds the view's lines and rewraps the tab. Goal: under 1 ms per update, a small share of
+// the 33.3 ms step. Run under Xvfb.
 #include <benchmark/benchmark.h>
+
+#include "FinishDrawing.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -14,6 +17,7 @@
 #include "app/hud/ChatView.h"
 #include "game/social/ChatLog.h"
 #include "render/DrawList.h"
+#include "render/Renderer.h"
 #include "support/FakeClock.h"
 #include "support/TestWindow.h"
 #include "ui/Font.h"
@@ -82,6 +86,12 @@ struct Chat {
         panel->refresh(log);
         list.clear();
         root->drawInto(list);
+        list.build(kWidth, kHeight);
+        render::Renderer& renderer = *window.renderer;
+        renderer.clear(0xff000000);
+        renderer.submit(list);
+        renderer.present();
+        bench::finishDrawing(window.window);
     }
 };
 

@@ -3,9 +3,11 @@
 // 100 rows, an own anvil with 100 recipes of four ingredients, the market with 20 listings, a
 // guild roster of 500 members, 50 known abilities with a full bar, the character sheet, 100 chat
 // lines, and the journal, factions and party windows, all placed by the floating-panel layout,
-// with the pointer over the abilities list so the hover tooltip is worked out too. The update is the
-// scene's whole fixed update on a quiet scripted session, of which the panel refresh is nearly
-// all. Goal: under 2 ms (6 % of the 33.3 ms step). Run under Xvfb.
+// with the pointer over the abilities list so the hover tooltip is worked out too. Each update is
+// the scene's whole fixed update on a quiet scripted session, of which the panel refresh is nearly
+// all, then the windows drawn as the scene draws them over the world (the UI's draw list filled,
+// built and submitted), the frame presented and finished (a pixel read back waits for the driver).
+// Goal: under 2 ms (6 % of the 33.3 ms step). Run under Xvfb.
 //
 // The scaling figures: the same refresh with the windows' contents at none, a quarter, half and
 // all of the above, among 200 to 10,000 other characters.
@@ -18,6 +20,7 @@
 #include <utility>
 #include <vector>
 
+#include "FinishDrawing.h"
 #include "WorldSceneRig.h"
 #include "app/App.h"
 #include "app/Services.h"
@@ -275,15 +278,21 @@ Bench& benchFor(Fill fill) {
     return *held;
 }
 
-// One fixed update per iteration; false, the run skipped, when the scene could not be made.
+// One fixed update with the windows drawn per iteration; false, the run skipped, when the scene
+// could not be made.
 bool runUpdates(benchmark::State& state, Bench& b) {
     if (!b.error.empty()) {
         state.SkipWithError(b.error.c_str());
         return false;
     }
+    render::Renderer& renderer = *b.app->renderer;
     for (auto _ : state) {
         b.clock.advance(33);
         b.scene->update(*b.app, 1000.0 / 30);
+        renderer.clear(0xff000000);
+        b.scene->uiRoot().render(renderer);
+        renderer.present();
+        bench::finishDrawing(b.app->window);
     }
     return true;
 }

@@ -39,10 +39,6 @@ using namespace talmire;
 
 constexpr int kFiles = 5000;
 constexpr std::size_t kFileBytes = 8 * 1024;
-// Compare the medians: a new store's worker thread lands on whichever core is free, and on this
-// virtual machine one core can run a fifth slower than another for a while.
-constexpr int kRepetitions = 6;
-
 class NoNetwork final : public net::HttpClient {
 public:
     net::HttpResponse request(const net::HttpRequest&) override {
@@ -172,8 +168,7 @@ BENCHMARK(CacheHits)
     ->Arg(1)
     ->Arg(4)
     ->Unit(benchmark::kMillisecond)
-    ->UseManualTime()
-    ->Repetitions(kRepetitions);
+    ->UseManualTime();
 
 // The floor: what reading and hashing the same files costs one thread, with OpenSSL's
 // SHA-256 (the CPU's SHA instructions where there are any) and 64 KiB reads. The thread is one
@@ -241,7 +236,7 @@ void OpenSslSha256OfTheSameFiles(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * kFiles);
     state.SetBytesProcessed(state.iterations() * kFiles * static_cast<std::int64_t>(kFileBytes));
 }
-BENCHMARK(OpenSslSha256OfTheSameFiles)->Unit(benchmark::kMillisecond)->UseManualTime()->Repetitions(kRepetitions);
+BENCHMARK(OpenSslSha256OfTheSameFiles)->Unit(benchmark::kMillisecond)->UseManualTime();
 
 // Evicting every path of a store that holds `n` of them, one path at a time, as the cache-hit
 // runs do between batches: linear in the paths. The store (no cache folder, no workers, so the
@@ -273,11 +268,15 @@ BENCHMARK(EvictEveryPath)->Arg(1000)->Arg(4000)->Arg(16000)->Arg(64000)->Unit(be
 }  // namespace
 
 int main(int argc, char** argv) {
-    // The repetitions run interleaved in a random order, so that a slow spell of the machine
-    // falls on the store and on the floor alike; a flag given later on the command line wins.
+    // Compare the medians of six repetitions unless told otherwise: a new store's worker thread
+    // lands on whichever core is free, and on this virtual machine one core can run a fifth
+    // slower than another for a while. The repetitions run interleaved in a random order, so
+    // that a slow spell of the machine falls on the store and on the floor alike. Flags given on
+    // the command line come later and win.
     std::vector<char*> args(argv, argv + argc);
+    static char repetitions[] = "--benchmark_repetitions=6";
     static char interleaved[] = "--benchmark_enable_random_interleaving=true";
-    args.insert(args.begin() + 1, interleaved);
+    args.insert(args.begin() + 1, {repetitions, interleaved});
     int count = static_cast<int>(args.size());
     benchmark::Initialize(&count, args.data());
     if (benchmark::ReportUnrecognizedArguments(count, args.data())) return 1;

@@ -1,15 +1,17 @@
 // Building a large draw list: 20,000 quads in 10, 1,000 or 20,000 layers, one in ten rotated,
-// beside a plain copy of the vertex bytes the build produces (its floor).
+// filled and built as an owner does each frame, beside a plain copy of the vertex bytes the build
+// produces (its floor). Two kinds of layers: a few shared depths and names, and the world's, one
+// layer per entity named by its id with its depth taken from where it stands.
 #include <benchmark/benchmark.h>
 
 #include <SDL_render.h>
 
-#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "render/DrawList.h"
+#include "render/SpriteDepth.h"
 #include "support/AllocationCounter.h"
 
 namespace {
@@ -20,36 +22,81 @@ using talmire::render::Quad;
 constexpr int kQuads = 20000;
 constexpr int kLayers = 1000;
 
-// Layer names are short, as real ones are ("entities", "ground", "overlay").
-void fill(DrawList& list, int layers = kLayers) {
-    char name[16];
-    for (int layer = 0; layer < layers; ++layer) {
-        std::snprintf(name, sizeof name, "layer%d", layer % 37);
-        list.beginLayer(static_cast<double>((layer * 7919) % 211), name);
-        for (int i = 0; i < kQuads / layers; ++i) {
-            const int n = layer * (kQuads / layers) + i;
-            Quad q;
-            q.texture = 1 + (n / 50) % 4;
-            q.x = static_cast<float>((n * 37) % 1400) - 60;
-            q.y = static_cast<float>((n * 53) % 820) - 50;
-            q.w = 32;
-            q.h = 48;
-            q.u1 = 0.0625f;
-            q.v1 = 0.09375f;
-            if (n % 10 == 0) {
-                q.rotation = static_cast<float>(n % 360);
-                q.pivotX = q.x + 16;
-                q.pivotY = q.y + 24;
+enum Kind { kShared = 0, kWorld = 1 };
+
+// The quad numbered n of the 20,000: a 32 x 48 sprite from one of four textures, one in ten
+// turned about its centre. World entities stand on fractional positions as they walk.
+Quad quadAt(int n, Kind kind) {
+    Quad q;
+    q.texture = 1 + (n / 50) % 4;
+    q.x = static_cast<float>((n * 37) % 1400) - 60;
+    q.y = static_cast<float>((n * 53) % 820) - 50;
+    if (kind == kWorld) {
+        q.x += static_cast<float>(n % 4) * 0.25f;
+        q.y += static_cast<float>(n % 8) * 0.125f;
+    }
+    q.w = 32;
+    q.h = 48;
+    q.u1 = 0.0625f;
+    q.v1 = 0.09375f;
+    if (n % 10 == 0) {
+        q.rotation = static_cast<float>(n % 360);
+        q.pivotX = q.x + 16;
+        q.pivotY = q.y + 24;
+    }
+    return q;
+}
+
+// What the list's owner holds before it fills the list, made once: the 20,000 quads, the world's
+// entity ids, and 37 short layer names, as the UI's and the ground's are ("entities", "ground").
+struct Held {
+    std::vector<Quad> quads;
+    std::vector<std::string> names;
+};
+
+const Held& held(Kind kind) {
+    static const Held made[2] = {
+        [] {
+            Held shared;
+            for (int n = 0; n < kQuads; ++n) shared.quads.push_back(quadAt(n, kShared));
+            for (int i = 0; i < 37; ++i) shared.names.push_back("layer" + std::to_string(i));
+            return shared;
+        }(),
+        [] {
+            Held world;
+            for (int n = 0; n < kQuads; ++n) {
+                world.quads.push_back(quadAt(n, kWorld));
+                world.names.push_back((n % 3 == 0 ? "obj-" : "c-") + std::to_string(n * 7 + 1000));
             }
-            list.add(q);
+            return world;
+        }(),
+    };
+    return made[kind];
+}
+
+// The timed fill is the list's own intake. Shared: 37 names and 211 depths shared by many layers.
+// World: as the world renderer begins an entity's layer, named by its id, at depthKey(band, the
+// line it stands on), its quads under it.
+void fill(DrawList& list, int layers, Kind kind) {
+    const Held& from = held(kind);
+    const int perLayer = kQuads / layers;
+    for (int layer = 0; layer < layers; ++layer) {
+        const int firstQuad = layer * perLayer;
+        if (kind == kWorld) {
+            const Quad& feet = from.quads[static_cast<std::size_t>(firstQuad)];
+            list.beginLayer(talmire::render::depthKey(1, feet.y + feet.h), from.names[static_cast<std::size_t>(layer)]);
+        } else {
+            list.beginLayer(static_cast<double>((layer * 7919) % 211), from.names[static_cast<std::size_t>(layer % 37)]);
         }
+        for (int i = 0; i < perLayer; ++i) list.add(from.quads[static_cast<std::size_t>(firstQuad + i)]);
     }
 }
 
-// The floor: copying the vertex bytes of the built list once.
+// The floor: copying the vertex bytes of the built list once. The arguments are the kind of
+// layers and their number, as for DrawListFrame.
 void CopyVertexBytes(benchmark::State& state) {
     DrawList list;
-    fill(list);
+    fill(list, static_cast<int>(state.range(1)), static_cast<Kind>(state.range(0)));
     list.build(1280, 720);
     std::vector<SDL_Vertex> vertices(list.vertices().size());
     for (auto _ : state) {
@@ -60,36 +107,47 @@ void CopyVertexBytes(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * kQuads);
     state.counters["bytes"] = static_cast<double>(vertices.size() * sizeof(SDL_Vertex));
 }
-BENCHMARK(CopyVertexBytes)->Unit(benchmark::kMicrosecond);
+BENCHMARK(CopyVertexBytes)->Args({kShared, kLayers})->Args({kWorld, kQuads})->Unit(benchmark::kMicrosecond);
 
-// The argument is the number of layers the 20,000 quads are spread over.
-void DrawListBuild(benchmark::State& state) {
+// A whole warm frame of the list as its owner runs it: clear, fill and build. The arguments are
+// the kind of layers and the number of layers the 20,000 quads are spread over. Must not allocate.
+void DrawListFrame(benchmark::State& state) {
+    const auto kind = static_cast<Kind>(state.range(0));
+    const auto layers = static_cast<int>(state.range(1));
     DrawList list;
-    fill(list, static_cast<int>(state.range(0)));
+    fill(list, layers, kind);
     list.build(1280, 720);
-    const long before = talmire::testsupport::allocationCount();
+    long allocated = 0;
     for (auto _ : state) {
+        const long before = talmire::testsupport::allocationCount();
+        list.clear();
+        fill(list, layers, kind);
         list.build(1280, 720);
+        allocated += talmire::testsupport::allocationCount() - before;
         benchmark::DoNotOptimize(list.vertices().data());
     }
-    const long allocated = talmire::testsupport::allocationCount() - before;
     state.SetItemsProcessed(state.iterations() * kQuads);
-    state.counters["quads/s"] = benchmark::Counter(static_cast<double>(state.iterations()) * kQuads,
-                                                   benchmark::Counter::kIsRate);
     state.counters["time/quad"] = benchmark::Counter(static_cast<double>(state.iterations()) * kQuads,
                                                    benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
     state.counters["drawn"] = list.stats().quadsDrawn;
     state.counters["batches"] = list.stats().batches;
-    if (allocated != 0) state.SkipWithError("a warm build allocated");
+    if (allocated != 0) state.SkipWithError("a warm frame allocated");
 }
-BENCHMARK(DrawListBuild)->Arg(10)->Arg(kLayers)->Arg(kQuads)->Unit(benchmark::kMicrosecond);
+BENCHMARK(DrawListFrame)
+    ->ArgNames({"world", "layers"})
+    ->Args({kShared, 10})
+    ->Args({kShared, kLayers})
+    ->Args({kShared, kQuads})
+    ->Args({kWorld, kLayers})
+    ->Args({kWorld, kQuads})
+    ->Unit(benchmark::kMicrosecond);
 
 // The same build with batches merged where nothing overlaps (as the world's entity list and the
 // UI build theirs): the cost of the grid, and the batches it saves.
 void DrawListBuildMerged(benchmark::State& state) {
     DrawList list;
     list.setMergeBatches(true);
-    fill(list, static_cast<int>(state.range(0)));
+    fill(list, static_cast<int>(state.range(0)), kShared);
     list.build(1280, 720);
     const long before = talmire::testsupport::allocationCount();
     for (auto _ : state) {
@@ -103,28 +161,6 @@ void DrawListBuildMerged(benchmark::State& state) {
     if (allocated != 0) state.SkipWithError("a warm build allocated");
 }
 BENCHMARK(DrawListBuildMerged)->Arg(kLayers)->Unit(benchmark::kMicrosecond);
-
-// A whole warm frame as an owner runs it: clear, fill, build. Must not allocate.
-void DrawListWarmFrame(benchmark::State& state) {
-    DrawList list;
-    fill(list);
-    list.build(1280, 720);
-    long allocated = 0;
-    for (auto _ : state) {
-        const long before = talmire::testsupport::allocationCount();
-        list.clear();
-        fill(list);
-        list.build(1280, 720);
-        allocated += talmire::testsupport::allocationCount() - before;
-        benchmark::DoNotOptimize(list.vertices().data());
-    }
-    state.SetItemsProcessed(state.iterations() * kQuads);
-    state.counters["quads/s"] = benchmark::Counter(static_cast<double>(state.iterations()) * kQuads,
-                                                   benchmark::Counter::kIsRate);
-    state.counters["allocs/frame"] = static_cast<double>(allocated) / static_cast<double>(state.iterations());
-    if (allocated != 0) state.SkipWithError("a warm frame allocated");
-}
-BENCHMARK(DrawListWarmFrame)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -1,8 +1,8 @@
 // One world frame at 1280 x 720 as the world scene draws it: the window cleared, the ground,
 // 2,000 zone objects and 200 paperdoll characters of six layers built into depth-sorted draw
-// lists and submitted into the view target, the view scaled into the window, and the frame
-// presented (which runs SDL's command queue). Wall time beside the main thread's and the whole
-// process's CPU time. Run under Xvfb.
+// lists and submitted into the view target, the view scaled into the window, the frame presented
+// (which runs SDL's command queue) and a pixel read back, which waits until the driver has drawn
+// it. Wall time beside the main thread's and the whole process's CPU time. Run under Xvfb.
 #include <benchmark/benchmark.h>
 
 #include <SDL.h>
@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "CpuTime.h"
+#include "FinishDrawing.h"
 #include "assets/AssetStore.h"
 #include "game/world/World.h"
 #include "render/PaperdollDrawer.h"
@@ -148,7 +149,7 @@ struct Scene {
     }
 
     // The world scene's frame: the window cleared, the world drawn into the view target, the
-    // view scaled into the window, presented.
+    // view scaled into the window, presented and finished.
     render::DrawStats frameOnce(std::int64_t now) {
         render::Renderer& r = *window.renderer;
         render::DrawStats stats;
@@ -160,6 +161,7 @@ struct Scene {
             viewTarget->present({0, 0, kViewW, kViewH});
         }
         r.present();
+        bench::finishDrawing(window.window);
         return stats;
     }
 };
@@ -186,7 +188,8 @@ void WorldFrame(benchmark::State& state) {
 }
 BENCHMARK(WorldFrame)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 
-// The floor of a frame on the same window and target: cleared, an empty view scaled in, presented.
+// The floor of a frame on the same window and target: cleared, an empty view scaled in,
+// presented and finished.
 void ClearAndPresent(benchmark::State& state) {
     Scene& s = scene();
     if (!s.ready) {
@@ -202,6 +205,7 @@ void ClearAndPresent(benchmark::State& state) {
             s.viewTarget->present({0, 0, kViewW, kViewH});
         }
         r.present();
+        bench::finishDrawing(s.window.window);
     }
     cpu.report(state);
 }

@@ -122,6 +122,57 @@ std::uint64_t lowBits(std::uint64_t value, int shift, int bits) {
     return bits >= 64 ? value : value & ((std::uint64_t{1} << bits) - 1);
 }
 
+// Runs of at most this many keys are insertion sorted rather than counted into buckets.
+constexpr int kInsertionRun = 16;
+// Digits of at most this many bits: a table of counts that stays in the first-level cache.
+constexpr int kMaxDigitBits = 11;
+// The digits sortFromTop takes: about one bucket a key, up to 2^13 buckets (32 KiB of counts);
+// each level at least 5 bits (its runs are over 16 keys).
+constexpr int kMaxTopDigitBits = 13;
+constexpr int kTopLevels = 64 / 5 + 1;
+
+void insertionSort(std::uint64_t* keys, int n) {
+    for (int i = 1; i < n; ++i) {
+        const std::uint64_t key = keys[i];
+        int j = i;
+        for (; j > 0 && keys[j - 1] > key; --j) keys[j] = keys[j - 1];
+        keys[j] = key;
+    }
+}
+
+// Sorts n distinct keys on their bits [bottom, top), the digit at the top first, each bucket then
+// on its own; below `bottom` they already stand in order. It stops where buckets hold a few keys,
+// so that keys whose leading bits tell them apart (depths that differ) cost one or two passes
+// however many bits they carry. `scratch` holds n keys; `counts` takes 2 (2^kMaxTopDigitBits + 1)
+// entries a level, for kTopLevels levels.
+void sortFromTop(std::uint64_t* keys, std::uint64_t* scratch, int n, int top, int bottom, int* counts) {
+    while (top > bottom) {
+        if (n <= kInsertionRun) {
+            insertionSort(keys, n);
+            return;
+        }
+        const int width = std::min({kMaxTopDigitBits, top - bottom, static_cast<int>(std::bit_width(static_cast<unsigned>(n)))});
+        const int shift = top - width;
+        const int buckets = 1 << width;
+        const std::uint64_t mask = static_cast<std::uint64_t>(buckets - 1);
+        int* starts = counts;  // starts[b] to starts[b + 1]: bucket b
+        int* next = counts + buckets + 1;
+        std::fill(starts, starts + buckets + 1, 0);
+        for (int i = 0; i < n; ++i) ++starts[((keys[i] >> shift) & mask) + 1];
+        top = shift;
+        if (starts[((keys[0] >> shift) & mask) + 1] == n) continue;  // one bucket for all: the next digit
+        for (int b = 0; b < buckets; ++b) starts[b + 1] += starts[b];
+        std::copy(starts, starts + buckets, next);
+        for (int i = 0; i < n; ++i) scratch[next[(keys[i] >> shift) & mask]++] = keys[i];
+        std::memcpy(keys, scratch, static_cast<std::size_t>(n) * sizeof *keys);
+        for (int b = 0; b < buckets; ++b) {
+            const int size = starts[b + 1] - starts[b];
+            if (size > 1) sortFromTop(keys + starts[b], scratch + starts[b], size, top, bottom, next + buckets);
+        }
+        return;
+    }
+}
+
 }  // namespace
 
 // The layer's sort key is taken here, while its name is at hand, so that build streams 16 bytes
@@ -136,7 +187,7 @@ void DrawList::beginLayer(double depth, std::string name) {
     const int first = static_cast<int>(quadList.size());
     layerKeys.push_back({depthKey(depth), nameKey(name)});
     spans.push_back({first, 0});
-    layerList.push_back({depth, std::move(name), first, 0});
+    layerList.emplace_back(depth, std::move(name), first, 0);
 }
 
 namespace {
@@ -235,40 +286,62 @@ bool DrawList::sortLayers() {
     layerOrder.resize(n);
     if (n > 0) spans.back().count = layerList.back().count;
     oneQuadEach = layersNotOneQuad == 0 && (n == 0 || spans.back().count == 1);
-    // Each loop below keeps its own account of the bits in which keys differ from the first
-    // layer's, so that they stay in registers.
-    std::uint64_t depthDiffers = 0, nameDiffers = 0, nameSizes = 0;
-    const LayerKey* keys = layerKeys.data();
-    const auto keyOf = [keys](int i) __attribute__((always_inline)) { return keys[i]; };
-    const LayerKey first = n > 0 ? keyOf(0) : LayerKey{};
-    nameSizes = first.name;
-    int unsorted = 1;  // the first layer out of order
-    {
-        std::uint64_t depths = 0, names = 0, sizes = 0;
-        for (LayerKey before = first; unsorted < n; ++unsorted) {
-            const LayerKey key = keyOf(unsorted);
-            depths |= key.depth ^ first.depth;
-            names |= key.name ^ first.name;
-            sizes |= key.name;
-            const bool inOrder = before.depth < key.depth || (before.depth == key.depth && before.name < key.name);
-            if (!inOrder && !(before.depth == key.depth && before.name == key.name &&
-                              ((key.name & 0xff) < 8 || layerList[unsorted - 1].name <= layerList[unsorted].name)))
-                break;
-            before = key;
-        }
-        depthDiffers |= depths;
-        nameDiffers |= names;
-        nameSizes |= sizes;
-    }
+    KeyDiffers differs;
+    const int unsorted = countLayersInOrder(differs);
     if (unsorted >= n) {
         for (int i = 0; i < n; ++i) layerOrder[i] = i;
         return true;
     }
+    const bool ranked = rankRemainingKeys(unsorted, differs);
+    const int indexBits = std::bit_width(static_cast<unsigned>(n - 1));
+    const bool longNames = (differs.nameSizes & 8) != 0;  // a name key of size 8 may stand for several names
+    orderedSpans.resize(n);
+    if (ranked && indexBits + KeyRanks::kSlotBits <= 32) {
+        depthRanks.rank();
+        nameRanks.rank();
+        sortByRanks(indexBits, longNames);
+    } else {
+        sortByBits(differs, indexBits, longNames);
+    }
+    return false;
+}
 
-    // The rest of the keys, ranked as they come when ranking may pay.
+// The layers from the first that are already in drawing order; their keys' differences from the
+// first layer's are added to `differs`.
+int DrawList::countLayersInOrder(KeyDiffers& differs) const {
+    const int n = static_cast<int>(layerKeys.size());
+    if (n == 0) return 0;
+    const LayerKey* keys = layerKeys.data();
+    const LayerKey first = keys[0];
+    // Kept in locals rather than in `differs`, so that they stay in registers.
+    std::uint64_t depths = 0, names = 0, sizes = first.name;
+    int unsorted = 1;
+    for (LayerKey before = first; unsorted < n; ++unsorted) {
+        const LayerKey key = keys[unsorted];
+        depths |= key.depth ^ first.depth;
+        names |= key.name ^ first.name;
+        sizes |= key.name;
+        const bool inOrder = before.depth < key.depth || (before.depth == key.depth && before.name < key.name);
+        if (!inOrder && !(before.depth == key.depth && before.name == key.name &&
+                          ((key.name & 0xff) < 8 || layerList[unsorted - 1].name <= layerList[unsorted].name)))
+            break;
+        before = key;
+    }
+    differs.depth |= depths;
+    differs.name |= names;
+    differs.nameSizes |= sizes;
+    return unsorted;
+}
+
+// Reads the keys from layer `from` on into `differs`, ranking every layer's depth and name while
+// ranking may pay; returns whether every layer was ranked.
+bool DrawList::rankRemainingKeys(int from, KeyDiffers& differs) {
+    const int n = static_cast<int>(layerKeys.size());
+    const LayerKey* keys = layerKeys.data();
+    const LayerKey first = keys[0];
     const int limit = std::min(KeyRanks::kMaxKeys, n / 16);
     bool ranking = limit >= 2;
-    int i = unsorted + 1;
+    int i = from + 1;
     std::uint64_t depths = 0, names = 0, sizes = 0;
     if (ranking) {
         depthRanks.reset(limit);
@@ -280,9 +353,9 @@ bool DrawList::sortLayers() {
             rankSlots[at] = {static_cast<std::int16_t>(depthSlot), static_cast<std::int16_t>(nameSlot)};
             return depthSlot >= 0 && nameSlot >= 0;
         };
-        for (int k = 0; k < i && ranking; ++k) ranking = rankOne(k, layerKeys[k]);
+        for (int k = 0; k < i && ranking; ++k) ranking = rankOne(k, keys[k]);
         for (; i < n && ranking; ++i) {
-            const LayerKey key = keyOf(i);
+            const LayerKey key = keys[i];
             depths |= key.depth ^ first.depth;
             names |= key.name ^ first.name;
             sizes |= key.name;
@@ -290,39 +363,44 @@ bool DrawList::sortLayers() {
         }
     }
     for (; i < n; ++i) {
-        const LayerKey key = keyOf(i);
+        const LayerKey key = keys[i];
         depths |= key.depth ^ first.depth;
         names |= key.name ^ first.name;
         sizes |= key.name;
     }
-    depthDiffers |= depths;
-    nameDiffers |= names;
-    nameSizes |= sizes;
+    differs.depth |= depths;
+    differs.name |= names;
+    differs.nameSizes |= sizes;
+    return ranking;
+}
 
-    const int indexBits = std::bit_width(static_cast<unsigned>(n - 1));
-    const bool longNames = (nameSizes & 8) != 0;  // a name key of size 8 may stand for several names
-    orderedSpans.resize(n);
-    if (ranking && indexBits + KeyRanks::kSlotBits <= 32) {
-        depthRanks.rank();
-        nameRanks.rank();
-        sortByRanks(indexBits, longNames);
-        return false;
-    }
-    const BitRange depthRange = rangeOf(depthDiffers), nameRange = rangeOf(nameDiffers);
+// The packed radix sort on the bits in which the keys differ: 8-byte keys when they hold the
+// depth and index bits and the name's leading ones (the rest cut: names differ there mostly, and
+// equal depths are few when depths are many, as where the world's entities stand), else 16 bytes
+// with the name's lowest bits cut if need be.
+void DrawList::sortByBits(const KeyDiffers& differs, int indexBits, bool longNames) {
+    constexpr int kLeadingNameBits = 16;
+    const BitRange depthRange = rangeOf(differs.depth), nameRange = rangeOf(differs.name);
     KeyPart depth{depthRange.shift, depthRange.bits};
     KeyPart name{nameRange.shift, nameRange.bits};
-    if (depth.bits + name.bits + indexBits <= 64) {
+    const int room64 = 64 - depth.bits - indexBits;
+    if (name.bits <= room64) {
         sortPacked<std::uint64_t>(depth, name, indexBits, longNames, false);
-    } else {
-        const int room = 128 - depth.bits - indexBits;
-        const bool cut = name.bits > room;
-        if (cut) {
-            name.shift += name.bits - room;
-            name.bits = room;
-        }
-        sortPacked<unsigned __int128>(depth, name, indexBits, longNames || cut, cut);
+        return;
     }
-    return false;
+    if (room64 >= kLeadingNameBits) {
+        name.shift += name.bits - room64;
+        name.bits = room64;
+        sortPacked<std::uint64_t>(depth, name, indexBits, true, true);
+        return;
+    }
+    const int room = 128 - depth.bits - indexBits;
+    const bool cut = name.bits > room;
+    if (cut) {
+        name.shift += name.bits - room;
+        name.bits = room;
+    }
+    sortPacked<unsigned __int128>(depth, name, indexBits, longNames || cut, cut);
 }
 
 void DrawList::KeyRanks::reset(int limit) {
@@ -390,28 +468,22 @@ void DrawList::sortByRanks(int indexBits, bool namesMayTie) {
     }
 }
 
-template <typename Key>
-void DrawList::sortPacked(KeyPart depth, KeyPart name, int indexBits, bool namesMayTie, bool namesCut) {
+// The least significant digit first, on all `bits` above the index: digits of at most 11 bits,
+// as few passes as that allows, counted as the keys are packed. Returns the buffer that ends
+// sorted.
+template <typename Key, typename Pack>
+const Key* DrawList::sortFromBottom(std::vector<Key>* buffers, int bits, int indexBits, Pack pack) {
     const int n = static_cast<int>(layerKeys.size());
-    std::vector<Key>* buffers;
-    if constexpr (sizeof(Key) == 8) buffers = packed64;
-    else buffers = packed128;
-    buffers[0].resize(n);
-    buffers[1].resize(n);
     Key* from = buffers[0].data();
     Key* to = buffers[1].data();
-    // Digits of at most 11 bits, as few passes as that allows, counted as the keys are packed.
-    const int bits = depth.bits + name.bits;
-    const int passes = (bits + 10) / 11;
+    const int passes = (bits + kMaxDigitBits - 1) / kMaxDigitBits;
     const int width = passes == 0 ? 0 : (bits + passes - 1) / passes;
     const int buckets = 1 << width;
     radixCounts.assign(static_cast<std::size_t>(passes) * buckets, 0);
     int* counts = radixCounts.data();
     const std::uint64_t mask = static_cast<unsigned>(buckets - 1);
-    const LayerKey* keys = layerKeys.data();
     for (int i = 0; i < n; ++i) {
-        const Key k = Key{lowBits(keys[i].depth, depth.shift, depth.bits)} << name.bits |
-                      Key{lowBits(keys[i].name, name.shift, name.bits)};
+        const Key k = pack(i);
         from[i] = (k << indexBits) | Key{static_cast<unsigned>(i)};
         if (passes == 0) continue;
         if (passes <= 2) {  // the usual case, unrolled: one digit, or two of the low 22 bits
@@ -431,24 +503,58 @@ void DrawList::sortPacked(KeyPart depth, KeyPart name, int indexBits, bool names
         for (int i = 0; i < n; ++i) to[start[static_cast<int>((from[i] >> shift) & Key{mask})]++] = from[i];
         std::swap(from, to);
     }
+    return from;
+}
+
+template <typename Key>
+void DrawList::sortPacked(KeyPart depth, KeyPart name, int indexBits, bool namesMayTie, bool namesCut) {
+    const int n = static_cast<int>(layerKeys.size());
+    std::vector<Key>* buffers;
+    if constexpr (sizeof(Key) == 8) buffers = packed64;
+    else buffers = packed128;
+    buffers[0].resize(n);
+    buffers[1].resize(n);
+    const int bits = depth.bits + name.bits;
+    const auto pack = [&](int i) __attribute__((always_inline)) {
+        const LayerKey& key = layerKeys[static_cast<std::size_t>(i)];
+        return Key{lowBits(key.depth, depth.shift, depth.bits)} << name.bits | Key{lowBits(key.name, name.shift, name.bits)};
+    };
+    const Key* sorted;
+    if constexpr (sizeof(Key) == 8) {
+        if (bits > 2 * kMaxDigitBits) {
+            Key* keys = buffers[0].data();
+            for (int i = 0; i < n; ++i) keys[i] = pack(i) << indexBits | Key{static_cast<unsigned>(i)};
+            radixCounts.resize(static_cast<std::size_t>(kTopLevels) * 2 * ((1 << kMaxTopDigitBits) + 1));
+            sortFromTop(keys, buffers[1].data(), n, indexBits + bits, indexBits, radixCounts.data());
+            sorted = keys;
+        } else {
+            sorted = sortFromBottom(buffers, bits, indexBits, pack);
+        }
+    } else {
+        sorted = sortFromBottom(buffers, bits, indexBits, pack);
+    }
     const Key indexMask = (Key{1} << indexBits) - 1;
-    takeOrder(n, [&](int k) { return static_cast<int>(from[k] & indexMask); });
+    takeOrder(n, [&](int k) { return static_cast<int>(sorted[k] & indexMask); });
 
     // Runs whose keys tie are in the order begun; their names still differ when they are eight
     // bytes or longer, or when the key's lowest name bits were cut.
     if (!namesMayTie) return;
     for (int lo = 0; lo < n;) {
         int hi = lo + 1;
-        while (hi < n && (from[hi] >> indexBits) == (from[lo] >> indexBits)) ++hi;
+        while (hi < n && (sorted[hi] >> indexBits) == (sorted[lo] >> indexBits)) ++hi;
         if (hi - lo > 1 && (namesCut || (layerKeys[layerOrder[lo]].name & 0xff) == 8)) orderByName(lo, hi);
         lo = hi;
     }
 }
 
-// Puts layers [lo, hi) of the order, which tie on depth, in the order of their whole names.
+// Puts layers [lo, hi) of the order, which tie on depth, in the order of their whole names. Their
+// name keys order them where they differ; equal keys below size 8 are equal names.
 void DrawList::orderByName(int lo, int hi) {
     const auto nameBefore = [this](int a, int b) {
-        const int c = layerList[a].name.compare(layerList[b].name);
+        const std::uint64_t keyA = layerKeys[static_cast<std::size_t>(a)].name;
+        const std::uint64_t keyB = layerKeys[static_cast<std::size_t>(b)].name;
+        if (keyA != keyB) return keyA < keyB;
+        const int c = (keyA & 0xff) < 8 ? 0 : layerList[a].name.compare(layerList[b].name);
         return c < 0 || (c == 0 && a < b);
     };
     bool inOrder = true;
@@ -481,7 +587,7 @@ void DrawList::build(float viewW, float viewH) {
     growIndexPattern(total);
     batchRun.resize(total + 1);
     batchRun[0] = {};
-    Emitter out{vertexList.data(), 0, std::nanf(""), 1, 0, batchRun.data(), {}};
+    Emitter out{.vertex = vertexList.data(), .batch = batchRun.data()};
 
     // One pass over the layers in drawing order. When layer k holds quad k (each layer one
     // quad), the order names the quads themselves; otherwise their spans are read in that order

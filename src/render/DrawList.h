@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <span>
 #include <string>
@@ -113,15 +114,16 @@ private:
         int vertexCount;
     };
 
-    // Where build writes the next vertex, the last rotation's cosine and sine, and the batch
-    // being filled with a copy of it (read back from the copy, never from memory just written).
+    // Where build writes the next vertex and how many it wrote, the batch being filled with a copy
+    // of it (read back from the copy, never from memory just written), and the last rotation's
+    // cosine and sine. No rotation is known at first: NaN equals no quad's rotation.
     struct Emitter {
-        SDL_Vertex* vertex;
-        int vertices;
-        float rotation;
-        float cos, sin;
-        RunBatch* batch;
-        RunBatch current;
+        SDL_Vertex* vertex = nullptr;
+        RunBatch* batch = nullptr;
+        int vertices = 0;
+        RunBatch current{};
+        float rotation = std::numeric_limits<float>::quiet_NaN();
+        float cos = 1, sin = 0;
     };
 
     // A layer's order as two integers: its depth, and its name's first seven bytes with the
@@ -194,12 +196,25 @@ private:
         std::vector<int> batches;
     };
 
+    // Which bits of the layers' keys differ from the first layer's, and every name key's size
+    // bits together.
+    struct KeyDiffers {
+        std::uint64_t depth = 0;
+        std::uint64_t name = 0;
+        std::uint64_t nameSizes = 0;
+    };
+
     bool sortLayers();
+    int countLayersInOrder(KeyDiffers& differs) const;
+    bool rankRemainingKeys(int from, KeyDiffers& differs);
+    void sortByBits(const KeyDiffers& differs, int indexBits, bool longNames);
     void sortByRanks(int indexBits, bool namesMayTie);
     // Writes the drawing order, place k taking layer layerAt(k), with each layer's span unless
     // every layer holds one quad.
     template <typename LayerAt>
     void takeOrder(int n, LayerAt layerAt);
+    template <typename Key, typename Pack>
+    const Key* sortFromBottom(std::vector<Key>* buffers, int bits, int indexBits, Pack pack);
     template <typename Key>
     void sortPacked(KeyPart depth, KeyPart name, int indexBits, bool namesMayTie, bool namesCut);
     void orderByName(int lo, int hi);

@@ -307,26 +307,36 @@ TEST(DrawList, ManyLayersSortLikeAStableSortOnDepthThenName) {
     EXPECT_EQ(ordered.order(), byDepth);
 }
 
+// The depth of an entity standing on line y, as the world renderer gives it (band 1): positive,
+// close together, often equal.
+double standingDepth(std::uint32_t line) { return 100000.0 + static_cast<double>(line) / 8; }
+
 // Random layers against a plain stable sort on (depth, name): few depths and names (many ties),
 // whole-number and arbitrary depths, names that share long prefixes, at sizes that take both
-// key widths and cut the names' lowest bits.
+// key widths and cut the names' lowest bits; and the world's many entities, each named on its
+// own and standing on lines in eighths, whose keys keep the names' leading bits alone.
 TEST(DrawList, RandomLayersSortLikeAStableSortOnDepthThenName) {
     struct Case {
         int layers;
         int depths;       // distinct depths; 0: arbitrary doubles
         int names;        // distinct names
         bool longNames;   // names of 12 bytes and more, sharing their first 9
+        bool standing = false;  // depths of the world's entities (standingDepth)
     } cases[] = {
-        {2, 2, 2, false},   {50, 3, 5, false},   {1000, 211, 37, false}, {20000, 211, 37, false},
-        {3000, 0, 3, false}, {3000, 0, 3000, true}, {5000, 7, 40, true},   {4096, 0, 500, false},
+        {2, 2, 2, false},    {50, 3, 5, false},        {1000, 211, 37, false},       {20000, 211, 37, false},
+        {3000, 0, 3, false}, {3000, 0, 3000, true},    {5000, 7, 40, true},          {4096, 0, 500, false},
+        {20000, 6000, 20000, false, true},             {5000, 1500, 40, false, true},
+        {4000, 800, 4000, true, true},                 {300, 40, 300, true, true},
+        {20000, 1000000, 1, false, true},              {6000, 1000000, 3, false, true},
     };
     std::mt19937 random(49);
     for (const Case& c : cases) {
         const std::vector<std::string> names = layerNames(c.names, c.longNames);
         DrawList list;
         for (int i = 0; i < c.layers; ++i) {
-            const double depth = c.depths == 0 ? std::uniform_real_distribution<double>(-1e5, 1e5)(random)
-                                               : static_cast<double>(random() % c.depths) - 3;
+            const double depth = c.standing      ? standingDepth(random() % c.depths)
+                                 : c.depths == 0 ? std::uniform_real_distribution<double>(-1e5, 1e5)(random)
+                                                 : static_cast<double>(random() % c.depths) - 3;
             list.addInLayer(depth, names[random() % names.size()], quadAt(1, 1));
         }
         std::vector<int> expected(c.layers);
@@ -337,7 +347,8 @@ TEST(DrawList, RandomLayersSortLikeAStableSortOnDepthThenName) {
             return layers[a].name < layers[b].name;
         });
         list.build(10, 10);
-        EXPECT_EQ(list.order(), expected) << c.layers << " layers, " << c.depths << " depths, " << c.names << " names";
+        EXPECT_EQ(list.order(), expected) << c.layers << " layers, " << c.depths << " depths, " << c.names
+                                          << " names" << (c.standing ? ", standing" : "");
     }
 }
 
@@ -345,8 +356,9 @@ TEST(DrawList, RandomLayersSortLikeAStableSortOnDepthThenName) {
 // put in the order of a plain stable sort on (depth, name) and begun under one depth and name,
 // which the list draws as begun. Random layer sets at sizes and spreads that take every way of
 // sorting: few depths and names (ranked), more distinct depths than are ranked, arbitrary
-// depths, long names that tie on their first bytes, NaN and signed zeros; with empty layers,
-// many textures and blends, culled and turned quads, batches plain and merged.
+// depths, long names that tie on their first bytes, NaN and signed zeros, the world's entities
+// standing on lines in eighths; with empty layers, many textures and blends, culled and turned
+// quads, batches plain and merged.
 TEST(DrawList, BuildMatchesAStableSortOfTheLayers) {
     struct Case {
         int layers;
@@ -358,6 +370,7 @@ TEST(DrawList, BuildMatchesAStableSortOfTheLayers) {
                           // do not make one a layer
         int textures;
         bool oddDepths;   // NaN, -0, infinities among the depths
+        bool standing = false;  // depths of the world's entities (standingDepth)
     } cases[] = {
         {20000, 211, 37, false, 1, 4, false}, {20000, 5, 3, true, 1, 64, false},
         {6000, 300, 5, false, 2, 16, false},  {5000, 7, 300, false, 1, 8, false},
@@ -366,13 +379,15 @@ TEST(DrawList, BuildMatchesAStableSortOfTheLayers) {
         {31, 0, 31, true, 2, 5, true},        {2, 2, 2, false, 1, 1, false},
         {20000, 211, 37, false, -1, 4, false}, {3000, 0, 3, false, -1, 4, true},
         {600, 7, 40, true, -2, 8, false},      {1, 1, 1, false, -1, 1, false},
+        {20000, 6000, 20000, false, -1, 4, false, true}, {3000, 500, 60, true, 2, 8, false, true},
     };
     const double odd[] = {NAN, -0.0, 0.0, INFINITY, -INFINITY};
     std::mt19937 random(2718);
     for (const Case& c : cases) {
         const std::vector<std::string> names = layerNames(c.names, c.longNames);
         std::vector<double> depths;
-        for (int i = 0; i < c.depths; ++i) depths.push_back(static_cast<double>(random() % 1000) / 4 - 50);
+        for (int i = 0; i < c.depths; ++i)
+            depths.push_back(c.standing ? standingDepth(random() % 8000) : static_cast<double>(random() % 1000) / 4 - 50);
         if (c.oddDepths) depths.insert(depths.end(), std::begin(odd), std::end(odd));
 
         struct Begun {

@@ -1,6 +1,7 @@
 #include "game/world/ShapeGrid.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 
 namespace talmire::game {
@@ -33,12 +34,11 @@ double ShapeGrid::cellSizeFor(double largestExtent) {
 
 void ShapeGrid::reset(double cellSize) {
     m_cellSize = std::isfinite(cellSize) ? std::clamp(cellSize, kMinCell, kMaxCell) : kMaxCell;
-    // Cells seen by shapes that have walked away would pile up; past a bound they are let go.
-    if (m_cells.size() > 4 * m_keys.size() + 256) {
-        m_cells.clear();
-    } else {
-        for (auto& [at, keys] : m_cells) keys.clear();
-    }
+    // Room for about as many entries as the last filling took, two buckets an entry.
+    const std::size_t expected = std::max<std::size_t>(m_entries.size(), 32);
+    m_bucketBits = std::bit_width(2 * expected - 1);
+    m_heads.assign(std::size_t{1} << m_bucketBits, -1);
+    m_entries.clear();
     m_ranges.clear();
     m_wide.clear();
     m_keys.clear();
@@ -61,33 +61,34 @@ ShapeGrid::CellRange ShapeGrid::rangeOf(const Bounds& bounds) const {
     return range;
 }
 
-std::vector<std::uint32_t>& ShapeGrid::cell(std::int64_t x, std::int64_t y) {
-    // Two cells that share a hash share a list: a query then sees a few keys more, never fewer.
-    return m_cells[cellHash(x, y)];
+std::size_t ShapeGrid::bucketOf(std::uint64_t cell) const {
+    return static_cast<std::size_t>((cell * 0xD6E8FEB86659FD93ull) >> (64 - m_bucketBits));
 }
 
-void ShapeGrid::file(std::uint32_t key, const CellRange& range) {
+void ShapeGrid::link(std::int32_t entry) {
+    Entry& e = m_entries[static_cast<std::size_t>(entry)];
+    std::int32_t& head = m_heads[bucketOf(e.cell)];
+    e.next = head;
+    head = entry;
+}
+
+void ShapeGrid::file(std::uint32_t key, const CellRange& range, const CellRange* except) {
     if (range.wide) {
         m_wide.push_back(key);
         return;
     }
-    for (std::int64_t y = range.y0; y <= range.y1; ++y)
-        for (std::int64_t x = range.x0; x <= range.x1; ++x) cell(x, y).push_back(key);
-}
-
-void ShapeGrid::unfile(std::uint32_t key, const CellRange& range) {
-    auto drop = [key](std::vector<std::uint32_t>& keys) {
-        const auto it = std::find(keys.begin(), keys.end(), key);
-        if (it == keys.end()) return;
-        *it = keys.back();
-        keys.pop_back();
-    };
-    if (range.wide) {
-        drop(m_wide);
-        return;
+    for (std::int64_t y = range.y0; y <= range.y1; ++y) {
+        for (std::int64_t x = range.x0; x <= range.x1; ++x) {
+            if (except != nullptr && x >= except->x0 && x <= except->x1 && y >= except->y0 && y <= except->y1) continue;
+            if (m_entries.size() >= m_heads.size() / 2) {  // more than one entry in two buckets: twice the buckets
+                ++m_bucketBits;
+                m_heads.assign(std::size_t{1} << m_bucketBits, -1);
+                for (std::size_t e = 0; e < m_entries.size(); ++e) link(static_cast<std::int32_t>(e));
+            }
+            m_entries.push_back({cellHash(x, y), key, -1});
+            link(static_cast<std::int32_t>(m_entries.size() - 1));
+        }
     }
-    for (std::int64_t y = range.y0; y <= range.y1; ++y)
-        for (std::int64_t x = range.x0; x <= range.x1; ++x) drop(cell(x, y));
 }
 
 void ShapeGrid::insert(std::uint32_t key, const Bounds& bounds) {
@@ -101,11 +102,18 @@ void ShapeGrid::insert(std::uint32_t key, const Bounds& bounds) {
 void ShapeGrid::move(std::uint32_t key, const Bounds& bounds) {
     if (key >= m_ranges.size() || !m_ranges[key].filed) return;
     const CellRange now = rangeOf(bounds);
-    const CellRange& was = m_ranges[key];
+    const CellRange was = m_ranges[key];
     if (now.wide == was.wide && now.x0 == was.x0 && now.y0 == was.y0 && now.x1 == was.x1 && now.y1 == was.y1) return;
-    unfile(key, was);
+    if (was.wide) {
+        const auto it = std::find(m_wide.begin(), m_wide.end(), key);
+        if (it != m_wide.end()) {
+            *it = m_wide.back();
+            m_wide.pop_back();
+        }
+    }
     m_ranges[key] = now;
-    file(key, now);
+    // Entries under cells both ranges cover still count.
+    file(key, now, was.wide ? nullptr : &was);
 }
 
 void ShapeGrid::take(std::uint32_t key, std::vector<std::uint32_t>& keys) {
@@ -131,9 +139,15 @@ void ShapeGrid::query(const Bounds& area, std::vector<std::uint32_t>& keys) {
     for (std::uint32_t key : m_wide) take(key, keys);
     for (std::int64_t y = range.y0; y <= range.y1; ++y) {
         for (std::int64_t x = range.x0; x <= range.x1; ++x) {
-            const auto it = m_cells.find(cellHash(x, y));
-            if (it == m_cells.end()) continue;
-            for (std::uint32_t key : it->second) take(key, keys);
+            const std::uint64_t cell = cellHash(x, y);
+            for (std::int32_t e = m_heads[bucketOf(cell)]; e >= 0;) {
+                const Entry& entry = m_entries[static_cast<std::size_t>(e)];
+                e = entry.next;
+                if (entry.cell != cell) continue;
+                // An entry left behind by a move, or another cell of the same hash, does not count.
+                const CellRange& at = m_ranges[entry.key];
+                if (!at.wide && x >= at.x0 && x <= at.x1 && y >= at.y0 && y <= at.y1) take(entry.key, keys);
+            }
         }
     }
 }

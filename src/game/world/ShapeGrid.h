@@ -1,7 +1,6 @@
 #pragma once
 
 #include <cstdint>
-#include <unordered_map>
 #include <vector>
 
 #include "game/world/ColliderShape.h"
@@ -34,16 +33,29 @@ private:
         bool filed = false;  // inserted since the last reset
     };
 
+    // A key filed under a cell, chained to the entry filed before it in the same bucket. A key
+    // that moves keeps its entries under cells it left; they no longer count once its range
+    // (m_ranges) leaves their cell, and go at the next reset.
+    struct Entry {
+        std::uint64_t cell;
+        std::uint32_t key;
+        std::int32_t next;
+    };
+
     // The cells the bounds cover; false when a coordinate is no usable number.
     bool cellSpan(const Bounds& bounds, CellRange& range) const;
     CellRange rangeOf(const Bounds& bounds) const;
-    void file(std::uint32_t key, const CellRange& range);
-    void unfile(std::uint32_t key, const CellRange& range);
-    std::vector<std::uint32_t>& cell(std::int64_t x, std::int64_t y);
+    // Files the key under the cells of `range` that `except` does not cover.
+    void file(std::uint32_t key, const CellRange& range, const CellRange* except = nullptr);
+    void link(std::int32_t entry);
+    std::size_t bucketOf(std::uint64_t cell) const;
     void take(std::uint32_t key, std::vector<std::uint32_t>& keys);
 
     double m_cellSize = 32;
-    std::unordered_map<std::uint64_t, std::vector<std::uint32_t>> m_cells;
+    std::vector<std::int32_t> m_heads = std::vector<std::int32_t>(2, -1);  // by bucket: the entry filed
+                                                                          // last, -1 for none
+    int m_bucketBits = 1;  // m_heads holds 2^m_bucketBits buckets
+    std::vector<Entry> m_entries;
     std::vector<CellRange> m_ranges;  // by key
     std::vector<std::uint32_t> m_wide;
     std::vector<std::uint32_t> m_keys;  // every key inserted since the last reset

@@ -271,59 +271,76 @@ void World::giveWorkCast(Character& actor, std::int64_t now, std::int64_t durati
 }
 
 void World::tick() {
-    m_colliderOf.clear();
-    m_tickCharacters.clear();
-    for (auto& [id, character] : characters) {
-        const Spritesheet* sheet = spritesheets.find(character.spritesheet_id);
-        m_colliderOf.push_back(sheet == nullptr || sheet->colliders.empty() ? nullptr : &sheet->colliders.front());
-        m_tickCharacters.push_back(&character);
-    }
     const std::int64_t now = clock->now();
+    m_tickCharacters.clear();
+    for (auto& [id, character] : characters) m_tickCharacters.push_back(&character);
+    readCharacters(now);
     logMalformedSummary(now);
 
     for (const TargetedEffect& expired : effects.expire(now)) pushEffectNotice(expired.target_id, expired.effect);
     stations.expireTimers(now);
 
-    for (auto& [id, character] : characters) {
-        if (character.cast && now >= addSaturated(character.cast->startedAt, character.cast->durationMs)) {
-            character.cast.reset();
-            ++character.castSerial;
-        }
-        if (character.oneShot && now >= character.oneShot->until) {
-            if (character.spritesheet_selected == character.oneShot->animation) {
-                character.spritesheet_selected = character.oneShot->then;
-                character.animation_step = 1;
-            }
-            character.oneShot.reset();
-        }
-    }
-
-    m_objectObstaclesBuilt = false;
     m_characterGridBuilt = false;
     for (std::size_t index = 0; index < m_tickCharacters.size(); ++index) {
-        if (m_tickCharacters[index]->walk) moveCharacter(index);
+        if (m_tickStates[index].walking) moveCharacter(index);
     }
 }
 
-const ColliderShape* World::obstacleCollider(std::size_t index) const {
-    const Character& character = *m_tickCharacters[index];
-    return character.type == "npc_mount" ? nullptr : m_colliderOf[index];
+// One pass over the characters' records reads what the tick needs of each, ends its cast and
+// timed animation when due, and notes what walkers meet of it; the later passes read these lists
+// rather than the records. The records are large and scattered, so the lines read of each are
+// fetched several characters ahead.
+void World::readCharacters(std::int64_t now) {
+    constexpr std::size_t kAhead = 8;
+    const auto fetch = [](const Character& character) {
+        __builtin_prefetch(&character.type);
+        __builtin_prefetch(&character.spritesheet_id);
+        __builtin_prefetch(&character.cast);
+        __builtin_prefetch(&character.walk);
+        __builtin_prefetch(&character.oneShot);
+    };
+    m_colliderOf.clear();
+    m_obstacleOf.clear();
+    m_tickStates.clear();
+    for (std::size_t index = 0; index < m_tickCharacters.size(); ++index) {
+        if (index + kAhead < m_tickCharacters.size()) fetch(*m_tickCharacters[index + kAhead]);
+        Character& character = *m_tickCharacters[index];
+        const Spritesheet* sheet = spritesheets.find(character.spritesheet_id);
+        const ColliderShape* collider = sheet == nullptr || sheet->colliders.empty() ? nullptr : &sheet->colliders.front();
+        m_colliderOf.push_back(collider);
+        m_obstacleOf.push_back(character.type == "npc_mount" ? nullptr : collider);
+        endTimedStates(character, now);
+        m_tickStates.push_back({{character.x, character.y}, character.isAlive(), isNpcType(character.type),
+                                character.walk.has_value()});
+    }
 }
 
+void World::endTimedStates(Character& character, std::int64_t now) {
+    if (character.cast && now >= addSaturated(character.cast->startedAt, character.cast->durationMs)) {
+        character.cast.reset();
+        ++character.castSerial;
+    }
+    if (character.oneShot && now >= character.oneShot->until) {
+        if (character.spritesheet_selected == character.oneShot->animation) {
+            character.spritesheet_selected = character.oneShot->then;
+            character.animation_step = 1;
+        }
+        character.oneShot.reset();
+    }
+}
+
+// Built at the first walker with a collider, before any walker that is an obstacle has moved.
 void World::buildCharacterGrid() {
     double largest = 0;
-    for (std::size_t index = 0; index < m_tickCharacters.size(); ++index) {
-        if (const ColliderShape* collider = obstacleCollider(index)) {
-            const Bounds b = shapeBounds(*collider);
-            if (std::isfinite(b.w) && std::isfinite(b.h)) largest = std::max({largest, std::abs(b.w), std::abs(b.h)});
-        }
+    for (const ColliderShape* collider : m_obstacleOf) {
+        if (collider == nullptr) continue;
+        const Bounds b = shapeBounds(*collider);
+        if (std::isfinite(b.w) && std::isfinite(b.h)) largest = std::max({largest, std::abs(b.w), std::abs(b.h)});
     }
     m_characterGrid.reset(ShapeGrid::cellSizeFor(largest));
-    for (std::size_t index = 0; index < m_tickCharacters.size(); ++index) {
-        if (const ColliderShape* collider = obstacleCollider(index)) {
-            const Character& each = *m_tickCharacters[index];
-            m_characterGrid.insert(static_cast<std::uint32_t>(index), placedBounds(*collider, {each.x, each.y}));
-        }
+    for (std::size_t index = 0; index < m_obstacleOf.size(); ++index) {
+        if (const ColliderShape* collider = m_obstacleOf[index])
+            m_characterGrid.insert(static_cast<std::uint32_t>(index), placedBounds(*collider, m_tickStates[index].at));
     }
     m_characterGridBuilt = true;
 }
@@ -373,9 +390,8 @@ void World::collectObstacles(std::size_t index, MoveStepInput& input) {
     m_characterGrid.query(area, m_nearKeys);
     for (std::uint32_t key : m_nearKeys) {
         if (key == index) continue;
-        const Character& each = *m_tickCharacters[key];
-        input.characters.push_back(
-            Obstacle{translateShape(*m_colliderOf[key], each.x, each.y), each.isAlive(), isNpcType(each.type)});
+        const TickState& each = m_tickStates[key];
+        input.characters.push_back(Obstacle{translateShape(*m_colliderOf[key], each.at.x, each.at.y), each.alive, each.npc});
     }
     if (!input.isPlayer) return;
     const std::vector<Obstacle>& objects = objectObstacles();
@@ -402,8 +418,9 @@ void World::moveCharacter(std::size_t index) {
 
     character.x = result.position.x;
     character.y = result.position.y;
-    if (m_characterGridBuilt && obstacleCollider(index) != nullptr)
-        m_characterGrid.move(static_cast<std::uint32_t>(index), placedBounds(*m_colliderOf[index], result.position));
+    m_tickStates[index].at = result.position;
+    if (m_characterGridBuilt && m_obstacleOf[index] != nullptr)
+        m_characterGrid.move(static_cast<std::uint32_t>(index), placedBounds(*m_obstacleOf[index], result.position));
     if (result.blocked || result.arrived) {
         character.walk.reset();
         character.spritesheet_selected = result.animation;

@@ -158,6 +158,10 @@ public:
     // The per-frame update: effect expiry, station timers, casts and timed animations, walks, and
     // the summary of malformed results not yet logged.
     void tick();
+    // The zone objects' colliders are kept between ticks; the results that move, add or remove
+    // objects, or change the spritesheets they take colliders from, call this, and so must
+    // anything else that changes zoneObjects or spritesheets.
+    void markObjectsChanged() { m_objectObstaclesBuilt = false; }
     bool cancelMyCast();
     void startCast(const UseAbilityResult& use, Character& caster, const AbilityDef& ability);
     void startDeath(Character& character);
@@ -242,18 +246,20 @@ private:
     // A new character past kMaxCharacters.
     void refuseCharacter();
     void logMalformedSummary(std::int64_t now);
-    // The zone objects' colliders as obstacles, and their grid; the same for every walker of one tick.
+    // The zone objects' colliders as obstacles, and their grid, made again at the first walker
+    // after the objects changed.
     std::vector<Obstacle>& objectObstacles();
     void buildObjectGrid();
     // One movement step of the walking character at `index` in map order.
     void moveCharacter(std::size_t index);
     // The other characters and, for a player, the zone objects the step may meet.
     void collectObstacles(std::size_t index, MoveStepInput& input);
+    void readCharacters(std::int64_t now);
+    // Ends the character's cast and timed animation once they are due.
+    static void endTimedStates(Character& character, std::int64_t now);
     // The characters' colliders by position, built at the first walker of a tick and kept up to
     // date as walkers move, so that each walker meets the others where they stand.
     void buildCharacterGrid();
-    // The collider the character at `index` is an obstacle with; null for none and for mounts.
-    const ColliderShape* obstacleCollider(std::size_t index) const;
     // Where a step of at most `maxStep` from `from` can reach with this collider.
     static Bounds walkArea(const ColliderShape& collider, Vec2 from, double maxStep);
     ReadResult<ApplyCode> applyInventoryItems(CharacterInventoryItems record);
@@ -346,9 +352,19 @@ private:
     std::vector<Obstacle> m_objectObstacles;
     bool m_objectObstaclesBuilt = false;
     // The tick's buffers, kept between ticks: the characters in map order with their first
-    // colliders, the grids, one step's input and a query's answer.
+    // colliders and what walkers meet of them, the grids, one step's input and a query's answer.
     std::vector<Character*> m_tickCharacters;
     std::vector<const ColliderShape*> m_colliderOf;
+    std::vector<const ColliderShape*> m_obstacleOf;  // the collider as an obstacle: none for mounts
+    // What the tick reads of each character: where it stands (kept up to date as it walks),
+    // whether it is alive and an NPC, which no step changes, and whether it walks this tick.
+    struct TickState {
+        Vec2 at;
+        bool alive;
+        bool npc;
+        bool walking;
+    };
+    std::vector<TickState> m_tickStates;
     ShapeGrid m_characterGrid;
     bool m_characterGridBuilt = false;
     ShapeGrid m_objectGrid;

@@ -123,6 +123,7 @@ ReadResult<ApplyCode> World::onSpritesheetRegistry(const json& payload) {
     auto sheets = readSpritesheetList(payload);
     if (!sheets) return std::unexpected(sheets.error());
     spritesheets.merge(*sheets);
+    markObjectsChanged();
     return kApplied;
 }
 
@@ -130,6 +131,7 @@ ReadResult<ApplyCode> World::onWorldStateZoneObjects(const json& payload) {
     auto list = readZoneObjectList(payload);
     if (!list) return std::unexpected(list.error());
     zoneObjects = std::move(*list);
+    markObjectsChanged();
     return kApplied;
 }
 
@@ -142,6 +144,7 @@ ReadResult<ApplyCode> World::onZoneObjectsUpdated(const json& payload) {
         object.y = update.y;
         object.y_sort_offset = update.y_sort_offset;
     });
+    if (changed) markObjectsChanged();
     return byChange(changed);
 }
 

@@ -40,6 +40,7 @@ ReadResult<ApplyCode> World::onZoneChange(const json& payload) {
         characters.insert_or_assign(myCharacterId, std::move(*me));
     }
     zoneObjects = std::move(change->zone_objects);
+    markObjectsChanged();
     zoneItems.assign(std::move(change->zone_items));
     stations.replaceAll(std::move(change->stations));
     currentZoneId = std::move(change->zone_id);

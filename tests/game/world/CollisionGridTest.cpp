@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <map>
 #include <random>
@@ -219,6 +220,86 @@ TEST(CollisionGrid, WalkersMeetWhatTheyMetWithoutTheGrid) {
         EXPECT_GT(ended, 0) << "seed " << c.seed;
         if (c.speed < 1000) {
             EXPECT_GT(slowed, 0) << "seed " << c.seed;
+        }
+    }
+}
+
+// Results between ticks that add zone objects in the walkers' way, move them aside, take their
+// colliders away through the registry, remove them, and a zone change: after each, every walker
+// meets the objects as they now stand, as the reference (which reads them afresh) does, and is
+// stopped exactly when something is in its way.
+TEST(CollisionGrid, WalkersMeetTheObjectsAsResultsLeaveThem) {
+    testsupport::FakeClock clock{1000};
+    World world(&clock);
+    world.apply("resultSpritesheetRegistry", json::parse(kSheets));
+    constexpr int kRows = 12;
+    constexpr double kGap = 30;  // between rows
+    constexpr double kSpeed = 6;
+    for (int i = 0; i < kRows; ++i) {
+        Character ch;
+        ch.id = "p" + std::to_string(i);
+        ch.type = "player";
+        ch.spritesheet_id = "rect";
+        ch.y = kGap * i;
+        ch.vital_hp = 10;
+        world.characters.emplace(ch.id, ch);
+    }
+    // A zone object in each row, `ahead` units before the walkers, on the registry's sheet or on
+    // an inline one.
+    const auto objectsAhead = [&world](double ahead, const char* sheet, double shiftY = 0) {
+        const double x = world.characters.at("p0").x + ahead;
+        json objects = json::array();
+        for (int i = 0; i < kRows; ++i) {
+            json object = {{"id", "o" + std::to_string(i)}, {"spritesheet_id", sheet}, {"x", x}, {"y", kGap * i + shiftY}};
+            if (shiftY != 0)
+                object["spritesheet"] = json::parse(R"({"id":"moved","colliders":[{"type":"rect","x":-8,"y":-4,"width":16,"height":8}]})");
+            objects.push_back(object);
+        }
+        return objects;
+    };
+    const auto zoneChange = [&](double ahead) {
+        return json{{"zone_id", "elsewhere"}, {"ZoneObjects", objectsAhead(ahead, "rect")}};
+    };
+    struct Step {
+        const char* what;
+        std::string name;
+        json payload;
+        bool stopped;  // the objects stand in the walkers' way afterwards
+    };
+    const auto steps = [&]() -> std::vector<std::function<Step()>> {
+        return {
+            [&] { return Step{"objects added ahead", "resultWorldState_ZoneObjects", objectsAhead(30, "rect"), true}; },
+            [&] { return Step{"objects moved aside", "resultZoneObjectsUpdated", objectsAhead(0, "rect", kGap / 2), false}; },
+            [&] { return Step{"objects on the circle sheet ahead", "resultWorldState_ZoneObjects", objectsAhead(30, "circle"), true}; },
+            [&] { return Step{"the circle sheet without colliders", "resultSpritesheetRegistry", json::parse(R"([{"id":"circle"}])"), false}; },
+            [&] { return Step{"objects added ahead again", "resultWorldState_ZoneObjects", objectsAhead(30, "rect"), true}; },
+            [&] { return Step{"objects removed", "resultWorldState_ZoneObjects", json::array(), false}; },
+            [&] { return Step{"a zone with objects ahead", "resultZoneChange", zoneChange(30), true}; },
+        };
+    }();
+    for (const auto& makeStep : steps) {
+        const std::map<std::string, Character, std::less<>> walkers = world.characters;
+        const Step step = makeStep();
+        ASSERT_EQ(world.apply(step.name, step.payload), ApplyCode::Applied) << step.what;
+        if (world.characters.empty()) world.characters = walkers;  // the zone change keeps none but the own
+        const double startX = world.characters.at("p0").x;
+        for (int tick = 0; tick < 8; ++tick) {
+            for (auto& [id, ch] : world.characters)
+                if (!ch.walk) ch.walk = CharacterWalk{"u", {ch.x + 1000, ch.y}, kSpeed, ""};
+            std::map<std::string, Character, std::less<>> expected = world.characters;
+            ReferenceTick(world).tick(expected);
+            world.tick();
+            for (const auto& [id, want] : expected) {
+                const Character& got = world.characters.at(id);
+                ASSERT_EQ(got.x, want.x) << step.what << ", tick " << tick << " " << id;
+                ASSERT_EQ(got.y, want.y) << step.what << ", tick " << tick << " " << id;
+            }
+        }
+        const double walked = world.characters.at("p0").x - startX;
+        if (step.stopped) {
+            EXPECT_LT(walked, 30) << step.what;
+        } else {
+            EXPECT_EQ(walked, 8 * kSpeed) << step.what;
         }
     }
 }
