@@ -134,6 +134,7 @@ void SocketIoClient::poll(const EventHandler& handle, PollBudget budget) {
     const bool timed = budget.clock != nullptr && budget.ms < std::numeric_limits<std::int64_t>::max() / 2;
     const std::int64_t budgetEnd = timed ? budget.clock->now() + budget.ms : 0;
     std::size_t taken = 0;
+    bool largeFrameTaken = false;
     Ignored ignored;
     // Reused by every frame of this poll, so that an event's name and text keep their
     // allocations from one event to the next. Local, so that a nested poll has its own.
@@ -147,9 +148,11 @@ void SocketIoClient::poll(const EventHandler& handle, PollBudget budget) {
             break;
         }
         if (taken >= budget.frames) break;
-        if (timed && taken > 0 && taken % PollBudget::kChecksEvery == 0 && budget.clock->now() >= budgetEnd) break;
+        const bool look = largeFrameTaken || (taken > 0 && taken % PollBudget::kChecksEvery == 0);
+        if (timed && look && budget.clock->now() >= budgetEnd) break;
         ++taken;
         TransportEvent& event = received[nextReceived++];
+        largeFrameTaken = std::max(event.bytes, event.text.size()) >= PollBudget::kLargeFrameBytes;
         lastSequence = std::max(lastSequence, event.sequence);
         if (event.kind == TransportEventKind::Closed) {
             fail(std::move(event.text), handle);

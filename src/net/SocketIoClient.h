@@ -32,10 +32,12 @@ struct SocketIoEvent {
 // flood is spread over frames instead of stopping one. Every frame taken counts, whether it is
 // handled or ignored. The time is spent once `ms` have passed on `clock` since the poll began;
 // the clock is read once every kChecksEvery frames, not after each (a clock that is a system call
-// would cost more than a small result), so a poll may run up to that many frames past its time.
+// would cost more than a small result), and after any frame of kLargeFrameBytes or more, whose
+// handling may take long; so a poll runs at most that many small frames past its time.
 // Without a clock a poll has no time limit.
 struct PollBudget {
     static constexpr std::size_t kChecksEvery = 32;
+    static constexpr std::size_t kLargeFrameBytes = 64 * 1024;
     std::size_t frames = std::numeric_limits<std::size_t>::max();
     std::int64_t ms = std::numeric_limits<std::int64_t>::max();
     const core::Clock* clock = nullptr;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <expected>
 #include <string>
@@ -19,12 +20,13 @@ enum class TransportEventKind : int { Text = 0, Binary = 1, Closed = 2, Frame = 
 // either side or by an error); `text` is the payload, the close reason, or why a text could not
 // be decoded. A Frame event's text is empty and `frame` holds what the text decoded to.
 // `sequence` numbers the messages in the order the transport read them, over every connection
-// it makes (0 for a closed event); see framesRead.
+// it makes (0 for a closed event); see framesRead. `bytes` is the size the message arrived with.
 struct TransportEvent {
     TransportEventKind kind = TransportEventKind::Text;
     std::string text;
     DecodedFrame frame;
     std::uint64_t sequence = 0;
+    std::size_t bytes = 0;
 };
 
 // Whether a text is a socket.io event of that name as a server writes it: 42["name",...

@@ -91,6 +91,7 @@ bool WebSocketTransport::Inbox::decodeAndQueue(std::uint64_t from, TransportEven
         lock.lock();
         if (from != generation) return false;
     }
+    event.bytes = bytes;
     events.push_back(std::move(event));
     eventBytes += bytes;
     return true;

@@ -3,16 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <time.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
-#include <fstream>
 #include <functional>
 #include <string>
 
 #include "WorldSceneFixture.h"
 #include "app/world/GameSession.h"
+#include "support/ResidentMemory.h"
 
 namespace talmire::app {
 namespace {
@@ -24,16 +23,13 @@ using nlohmann::json;
 #define TALMIRE_FLOOD_SANITIZED 1
 #endif
 #endif
-#ifdef TALMIRE_FLOOD_SANITIZED
-#include <sanitizer/allocator_interface.h>
-#endif
 
 // The most main-thread CPU one frame may take while a flood is handled. Thread CPU time, not
 // wall time: other processes on a loaded machine stretch the wall clock, not the frame's work.
 constexpr double kWorstFrameMs = 250;
 
 // Results of one burst. Under the sanitizers a result costs several times its plain cost, so a
-// pump's 8 ms of CPU holds fewer of them and a burst takes that many more frames, each of which
+// pump's 8 ms holds fewer of them and a burst takes that many more frames, each of which
 // draws the scene in about 100 ms of CPU there: 100,000 results would keep one test busy for many
 // minutes on a loaded machine. 12,000 still spread over a hundred frames and more, and are more
 // characters than the world model keeps, so the refusals are reached as well.
@@ -68,18 +64,8 @@ protected:
         return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
     }
 
-    // Resident memory of this process in MB; under AddressSanitizer, whose quarantine keeps freed
-    // blocks resident for a while, the bytes the program holds.
-    static double residentMb() {
-#ifdef TALMIRE_FLOOD_SANITIZED
-        return static_cast<double>(__sanitizer_get_current_allocated_bytes()) / (1024.0 * 1024.0);
-#else
-        std::ifstream statm("/proc/self/statm");
-        long pages = 0, resident = 0;
-        statm >> pages >> resident;
-        return static_cast<double>(resident) * static_cast<double>(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
-#endif
-    }
+    // Resident memory of this process in MB (see testsupport::residentBytes).
+    static double residentMb() { return static_cast<double>(testsupport::residentBytes()) / (1024.0 * 1024.0); }
 
     // Frames until `done` holds, with the CPU time of the worst; the scene's clock bounds the wait.
     Frames framesUntil(const std::function<bool()>& done, std::chrono::milliseconds limit = std::chrono::seconds(300)) {

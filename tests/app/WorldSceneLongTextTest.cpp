@@ -28,6 +28,7 @@
 #include "WorldSceneFixture.h"
 #include "app/panels/GuildPanel.h"
 #include "app/world/GameSession.h"
+#include "support/ResidentMemory.h"
 #include "app/world/ReLoginPrompt.h"
 #include "game/combat/AbilityTargeting.h"
 #include "game/social/ChatLog.h"
@@ -65,19 +66,7 @@ std::int64_t mainThreadCpuUs() {
     return static_cast<std::int64_t>(now.tv_sec) * 1'000'000 + now.tv_nsec / 1000;
 }
 
-// Resident memory once the allocator has handed back what it holds free; under AddressSanitizer,
-// whose quarantine keeps freed blocks resident for a while, the bytes the program holds.
-std::int64_t residentBytesNow() {
-#if TALMIRE_UNDER_ASAN
-    return static_cast<std::int64_t>(__sanitizer_get_current_allocated_bytes());
-#else
-    malloc_trim(0);
-    std::ifstream statm("/proc/self/statm");
-    long long size = 0, resident = 0;
-    statm >> size >> resident;
-    return resident * sysconf(_SC_PAGESIZE);
-#endif
-}
+std::int64_t residentBytesNow() { return testsupport::residentBytes(); }
 
 // Hostile texts and floods through the development server, each watched on the scene's frames:
 // the main thread's CPU time of every frame (what the pacing sleeps and a loaded machine's waits

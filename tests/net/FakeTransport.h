@@ -48,7 +48,8 @@ public:
     // decodesTexts is set and the client has given its decoder (a ping answered at once and not
     // queued), else as text.
     void text(std::string frame) {
-        TransportEvent event{TransportEventKind::Text, std::move(frame), {}, ++readCount};
+        const std::size_t bytes = frame.size();
+        TransportEvent event{TransportEventKind::Text, std::move(frame), {}, ++readCount, bytes};
         if (decodesTexts && decoder && event.text == kEnginePing) {
             sent.emplace_back(kEnginePong);
             lastPing = event.sequence;

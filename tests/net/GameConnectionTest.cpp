@@ -420,6 +420,15 @@ TEST_F(GameConnectionTest, APumpStopsAtTheFirstLookAtItsClockAfterItsTimeIsSpent
     EXPECT_EQ(seen, static_cast<int>(3 * kEvery));
     EXPECT_EQ(budgetClock.reads, 2) << "at the start and after 32; the last 32 end the pump first";
     EXPECT_FALSE(connection.hasBacklog());
+
+    // A large frame is followed by a look at the clock: its handling may have spent the pump.
+    costMs = 10;
+    transport.text(R"(42["resultSlow",")" + std::string(PollBudget::kLargeFrameBytes, 'a') + R"("])");
+    for (int i = 0; i < 3; ++i) transport.text(R"(42["resultSlow",1])");
+    pumpQuiet();
+    EXPECT_EQ(seen, static_cast<int>(3 * kEvery) + 1) << "the large frame alone";
+    pumpQuiet();
+    EXPECT_EQ(seen, static_cast<int>(3 * kEvery) + 4);
 }
 
 TEST_F(GameConnectionTest, IgnoredFramesCountAgainstThePumpAndAreLoggedOncePerPump) {

@@ -11,6 +11,9 @@
 #define TALMIRE_SUPPORT_UNDER_ASAN 1
 #endif
 #endif
+#if defined(__SANITIZE_ADDRESS__)
+#define TALMIRE_SUPPORT_UNDER_ASAN 1
+#endif
 #ifdef TALMIRE_SUPPORT_UNDER_ASAN
 #include <sanitizer/allocator_interface.h>
 #endif
