@@ -198,6 +198,7 @@ TEST_P(GameLinkTest, ReadingStopsPastTheHeldBoundAndGoesOnAsTheMainThreadCatches
 }
 
 TEST_P(GameLinkTest, AServerThatSendsWithoutEndIsReadNoFasterThanItIsHandled) {
+    WebSocketTransport& socket = useSocket({});
     startAndBootstrap();
     connection->enterWorld();
     Steps steps;
@@ -205,25 +206,27 @@ TEST_P(GameLinkTest, AServerThatSendsWithoutEndIsReadNoFasterThanItIsHandled) {
     // 50,000 results a second against a main thread that takes at most 10,000.
     connection->setPumpBudget({20});
     burst(1000, 20);
-    const auto run = [&](std::chrono::seconds length) {
-        const auto end = std::chrono::steady_clock::now() + length;
-        while (std::chrono::steady_clock::now() < end) {
+    const auto run = [&](const std::function<bool()>& done, std::chrono::seconds limit) {
+        const auto end = std::chrono::steady_clock::now() + limit;
+        while (!done() && std::chrono::steady_clock::now() < end) {
             connection->pump();
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
         }
         return testsupport::residentBytes();
     };
-    const std::int64_t filled = run(std::chrono::seconds(3));
+    // Until the read-ahead is full and reading stops, then three seconds more.
+    const std::int64_t filled = run([&] { return socket.readingPaused(); }, std::chrono::seconds(60));
+    ASSERT_TRUE(socket.readingPaused());
     const std::int64_t handledThen = steps.handled;
-    const std::int64_t later = run(std::chrono::seconds(3));
+    const std::int64_t later = run([] { return false; }, std::chrono::seconds(3));
     live->control("POST", "emit/stop");
-    std::printf("[ read-ahead ] %lld results handled; resident %.1f MB after 3 s, %.1f MB after 6 s\n",
+    std::printf("[ read-ahead ] %lld results handled; resident %.1f MB once reading stopped, %.1f MB 3 s later\n",
                 static_cast<long long>(steps.handled), static_cast<double>(filled) / (1 << 20),
                 static_cast<double>(later) / (1 << 20));
     EXPECT_GT(steps.handled, handledThen);
     EXPECT_EQ(steps.outOfOrder, 0);
-    // Unbounded, the three seconds between would have queued 120,000 more parsed results.
-    EXPECT_LT(later - filled, 8 << 20);
+    // Unbounded, the three seconds would have queued 120,000 more parsed results.
+    EXPECT_LT(later - filled, 4 << 20);
     expectAlive();
 }
 
