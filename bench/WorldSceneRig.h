@@ -97,7 +97,7 @@ public:
         zoneStore.clock = &clock;
         auto zoneArt = std::make_unique<app::ZoneArt>(*app->renderer, zoneStore);
 
-        feed = std::make_unique<app::testing::SessionFeed>();
+        feed = std::make_unique<app::testing::SessionFeed>(app::testing::SessionFeed::Budget::Shipped);
         fillWorld(more);
         feed->session().update();
         auto worldScene = std::make_unique<app::WorldScene>(services, feed->releaseSession(), std::move(zoneArt));

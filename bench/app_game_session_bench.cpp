@@ -41,7 +41,7 @@ void bootstrap(SessionFeed& feed) {
 }
 
 void BM_UpdateDrainsPositionEvents(benchmark::State& state) {
-    SessionFeed feed;
+    SessionFeed feed(SessionFeed::Budget::Shipped);
     bootstrap(feed);
     std::int64_t seen = 0;
     feed.session().listeners.push_back([&seen](std::string_view, const json&) { ++seen; });

@@ -1,5 +1,6 @@
 #include "net/GameConnection.h"
 
+#include <algorithm>
 #include <array>
 #include <string_view>
 
@@ -15,6 +16,11 @@ constexpr std::int64_t kBootstrapRefreshMs = 30000;
 constexpr int kChatClass = 3;
 constexpr int kAbilityClass = 2;
 
+const core::RealClock& monotonicClock() {
+    static const core::RealClock clock;
+    return clock;
+}
+
 // A member read leniently: missing or wrongly typed reads as empty text.
 std::string textMember(const json& object, const char* name) {
     return core::readStringField(object, name, "").value_or("");
@@ -24,6 +30,7 @@ std::string textMember(const json& object, const char* name) {
 
 GameConnection::GameConnection(SocketTransport& transport, const core::Clock& clock)
     : clock(&clock), socketIo_(transport, clock), throttle(clock),
+      pumpBudget{kPumpFrames, kPumpMs, &monotonicClock()},
       dispatchEvent([this](SocketIoEvent& event) { dispatch(event); }) {}
 
 const std::vector<std::string>& GameConnection::bootstrapNames() {
@@ -87,12 +94,14 @@ void GameConnection::pump() {
 
     // Each event is dispatched as soon as its frame is decoded; a handler that ends, stops or
     // restarts the connection closes the client, which drops the frames after it.
-    socketIo_.poll(dispatchEvent, {kPumpFrames, kPumpMs});
+    socketIo_.poll(dispatchEvent, pumpBudget);
     confirmChat();
     if (state_ == State::Ended || state_ == State::Replaced) return;
 
     if (state_ == State::Bootstrapping && clock->now() >= bootstrapDeadline) {
-        for (const char* name : {"MyCharacter", "Characters", "Music"}) queueWorldState(name);
+        // An answer already read is not asked for again while it waits in the backlog.
+        for (const char* name : {"MyCharacter", "Characters", "Music"})
+            if (!socketIo_.holdsEvent(std::string("resultWorldState_") + name)) queueWorldState(name);
         bootstrapDeadline = clock->now() + (myCharacterSeen ? kBootstrapRefreshMs : kBootstrapRetryMs);
     }
 
@@ -105,7 +114,7 @@ void GameConnection::pump() {
             lastSentAbilityUse_ = pendingAbilityUses.front();
             pendingAbilityUses.pop_front();
         } else if (sendClass == kChatClass) {
-            sentChat.push_back(std::move(message));
+            sentChat.push_back({std::move(message), socketIo_.framesRead()});
         }
     }
 }
@@ -233,15 +242,18 @@ void GameConnection::reconnect() {
     if (session) socketIo_.connect(*session);
 }
 
+// Only a frame read after a line went out shows the server was there to take it: frames that
+// waited in the backlog were sent before it.
 void GameConnection::confirmChat() {
-    if (socketIo_.frameCount() == lastFrameCount) return;
-    lastFrameCount = socketIo_.frameCount();
-    sentChat.clear();
+    const std::uint64_t seen = socketIo_.lastSequenceSeen();
+    const auto confirmed = std::find_if(sentChat.begin(), sentChat.end(),
+                                        [seen](const SentChat& chat) { return chat.readBefore >= seen; });
+    sentChat.erase(sentChat.begin(), confirmed);
 }
 
 void GameConnection::close(bool graceful) {
     confirmChat();
-    for (auto& message : sentChat) unconfirmedChat.push_back(std::move(message));
+    for (auto& chat : sentChat) unconfirmedChat.push_back(std::move(chat.message));
     sentChat.clear();
     if (graceful)
         socketIo_.disconnect();

@@ -64,11 +64,12 @@ public:
     // Queues one request; false and nothing queued unless socket.io is connected.
     bool send(const std::string& name, const json& payload);
     // Handles what arrived since the last pump in order, each event as soon as its frame is
-    // decoded, up to kPumpFrames frames or kPumpMs of the main thread's CPU time; the rest waits,
-    // in order, for the next pump, so that a flood never keeps a frame from drawing. A handler
-    // that ends, stops or restarts the connection is the last to see an event of that connection.
-    // Then sends what the throttle releases.
+    // decoded, within the pump budget (kPumpFrames frames or kPumpMs on the monotonic clock unless
+    // set otherwise); the rest waits, in order, for the next pump, so that a flood never keeps a
+    // frame from drawing. A handler that ends, stops or restarts the connection is the last to
+    // see an event of that connection. Then sends what the throttle releases.
     void pump();
+    void setPumpBudget(PollBudget budget) { pumpBudget = budget; }
     // Frames that arrived and wait for the next pump.
     bool hasBacklog() const { return socketIo_.hasBacklog(); }
 
@@ -137,9 +138,15 @@ private:
     int reconnectAttempts = 0;
     std::int64_t closeCount_ = 0;
     std::vector<OutgoingMessage> unsentChat;
-    std::vector<OutgoingMessage> sentChat;
+    // Chat sent, each with the transport's framesRead when it went: a frame read after that
+    // confirms it.
+    struct SentChat {
+        OutgoingMessage message;
+        std::uint64_t readBefore = 0;
+    };
+    std::vector<SentChat> sentChat;
     std::vector<OutgoingMessage> unconfirmedChat;
-    std::int64_t lastFrameCount = 0;
+    PollBudget pumpBudget;
     std::int64_t lastQueuedAbilityUse_ = 0;
     std::int64_t lastSentAbilityUse_ = 0;
     std::deque<std::int64_t> pendingAbilityUses;

@@ -2,8 +2,6 @@
 
 #include <algorithm>
 
-#include <time.h>
-
 #include "core/JsonFields.h"
 #include "core/Log.h"
 #include "core/ServerSelection.h"
@@ -15,13 +13,6 @@ namespace {
 constexpr std::string_view kSocketPath = "/socket.io/?EIO=4&transport=websocket";
 constexpr const char* kNoOpenPacket = "no engine.io open packet within 20 seconds";
 constexpr const char* kSecondOpenPacket = "engine.io open packet on an open session";
-
-// CPU time the calling thread has used, in microseconds.
-std::int64_t threadCpuMicros() {
-    timespec used{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &used);
-    return static_cast<std::int64_t>(used.tv_sec) * 1'000'000 + used.tv_nsec / 1000;
-}
 
 }  // namespace
 
@@ -47,6 +38,7 @@ void SocketIoClient::connect(const Session& session) {
     state_ = State::Connecting;
     pingSpan_ = 0;
     lastPingMs = clock->now();
+    lastPingSeen = transport->lastPingAnswered();
     transport->connect(socketUrl(session.socketUrl), {{"Cookie", session.cookie}});
 }
 
@@ -66,13 +58,6 @@ void SocketIoClient::closeIfOpen() {
 
 void SocketIoClient::dropReceived() {
     received.clear();
-    nextReceived = 0;
-}
-
-void SocketIoClient::compactReceived() {
-    // Under a steady flood the list never empties; the handled front goes once it is half of it.
-    if (nextReceived < 4096 || nextReceived < received.size() / 2) return;
-    received.erase(received.begin(), received.begin() + static_cast<std::ptrdiff_t>(nextReceived));
     nextReceived = 0;
 }
 
@@ -103,15 +88,54 @@ void SocketIoClient::poll(std::vector<SocketIoEvent>& out) {
     poll([&out](SocketIoEvent& event) { out.push_back(std::move(event)); });
 }
 
+namespace {
+
+// The frames a poll ignored, logged once at its end: how many, and how many for each reason
+// (the decoder's reasons are a handful of fixed texts; past kReasons, the rest count as one).
+struct Ignored {
+    static constexpr std::size_t kReasons = 8;
+    std::size_t binary = 0;
+    std::size_t undecodable = 0;
+    std::vector<std::pair<std::string, std::size_t>> reasons;
+
+    void note(std::string reason) {
+        ++undecodable;
+        const auto find = [this](const std::string& text) {
+            return std::find_if(reasons.begin(), reasons.end(), [&](const auto& entry) { return entry.first == text; });
+        };
+        auto it = find(reason);
+        if (it == reasons.end() && reasons.size() >= kReasons) {
+            reason = "other";
+            it = find(reason);
+        }
+        if (it != reasons.end())
+            ++it->second;
+        else
+            reasons.emplace_back(std::move(reason), 1);
+    }
+    void log() const {
+        if (binary > 0) core::log(core::kWarn, "socket.io: " + std::to_string(binary) + " binary frame(s) ignored");
+        if (undecodable == 0) return;
+        std::string line = "socket.io: " + std::to_string(undecodable) + " undecodable frame(s) ignored:";
+        for (std::size_t i = 0; i < reasons.size(); ++i)
+            line += (i == 0 ? " " : ", ") + reasons[i].first + " (" + std::to_string(reasons[i].second) + ")";
+        core::log(core::kWarn, line);
+    }
+};
+
+}  // namespace
+
 void SocketIoClient::poll(const EventHandler& handle, PollBudget budget) {
-    if (nextReceived == received.size()) dropReceived();
-    compactReceived();
-    transport->pollInto(received);
-    // The main thread's own CPU time: the session's clock may stand still during a poll (a test's
-    // does), and a loaded machine's waits are not work this poll did.
-    const bool timed = budget.ms < std::numeric_limits<std::int64_t>::max() / 1000;
-    const std::int64_t budgetEndUs = timed ? threadCpuMicros() + budget.ms * 1000 : 0;
-    std::size_t handled = 0;
+    if (nextReceived == received.size()) {
+        dropReceived();
+        transport->pollInto(received);
+    }
+    notePingsAnswered();
+    const bool timed = budget.clock != nullptr && budget.ms < std::numeric_limits<std::int64_t>::max() / 2;
+    const std::int64_t budgetEnd = timed ? budget.clock->now() + budget.ms : 0;
+    std::size_t taken = 0;
+    bool largeFrameTaken = false;
+    Ignored ignored;
     // Reused by every frame of this poll, so that an event's name and text keep their
     // allocations from one event to the next. Local, so that a nested poll has its own.
     DecodedFrame frame;
@@ -123,17 +147,23 @@ void SocketIoClient::poll(const EventHandler& handle, PollBudget budget) {
             dropReceived();
             break;
         }
+        if (taken >= budget.frames) break;
+        const bool look = largeFrameTaken || (taken > 0 && taken % PollBudget::kChecksEvery == 0);
+        if (timed && look && budget.clock->now() >= budgetEnd) break;
+        ++taken;
         TransportEvent& event = received[nextReceived++];
+        largeFrameTaken = std::max(event.bytes, event.text.size()) >= PollBudget::kLargeFrameBytes;
+        lastSequence = std::max(lastSequence, event.sequence);
         if (event.kind == TransportEventKind::Closed) {
             fail(std::move(event.text), handle);
             break;
         }
         if (event.kind == TransportEventKind::Binary) {
-            core::log(core::kWarn, "socket.io: binary frame ignored");
+            ++ignored.binary;
             continue;
         }
         if (event.kind == TransportEventKind::Undecodable) {
-            core::log(core::kWarn, "socket.io: undecodable frame ignored: " + event.text);
+            ignored.note(std::move(event.text));
             continue;
         }
         if (event.kind == TransportEventKind::Frame) {
@@ -143,15 +173,35 @@ void SocketIoClient::poll(const EventHandler& handle, PollBudget budget) {
             auto decoded = decodeEnginePacket(event.text, frame);
             std::string().swap(event.text);  // freed now, while its bytes are still in the cache
             if (!decoded) {
-                core::log(core::kWarn, "socket.io: undecodable frame ignored: " + decoded.error());
+                ignored.note(std::move(decoded.error()));
                 continue;
             }
         }
         handleFrame(frame, current, handle);
-        if (++handled >= budget.frames) break;
-        if (timed && threadCpuMicros() >= budgetEndUs) break;
     }
+    ignored.log();
     if (nextReceived == received.size()) dropReceived();
+    checkLiveness(handle);
+}
+
+bool SocketIoClient::holdsEvent(std::string_view name) const {
+    for (std::size_t i = nextReceived; i < received.size(); ++i)
+        if (isEventNamed(received[i], name)) return true;
+    return transport->holdsEvent(name);
+}
+
+void SocketIoClient::notePingsAnswered() {
+    const std::uint64_t ping = transport->lastPingAnswered();
+    if (ping == lastPingSeen) return;
+    lastPingSeen = ping;
+    lastSequence = std::max(lastSequence, ping);
+    if (state_ == State::EngineOpen || state_ == State::Connected) {
+        ++frameCount_;
+        lastPingMs = clock->now();
+    }
+}
+
+void SocketIoClient::checkLiveness(const EventHandler& handle) {
     if (state_ == State::Idle || hasBacklog()) return;
     if (state_ == State::Connecting && clock->now() - lastPingMs >= kOpenPacketWaitMs)
         fail(kNoOpenPacket, handle);
@@ -255,7 +305,10 @@ std::expected<void, std::string> SocketIoClient::decodeEnginePacket(const std::s
 std::expected<void, std::string> SocketIoClient::decodeSocketIoPacket(const std::string& text, DecodedFrame& frame) {
     if (text.size() < 2) return std::unexpected("socket.io packet without a type");
     const char type = text[1];
-    if (type == '2' && parseStringEvent(text, frame)) return {};
+    if (type == '2' && parseStringEvent(text, frame)) {
+        parseTextPayload(frame.data);
+        return {};
+    }
     const std::string_view body = std::string_view(text).substr(2);
     switch (type) {
         case '0': {
@@ -278,6 +331,7 @@ std::expected<void, std::string> SocketIoClient::decodeSocketIoPacket(const std:
             frame.name = std::move(value[0].get_ref<std::string&>());
             frame.data = value.size() > 1 ? std::move(value[1]) : json();
             frame.extra = value.size() > 2 ? std::move(value[2]) : json();
+            parseTextPayload(frame.data);
             return {};
         }
         case '4': {

@@ -6,6 +6,7 @@
 #include <functional>
 #include <limits>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/Clock.h"
@@ -28,11 +29,18 @@ struct SocketIoEvent {
 };
 
 // How much one poll may handle: the frames past it wait, in order, for the next poll, so that a
-// flood is spread over frames instead of stopping one. The time is the CPU time the calling
-// thread has spent since the poll began, never the session's clock.
+// flood is spread over frames instead of stopping one. Every frame taken counts, whether it is
+// handled or ignored. The time is spent once `ms` have passed on `clock` since the poll began;
+// the clock is read once every kChecksEvery frames, not after each (a clock that is a system call
+// would cost more than a small result), and after any frame of kLargeFrameBytes or more, whose
+// handling may take long; so a poll runs at most that many small frames past its time.
+// Without a clock a poll has no time limit.
 struct PollBudget {
+    static constexpr std::size_t kChecksEvery = 32;
+    static constexpr std::size_t kLargeFrameBytes = 64 * 1024;
     std::size_t frames = std::numeric_limits<std::size_t>::max();
     std::int64_t ms = std::numeric_limits<std::int64_t>::max();
+    const core::Clock* clock = nullptr;
 };
 
 // The engine.io (protocol 4) and socket.io client over a transport it does not own.
@@ -66,9 +74,13 @@ public:
     // Drains the transport one frame at a time: decodes it, answers a ping at once, hands an
     // event to `handle` while the frame is still in the cache, and then goes on to the next
     // frame, until the budget is spent; checks the ping timeout at the end, unless frames are
-    // still waiting (they show the server is there). A handler that closes or reconnects the
-    // client ends the poll: the frames still undecoded came from the old connection and are
-    // dropped. A handler that polls again goes on with the frames after its own, in order.
+    // still waiting (they show the server is there). A ping the transport answered itself counts
+    // as soon as it was read, however much waits before it. Takes more from the transport only
+    // once what it took before is handled, so the transport's read-ahead bound holds.
+    // A handler that closes or reconnects the client ends the poll: the frames still undecoded
+    // came from the old connection and are dropped. A handler that polls again goes on with the
+    // frames after its own, in order. Ignored binary and undecodable frames are logged once a
+    // poll, with their count.
     void poll(const EventHandler& handle, PollBudget budget = {});
     // Frames received and not yet handled, because a poll's budget ran out.
     bool hasBacklog() const { return nextReceived < received.size(); }
@@ -79,6 +91,13 @@ public:
     State state() const { return state_; }
     // Frames that prove the server is answering (open, ping, connect, event); never reset.
     std::int64_t frameCount() const { return frameCount_; }
+    // The transport's framesRead now, and the highest sequence of a frame this client has
+    // handled or a ping the transport has answered: a frame read after the first was read after
+    // this call.
+    std::uint64_t framesRead() const { return transport->framesRead(); }
+    std::uint64_t lastSequenceSeen() const { return lastSequence; }
+    // Whether an event of that name has been read, here or by the transport, and not handled yet.
+    bool holdsEvent(std::string_view name) const;
     // pingInterval + pingTimeout of the open packet in ms, each bounded to [kMinPingMs,
     // kMaxPingMs]; 0 until an open packet has arrived.
     std::int64_t pingSpan() const { return pingSpan_; }
@@ -92,8 +111,9 @@ private:
     void fail(std::string reason, const EventHandler& handle);
     void closeIfOpen();
     void dropReceived();
-    void compactReceived();
     void handleFrame(DecodedFrame& frame, SocketIoEvent& event, const EventHandler& handle);
+    void notePingsAnswered();
+    void checkLiveness(const EventHandler& handle);
     // handleEnginePacket and handleSocketIoPacket into a frame that may hold an earlier frame's
     // values: every member the frame's kind gives is set, and data and extra are meaningful for
     // events and connect errors only.
@@ -106,8 +126,11 @@ private:
     std::int64_t pingSpan_ = 0;
     std::int64_t lastPingMs = 0;
     std::int64_t frameCount_ = 0;
+    std::uint64_t lastPingSeen = 0;
+    std::uint64_t lastSequence = 0;
     // The transport's events not yet handled, from `nextReceived` on; kept between polls for
-    // its capacity. Emptied whenever the connection closes or opens again.
+    // its capacity. Emptied whenever the connection closes or opens again, and refilled only once
+    // every event in it is handled.
     std::vector<TransportEvent> received;
     std::size_t nextReceived = 0;
 };

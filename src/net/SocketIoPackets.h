@@ -55,6 +55,15 @@ bool parseStringEvent(const std::string& text, DecodedFrame& out);
 // Parses the JSON part of a frame, refusing values nested deeper than kMaxFrameJsonDepth.
 std::expected<json, std::string> parseFrameJson(std::string_view text);
 
+// An event's payload sent as JSON text inside a string (an object or an array): replaced by the
+// value it holds, so that it is parsed wherever the frame is decoded. Any other value, and text
+// that does not parse, is left as it is for its reader to judge.
+void parseTextPayload(json& data);
+
+// The engine.io heartbeat: the server's ping and the client's answer.
+inline constexpr std::string_view kEnginePing = "2";
+inline constexpr std::string_view kEnginePong = "3";
+
 // Outgoing packets; JSON is compact, keeps UTF-8 and replaces invalid UTF-8 by U+FFFD.
 std::string socketIoConnectPacket(const std::string& clientVersion);
 std::string socketIoDisconnectPacket();

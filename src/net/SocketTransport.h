@@ -1,7 +1,10 @@
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <expected>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -16,11 +19,26 @@ enum class TransportEventKind : int { Text = 0, Binary = 1, Closed = 2, Frame = 
 // One thing the transport received: a text or binary message, or the connection closed (by
 // either side or by an error); `text` is the payload, the close reason, or why a text could not
 // be decoded. A Frame event's text is empty and `frame` holds what the text decoded to.
+// `sequence` numbers the messages in the order the transport read them, over every connection
+// it makes (0 for a closed event); see framesRead. `bytes` is the size the message arrived with.
 struct TransportEvent {
     TransportEventKind kind = TransportEventKind::Text;
     std::string text;
     DecodedFrame frame;
+    std::uint64_t sequence = 0;
+    std::size_t bytes = 0;
 };
+
+// Whether a text is a socket.io event of that name as a server writes it: 42["name",...
+inline bool isEventTextNamed(std::string_view text, std::string_view name) {
+    return text.starts_with("42[\"") && text.substr(4).starts_with(name) && text.substr(4 + name.size()).starts_with('"');
+}
+
+// Whether `event` is a socket.io event of that name, decoded or still text.
+inline bool isEventNamed(const TransportEvent& event, std::string_view name) {
+    if (event.kind == TransportEventKind::Frame) return event.frame.kind == FrameKind::Event && event.frame.name == name;
+    return event.kind == TransportEventKind::Text && isEventTextNamed(event.text, name);
+}
 
 // Turns one received text into `frame`; called on the transport's network thread, so it keeps
 // no state of its own.
@@ -48,8 +66,18 @@ public:
     }
     // A transport with a network thread of its own decodes every text there from now on, and
     // delivers Frame or Undecodable events in place of Text ones, so that the main thread never
-    // parses a large text. Others ignore it and go on delivering texts.
+    // parses a large text. It also answers each engine.io ping itself as soon as it reads it,
+    // instead of delivering it (lastPingAnswered), so that the server hears from a client whose
+    // main thread is busy. Others ignore it and go on delivering texts.
     virtual void decodeTextsWith(TextDecoder) {}
+    // The sequence number (see framesRead) of the last ping the network thread answered, 0
+    // before the first; a ping of a connection already replaced is not counted.
+    virtual std::uint64_t lastPingAnswered() const { return 0; }
+    // The sequence number of the last message read, pings included; 0 before the first. A
+    // message delivered with a higher number was read after this call.
+    virtual std::uint64_t framesRead() const { return 0; }
+    // Whether an event of that name has been read and waits for a poll.
+    virtual bool holdsEvent(std::string_view) const { return false; }
 };
 
 }  // namespace talmire::net

@@ -154,8 +154,10 @@ public:
         auto self = shared();
         ws.async_close(websocket::close_reason(websocket::close_code::normal, kNormalClosure),
                        [self](const boost::system::error_code& error) {
-                           // The pending read reports the end once the peer has answered.
-                           if (error) self->end(error.message());
+                           // The pending read reports the end once the peer has answered; with
+                           // reading stopped there is none, and the close itself read the answer.
+                           if (error) return self->end(error.message());
+                           if (self->readStopped) self->end({});
                        });
     }
 
@@ -193,7 +195,7 @@ private:
     // The WebSocket handshake, then the read loop and any queued writes. These hold most of the
     // Beast code and are compiled apart (see the end of this header).
     void upgrade();
-    void readNext();
+    void readNext() override;
     void writeNext();
 
     tcp::resolver resolver;
@@ -231,6 +233,7 @@ void StreamConnection<Inner>::upgrade() {
 
 template <class Inner>
 void StreamConnection<Inner>::readNext() {
+    if (!open || stopping) return;
     auto self = shared();
     ws.async_read(buffer, [self](const boost::system::error_code& error, std::size_t) {
         if (error) {
@@ -243,10 +246,11 @@ void StreamConnection<Inner>::readNext() {
             }
             return self->end(error.message());
         }
-        self->deliver(self->ws.got_text() ? TransportEventKind::Text : TransportEventKind::Binary,
-                      beast::buffers_to_string(self->buffer.data()));
+        const bool more = self->deliver(self->ws.got_text() ? TransportEventKind::Text : TransportEventKind::Binary,
+                                        beast::buffers_to_string(self->buffer.data()));
         self->buffer.consume(self->buffer.size());
-        self->readNext();
+        // Stopped, TCP holds what the server sends next until the main thread has caught up.
+        if (more) self->readNext();
     });
 }
 

@@ -28,6 +28,14 @@ public:
     // Ends the connection at once with `reason`, dropping the socket.
     virtual void abandon(std::string reason) = 0;
     bool finished() const { return ended; }
+    // Decodes what the inbox holds into its queue (the end of a connection among it), and reads
+    // again once it may.
+    void drainHeld() {
+        const bool mayRead = inbox->drainHeld(generation);
+        if (!mayRead || ended || !readStopped) return;
+        readStopped = false;
+        readNext();
+    }
 
 protected:
     Connection(std::shared_ptr<WebSocketTransport::Inbox> inbox, std::uint64_t generation)
@@ -40,11 +48,25 @@ protected:
         inbox->push(generation,
                     {TransportEventKind::Closed, reason.empty() ? std::string("closed") : std::move(reason), {}});
     }
-    void deliver(TransportEventKind kind, std::string payload) { inbox->deliver(generation, kind, std::move(payload)); }
+    // A message read. An engine.io ping is answered here, before anything queued, once a decoder
+    // says the client speaks engine.io. Returns false, and marks the read loop stopped, while the
+    // inbox holds as much as it may.
+    bool deliver(TransportEventKind kind, std::string payload) {
+        if (kind == TransportEventKind::Text && payload == kEnginePing && inbox->decoder.load()) {
+            send(std::string(kEnginePong));
+            inbox->notePing(generation);
+            return true;
+        }
+        readStopped = !inbox->deliver(generation, kind, std::move(payload));
+        return !readStopped;
+    }
+    // Reads the next message; the read loop goes on from there.
+    virtual void readNext() = 0;
 
     std::shared_ptr<WebSocketTransport::Inbox> inbox;
     std::uint64_t generation;
     bool ended = false;
+    bool readStopped = false;
 };
 
 // A ws connection, and a wss one that verifies its peer with `tls`. The Beast code of each

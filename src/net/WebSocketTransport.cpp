@@ -1,5 +1,6 @@
 #include "net/WebSocketTransport.h"
 
+#include <algorithm>
 #include <chrono>
 
 #include <boost/asio/executor_work_guard.hpp>
@@ -35,13 +36,51 @@ std::expected<Headers, std::string> checkedHeaders(const Headers& headers) {
 
 void WebSocketTransport::Inbox::push(std::uint64_t from, TransportEvent event) {
     std::lock_guard lock(mutex);
-    if (from == generation) events.push_back(std::move(event));
+    if (from != generation) return;
+    if (held.empty()) {
+        events.push_back(std::move(event));
+        return;
+    }
+    heldBytes += event.text.size();
+    held.push_back({event.kind, std::move(event.text), event.sequence});
 }
 
-void WebSocketTransport::Inbox::deliver(std::uint64_t from, TransportEventKind kind, std::string payload) {
-    TransportEvent event{kind, std::move(payload), {}};
+bool WebSocketTransport::Inbox::deliver(std::uint64_t from, TransportEventKind kind, std::string payload) {
+    TransportEvent event{kind, std::move(payload), {}, readCount.fetch_add(1, std::memory_order_acq_rel) + 1};
+    std::unique_lock lock(mutex);
+    if (from != generation) return true;
+    if (held.empty() && queueHasRoom()) return decodeAndQueue(from, std::move(event), lock);
+    heldBytes += event.text.size();
+    held.push_back({event.kind, std::move(event.text), event.sequence});
+    paused = holdsTooMuch();
+    return !paused;
+}
+
+bool WebSocketTransport::Inbox::drainHeld(std::uint64_t from) {
+    std::unique_lock lock(mutex);
+    drainPosted = false;
+    if (from != generation) return false;
+    while (!held.empty() && queueHasRoom()) {
+        TransportEvent event{held.front().kind, std::move(held.front().text), {}, held.front().sequence};
+        held.pop_front();
+        heldBytes -= event.text.size();
+        if (event.kind == TransportEventKind::Closed)
+            events.push_back(std::move(event));
+        else if (!decodeAndQueue(from, std::move(event), lock))
+            return false;
+    }
+    paused = holdsTooMuch();
+    return !paused;
+}
+
+// Called and returns with `lock` held; decodes with it released, so that a poll is never kept
+// waiting behind a large text. False when the connection was replaced meanwhile.
+bool WebSocketTransport::Inbox::decodeAndQueue(std::uint64_t from, TransportEvent event,
+                                              std::unique_lock<std::mutex>& lock) {
+    const std::size_t bytes = event.text.size();
     const TextDecoder decode = decoder.load();
-    if (kind == TransportEventKind::Text && decode) {
+    if (event.kind == TransportEventKind::Text && decode) {
+        lock.unlock();
         if (auto decoded = decode(event.text, event.frame)) {
             event.kind = TransportEventKind::Frame;
             std::string().swap(event.text);  // a large text is freed here, not on the main thread
@@ -49,8 +88,19 @@ void WebSocketTransport::Inbox::deliver(std::uint64_t from, TransportEventKind k
             event.kind = TransportEventKind::Undecodable;
             event.text = std::move(decoded.error());
         }
+        lock.lock();
+        if (from != generation) return false;
     }
-    push(from, std::move(event));
+    event.bytes = bytes;
+    events.push_back(std::move(event));
+    eventBytes += bytes;
+    return true;
+}
+
+void WebSocketTransport::Inbox::notePing(std::uint64_t from) {
+    const std::uint64_t sequence = readCount.fetch_add(1, std::memory_order_acq_rel) + 1;
+    std::lock_guard lock(mutex);
+    if (from == generation) lastPing.store(sequence, std::memory_order_release);
 }
 
 struct WebSocketTransport::WorkGuard {
@@ -63,7 +113,8 @@ void WebSocketTransport::failCurrent(const std::string& what) {
     if (current && !current->finished()) current->abandon("connection failed: " + what);
 }
 
-WebSocketTransport::WebSocketTransport(const TlsSettings& settings) : io(std::make_unique<asio::io_context>(1)) {
+WebSocketTransport::WebSocketTransport(const TlsSettings& settings, ReadAheadLimits limits)
+    : io(std::make_unique<asio::io_context>(1)), inbox(std::make_shared<Inbox>(limits)) {
     auto context = makeTlsContext(settings.caFile);
     if (context)
         tls = std::move(*context);
@@ -119,6 +170,10 @@ void WebSocketTransport::connect(const std::string& url, const Headers& headers)
         std::lock_guard lock(inbox->mutex);
         generation = ++inbox->generation;
         inbox->events.clear();
+        inbox->eventBytes = 0;
+        inbox->held.clear();
+        inbox->heldBytes = 0;
+        inbox->paused = false;
     }
     asio::post(*io, [this, generation, url, headers] {
         if (current) current->close();
@@ -166,10 +221,28 @@ void WebSocketTransport::pollInto(std::vector<TransportEvent>& out) {
     std::lock_guard lock(inbox->mutex);
     if (out.empty()) {
         out.swap(inbox->events);
-        return;
+    } else {
+        out.insert(out.end(), std::make_move_iterator(inbox->events.begin()),
+                   std::make_move_iterator(inbox->events.end()));
+        inbox->events.clear();
     }
-    out.insert(out.end(), std::make_move_iterator(inbox->events.begin()), std::make_move_iterator(inbox->events.end()));
-    inbox->events.clear();
+    inbox->eventBytes = 0;
+    // The queue has room again: what was held is decoded into it, and reading goes on.
+    if (!inbox->held.empty() && !inbox->drainPosted) {
+        inbox->drainPosted = true;
+        asio::post(*io, [this] {
+            if (current) current->drainHeld();
+        });
+    }
+}
+
+bool WebSocketTransport::holdsEvent(std::string_view name) const {
+    std::lock_guard lock(inbox->mutex);
+    return std::any_of(inbox->events.begin(), inbox->events.end(),
+                       [name](const TransportEvent& event) { return isEventNamed(event, name); }) ||
+           std::any_of(inbox->held.begin(), inbox->held.end(), [name](const Inbox::Held& message) {
+               return message.kind == TransportEventKind::Text && isEventTextNamed(message.text, name);
+           });
 }
 
 std::unique_ptr<SocketTransport> makeIxTransport(std::string caFile) {

@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -26,6 +27,18 @@ struct TlsSettings {
     std::string caFile;
 };
 
+// How much the network thread reads ahead of the main thread. Past `frames` or `bytes` (of
+// text as it arrived) waiting to be polled, what it reads is held undecoded, in order (a parsed
+// tree takes several times its text), and decoded as the queue empties; past `heldFrames` or
+// `heldBytes` held, it stops reading, so the rest waits in TCP. Pings are answered as long as
+// reading goes on. A message is taken whatever its size, so each bound may be passed by one.
+struct ReadAheadLimits {
+    std::size_t frames = 10000;
+    std::size_t bytes = 4u << 20;
+    std::size_t heldFrames = 200000;
+    std::size_t heldBytes = 32u << 20;
+};
+
 // The socket transport over Boost.Beast: ws and wss, one network thread per transport that
 // decodes each text (once given a decoder) and appends it to the event queue under `mutex`;
 // every other call comes from the main thread.
@@ -36,7 +49,7 @@ public:
     // Frames above this many bytes end the connection ("message too big").
     static constexpr std::uint64_t kMaxMessageBytes = 16u << 20;
 
-    explicit WebSocketTransport(const TlsSettings& settings);
+    explicit WebSocketTransport(const TlsSettings& settings, ReadAheadLimits limits = {});
     ~WebSocketTransport() override;
 
     WebSocketTransport(const WebSocketTransport&) = delete;
@@ -50,22 +63,62 @@ public:
     // on filling the caller's emptied vector and neither side allocates once both have grown.
     void pollInto(std::vector<TransportEvent>& out) override;
     void decodeTextsWith(TextDecoder decoder) override { inbox->decoder = decoder; }
+    std::uint64_t lastPingAnswered() const override { return inbox->lastPing.load(std::memory_order_acquire); }
+    std::uint64_t framesRead() const override { return inbox->readCount.load(std::memory_order_acquire); }
+    bool holdsEvent(std::string_view name) const override;
     // How many events wait for the next poll: shows that something arrived without taking it.
     std::size_t pendingEvents() const {
         std::lock_guard lock(inbox->mutex);
         return inbox->events.size();
     }
+    // Messages read and held undecoded past the limits, and whether reading has stopped.
+    std::size_t heldEvents() const {
+        std::lock_guard lock(inbox->mutex);
+        return inbox->held.size();
+    }
+    bool readingPaused() const {
+        std::lock_guard lock(inbox->mutex);
+        return inbox->paused;
+    }
 
     // Shared with the network thread's connections; events of a replaced connection are dropped.
     struct Inbox {
+        explicit Inbox(ReadAheadLimits limits) : limits(limits) {}
+
+        const ReadAheadLimits limits;
         std::mutex mutex;
         std::vector<TransportEvent> events;
+        std::size_t eventBytes = 0;
+        // A message as read, without the room a decoded frame takes.
+        struct Held {
+            TransportEventKind kind;
+            std::string text;
+            std::uint64_t sequence;
+        };
+        std::deque<Held> held;
+        std::size_t heldBytes = 0;
+        bool paused = false;       // the connection has stopped reading until `held` shrinks
+        bool drainPosted = false;  // a drain of `held` waits to run on the network thread
         std::uint64_t generation = 0;
+        std::atomic<std::uint64_t> readCount = 0;
+        std::atomic<std::uint64_t> lastPing = 0;
         std::atomic<TextDecoder> decoder = nullptr;
 
+        // A closed event: after whatever is still held.
         void push(std::uint64_t from, TransportEvent event);
-        // A received message, decoded first (outside the lock) when it is a text and a decoder is set.
-        void deliver(std::uint64_t from, TransportEventKind kind, std::string payload);
+        // A received message, numbered, then queued decoded (outside the lock, when it is a text
+        // and a decoder is set) or held; false once reading should stop.
+        bool deliver(std::uint64_t from, TransportEventKind kind, std::string payload);
+        // Moves held messages, decoded, into the queue while it has room; false while reading
+        // should stay stopped.
+        bool drainHeld(std::uint64_t from);
+        // An engine.io ping read and answered on the network thread: numbered, never queued.
+        void notePing(std::uint64_t from);
+
+    private:
+        bool queueHasRoom() const { return events.size() < limits.frames && eventBytes < limits.bytes; }
+        bool holdsTooMuch() const { return held.size() >= limits.heldFrames || heldBytes >= limits.heldBytes; }
+        bool decodeAndQueue(std::uint64_t from, TransportEvent event, std::unique_lock<std::mutex>& lock);
     };
 
     class Connection;
@@ -76,7 +129,7 @@ private:
     std::unique_ptr<boost::asio::io_context> io;
     std::shared_ptr<boost::asio::ssl::context> tls;  // null when the CA setting could not be used
     std::string tlsError;
-    std::shared_ptr<Inbox> inbox = std::make_shared<Inbox>();
+    std::shared_ptr<Inbox> inbox;
     std::shared_ptr<Connection> current;  // touched only on the network thread
     struct WorkGuard;
     std::unique_ptr<WorkGuard> work;

@@ -106,6 +106,36 @@ TEST(GameSessionRouting, PlaylistsAreSavedWhenTheyChangeAndAFailedSaveIsLogged) 
     }
 }
 
+TEST(GameSessionRouting, JsonTextOfAnObjectOrArrayReachesTheListenersParsed) {
+    const json chat{{"channel", "world"}, {"name", "Bo"}, {"message", "hi"}};
+    struct Case {
+        const char* name;
+        json payload;
+        json seen;
+    } cases[] = {
+        {"resultWorldChat", chat.dump(), chat},
+        {"resultQuestDialogue", "[1,2]", json::array({1, 2})},
+        {"resultWorldState_WorldTime", R"({"hour":7})", json{{"hour", 7}}},
+        {"resultWhisper", "not JSON", "not JSON"},
+        {"resultWorldChat", "{broken", "{broken"},
+        {"resultWorldChat", R"("a string")", R"("a string")"},
+    };
+    // Decoded where the frames are read, as the real transport does, and on the main thread.
+    for (const bool decodedWhereRead : {true, false}) {
+        SessionFeed feed;
+        feed.transport().decodesTexts = decodedWhereRead;
+        std::vector<json> seen;
+        feed.session().listeners.push_back([&](std::string_view, const json& payload) { seen.push_back(payload); });
+        for (const auto& c : cases) feed.push(c.name, c.payload);
+        ::testing::internal::CaptureStderr();
+        feed.session().update();
+        ::testing::internal::GetCapturedStderr();
+        ASSERT_EQ(seen.size(), std::size(cases));
+        for (std::size_t i = 0; i < seen.size(); ++i)
+            EXPECT_EQ(seen[i], cases[i].seen) << cases[i].name << ", decoded where read: " << decodedWhereRead;
+    }
+}
+
 TEST(GameSessionRouting, ChatStillQueuedWhenTheConnectionDropsIsReportedUnsent) {
     SessionFeed feed;
     auto& game = feed.session();

@@ -221,7 +221,7 @@ TEST_F(GameSessionTest, RoutesModelEventsFirstToListenersAndUiEventsOnlyToThem) 
             emitted.push_back(s);
     ASSERT_EQ(emitted.size(), 2u);
     EXPECT_EQ(emitted[0].name, "resultWorldChat");
-    EXPECT_EQ(emitted[0].payload, json(R"({"message":"hello"})")) << "the payload as it arrived";
+    EXPECT_EQ(emitted[0].payload, json({{"message", "hello"}})) << "JSON text of an object arrives parsed, here too";
     EXPECT_EQ(emitted[1].name, "resultAddCharacter");
     EXPECT_EQ(emitted[1].payload["id"], "npc-deer-1") << "a model event's JSON text arrives parsed, once for all";
     EXPECT_EQ(game->world.malformedCount, malformed);

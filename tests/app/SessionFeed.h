@@ -15,11 +15,16 @@ namespace talmire::app::testing {
 // which a test, a benchmark or a fuzz target pushes server events and then calls `update`.
 class SessionFeed {
 public:
-    SessionFeed() {
+    // How much one update handles: a test's or a fuzz target's update takes up to the pump's
+    // frames on any machine, with no time limit; a benchmark measures the budget the client has.
+    enum class Budget { Frames, Shipped };
+
+    explicit SessionFeed(Budget budget = Budget::Frames) {
         auto owned = std::make_unique<net::testing::FakeTransport>();
         fake = owned.get();
         game = std::make_unique<GameSession>(std::move(owned), clock, "ayla", "c-1001", net::AccountSession{"sid=x"},
                                              net::Session{"sid=x", "http://127.0.0.1:9", "dev"});
+        if (budget == Budget::Frames) game->connection.setPumpBudget({net::GameConnection::kPumpFrames});
         game->connect();
         fake->text(R"(0{"sid":"s","pingInterval":25000,"pingTimeout":20000})");
         fake->text("40");

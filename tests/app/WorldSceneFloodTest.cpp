@@ -49,12 +49,9 @@ protected:
         std::int64_t mostResults = 0;  // results handled in one frame
     };
 
+    // With the server's own ping settings: its pings are answered as they are read, however
+    // long the burst in front of them takes the scene.
     void enter() {
-#ifdef TALMIRE_FLOOD_SANITIZED
-        // A burst there takes a minute or more of frames, and the server's ping waits behind it:
-        // with its default 25 + 20 s the server would end the session before the client answers.
-        control("POST", "config", {{"pingInterval", 120000}, {"pingTimeout", 120000}});
-#endif
         scene = enterWorld();
         ASSERT_NE(scene, nullptr);
         scene->gameSession().listeners.push_back([this](std::string_view, const json&) { ++resultsHandled; });

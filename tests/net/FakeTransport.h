@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <utility>
 #include <vector>
@@ -35,11 +36,25 @@ public:
     }
 
     void decodeTextsWith(TextDecoder given) override { decoder = given; }
+    std::uint64_t lastPingAnswered() const override { return lastPing; }
+    std::uint64_t framesRead() const override { return readCount; }
+    bool holdsEvent(std::string_view name) const override {
+        for (const auto& event : queued)
+            if (isEventNamed(event, name)) return true;
+        return false;
+    }
 
-    // Queued as the network thread of a decoding transport would queue it when decodesTexts is
-    // set and the client has given its decoder, else as text.
+    // Read now: queued as the network thread of a decoding transport would queue it when
+    // decodesTexts is set and the client has given its decoder (a ping answered at once and not
+    // queued), else as text.
     void text(std::string frame) {
-        TransportEvent event{TransportEventKind::Text, std::move(frame), {}};
+        const std::size_t bytes = frame.size();
+        TransportEvent event{TransportEventKind::Text, std::move(frame), {}, ++readCount, bytes};
+        if (decodesTexts && decoder && event.text == kEnginePing) {
+            sent.emplace_back(kEnginePong);
+            lastPing = event.sequence;
+            return;
+        }
         if (decodesTexts && decoder) {
             if (auto decoded = decoder(event.text, event.frame)) {
                 event.kind = TransportEventKind::Frame;
@@ -51,7 +66,7 @@ public:
         }
         queued.push_back(std::move(event));
     }
-    void binary(std::string frame) { queued.push_back({TransportEventKind::Binary, std::move(frame), {}}); }
+    void binary(std::string frame) { queued.push_back({TransportEventKind::Binary, std::move(frame), {}, ++readCount}); }
     void closed(std::string reason) { queued.push_back({TransportEventKind::Closed, std::move(reason), {}}); }
     std::vector<std::string> takeSent() { return std::exchange(sent, {}); }
 
@@ -63,6 +78,8 @@ public:
     std::vector<TransportEvent> queued;
     bool decodesTexts = false;
     TextDecoder decoder = nullptr;
+    std::uint64_t readCount = 0;
+    std::uint64_t lastPing = 0;
 };
 
 }  // namespace talmire::net::testing

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include <time.h>
+#include <algorithm>
 
 #include "support/FakeClock.h"
 #include "FakeTransport.h"
@@ -14,19 +14,26 @@ using testsupport::FakeClock;
 using testing::FakeTransport;
 using testing::kOpen;
 
-std::int64_t threadCpuMicros() {
-    timespec used{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &used);
-    return static_cast<std::int64_t>(used.tv_sec) * 1'000'000 + used.tv_nsec / 1000;
-}
+// A budget clock that counts how often it is read.
+class CountingClock final : public core::Clock {
+public:
+    std::int64_t now() const override {
+        ++reads;
+        return ms;
+    }
+    std::int64_t ms = 0;
+    mutable int reads = 0;
+};
 
 // An event frame of the name "resultStep" carrying `step`.
 std::string stepFrame(const char* step) { return R"(42["resultStep",")" + std::string(step) + R"("])"; }
 
 class GameConnectionTest : public ::testing::Test {
 protected:
+    // A pump here handles up to its frames, however long that takes the machine.
     GameConnectionTest() {
         connection.onConnected = [this] { ++connectedCalls; };
+        connection.setPumpBudget({GameConnection::kPumpFrames});
     }
 
     // Start (or let a reconnect happen) and finish the handshake in one pump.
@@ -115,6 +122,31 @@ TEST_F(GameConnectionTest, KeyRequestsAreAskedAgainUntilTheWorldArrives) {
     transport.text("2");  // keep the ping timeout away
     pumpQuiet();
     EXPECT_TRUE(sentEvents().empty());
+}
+
+TEST_F(GameConnectionTest, AKeyRequestWhoseAnswerWaitsUnhandledIsNotAskedAgain) {
+    // The answer waits in the pump's backlog, or was read by the transport and not yet taken.
+    for (const bool taken : {true, false}) {
+        startConnected();
+        connection.setPumpBudget({1});
+        for (const char* step : {"a", "b", "c"}) transport.text(stepFrame(step));
+        if (taken) transport.text(R"(42["resultWorldState_MyCharacter",{"id":"c"}])");
+        pumpQuiet();
+        ASSERT_TRUE(connection.hasBacklog());
+        if (!taken) transport.text(R"(42["resultWorldState_Music",{}])");
+        transport.takeSent();
+        clock.advance(2000);
+        pumpQuiet();
+        const std::vector<std::string> expected =
+            taken ? std::vector<std::string>{R"(42["requestWorldState","Characters"])", R"(42["requestWorldState","Music"])"}
+                  : std::vector<std::string>{R"(42["requestWorldState","MyCharacter"])",
+                                             R"(42["requestWorldState","Characters"])"};
+        EXPECT_EQ(sentEvents(), expected) << (taken ? "in the backlog" : "read by the transport");
+        connection.stop();
+        transport.queued.clear();
+        transport.takeSent();
+        connection.setPumpBudget({GameConnection::kPumpFrames});
+    }
 }
 
 TEST_F(GameConnectionTest, EnterWorldOnlyWhileBootstrapping) {
@@ -355,30 +387,67 @@ TEST_F(GameConnectionTest, AFloodIsHandledOverPumpsInOrderWithNothingDropped) {
         EXPECT_LE(seen.size(), pumps * GameConnection::kPumpFrames);
         transport.text("42[\"resultStep\"," + std::to_string(flood + pumps - 1) + "]");  // more keeps coming
     } while (connection.hasBacklog() && pumps < 100);
-    // Three pumps at kPumpFrames frames each; more where a pump's CPU time runs out first.
-    EXPECT_GE(pumps, 3);
+    EXPECT_EQ(pumps, 3) << "kPumpFrames frames a pump";
     EXPECT_EQ(connection.state(), GameConnection::State::Bootstrapping);
     pumpQuiet();
     ASSERT_EQ(seen.size(), static_cast<std::size_t>(flood + pumps));
     for (std::size_t i = 0; i < seen.size(); ++i) ASSERT_EQ(seen[i], static_cast<int>(i));
 }
 
-TEST_F(GameConnectionTest, APumpStopsOnceItHasWorkedItsTimeThoughTheSessionClockStandsStill) {
+TEST_F(GameConnectionTest, APumpStopsAtTheFirstLookAtItsClockAfterItsTimeIsSpent) {
+    CountingClock budgetClock;
+    connection.setPumpBudget({GameConnection::kPumpFrames, GameConnection::kPumpMs, &budgetClock});
     startConnected();
+    constexpr std::size_t kEvery = PollBudget::kChecksEvery;
     int seen = 0;
-    // Each of these results costs more of the main thread's CPU than a whole pump may take.
+    std::int64_t costMs = 1;
+    // The session's clock stands still; only the budget's clock moves, by what each result costs.
     connection.on("resultSlow", [&](const json&) {
         ++seen;
-        const std::int64_t until = threadCpuMicros() + (GameConnection::kPumpMs + 2) * 1000;
-        while (threadCpuMicros() < until) {
-        }
+        budgetClock.ms += costMs;
     });
+    for (std::size_t i = 0; i < 3 * kEvery; ++i) transport.text(R"(42["resultSlow",1])");
+    budgetClock.reads = 0;
+    pumpQuiet();
+    EXPECT_EQ(seen, static_cast<int>(kEvery)) << "8 ms are spent by the 8th result, seen at the 32nd";
+    EXPECT_EQ(budgetClock.reads, 2) << "once at the start, once after the first 32";
+    EXPECT_TRUE(connection.hasBacklog());
+
+    // Cheap results: the whole rest in one pump, the clock read once every 32 of them.
+    costMs = 0;
+    budgetClock.reads = 0;
+    pumpQuiet();
+    EXPECT_EQ(seen, static_cast<int>(3 * kEvery));
+    EXPECT_EQ(budgetClock.reads, 2) << "at the start and after 32; the last 32 end the pump first";
+    EXPECT_FALSE(connection.hasBacklog());
+
+    // A large frame is followed by a look at the clock: its handling may have spent the pump.
+    costMs = 10;
+    transport.text(R"(42["resultSlow",")" + std::string(PollBudget::kLargeFrameBytes, 'a') + R"("])");
     for (int i = 0; i < 3; ++i) transport.text(R"(42["resultSlow",1])");
-    for (int pump = 1; pump <= 3; ++pump) {
-        pumpQuiet();
-        EXPECT_EQ(seen, pump) << "one slow result a pump";
-        EXPECT_EQ(connection.hasBacklog(), pump < 3);
-    }
+    pumpQuiet();
+    EXPECT_EQ(seen, static_cast<int>(3 * kEvery) + 1) << "the large frame alone";
+    pumpQuiet();
+    EXPECT_EQ(seen, static_cast<int>(3 * kEvery) + 4);
+}
+
+TEST_F(GameConnectionTest, IgnoredFramesCountAgainstThePumpAndAreLoggedOncePerPump) {
+    startConnected();
+    connection.setPumpBudget({10});
+    transport.decodesTexts = true;
+    std::vector<std::string> seen;
+    connection.on("resultStep", [&](const json& data) { seen.push_back(data.get<std::string>()); });
+    for (int i = 0; i < 6; ++i) transport.binary("\x01\x02");
+    for (int i = 0; i < 6; ++i) transport.text("42[");
+    transport.text(stepFrame("a"));
+    const std::string first = pumpLogging();
+    EXPECT_TRUE(seen.empty()) << "ten ignored frames spend the pump";
+    EXPECT_NE(first.find("socket.io: 6 binary frame(s) ignored"), std::string::npos) << first;
+    EXPECT_NE(first.find("socket.io: 4 undecodable frame(s) ignored"), std::string::npos) << first;
+    EXPECT_EQ(std::count(first.begin(), first.end(), '\n'), 2) << first;
+    const std::string second = pumpLogging();
+    EXPECT_EQ(seen, std::vector<std::string>{"a"});
+    EXPECT_NE(second.find("socket.io: 2 undecodable frame(s) ignored"), std::string::npos) << second;
 }
 
 TEST_F(GameConnectionTest, UnhandledNamesAreCountedForABoundedNumberOfNames) {
@@ -386,10 +455,8 @@ TEST_F(GameConnectionTest, UnhandledNamesAreCountedForABoundedNumberOfNames) {
     for (std::size_t i = 0; i < GameConnection::kMaxUnhandledNames + 50; ++i)
         transport.text("42[\"resultMade" + std::to_string(i) + "\",1]");
     transport.text(R"(42["resultMade0",2])");
-    // 307 frames may take more than one pump's CPU time under the sanitizers.
     ::testing::internal::CaptureStderr();
-    do connection.pump();
-    while (connection.hasBacklog());
+    connection.pump();
     const std::string log = ::testing::internal::GetCapturedStderr();
     EXPECT_EQ(connection.unhandledCount("resultMade0"), 2);
     EXPECT_EQ(connection.unhandledCount("resultMade255"), 1);
@@ -484,6 +551,68 @@ TEST_F(GameConnectionTest, ChatFollowedByAPingIsConfirmed) {
     pumpQuiet();
     loseConnection();
     EXPECT_TRUE(connection.takeUnconfirmedChat().empty());
+}
+
+TEST_F(GameConnectionTest, OnlyAFrameReadAfterAChatWentOutConfirmsIt) {
+    struct Case {
+        const char* what;
+        bool pingAnsweredByTheTransport;
+        bool confirmed;
+    } cases[] = {
+        {"a backlog of older frames, then the link dies", false, false},
+        {"a ping read after the send, answered by the transport", true, true},
+    };
+    for (const auto& c : cases) {
+        startConnected();
+        transport.decodesTexts = true;
+        connection.setPumpBudget({2});
+        for (const char* step : {"a", "b", "c", "d", "e", "f"}) transport.text(stepFrame(step));
+        pumpQuiet();
+        ASSERT_TRUE(connection.hasBacklog()) << c.what;
+        const auto chatsSent = connection.sentCount("requestSendMessage");
+        connection.send("requestSendMessage", "hello");
+        pumpQuiet();  // the chat goes out while older frames are still handled
+        ASSERT_EQ(connection.sentCount("requestSendMessage"), chatsSent + 1) << c.what;
+        if (c.pingAnsweredByTheTransport) transport.text("2");
+        pumpQuiet();
+        transport.closed("reset");
+        connection.setPumpBudget({GameConnection::kPumpFrames});
+        pumpQuiet();
+        ASSERT_EQ(connection.state(), GameConnection::State::WaitingToReconnect) << c.what;
+        const auto unconfirmed = connection.takeUnconfirmedChat();
+        EXPECT_EQ(unconfirmed.size(), c.confirmed ? 0u : 1u) << c.what;
+        connection.stop();
+        transport.decodesTexts = false;
+        transport.takeSent();
+    }
+}
+
+TEST_F(GameConnectionTest, APingTheTransportAnsweredKeepsTheSessionAliveBehindABacklog) {
+    transport.decodesTexts = true;
+    startConnected();
+    connection.setPumpBudget({100});
+    for (int i = 0; i < 1000; ++i) transport.text(stepFrame("x"));
+    transport.takeSent();
+    // The main thread was away past pingInterval + pingTimeout (45 s); the transport answered
+    // the server's pings meanwhile.
+    clock.advance(40000);
+    transport.text("2");
+    clock.advance(40000);
+    transport.text("2");
+    EXPECT_EQ(transport.takeSent(), (std::vector<std::string>{"3", "3"}));
+    connection.setPumpBudget({GameConnection::kPumpFrames});
+    do pumpQuiet();
+    while (connection.hasBacklog());
+    EXPECT_EQ(connection.state(), GameConnection::State::Bootstrapping);
+    for (const auto& frame : transport.takeSent()) EXPECT_NE(frame, "3") << "answered once, by the transport";
+
+    // Without a ping read for 45 s the session is lost, backlog or none.
+    clock.advance(44999);
+    pumpQuiet();
+    EXPECT_EQ(connection.state(), GameConnection::State::Bootstrapping);
+    clock.advance(1);
+    pumpQuiet();
+    EXPECT_EQ(connection.state(), GameConnection::State::WaitingToReconnect);
 }
 
 TEST_F(GameConnectionTest, QueuedChatIsSavedAndOtherRequestsDropped) {

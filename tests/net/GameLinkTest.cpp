@@ -1,12 +1,16 @@
 // The game connection over the real transport against the development server's socket.io side.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdio>
+#include <thread>
 #include <utility>
 
 #include "LiveGameServer.h"
 #include "core/Clock.h"
 #include "net/GameConnection.h"
 #include "net/WebSocketTransport.h"
+#include "support/ResidentMemory.h"
 
 namespace talmire::net {
 namespace {
@@ -23,7 +27,13 @@ protected:
         auto signedIn = live->signIn();
         ASSERT_TRUE(signedIn) << signedIn.error();
         session = *signedIn;
-        transport = makeIxTransport(live->caFile());
+        useTransport(makeIxTransport(live->caFile()));
+    }
+
+    // A new connection over `given`, before anything has started.
+    void useTransport(std::unique_ptr<SocketTransport> given) {
+        connection.reset();
+        transport = std::move(given);
         connection = std::make_unique<GameConnection>(*transport, clock);
         connection->onConnected = [this] { ++connects; };
         // The war zone comes back under a name of its own.
@@ -51,6 +61,46 @@ protected:
     }
 
     json clients() { return live->control("GET", "clients"); }
+
+    // The server pings every 100 ms and ends a session whose answer is two seconds late; a main
+    // thread away for kAway would miss more than two of its spans.
+    void shortPings() { live->control("POST", "config", {{"pingInterval", 100}, {"pingTimeout", 2000}}); }
+    static constexpr auto kAway = std::chrono::seconds(5);
+
+    WebSocketTransport& useSocket(const ReadAheadLimits& limits) {
+        auto owned = std::make_unique<WebSocketTransport>(TlsSettings{live->caFile()}, limits);
+        WebSocketTransport& socket = *owned;
+        useTransport(std::move(owned));
+        return socket;
+    }
+
+    void expectAlive() {
+        EXPECT_EQ(connection->state(), GameConnection::State::InWorld);
+        EXPECT_EQ(connection->closeCount(), 0);
+        const json seen = clients();
+        ASSERT_EQ(seen.size(), 1u);
+        EXPECT_TRUE(seen[0]["connected"].get<bool>());
+    }
+
+    // Counts "resultStep" events whose payload numbers run 0, 1, ... `period` - 1 and around again.
+    struct Steps {
+        std::int64_t handled = 0;
+        std::int64_t outOfOrder = 0;
+        int next = 0;
+    };
+    void countSteps(Steps& steps, int period) {
+        connection->on("resultStep", [&steps, period](const json& data) {
+            const int n = data.is_string() ? std::stoi(data.get<std::string>()) : -1;
+            if (n != steps.next) ++steps.outOfOrder;
+            steps.next = (n + 1) % period;
+            ++steps.handled;
+        });
+    }
+    void burst(int times, int repeatMs = 0) {
+        json body{{"name", "resultStep"}, {"payload", "{n}"}, {"times", times}, {"numbered", true}};
+        if (repeatMs > 0) body["repeatMs"] = repeatMs;
+        ASSERT_EQ(live->control("POST", "emit", body).value("clients", 0), 1);
+    }
 
     core::RealClock clock;
     std::unique_ptr<LiveGameServer> live;
@@ -94,6 +144,92 @@ TEST_P(GameLinkTest, PingsWithShortIntervalsKeepTheLinkAlive) {
     EXPECT_TRUE(clients()[0]["connected"].get<bool>());
 }
 
+TEST_P(GameLinkTest, AMainThreadAwayLongerThanThePingSpanKeepsTheLink) {
+    shortPings();
+    startAndBootstrap();
+    connection->enterWorld();
+    const std::uint64_t answered = transport->lastPingAnswered();
+    // No poll for more than two ping spans, as a zone load or a stalled machine would take.
+    std::this_thread::sleep_for(kAway);
+    EXPECT_GT(transport->lastPingAnswered(), answered);
+    pumpUntil([] { return false; }, std::chrono::milliseconds(200));
+    expectAlive();
+}
+
+TEST_P(GameLinkTest, WhatIsReadPastTheDecodedBoundIsHeldAndThePingsStillAnswered) {
+    const ReadAheadLimits limits{100, 1u << 20, 1000, 1u << 20};
+    WebSocketTransport& socket = useSocket(limits);
+    shortPings();
+    startAndBootstrap();
+    connection->enterWorld();
+    Steps steps;
+    countSteps(steps, 1 << 30);
+    // Past the decoded bound but within what may be held: read on, pings answered, while the
+    // main thread is away past the ping span.
+    burst(600);
+    ASSERT_TRUE(waitFor([&] { return socket.heldEvents() + socket.pendingEvents() >= 600; }, [] {}));
+    EXPECT_EQ(socket.pendingEvents(), limits.frames);
+    const std::uint64_t answered = transport->lastPingAnswered();
+    std::this_thread::sleep_for(kAway);
+    EXPECT_GT(transport->lastPingAnswered(), answered);
+    ASSERT_TRUE(pumpUntil([&] { return steps.handled == 600; }));
+    EXPECT_EQ(steps.outOfOrder, 0);
+    expectAlive();
+}
+
+TEST_P(GameLinkTest, ReadingStopsPastTheHeldBoundAndGoesOnAsTheMainThreadCatchesUp) {
+    const ReadAheadLimits limits{100, 1u << 20, 1000, 1u << 20};
+    WebSocketTransport& socket = useSocket(limits);
+    startAndBootstrap();
+    connection->enterWorld();
+    Steps steps;
+    countSteps(steps, 1 << 30);
+    burst(5000);
+    ASSERT_TRUE(waitFor([&] { return socket.readingPaused(); }, [] {}));
+    EXPECT_EQ(socket.pendingEvents(), limits.frames);
+    EXPECT_EQ(socket.heldEvents(), limits.heldFrames);
+    ASSERT_TRUE(pumpUntil([&] { return steps.handled == 5000; }))
+        << steps.handled << " handled, state " << std::to_underlying(connection->state()) << ", closes "
+        << connection->closeCount() << ", held " << socket.heldEvents() << ", queued " << socket.pendingEvents()
+        << ", paused " << socket.readingPaused() << ", backlog " << connection->hasBacklog();
+    EXPECT_EQ(steps.outOfOrder, 0);
+    EXPECT_FALSE(socket.readingPaused());
+    expectAlive();
+}
+
+TEST_P(GameLinkTest, AServerThatSendsWithoutEndIsReadNoFasterThanItIsHandled) {
+    WebSocketTransport& socket = useSocket({});
+    startAndBootstrap();
+    connection->enterWorld();
+    Steps steps;
+    countSteps(steps, 1000);
+    // 50,000 results a second against a main thread that takes at most 10,000.
+    connection->setPumpBudget({20});
+    burst(1000, 20);
+    const auto run = [&](const std::function<bool()>& done, std::chrono::seconds limit) {
+        const auto end = std::chrono::steady_clock::now() + limit;
+        while (!done() && std::chrono::steady_clock::now() < end) {
+            connection->pump();
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        return testsupport::residentBytes();
+    };
+    // Until the read-ahead is full and reading stops, then three seconds more.
+    const std::int64_t filled = run([&] { return socket.readingPaused(); }, std::chrono::seconds(60));
+    ASSERT_TRUE(socket.readingPaused());
+    const std::int64_t handledThen = steps.handled;
+    const std::int64_t later = run([] { return false; }, std::chrono::seconds(3));
+    live->control("POST", "emit/stop");
+    std::printf("[ read-ahead ] %lld results handled; resident %.1f MB once reading stopped, %.1f MB 3 s later\n",
+                static_cast<long long>(steps.handled), static_cast<double>(filled) / (1 << 20),
+                static_cast<double>(later) / (1 << 20));
+    EXPECT_GT(steps.handled, handledThen);
+    EXPECT_EQ(steps.outOfOrder, 0);
+    // Unbounded, the three seconds would have queued 120,000 more parsed results.
+    EXPECT_LT(later - filled, 4 << 20);
+    expectAlive();
+}
+
 TEST_P(GameLinkTest, EventsBothWays) {
     startAndBootstrap();
     std::vector<json> received;
@@ -102,7 +238,8 @@ TEST_P(GameLinkTest, EventsBothWays) {
     live->control("POST", "emit", {{"name", "resultChatMessage"}, {"args", {R"({"from":"Brisk","text":"as text"})"}}});
     ASSERT_TRUE(pumpUntil([&] { return received.size() == 2; }));
     EXPECT_EQ(received[0], json({{"from", "Brisk"}, {"text", "h\xc3\xa9llo"}}));
-    EXPECT_EQ(received[1], R"({"from":"Brisk","text":"as text"})");
+    // JSON text inside a string arrives parsed.
+    EXPECT_EQ(received[1], json({{"from", "Brisk"}, {"text", "as text"}}));
 
     EXPECT_TRUE(connection->send("requestSendMessage", {{"channel", "say"}, {"text", "gr\xc3\xbc\xc3\x9f \xff"}}));
     EXPECT_TRUE(connection->send("requestEmote", "wave"));

@@ -82,11 +82,11 @@ TEST_P(SocketIoClientTest, UndecodableAndBinaryFramesAreLoggedAndIgnored) {
         const char* payload;
         const char* logLine;
     } cases[] = {
-        {false, R"(0{"pingInterval":"x"})", "[warn] socket.io: undecodable frame ignored: malformed open packet\n"},
-        {false, "0", "[warn] socket.io: undecodable frame ignored: invalid JSON\n"},
-        {false, "", "[warn] socket.io: undecodable frame ignored: empty frame\n"},
-        {false, "42[\"a\",", "[warn] socket.io: undecodable frame ignored: invalid JSON\n"},
-        {true, "\x01\x02", "[warn] socket.io: binary frame ignored\n"},
+        {false, R"(0{"pingInterval":"x"})", "[warn] socket.io: 1 undecodable frame(s) ignored: malformed open packet (1)\n"},
+        {false, "0", "[warn] socket.io: 1 undecodable frame(s) ignored: invalid JSON (1)\n"},
+        {false, "", "[warn] socket.io: 1 undecodable frame(s) ignored: empty frame (1)\n"},
+        {false, "42[\"a\",", "[warn] socket.io: 1 undecodable frame(s) ignored: invalid JSON (1)\n"},
+        {true, "\x01\x02", "[warn] socket.io: 1 binary frame(s) ignored\n"},
     };
     for (const auto& c : cases) {
         if (c.binary)

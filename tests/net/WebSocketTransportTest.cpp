@@ -143,10 +143,16 @@ TEST_P(WebSocketTransportTest, TextsArriveDecodedOnceTheSocketIoClientHasGivenIt
     EXPECT_EQ(events[0].frame.data, nlohmann::json({{"text", "hi"}}));
     EXPECT_EQ(events[1].kind, TransportEventKind::Undecodable);
     EXPECT_EQ(events[1].text, "invalid JSON");
-    EXPECT_EQ(events[2].kind, TransportEventKind::Frame);
-    EXPECT_EQ(events[2].frame.kind, FrameKind::Ping);
-    EXPECT_EQ(events[3].frame.name, "line");
-    EXPECT_EQ(events[3].frame.data, "a long text");
+    // The ping is answered on the network thread and not queued; the echo sends the answer back.
+    EXPECT_EQ(events[2].frame.name, "line");
+    EXPECT_EQ(events[2].frame.data, "a long text");
+    EXPECT_EQ(events[3].kind, TransportEventKind::Frame);
+    EXPECT_EQ(events[3].frame.kind, FrameKind::Pong);
+    // Numbered in the order read, the ping among them.
+    EXPECT_EQ(events[0].sequence + 1, events[1].sequence);
+    EXPECT_EQ(transport->lastPingAnswered(), events[1].sequence + 1);
+    EXPECT_EQ(events[2].sequence, events[1].sequence + 2);
+    EXPECT_EQ(transport->framesRead(), events[3].sequence);
 }
 
 TEST_P(WebSocketTransportTest, DestroyingAnOpenTransportClosesPolitely) {
@@ -244,14 +250,14 @@ TEST_P(RawPeerTest, MalformedFramesAreLoggedAndTheConnectionLives) {
     EXPECT_EQ(events[1].name, "after");
     EXPECT_EQ(client.state(), SocketIoClient::State::Connected);
     for (const char* line : {
-             "undecodable frame ignored: empty frame\n",
-             "undecodable frame ignored: unsupported engine.io packet type\n",
-             "undecodable frame ignored: invalid JSON\n",
-             "undecodable frame ignored: socket.io packet without a type\n",
-             "undecodable frame ignored: unsupported socket.io packet type\n",
-             "undecodable frame ignored: socket.io event is not [\"name\", ...]\n",
-             "undecodable frame ignored: JSON nested too deeply\n",
-             "socket.io: binary frame ignored\n",
+             "empty frame (",
+             "unsupported engine.io packet type (",
+             "invalid JSON (",
+             "socket.io packet without a type (",
+             "unsupported socket.io packet type (",
+             "socket.io event is not [\"name\", ...] (",
+             "JSON nested too deeply (",
+             "binary frame(s) ignored\n",
          })
         EXPECT_NE(log.find(line), std::string::npos) << line;
 }

@@ -154,8 +154,9 @@ void GameSession::notifyListeners(std::string_view name, const json& payload) {
         if (listener) listener(name, payload);
 }
 
-// JSON text is parsed once here, and the listeners and the World all read that value. Text that
-// does not parse, or holds a bare string, goes on as it came, so each reports or ignores it as before.
+// JSON text the network thread left as text (it parses objects and arrays) is parsed once here,
+// and the listeners and the World all read that value. Text that does not parse, or holds a bare
+// string, goes on as it came, so each reports or ignores it as before.
 void GameSession::onModelResult(std::string_view name, const json& arrived) {
     json parsed;
     const json* value = &arrived;

@@ -22,7 +22,8 @@ namespace talmire::app {
 
 using json = core::json;
 
-// Sees every handled server event. A model event's JSON text comes parsed (once, for the listeners
+// Sees every handled server event. JSON text of an object or an array inside a string comes
+// parsed (on the network thread; a model event's other JSON text here, once, for the listeners
 // and the World alike); any other payload comes exactly as it arrived.
 using ResultListener = std::function<void(std::string_view name, const json& payload)>;
 
