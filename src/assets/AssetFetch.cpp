@@ -171,7 +171,10 @@ std::int64_t AssetStore::download(detail::AssetEntry& entry, std::optional<core:
     auto answer = conditionalGet(*config.httpClient, url, validators, cancel);
     if (!answer) {
         if (cancel->load()) return -1;  // the store is closing; the entry stays pending
-        return attemptFailed(entry, answer.error());
+        if (!answer.error().lasting) return attemptFailed(entry, answer.error().text);
+        countOutcome(Outcome::Failed);
+        failEntry(entry, std::move(answer.error().text));
+        return -1;
     }
 
     if (answer->status == 304) {

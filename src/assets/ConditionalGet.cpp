@@ -2,9 +2,14 @@
 
 namespace talmire::assets {
 
-std::expected<ConditionalReply, std::string> conditionalGet(net::HttpClient& http, const std::string& url,
-                                                            const std::optional<Validators>& validators,
-                                                            std::shared_ptr<std::atomic<bool>> cancel) {
+bool isLastingStatus(int status) {
+    if (status >= 500 && status <= 599) return false;
+    return status != 408 && status != 425 && status != 429;
+}
+
+std::expected<ConditionalReply, GetFailure> conditionalGet(net::HttpClient& http, const std::string& url,
+                                                           const std::optional<Validators>& validators,
+                                                           std::shared_ptr<std::atomic<bool>> cancel) {
     net::HttpRequest request;
     request.method = "GET";
     request.url = url;
@@ -17,9 +22,9 @@ std::expected<ConditionalReply, std::string> conditionalGet(net::HttpClient& htt
     }
 
     net::HttpResponse response = http.request(request);
-    if (response.status == 0) return std::unexpected(response.error);
+    if (response.status == 0) return std::unexpected(GetFailure{response.error, false});
     if (response.status != 200 && response.status != 304)
-        return std::unexpected("HTTP " + std::to_string(response.status));
+        return std::unexpected(GetFailure{"HTTP " + std::to_string(response.status), isLastingStatus(response.status)});
 
     ConditionalReply reply;
     reply.status = response.status;

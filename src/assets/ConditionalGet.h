@@ -23,11 +23,22 @@ struct ConditionalReply {
     std::string lastModified;
 };
 
+struct GetFailure {
+    std::string text;
+    // The server gave an answer that asking again will not change (a missing file, a refused
+    // request), as opposed to a network fault, a server error or a request to come back later.
+    bool lasting = false;
+};
+
+// Whether a status other than 200 and 304 is an answer that asking again will not change: every
+// status but 5xx, 408 (request timeout), 425 (too early) and 429 (too many requests).
+bool isLastingStatus(int status);
+
 // One GET of an asset, conditional when validators are given. A transport failure gives the
 // client's error text, any status but 200 and 304 gives "HTTP <status>". Nothing is retried.
 // A set `cancel` flag abandons the exchange (it then fails like a transport failure).
-std::expected<ConditionalReply, std::string> conditionalGet(net::HttpClient& http, const std::string& url,
-                                                            const std::optional<Validators>& validators,
-                                                            std::shared_ptr<std::atomic<bool>> cancel = nullptr);
+std::expected<ConditionalReply, GetFailure> conditionalGet(net::HttpClient& http, const std::string& url,
+                                                           const std::optional<Validators>& validators,
+                                                           std::shared_ptr<std::atomic<bool>> cancel = nullptr);
 
 }  // namespace talmire::assets

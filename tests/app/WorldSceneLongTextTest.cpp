@@ -199,9 +199,9 @@ TEST_F(WorldSceneLongTextTest, AFloodOfEffectKindsFetchesEachIconOnceAndDrawsOnl
     frames(40);
     report("3,000 effect kinds on one character, drawn", testsupport::residentBytes());
 
-    // No kind has an icon on the server: each drawn kind is fetched once (the store tries a
-    // fetch three times before it gives up), and a failed one is not asked for again.
-    constexpr int kAttemptsOfOneFetch = 3;
+    // No kind has an icon on the server: each drawn kind is asked for once (a missing file is
+    // not asked for again), and a failed one is not asked for again.
+    constexpr int kAttemptsOfOneFetch = 1;
     const auto fetches = [&] {
         std::map<std::string, int> byPath;
         const auto requests = server->devServer().requests();

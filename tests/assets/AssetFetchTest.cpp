@@ -216,7 +216,7 @@ TEST_F(AssetFetch, ThreeFailedAttemptsAtTheirDelays) {
         std::string text;
     } cases[] = {
         {response(500), "HTTP 500"},
-        {response(404), "HTTP 404"},
+        {response(429), "HTTP 429"},
         {transportFailure("connection refused"), "connection refused"},
         {response(304), "unexpected 304"},
     };
@@ -252,6 +252,33 @@ TEST_F(AssetFetch, ThreeFailedAttemptsAtTheirDelays) {
         EXPECT_EQ(recorded[0].time, 0);
         EXPECT_EQ(recorded[1].time, 1000);
         EXPECT_EQ(recorded[2].time, 3000);
+    }
+}
+
+TEST_F(AssetFetch, AnswersThatWillNotChangeFailAtOnce) {
+    for (int status : {404, 410, 403, 400}) {
+        const std::string text = "HTTP " + std::to_string(status);
+        SCOPED_TRACE(text);
+        clock.set(0);
+        http = std::make_shared<FakeHttp>(clock);
+        for (int i = 0; i < 3; ++i) http->script(response(status));
+
+        ::testing::internal::CaptureStderr();
+        AssetStore store(config());
+        auto handle = store.requestImage("fx/missing.png");
+        EXPECT_EQ(store.runDueJobs(), 1);
+        for (std::int64_t later : {1000, 3000, 60000}) {
+            clock.set(later);
+            EXPECT_EQ(store.runDueJobs(), 0);
+        }
+        const std::string log = ::testing::internal::GetCapturedStderr();
+
+        EXPECT_EQ(handle.state(), AssetState::Failed);
+        EXPECT_EQ(handle.error(), text);
+        EXPECT_EQ(log, "[warn] asset fx/missing.png: " + text + "\n" +
+                           "[info] assets: 0 cached, 0 revalidated, 0 downloaded, 1 failed\n");
+        EXPECT_EQ(calls(), 1u);
+        EXPECT_FALSE(fs::exists(cached("fx/missing.png")));
     }
 }
 

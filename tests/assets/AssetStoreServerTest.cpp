@@ -124,14 +124,15 @@ TEST_F(AssetStoreServer, EncodedPathReachesTheFile) {
     EXPECT_EQ(requestsFor("/client-assets/t1/img/b%20c.txt").size(), 1u);
 }
 
-TEST_F(AssetStoreServer, ServerFailuresAreRetriedThenReported) {
+TEST_F(AssetStoreServer, ServerFailuresAreRetriedThenReportedAndAMissingFileAtOnce) {
     struct Case {
         nlohmann::json script;
         std::string text;  // empty: the HTTP client's own text for a dropped connection
+        std::size_t requests;
     } cases[] = {
-        {{{"status", 404}}, "HTTP 404"},
-        {{{"status", 500}}, "HTTP 500"},
-        {{{"action", "close"}}, ""},
+        {{{"status", 404}}, "HTTP 404", 1},
+        {{{"status", 500}}, "fetch failed 3 times: HTTP 500", 3},
+        {{{"action", "close"}}, "", 3},
     };
     for (auto& c : cases) {
         SCOPED_TRACE(c.script.dump());
@@ -147,19 +148,21 @@ TEST_F(AssetStoreServer, ServerFailuresAreRetriedThenReported) {
         cfg.clock = &clock;
         AssetStore store(std::move(cfg));
         const auto handle = store.requestText("data/a.json");
+        std::size_t ran = 0;
         for (const std::int64_t t : {0, 1000, 3000}) {
             clock.set(t);
-            EXPECT_EQ(store.runDueJobs(), 1);
+            ran += static_cast<std::size_t>(store.runDueJobs());
         }
+        EXPECT_EQ(ran, c.requests);
         ASSERT_EQ(handle.state(), AssetState::Failed);
-        const std::string prefix = "fetch failed 3 times: ";
         if (c.text.empty()) {
+            const std::string prefix = "fetch failed 3 times: ";
             EXPECT_TRUE(handle.error().starts_with(prefix)) << handle.error();
             EXPECT_GT(handle.error().size(), prefix.size());
         } else {
-            EXPECT_EQ(handle.error(), prefix + c.text);
+            EXPECT_EQ(handle.error(), c.text);
         }
-        EXPECT_EQ(requestsFor("/client-assets/t1/data/a.json").size(), 3u);
+        EXPECT_EQ(requestsFor("/client-assets/t1/data/a.json").size(), c.requests);
     }
 
     // One dropped connection, then the file: the second attempt succeeds.

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include "StoreFakes.h"
-#include "support/ErrorOf.h"
 
 namespace talmire::assets {
 namespace {
@@ -57,9 +56,22 @@ TEST(ConditionalGet, RepliesAndErrors) {
     EXPECT_EQ(same->etag, "\"e2\"");
     EXPECT_EQ(same->lastModified, "");
 
-    EXPECT_EQ(testsupport::errorOf(conditionalGet(http, "u", std::nullopt)), "HTTP 404");
-    EXPECT_EQ(testsupport::errorOf(conditionalGet(http, "u", std::nullopt)), "HTTP -7");
-    EXPECT_EQ(testsupport::errorOf(conditionalGet(http, "u", std::nullopt)), "connection reset");
+    struct Failure {
+        std::string text;
+        bool lasting;
+    } failures[] = {{"HTTP 404", true}, {"HTTP -7", true}, {"connection reset", false}};
+    for (const auto& expected : failures) {
+        SCOPED_TRACE(expected.text);
+        auto failed = conditionalGet(http, "u", std::nullopt);
+        ASSERT_FALSE(failed.has_value());
+        EXPECT_EQ(failed.error().text, expected.text);
+        EXPECT_EQ(failed.error().lasting, expected.lasting);
+    }
+}
+
+TEST(ConditionalGet, OnlyServerErrorsAndComeBackLaterAreWorthAskingAgain) {
+    for (int status : {500, 502, 503, 599, 408, 425, 429}) EXPECT_FALSE(isLastingStatus(status)) << status;
+    for (int status : {400, 401, 403, 404, 410, 451, 204, 301, 302, 600}) EXPECT_TRUE(isLastingStatus(status)) << status;
 }
 
 TEST(ConditionalGet, PassesTheCancelFlagOn) {

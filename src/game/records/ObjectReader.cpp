@@ -2,7 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <limits>
+#include <random>
 
 #include "core/JsonValues.h"
 
@@ -45,17 +48,30 @@ const json* ObjectReader::find(const char* key) const {
 
 namespace {
 
-// A cheap hash of a member name: its length and a few bytes from each end. Names that share it
-// only take a probe more.
+// A hash of every byte of a member name, eight at a time, from a start drawn once per process:
+// names the server chooses can neither pile into one probe chain by sharing their length and
+// ends nor be worked out in advance to meet in one hash.
 std::size_t nameHash(std::string_view name) {
-    std::size_t hash = name.size() * 0x9E3779B97F4A7C15ull;
-    const std::size_t n = name.size();
-    const std::size_t ends = std::min<std::size_t>(n, 4);
-    for (std::size_t i = 0; i < ends; ++i) {
-        hash = (hash ^ static_cast<unsigned char>(name[i])) * 0x100000001B3ull;
-        hash = (hash ^ static_cast<unsigned char>(name[n - 1 - i])) * 0x100000001B3ull;
+    constexpr std::uint64_t kMix = 0xFF51AFD7ED558CCDull;
+    const auto mix = [](std::uint64_t hash, std::uint64_t word) {
+        hash = (hash ^ word) * kMix;
+        return hash ^ (hash >> 32);
+    };
+    static const std::uint64_t seed = (std::uint64_t{std::random_device{}()} << 32) ^ std::random_device{}();
+    std::uint64_t hash = seed ^ (name.size() * 0x9E3779B97F4A7C15ull);
+    const char* at = name.data();
+    std::size_t left = name.size();
+    for (; left >= 8; at += 8, left -= 8) {
+        std::uint64_t word;
+        std::memcpy(&word, at, 8);
+        hash = mix(hash, word);
     }
-    return hash ^ (hash >> 29);
+    if (left > 0) {
+        std::uint64_t word = 0;
+        std::memcpy(&word, at, left);
+        hash = mix(hash, word);
+    }
+    return static_cast<std::size_t>(hash ^ (hash >> 29));
 }
 
 }  // namespace
@@ -71,13 +87,14 @@ const json* ObjectReader::findIndexed(std::string_view name) const {
         for (const auto& member : members) {
             const std::size_t hash = hashOf(member.first);
             std::size_t at = hash & (slots - 1);
-            while (m_index[at].member != nullptr) at = (at + 1) & (slots - 1);
+            for (; m_index[at].member != nullptr; at = (at + 1) & (slots - 1)) ++m_probes;
             m_index[at] = {hash, &member};
         }
     }
     const std::size_t mask = m_index.size() - 1;
     const std::size_t hash = hashOf(name);
     for (std::size_t at = hash & mask; m_index[at].member != nullptr; at = (at + 1) & mask) {
+        ++m_probes;
         if (m_index[at].hash == hash && m_index[at].member->first == name) return &m_index[at].member->second;
     }
     return nullptr;

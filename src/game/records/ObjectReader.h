@@ -112,6 +112,11 @@ public:
     template <class Reader>
     auto requiredObject(const char* key, Reader&& read);
 
+    // How many occupied slots of the large-object index were passed over, in building it and in
+    // lookups: the work a lookup costs beyond one hash, which stays near one per member whatever
+    // names the object's members have.
+    std::size_t probes() const { return m_probes; }
+
     bool hasError() const { return m_error.has_value(); }
     const std::string& error() const { return *m_error; }
     // The first error recorded was a number out of range, here or in a nested reader passed on
@@ -141,6 +146,7 @@ private:
     std::optional<std::string> m_error;
     bool m_errorIsRange = false;
     mutable std::vector<IndexSlot> m_index;
+    mutable std::size_t m_probes = 0;
 };
 
 template <class Reader>

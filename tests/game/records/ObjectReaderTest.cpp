@@ -58,6 +58,27 @@ TEST(ObjectReader, FindsMembersOfSmallAndLargeObjects) {
     }
 }
 
+TEST(ObjectReader, ManyNamesOfOneLengthAndSharedEndsTakeProbesLinearInTheMembers) {
+    // Every name is "head" + six digits + "tail": one length, the same first and last four bytes.
+    // Indexing them and finding each takes a few probes a member, not a chain as long as the object.
+    constexpr int kMembers = 50'000;
+    const auto nameOf = [](int i) {
+        std::string digits = std::to_string(i);
+        return "head" + std::string(6 - digits.size(), '0') + digits + "tail";
+    };
+    json value = json::object();
+    for (int i = 0; i < kMembers; ++i) value[nameOf(i)] = i;
+    const ObjectReader reader(value, "crowd");
+    for (int i = 0; i < kMembers; i += 7) {
+        const json* found = reader.find(nameOf(i).c_str());
+        ASSERT_NE(found, nullptr) << i;
+        EXPECT_EQ(*found, i);
+    }
+    EXPECT_EQ(reader.find("head999999tail"), nullptr);
+    const std::size_t lookups = kMembers / 7 + 2;
+    EXPECT_LE(reader.probes(), 4 * (kMembers + lookups));
+}
+
 TEST(ObjectReader, ValueThatIsNotAnObjectGivesItsContext) {
     for (const char* text : {"[]", "\"x\"", "null", "3"}) {
         const json value = json::parse(text);
