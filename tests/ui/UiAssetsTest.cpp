@@ -82,7 +82,7 @@ TEST(UiAssets, PanelCornersAreBareInsideTheMargin) {
     constexpr int kMargin = 6, kCorner = 16;
     for (int y = kMargin; y < kCorner; ++y) {
         for (int x = kMargin; x < kCorner; ++x) {
-            for (const auto [cx, cy] : {std::pair{x, y}, {47 - x, y}, {x, 47 - y}, {47 - x, 47 - y}})
+            for (const auto& [cx, cy] : {std::pair{x, y}, {47 - x, y}, {x, 47 - y}, {47 - x, 47 - y}})
                 EXPECT_EQ(at(cx, cy), at(24, cy)) << "corner pixel " << cx << "," << cy;
         }
     }
