@@ -153,16 +153,21 @@ void SocketIoClient::poll(const EventHandler& handle, PollBudget budget) {
         ++taken;
         TransportEvent& event = received[nextReceived++];
         largeFrameTaken = std::max(event.bytes, event.text.size()) >= PollBudget::kLargeFrameBytes;
-        lastSequence = std::max(lastSequence, event.sequence);
+        // A message counts as read once handled, but one that ends the connection (the server's
+        // disconnect) does not: it shows nothing about what was sent before it.
+        const std::uint64_t sequence = event.sequence;
+        const auto noteRead = [this, sequence] { lastSequence = std::max(lastSequence, sequence); };
         if (event.kind == TransportEventKind::Closed) {
             fail(std::move(event.text), handle);
             break;
         }
         if (event.kind == TransportEventKind::Binary) {
+            noteRead();
             ++ignored.binary;
             continue;
         }
         if (event.kind == TransportEventKind::Undecodable) {
+            noteRead();
             ignored.note(std::move(event.text));
             continue;
         }
@@ -173,11 +178,13 @@ void SocketIoClient::poll(const EventHandler& handle, PollBudget budget) {
             auto decoded = decodeEnginePacket(event.text, frame);
             std::string().swap(event.text);  // freed now, while its bytes are still in the cache
             if (!decoded) {
+                noteRead();
                 ignored.note(std::move(decoded.error()));
                 continue;
             }
         }
         handleFrame(frame, current, handle);
+        if (state_ != State::Idle) noteRead();
     }
     ignored.log();
     if (nextReceived == received.size()) dropReceived();
