@@ -45,7 +45,7 @@ struct PollBudget {
 
 // The engine.io (protocol 4) and socket.io client over a transport it does not own.
 // Main thread only; the owner calls poll once per frame. It asks the transport to decode texts
-// on its network thread (decodeTextsWith) and decodes here whatever still arrives as text.
+// off the main thread (decodeTextsWith) and decodes here whatever still arrives as text.
 class SocketIoClient {
 public:
     enum class State : int { Idle = 0, Connecting = 1, EngineOpen = 2, Connected = 3 };
@@ -58,6 +58,12 @@ public:
     static constexpr std::int64_t kMaxPingMs = 120000;
 
     SocketIoClient(SocketTransport& transport, const core::Clock& clock);
+
+    // The decoder the client gives its transport (decodeTextsWith): an engine.io packet, and the
+    // socket.io packet inside it, into a frame that may hold an earlier frame's values: every
+    // member the frame's kind gives is set, and data and extra are meaningful for events and
+    // connect errors only.
+    static std::expected<void, std::string> decodeEnginePacket(const std::string& text, DecodedFrame& frame);
 
     // Opens the socket for the session, closing an open transport first.
     void connect(const Session& session);
@@ -114,10 +120,8 @@ private:
     void handleFrame(DecodedFrame& frame, SocketIoEvent& event, const EventHandler& handle);
     void notePingsAnswered();
     void checkLiveness(const EventHandler& handle);
-    // handleEnginePacket and handleSocketIoPacket into a frame that may hold an earlier frame's
-    // values: every member the frame's kind gives is set, and data and extra are meaningful for
-    // events and connect errors only.
-    static std::expected<void, std::string> decodeEnginePacket(const std::string& text, DecodedFrame& frame);
+    // handleSocketIoPacket into a frame that may hold an earlier frame's values: every member the
+    // frame's kind gives is set, and data and extra are meaningful for events and connect errors only.
     static std::expected<void, std::string> decodeSocketIoPacket(const std::string& text, DecodedFrame& frame);
 
     SocketTransport* transport;

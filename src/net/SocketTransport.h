@@ -64,11 +64,11 @@ public:
     virtual void pollInto(std::vector<TransportEvent>& out) {
         for (auto& event : poll()) out.push_back(std::move(event));
     }
-    // A transport with a network thread of its own decodes every text there from now on, and
+    // A transport with threads of its own decodes every text on one of them from now on, and
     // delivers Frame or Undecodable events in place of Text ones, so that the main thread never
     // parses a large text. It also answers each engine.io ping itself as soon as it reads it,
     // instead of delivering it (lastPingAnswered), so that the server hears from a client whose
-    // main thread is busy. Others ignore it and go on delivering texts.
+    // main thread (or decoding) is busy. Others ignore it and go on delivering texts.
     virtual void decodeTextsWith(TextDecoder) {}
     // The sequence number (see framesRead) of the last ping the network thread answered, 0
     // before the first; a ping of a connection already replaced is not counted.

@@ -28,11 +28,9 @@ public:
     // Ends the connection at once with `reason`, dropping the socket.
     virtual void abandon(std::string reason) = 0;
     bool finished() const { return ended; }
-    // Decodes what the inbox holds into its queue (the end of a connection among it), and reads
-    // again once it may.
-    void drainHeld() {
-        const bool mayRead = inbox->drainHeld(generation);
-        if (!mayRead || ended || !readStopped) return;
+    // Reads again after a stop, once the inbox holds less than its bound.
+    void resumeReading() {
+        if (ended || !readStopped) return;
         readStopped = false;
         readNext();
     }

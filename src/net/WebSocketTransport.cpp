@@ -37,45 +37,49 @@ std::expected<Headers, std::string> checkedHeaders(const Headers& headers) {
 void WebSocketTransport::Inbox::push(std::uint64_t from, TransportEvent event) {
     std::lock_guard lock(mutex);
     if (from != generation) return;
-    if (held.empty()) {
-        events.push_back(std::move(event));
-        return;
-    }
+    if (held.empty()) wake.notify_one();
     heldBytes += event.text.size();
     held.push_back({event.kind, std::move(event.text), event.sequence});
 }
 
 bool WebSocketTransport::Inbox::deliver(std::uint64_t from, TransportEventKind kind, std::string payload) {
-    TransportEvent event{kind, std::move(payload), {}, readCount.fetch_add(1, std::memory_order_acq_rel) + 1};
-    std::unique_lock lock(mutex);
+    const std::uint64_t sequence = readCount.fetch_add(1, std::memory_order_acq_rel) + 1;
+    std::lock_guard lock(mutex);
     if (from != generation) return true;
-    if (held.empty() && queueHasRoom()) return decodeAndQueue(from, std::move(event), lock);
-    heldBytes += event.text.size();
-    held.push_back({event.kind, std::move(event.text), event.sequence});
+    // The decoding thread waits only on an empty hold or a full queue; the poll wakes it for the latter.
+    if (held.empty()) wake.notify_one();
+    heldBytes += payload.size();
+    held.push_back({kind, std::move(payload), sequence});
     paused = holdsTooMuch();
     return !paused;
 }
 
-bool WebSocketTransport::Inbox::drainHeld(std::uint64_t from) {
+void WebSocketTransport::Inbox::decodeUntilStopped(const std::function<void()>& resume) {
     std::unique_lock lock(mutex);
-    drainPosted = false;
-    if (from != generation) return false;
-    while (!held.empty() && queueHasRoom()) {
+    while (true) {
+        wake.wait(lock, [this] { return stopping || (!held.empty() && queueHasRoom()); });
+        if (stopping) return;
         TransportEvent event{held.front().kind, std::move(held.front().text), {}, held.front().sequence};
         held.pop_front();
         heldBytes -= event.text.size();
-        if (event.kind == TransportEventKind::Closed)
+        if (event.kind == TransportEventKind::Closed) {
             events.push_back(std::move(event));
-        else if (!decodeAndQueue(from, std::move(event), lock))
-            return false;
+        } else {
+            decodeAndQueue(generation, std::move(event), lock);
+        }
+        if (paused && !holdsTooMuch()) {
+            paused = false;
+            lock.unlock();
+            resume();
+            lock.lock();
+        }
     }
-    paused = holdsTooMuch();
-    return !paused;
 }
 
-// Called and returns with `lock` held; decodes with it released, so that a poll is never kept
-// waiting behind a large text. False when the connection was replaced meanwhile.
-bool WebSocketTransport::Inbox::decodeAndQueue(std::uint64_t from, TransportEvent event,
+// Called and returns with `lock` held; decodes with it released, so that neither a poll nor the
+// network thread is kept waiting behind a large text. Dropped when the connection was replaced
+// meanwhile.
+void WebSocketTransport::Inbox::decodeAndQueue(std::uint64_t from, TransportEvent event,
                                               std::unique_lock<std::mutex>& lock) {
     const std::size_t bytes = event.text.size();
     const TextDecoder decode = decoder.load();
@@ -89,12 +93,11 @@ bool WebSocketTransport::Inbox::decodeAndQueue(std::uint64_t from, TransportEven
             event.text = std::move(decoded.error());
         }
         lock.lock();
-        if (from != generation) return false;
+        if (from != generation) return;
     }
     event.bytes = bytes;
     events.push_back(std::move(event));
     eventBytes += bytes;
-    return true;
 }
 
 void WebSocketTransport::Inbox::notePing(std::uint64_t from) {
@@ -121,6 +124,13 @@ WebSocketTransport::WebSocketTransport(const TlsSettings& settings, ReadAheadLim
     else
         tlsError = context.error();
     work = std::make_unique<WorkGuard>(WorkGuard{asio::make_work_guard(*io)});
+    decoding = std::thread([this] {
+        inbox->decodeUntilStopped([this] {
+            asio::post(*io, [this] {
+                if (current) current->resumeReading();
+            });
+        });
+    });
     thread = std::thread([this] {
         while (true) {
             try {
@@ -153,6 +163,12 @@ void stopWhenEnded(asio::io_context& io, const std::shared_ptr<WebSocketTranspor
 }  // namespace
 
 WebSocketTransport::~WebSocketTransport() {
+    {
+        std::lock_guard lock(inbox->mutex);
+        inbox->stopping = true;
+    }
+    inbox->wake.notify_one();
+    if (decoding.joinable()) decoding.join();
     // Close politely, give the peer a moment to answer, then stop the network thread.
     const auto deadline = std::chrono::steady_clock::now() + kShutdownLimit;
     asio::post(*io, [this, deadline] {
@@ -228,12 +244,7 @@ void WebSocketTransport::pollInto(std::vector<TransportEvent>& out) {
     }
     inbox->eventBytes = 0;
     // The queue has room again: what was held is decoded into it, and reading goes on.
-    if (!inbox->held.empty() && !inbox->drainPosted) {
-        inbox->drainPosted = true;
-        asio::post(*io, [this] {
-            if (current) current->drainHeld();
-        });
-    }
+    if (!inbox->held.empty()) inbox->wake.notify_one();
 }
 
 bool WebSocketTransport::holdsEvent(std::string_view name) const {

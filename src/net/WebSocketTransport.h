@@ -1,8 +1,10 @@
 #pragma once
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -40,8 +42,9 @@ struct ReadAheadLimits {
 };
 
 // The socket transport over Boost.Beast: ws and wss, one network thread per transport that
-// decodes each text (once given a decoder) and appends it to the event queue under `mutex`;
-// every other call comes from the main thread.
+// reads, answers pings and holds what it read, and one decoding thread that decodes each text
+// (once given a decoder) and appends it to the event queue under `mutex`; every other call
+// comes from the main thread.
 // Writes are queued (one outstanding at a time), nothing reconnects on its own, and no
 // compression is negotiated. Closing sends code 1000 "Normal closure".
 class WebSocketTransport final : public SocketTransport {
@@ -82,6 +85,9 @@ public:
     }
 
     // Shared with the network thread's connections; events of a replaced connection are dropped.
+    // What the network thread has read, held undecoded until the decoding thread has room for
+    // it in the queue the main thread polls. Decoding has a thread of its own so that a large
+    // text taking seconds to parse on a slow machine never keeps a ping waiting behind it.
     struct Inbox {
         explicit Inbox(ReadAheadLimits limits) : limits(limits) {}
 
@@ -97,8 +103,9 @@ public:
         };
         std::deque<Held> held;
         std::size_t heldBytes = 0;
-        bool paused = false;       // the connection has stopped reading until `held` shrinks
-        bool drainPosted = false;  // a drain of `held` waits to run on the network thread
+        bool paused = false;  // the connection has stopped reading until `held` shrinks
+        bool stopping = false;  // the decoding thread ends
+        std::condition_variable wake;  // for the decoding thread: something held, or room again
         std::uint64_t generation = 0;
         std::atomic<std::uint64_t> readCount = 0;
         std::atomic<std::uint64_t> lastPing = 0;
@@ -106,19 +113,21 @@ public:
 
         // A closed event: after whatever is still held.
         void push(std::uint64_t from, TransportEvent event);
-        // A received message, numbered, then queued decoded (outside the lock, when it is a text
-        // and a decoder is set) or held; false once reading should stop.
+        // A received message, numbered and held for the decoding thread; false once reading
+        // should stop.
         bool deliver(std::uint64_t from, TransportEventKind kind, std::string payload);
-        // Moves held messages, decoded, into the queue while it has room; false while reading
-        // should stay stopped.
-        bool drainHeld(std::uint64_t from);
+        // The decoding thread: moves held messages, decoded (outside the lock, when a text and a
+        // decoder is set), into the queue while it has room, until `stopping`. Calls `resume`
+        // with the lock released when reading may go on after a stop.
+        void decodeUntilStopped(const std::function<void()>& resume);
         // An engine.io ping read and answered on the network thread: numbered, never queued.
         void notePing(std::uint64_t from);
 
-    private:
         bool queueHasRoom() const { return events.size() < limits.frames && eventBytes < limits.bytes; }
+
+    private:
         bool holdsTooMuch() const { return held.size() >= limits.heldFrames || heldBytes >= limits.heldBytes; }
-        bool decodeAndQueue(std::uint64_t from, TransportEvent event, std::unique_lock<std::mutex>& lock);
+        void decodeAndQueue(std::uint64_t from, TransportEvent event, std::unique_lock<std::mutex>& lock);
     };
 
     class Connection;
@@ -134,6 +143,7 @@ private:
     struct WorkGuard;
     std::unique_ptr<WorkGuard> work;
     std::thread thread;
+    std::thread decoding;
 };
 
 std::unique_ptr<SocketTransport> makeIxTransport(std::string caFile);

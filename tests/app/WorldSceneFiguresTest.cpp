@@ -93,9 +93,20 @@ TEST_F(WorldSceneFiguresTest, TheOwnHorseIsDrawnWhicheverWayTheRiderFacesWhenMou
         {"downleft", SDLK_DOWN, SDLK_LEFT},   {"upright", SDLK_UP, SDLK_RIGHT},
         {"downright", SDLK_DOWN, SDLK_RIGHT}, {"upleft", SDLK_UP, SDLK_LEFT},
     };
+    // Each way from the start, and mounted back there: how far a walk goes before its stop
+    // arrives depends on the machine's speed, and a long one ends under a farm plot, which is
+    // drawn over the figure, or walks added up reach the pond or the portal.
+    const double startX = own().x, startY = own().y;
+    const auto backToTheStart = [&] {
+        ASSERT_EQ(control("POST", "place", {{"x", startX}, {"y", startY}}).value("clients", 0), 1);
+        ASSERT_TRUE(stepUntil([&] { return own().x == startX && own().y == startY && !own().walk; }));
+    };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.direction);
+        backToTheStart();
         face(c.direction, c.key, c.second);
+        backToTheStart();
+        ASSERT_EQ(own().spritesheet_selected, std::string("idle_") + c.direction);
         frames(2);
         const assets::Image onFoot = drawnFrame();
 

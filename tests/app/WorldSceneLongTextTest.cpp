@@ -226,9 +226,14 @@ TEST_F(WorldSceneLongTextTest, AFloodOfEffectKindsFetchesEachIconOnceAndDrawsOnl
         EXPECT_EQ(count, kAttemptsOfOneFetch) << path;
         EXPECT_EQ(later.at(path), count) << path << ": failed icons are not fetched again";
     }
-    // About 37 icons fit across the screen at once, and the walking wolf brings more into view
-    // over the test's frames; every kind fetched would be all 3,000.
-    EXPECT_LT(later.size(), static_cast<std::size_t>(kKinds / 5)) << "only the icons on screen are drawn";
+    // The row is centred on the wolf and about 37 icons fit across the screen. While the kinds
+    // arrive the row grows from its middle, so each frame shows the icons around the middle of
+    // what has arrived: how many frames the arrival takes (the machine's speed) decides how many
+    // of those are seen, but never more than the first half of the row and a screen's width
+    // beyond it. Every kind fetched would be all 3,000.
+    constexpr std::size_t kIconsAcrossTheScreen = 40;
+    EXPECT_LE(later.size(), static_cast<std::size_t>(kKinds / 2) + kIconsAcrossTheScreen)
+        << "only the icons on screen are drawn";
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The game connection over the real transport against the development server's socket.io side.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <thread>
@@ -156,6 +157,44 @@ TEST_P(GameLinkTest, AMainThreadAwayLongerThanThePingSpanKeepsTheLink) {
     expectAlive();
 }
 
+// A text whose decoding takes longer than the ping span (a 15 MB text on a slow machine): the
+// engine.io decoder, held for the texts that carry kSlowMarker until the test lets it go on.
+constexpr std::string_view kSlowMarker = "decode-me-slowly";
+std::atomic<bool> slowDecodeStarted = false;
+std::atomic<bool> slowDecodeReleased = false;
+std::expected<void, std::string> slowDecode(const std::string& text, DecodedFrame& frame) {
+    if (text.find(kSlowMarker) != std::string::npos) {
+        slowDecodeStarted = true;
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+        while (!slowDecodeReleased && std::chrono::steady_clock::now() < end)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return SocketIoClient::decodeEnginePacket(text, frame);
+}
+
+TEST_P(GameLinkTest, ATextThatTakesLongerToDecodeThanThePingSpanKeepsTheLink) {
+    shortPings();
+    startAndBootstrap();
+    connection->enterWorld();
+    slowDecodeStarted = false;
+    slowDecodeReleased = false;
+    transport->decodeTextsWith(&slowDecode);
+    std::vector<json> received;
+    connection->on("resultSlow", [&](const json& data) { received.push_back(data); });
+    live->control("POST", "emit", {{"name", "resultSlow"}, {"args", {std::string(kSlowMarker)}}});
+    ASSERT_TRUE(waitFor([&] { return slowDecodeStarted.load(); }, [] {}));
+    // While the text is being decoded, the pings read after it are answered, past the span in
+    // which the server would otherwise have ended the session.
+    const std::uint64_t answered = transport->lastPingAnswered();
+    ASSERT_TRUE(waitFor([&] { return transport->lastPingAnswered() > answered; }, [] {}, std::chrono::seconds(60)));
+    std::this_thread::sleep_for(kAway);
+    EXPECT_GT(transport->lastPingAnswered(), answered + 1);
+    slowDecodeReleased = true;
+    ASSERT_TRUE(pumpUntil([&] { return received.size() == 1; }));
+    EXPECT_EQ(received[0], kSlowMarker);
+    expectAlive();
+}
+
 TEST_P(GameLinkTest, WhatIsReadPastTheDecodedBoundIsHeldAndThePingsStillAnswered) {
     const ReadAheadLimits limits{100, 1u << 20, 1000, 1u << 20};
     WebSocketTransport& socket = useSocket(limits);
@@ -198,25 +237,29 @@ TEST_P(GameLinkTest, ReadingStopsPastTheHeldBoundAndGoesOnAsTheMainThreadCatches
 }
 
 TEST_P(GameLinkTest, AServerThatSendsWithoutEndIsReadNoFasterThanItIsHandled) {
-    WebSocketTransport& socket = useSocket({});
+    // Bounds a server fills within seconds even on a loaded machine.
+    const ReadAheadLimits limits{1000, 1u << 20, 20000, 8u << 20};
+    WebSocketTransport& socket = useSocket(limits);
     startAndBootstrap();
     connection->enterWorld();
     Steps steps;
     countSteps(steps, 1000);
-    // 50,000 results a second against a main thread that takes at most 10,000.
-    connection->setPumpBudget({20});
+    // The server sends 50,000 results a second; this main thread handles at most 200, one a pump,
+    // so it is the slower of the two however fast or busy the machine is.
+    connection->setPumpBudget({1});
     burst(1000, 20);
     const auto run = [&](const std::function<bool()>& done, std::chrono::seconds limit) {
         const auto end = std::chrono::steady_clock::now() + limit;
         while (!done() && std::chrono::steady_clock::now() < end) {
             connection->pump();
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
         }
         return testsupport::residentBytes();
     };
     // Until the read-ahead is full and reading stops, then three seconds more.
-    const std::int64_t filled = run([&] { return socket.readingPaused(); }, std::chrono::seconds(60));
+    const std::int64_t filled = run([&] { return socket.readingPaused(); }, std::chrono::seconds(200));
     ASSERT_TRUE(socket.readingPaused());
+    EXPECT_LE(socket.heldEvents(), limits.heldFrames);
     const std::int64_t handledThen = steps.handled;
     const std::int64_t later = run([] { return false; }, std::chrono::seconds(3));
     live->control("POST", "emit/stop");
@@ -225,7 +268,7 @@ TEST_P(GameLinkTest, AServerThatSendsWithoutEndIsReadNoFasterThanItIsHandled) {
                 static_cast<double>(later) / (1 << 20));
     EXPECT_GT(steps.handled, handledThen);
     EXPECT_EQ(steps.outOfOrder, 0);
-    // Unbounded, the three seconds would have queued 120,000 more parsed results.
+    // Unbounded, the three seconds would have queued every result the server sent in them.
     EXPECT_LT(later - filled, 4 << 20);
     expectAlive();
 }

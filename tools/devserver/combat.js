@@ -8,6 +8,10 @@
 // ("resultMoveCharacter"); a walk into water ends on its shore, with the reason "collision"
 // (ground.js); "requestStopMovement" ends a walk under way where the walker has got to, and says
 // where that is. A use on anything else fails with "Invalid target.".
+//
+// Test control (with --test-controls), under /__test/game:
+//   POST /place  {"x", "y"}: every connected player's walk ends and they stand at (x, y), which
+//                "resultMoveCharacter" tells the client (reason "teleport")
 
 const { payloadOf } = require('./payload');
 const { itemDef, inventoryEntry, ability } = require('./records');
@@ -146,6 +150,22 @@ class Combat {
   stop() {
     if (this.walkTimer) clearTimeout(this.walkTimer);
   }
+
+  // Stands the walker at `at`, ending any walk under way.
+  place(at) {
+    this.endWalk('teleport', at);
+  }
 }
 
-module.exports = { Combat, kWolfId };
+// The /place control; `connected` lists the connected clients' entries.
+function walkControls(router, connected) {
+  router.post('/place', (req, res) => {
+    const b = req.body && typeof req.body === 'object' ? req.body : {};
+    if (!Number.isFinite(b.x) || !Number.isFinite(b.y)) return res.status(400).json({ ok: false, error: 'x and y are required' });
+    const clients = connected();
+    for (const c of clients) c.socket.data.combat.place({ x: b.x, y: b.y });
+    res.json({ ok: true, clients: clients.length });
+  });
+}
+
+module.exports = { Combat, kWolfId, walkControls };

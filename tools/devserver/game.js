@@ -45,7 +45,8 @@
 //   POST /redirect    {"url", "reason", "message", "min_version"}: "resultRedirect" to every client;
 //                     "expand" as for /emit
 //   POST /replace     {"reason", "message"}: "resultSessionReplaced" (as JSON text), then disconnect
-//   POST /zone, /kill the zone changes of zones.js and the deaths of death.js
+//   POST /zone, /kill, /place  the zone changes of zones.js, the deaths of death.js and the
+//                     walker placed by combat.js
 //   POST /reset       forget the log; default ping settings; answer every request; end repeats
 //   POST /guild/invite  a scripted player invites every connected player without a guild (guild.js)
 const express = require('express');
@@ -57,7 +58,7 @@ const { Riding } = require('./riding');
 const { character: wholeCharacter } = require('./records');
 const { MarketWorld } = require('./market');
 const { StationWorld } = require('./stations');
-const { Combat } = require('./combat');
+const { Combat, walkControls } = require('./combat');
 const { Quests, questGiver } = require('./quests');
 const { Gathering, miningNode } = require('./gathering');
 const { Chat } = require('./chat');
@@ -194,6 +195,7 @@ class GameServer {
     };
 
     const combat = new Combat(socket, session.characterId, (entry) => this.items.giveLoot(socket, who, entry));
+    socket.data.combat = combat;
     const riding = new Riding(socket, session.characterId, () => combat.position);
     const quests = new Quests(socket, {
       wolfDead: () => combat.wolfHp <= 0,
@@ -365,6 +367,7 @@ class GameServer {
 
     zoneControls(router, () => this.connected());
     deathControls(router, () => this.connected());
+    walkControls(router, () => this.connected());
 
     router.post('/reset', (req, res) => {
       this.dead.clear();
