@@ -144,7 +144,7 @@ TEST(GameSessionRouting, JsonTextOfAnObjectOrArrayReachesTheListenersParsed) {
 // allocates on this thread shows each copy of the text (the transport decoded the frame before,
 // as its network thread does).
 TEST(GameSessionRouting, ListenersReadALongTextAndItsLastReaderTakesIt) {
-    constexpr std::size_t kBytes = 4'000'000;
+    constexpr std::size_t kBytes = 1'000'000;
     const std::string text(kBytes, 'x');
     const auto nameOf = [](const char* id) {
         return [id](SessionFeed& feed) {
