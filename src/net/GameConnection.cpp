@@ -159,7 +159,7 @@ void GameConnection::dispatch(SocketIoEvent& event) {
         lastHandler = it == handlers.end() ? nullptr : &*it;
     }
     if (lastHandler != nullptr && lastHandler->second) {
-        lastHandler->second(event.data);
+        lastHandler->second(std::move(event.data));
         return;
     }
     noteUnhandled(event.name);

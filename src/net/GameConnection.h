@@ -50,7 +50,9 @@ public:
         Replaced = 6,
     };
 
-    using Handler = std::function<void(const json&)>;
+    // A handler is handed the event's payload: it may move out of it what it keeps, since nothing
+    // reads the payload after it. A handler that only reads takes a const json&.
+    using Handler = std::function<void(json&& payload)>;
 
     GameConnection(SocketTransport& transport, const core::Clock& clock);
 

@@ -2,8 +2,11 @@
 // save does, and which chat lines it reports as unsent.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "SessionFeed.h"
 #include "core/Files.h"
+#include "support/AllocationCounter.h"
 #include "support/TempDir.h"
 
 namespace talmire::app {
@@ -133,6 +136,62 @@ TEST(GameSessionRouting, JsonTextOfAnObjectOrArrayReachesTheListenersParsed) {
         ASSERT_EQ(seen.size(), std::size(cases));
         for (std::size_t i = 0; i < seen.size(); ++i)
             EXPECT_EQ(seen[i], cases[i].seen) << cases[i].name << ", decoded where read: " << decodedWhereRead;
+    }
+}
+
+// A long text is read where it lies by every listener; then the result's last reader takes it
+// out of the payload: the World for a model result, the taker for any other. What the update
+// allocates on this thread shows each copy of the text (the transport decoded the frame before,
+// as its network thread does).
+TEST(GameSessionRouting, ListenersReadALongTextAndItsLastReaderTakesIt) {
+    constexpr std::size_t kBytes = 1'000'000;
+    const std::string text(kBytes, 'x');
+    const auto nameOf = [](const char* id) {
+        return [id](SessionFeed& feed) {
+            const game::Character* character = feed.session().world.findCharacter(id);
+            return character != nullptr ? character->name.size() : 0;
+        };
+    };
+    std::string taken;
+    struct Case {
+        const char* name;
+        json payload;
+        const char* member;  // a JSON pointer to the long text
+        std::function<std::size_t(SessionFeed&)> kept;
+        int copies;  // made where a second record keeps the text
+    } cases[] = {
+        {"resultAddCharacter", json{{"id", "p-2"}, {"name", text}, {"type", "player"}}, "/name", nameOf("p-2"), 0},
+        {"resultWorldState_Characters", json::array({json{{"id", "c-1001"}, {"name", text}, {"type", "player"}}}),
+         "/0/name", nameOf("c-1001"), 0},
+        // The guild line queued for the chat keeps the message of the day too.
+        {"resultGuildInfo", json{{"guild_id", "g-1"}, {"name", "N"}, {"tag", "T"}, {"motd", text}, {"rank_id", 1}}, "/motd",
+         [](SessionFeed& feed) { return feed.session().world.guild ? feed.session().world.guild->motd.size() : 0; }, 1},
+        {"resultWorldChat", json{{"channel", "world"}, {"name", "Bo"}, {"message", text}}, "/message",
+         [&](SessionFeed&) { return taken.size(); }, 0},
+    };
+    for (const bool asText : {false, true}) {
+        for (const Case& c : cases) {
+            const std::string what = std::string(c.name) + (asText ? " as JSON text" : " as a JSON value");
+            SessionFeed feed;
+            feed.transport().decodesTexts = true;
+            std::vector<std::size_t> seen;
+            const json::json_pointer at(c.member);
+            for (int i = 0; i < 2; ++i)
+                feed.session().listeners.push_back([&](std::string_view, const json& payload) {
+                    seen.push_back(payload.contains(at) ? payload.at(at).get_ref<const std::string&>().size() : 0);
+                });
+            taken.clear();
+            feed.session().uiResultTaker = [&](std::string_view, json& payload) {
+                taken = std::move(payload.at(at).get_ref<std::string&>());
+            };
+            feed.push(c.name, asText ? json(c.payload.dump()) : c.payload);
+            const std::int64_t before = testsupport::threadAllocatedBytes();
+            feed.session().update();
+            const std::int64_t allocated = testsupport::threadAllocatedBytes() - before;
+            EXPECT_EQ(seen, (std::vector<std::size_t>{kBytes, kBytes})) << what << ": every listener reads it whole";
+            EXPECT_EQ(c.kept(feed), kBytes) << what;
+            EXPECT_LT(allocated, static_cast<std::int64_t>(c.copies * kBytes + kBytes / 2)) << what;
+        }
     }
 }
 

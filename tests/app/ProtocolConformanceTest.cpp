@@ -110,7 +110,8 @@ protected:
     }
 
     // Every result through the reading the client gives it, in the order it came: the model
-    // results into the session's world, after the scene's listener, as the session routes them.
+    // results into the session's world after the scene's listener, the others to the scene's
+    // taker after it, as the session routes them.
     std::vector<std::string> faults(GameSession& game, const std::vector<Sent>& sent) {
         std::vector<std::string> found;
         std::set<std::string> reported;
@@ -137,6 +138,10 @@ protected:
         const auto parsed = game::readPayloadJson(arrived);
         if (!parsed) return note(name + ": " + parsed.error());
         for (const ResultListener& listener : game.listeners) listener(name, *parsed);
+        if (game.uiResultTaker && std::ranges::find(UiResultNames(), name) != UiResultNames().end()) {
+            json taken = *parsed;
+            game.uiResultTaker(name, taken);
+        }
         const auto applied = game.world.dispatch(name, *parsed);
         if (!applied) return note(name + ": " + applied.error());
         if (*applied == game::ApplyCode::Unknown && !WorldScene::readsResult(name)) note(name + ": no reader");

@@ -32,11 +32,12 @@ constexpr const char* kMarker = "@@long@@";
 // thread, so no frame waits for it.
 constexpr std::int64_t kLongTextBytes = 100'000;
 constexpr std::int64_t kHugeTextBytes = 15'000'000;
-// What the main thread may allocate in one frame while a text is taken in and drawn: a copy of
-// the text for each record that keeps it (the chat log keeps a line twice, in All and in its own
-// tab), and beside them what a frame of this scene allocates anyway (at most 0.8 MB measured,
-// the 100 kB copies included). A window that kept or laid out the whole text, or a reader that
-// copied the payload, would add a copy of 15 MB.
+// What the main thread may allocate in one frame while a text is taken in and drawn: the first
+// record that keeps the text takes it out of the decoded message, so a copy is made only for each
+// further record (the chat log keeps a line twice, in All and in its own tab), and beside them
+// what a frame of this scene allocates anyway (at most 0.8 MB measured, the 100 kB copies
+// included). A window that kept or laid out the whole text, or a reader that copied the payload
+// or the text, would add a copy of 15 MB.
 constexpr std::int64_t kFrameAllocationBytes = 2'000'000;
 std::int64_t mostAllocatedInAFrameFor(std::int64_t bytes, int copies) { return copies * bytes + kFrameAllocationBytes; }
 // What taking in a 15 MB text may add to the process's memory: 101 to 106 MB measured in the
@@ -92,7 +93,7 @@ protected:
     }
 
     // The figures of a text of `bytes` taken in and drawn, checked against their bounds;
-    // `copies` is how many records keep the text.
+    // `copies` is how many records keep a copy of the text beside the one that took it.
     void check(const std::string& what, std::int64_t bytes, int copies, std::int64_t residentBefore) {
         report(what, residentBefore);
         EXPECT_LE(mostAllocatedInAFrame, mostAllocatedInAFrameFor(bytes, copies)) << what;
@@ -125,7 +126,7 @@ TEST_F(WorldSceneLongTextTest, AnotherPlayersHugeNameIsKeptButLaidOutOnlyAsFarAs
         // Selected, it fills the target frame's name too.
         ASSERT_EQ(scene->targetingModel().selectTarget(world(), id), 0);
         frames(25);
-        check("name of " + std::to_string(bytes) + " bytes, plate and target frame", bytes, 1, before);
+        check("name of " + std::to_string(bytes) + " bytes, plate and target frame", bytes, 0, before);
     }
 }
 
@@ -146,7 +147,7 @@ TEST_F(WorldSceneLongTextTest, HugeChatLinesAndWarZoneNoticesAreKeptAndWrappedAs
             watch([&] { return scene->chat().tab(0).size() > lines; });
             const game::ChatMessage& last = scene->chat().tab(0).back();
             EXPECT_EQ(static_cast<std::int64_t>(last.text.size()), bytes) << what;
-            check(what, bytes, 2, before);
+            check(what, bytes, 1, before);
         }
     }
 }
@@ -163,8 +164,8 @@ TEST_F(WorldSceneLongTextTest, AGuildsHugeMessageOfTheDayIsWrappedAsFarAsItShows
         watch([&] { return world().guild && world().guild->guild_id == "g-" + std::to_string(bytes); });
         EXPECT_TRUE(scene->widgets().guildPanel->visible);
         EXPECT_EQ(static_cast<std::int64_t>(world().guild->motd.size()), bytes / 14 * 14) << what;
-        // The guild's record, and the message as a guild line in the chat log's two tabs.
-        check(what, bytes, 3, before);
+        // The guild's record takes it; the guild line queued for the chat and its second tab copy it.
+        check(what, bytes, 2, before);
     }
 }
 

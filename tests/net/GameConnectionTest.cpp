@@ -328,20 +328,24 @@ TEST_F(GameConnectionTest, SessionReplaced) {
 
 TEST_F(GameConnectionTest, HandlersGetDataAndUnhandledNamesAreLoggedOnce) {
     startConnected();
-    json received;
-    connection.on("resultZone", [&](const json& data) { received = data; });
+    // A handler is handed the payload: it keeps it without a copy, and the next event is whole.
+    std::vector<json> received;
+    connection.on("resultZone", [&](json&& data) { received.push_back(std::move(data)); });
     transport.text(R"(42["resultZone",{"name":"Mistvale"}])");
     transport.text(R"(42["resultMystery","a"])");
+    transport.text(R"(42["resultZone",{"name":"Harbour"}])");
     transport.text(R"(42["resultMystery","b"])");
     EXPECT_EQ(pumpLogging(), "[warn] unhandled server event 'resultMystery'\n");
-    EXPECT_EQ(received, json({{"name", "Mistvale"}}));
+    EXPECT_EQ(received, (std::vector<json>{json{{"name", "Mistvale"}}, json{{"name", "Harbour"}}}));
     EXPECT_EQ(connection.unhandledCount("resultMystery"), 2);
     EXPECT_EQ(connection.unhandledCount("resultZone"), 0);
 
-    connection.on("resultZone", [&](const json&) { received = "replaced"; });
+    std::string replaced;
+    connection.on("resultZone", [&](const json&) { replaced = "replaced"; });
     transport.text(R"(42["resultZone",{}])");
     pumpQuiet();
-    EXPECT_EQ(received, "replaced");
+    EXPECT_EQ(replaced, "replaced");
+    EXPECT_EQ(received.size(), 2u);
 }
 
 TEST_F(GameConnectionTest, EventsAreHandledInOrderAsTheirFramesArrive) {

@@ -86,9 +86,9 @@ GameSession::GameSession(std::unique_ptr<net::SocketTransport> ownTransport, con
       account(std::move(accountSession)),
       session(std::move(worldSession)) {
     for (const auto& name : ModelResultNames())
-        connection.on(name, [this, name](const json& payload) { onModelResult(name, payload); });
+        connection.on(name, [this, name](json&& payload) { onModelResult(name, payload); });
     for (const auto& name : UiResultNames())
-        connection.on(name, [this, name](const json& payload) { onUiResult(name, payload); });
+        connection.on(name, [this, name](json&& payload) { onUiResult(name, payload); });
     connection.onConnected = [this] { resetOnConnect(); };
 }
 
@@ -154,21 +154,26 @@ void GameSession::notifyListeners(std::string_view name, const json& payload) {
         if (listener) listener(name, payload);
 }
 
+namespace {
+
 // JSON text the network thread left as text (it parses objects and arrays) is parsed once here,
-// and the listeners and the World all read that value. Text that does not parse, or holds a bare
+// and every reader of the result reads that value. Text that does not parse, or holds a bare
 // string, goes on as it came, so each reports or ignores it as before.
-void GameSession::onModelResult(std::string_view name, const json& arrived) {
+json& parsedPayload(json& arrived, json& parsed) {
+    if (!arrived.is_string()) return arrived;
+    auto read = game::readPayloadJson(arrived);
+    if (!read || read->is_string()) return arrived;
+    parsed = std::move(*read);
+    return parsed;
+}
+
+}  // namespace
+
+void GameSession::onModelResult(std::string_view name, json& arrived) {
     json parsed;
-    const json* value = &arrived;
-    if (arrived.is_string()) {
-        if (auto read = game::readPayloadJson(arrived); read && !read->is_string()) {
-            parsed = std::move(*read);
-            value = &parsed;
-        }
-    }
-    const json& payload = *value;
+    json& payload = parsedPayload(arrived, parsed);
     notifyListeners(name, payload);
-    world.apply(name, payload);
+    world.apply(name, std::move(payload));
     if (name == "resultSoundPlaylists" && world.soundPlaylists.changeCounter != savedPlaylistsChange) {
         savedPlaylistsChange = world.soundPlaylists.changeCounter;
         if (auto saved = world.soundPlaylists.saveCache(playlistsPath); !saved)
@@ -178,7 +183,12 @@ void GameSession::onModelResult(std::string_view name, const json& arrived) {
     if (name == "resultWorldState_Characters" && connection.state() == State::Bootstrapping) charactersArrived = true;
 }
 
-void GameSession::onUiResult(std::string_view name, const json& payload) { notifyListeners(name, payload); }
+void GameSession::onUiResult(std::string_view name, json& arrived) {
+    json parsed;
+    json& payload = parsedPayload(arrived, parsed);
+    notifyListeners(name, payload);
+    if (uiResultTaker) uiResultTaker(name, payload);
+}
 
 void GameSession::resetOnConnect() {
     world.guild.reset();

@@ -23,9 +23,12 @@ namespace talmire::app {
 using json = core::json;
 
 // Sees every handled server event. JSON text of an object or an array inside a string comes
-// parsed (on the network thread; a model event's other JSON text here, once, for the listeners
-// and the World alike); any other payload comes exactly as it arrived.
+// parsed (on the network thread; other JSON text here, once, for every reader alike); any other
+// payload comes exactly as it arrived.
 using ResultListener = std::function<void(std::string_view name, const json& payload)>;
+// Sees a result the World does not apply, after every listener: it may move out of the payload
+// what it keeps (a chat line, a notice, a dialogue), since nothing reads the payload after it.
+using ResultTaker = std::function<void(std::string_view name, json& payload)>;
 
 // The 93 events the World applies, and the 23 only the listeners see; no name is in both.
 const std::vector<std::string>& ModelResultNames();
@@ -42,6 +45,9 @@ std::string characterIdPayload(const std::string& characterId);
 // and the World, routes results to the listeners and then into the World, and sends every
 // request the player makes. The registered handlers hold its address, so it never moves: keep
 // it on the heap. Main thread only.
+// A result's payload is handed over by the connection and read by the listeners in turn; then
+// its last reader takes the long texts its records keep instead of copying them: the World for
+// a model result, the taker for any other.
 class GameSession {
 public:
     GameSession(std::unique_ptr<net::SocketTransport> transport, const core::Clock& clock, std::string userName,
@@ -161,10 +167,11 @@ public:
     net::AccountSession account;
     net::Session session;
     std::vector<ResultListener> listeners;  // called in the order added; never removed
+    ResultTaker uiResultTaker;             // the world scene's, when one is open
 
 private:
-    void onModelResult(std::string_view name, const json& payload);
-    void onUiResult(std::string_view name, const json& payload);
+    void onModelResult(std::string_view name, json& payload);
+    void onUiResult(std::string_view name, json& payload);
     void resetOnConnect();
     void notifyListeners(std::string_view name, const json& payload);
     bool sendNull(const std::string& name);

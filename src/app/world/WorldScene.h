@@ -360,18 +360,21 @@ private:
     void interact(const game::Interaction& interaction);
     void applyTargetingAction(const game::TargetingAction& action);
     void wireQuestDialog();
-    void onQuestDialogue(const core::json& payload);
+    void onQuestDialogue(core::json& payload);
     void wakeChat();
 
     // Party (WorldSceneParty.cpp).
     void updateParty();
     bool runPartyCommand(const game::ChatCommand& command);
-    void onPartyChat(const core::json& payload);
+    void onPartyChat(core::json& payload);
     void onPartyFrameClicked(const std::string& characterId);
 
     // Results (WorldSceneResults.cpp, the combat rows in WorldSceneCombatResults.cpp). Handlers
     // get the payload as a JSON value, JSON text already parsed (null when it did not parse).
     void onResult(std::string_view name, const core::json& payload);
+    // After every listener, a result the World does not apply whose texts the scene keeps (the
+    // chat, the notices, the quest dialogue): its row takes them out of the payload.
+    void takeResult(std::string_view name, core::json& payload);
     void showResultNotifications(std::string_view name, const core::json& payload);
     void forgetEnrage(std::string_view name, const core::json& payload);
     void onCharacterWalkTo(const core::json& payload);
@@ -391,8 +394,8 @@ private:
     void onMarketActionMessage(const core::json& message);
     void onEquipmentActionMessage(const core::json& message);
     void onEquipmentAction(const game::EquipmentActionResult& action);
-    void onChatResult(std::string_view name, const core::json& payload);
-    void onWarZoneAnnounce(const core::json& payload);
+    void onChatResult(std::string_view name, core::json& payload);
+    void onWarZoneAnnounce(core::json& payload);
     void onVitals(const core::json& payload);
     void onCombatText(const core::json& payload);
     void onNpcEnrage(const core::json& payload);

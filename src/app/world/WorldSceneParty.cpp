@@ -124,8 +124,8 @@ bool WorldScene::runPartyCommand(const game::ChatCommand& command) {
     }
 }
 
-void WorldScene::onPartyChat(const core::json& payload) {
-    auto lines = game::readPartyChat(payload);
+void WorldScene::onPartyChat(core::json& payload) {
+    auto lines = game::takePartyChat(payload);
     if (!lines) return;
     for (game::ChatMessage& line : *lines) {
         // A line the server typed "system" is a notice the party model reads.

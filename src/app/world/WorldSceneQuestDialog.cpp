@@ -26,8 +26,8 @@ void WorldScene::wireQuestDialog() {
 
 // Only the dialogue of the NPC the player last asked is shown, and only while the player is
 // alive and near it.
-void WorldScene::onQuestDialogue(const core::json& payload) {
-    auto record = game::readQuestDialogue(payload);
+void WorldScene::onQuestDialogue(core::json& payload) {
+    auto record = game::takeQuestDialogue(payload);
     if (!record || questDialog->pendingNpcId.empty() || questDialog->pendingNpcId != record->npc_id) return;
     const game::Character* own = session->world.myCharacter();
     if (own == nullptr || !own->isAlive()) return;

@@ -41,10 +41,14 @@ std::string gain(std::int64_t amount, std::string_view tail) {
 
 // A handler gets the payload as a JSON value: JSON text is parsed once for all of them, and a
 // text that does not parse arrives as null. Handlers that tell several results apart get the name.
+// A taking handler serves a result the World does not apply whose texts the scene keeps: it runs
+// after every listener (GameSession::uiResultTaker) and moves those texts out of the payload.
 struct WorldScene::ResultRow {
     std::string_view name;
     void (WorldScene::*handler)(const core::json& payload) = nullptr;
     void (WorldScene::*named)(std::string_view name, const core::json& payload) = nullptr;
+    void (WorldScene::*taking)(core::json& payload) = nullptr;
+    void (WorldScene::*takingNamed)(std::string_view name, core::json& payload) = nullptr;
 };
 
 // One action of resultsV1; the handler gets the entry's message.
@@ -58,7 +62,7 @@ std::span<const WorldScene::ResultRow> WorldScene::resultRows() {
         {"resultCharacterWalkTo", &WorldScene::onCharacterWalkTo},
         {"resultMoveCharacter", &WorldScene::onMoveCharacter},
         {"resultSaveAbilityBar", &WorldScene::onSaveAbilityBar},
-        {"resultQuestDialogue", &WorldScene::onQuestDialogue},
+        {.name = "resultQuestDialogue", .taking = &WorldScene::onQuestDialogue},
         {"resultGuildRoster", &WorldScene::onGuildRoster},
         {"resultMarketListings", &WorldScene::onMarketListings},
         {"resultMyMarketListings", &WorldScene::onMyMarketListings},
@@ -67,12 +71,12 @@ std::span<const WorldScene::ResultRow> WorldScene::resultRows() {
         {"resultUseConsumable", &WorldScene::onUseConsumable},
         {"resultMoveInventoryItem", &WorldScene::onMoveInventoryItem},
         {"resultsV1", &WorldScene::onResultsV1},
-        {"resultWorldChat", nullptr, &WorldScene::onChatResult},
-        {"resultSendMessage", nullptr, &WorldScene::onChatResult},
-        {"resultWhisper", nullptr, &WorldScene::onChatResult},
-        {"resultGuildChat", nullptr, &WorldScene::onChatResult},
-        {"resultPartyChat", &WorldScene::onPartyChat},
-        {"resultWarZoneAnnounce", &WorldScene::onWarZoneAnnounce},
+        {.name = "resultWorldChat", .takingNamed = &WorldScene::onChatResult},
+        {.name = "resultSendMessage", .takingNamed = &WorldScene::onChatResult},
+        {.name = "resultWhisper", .takingNamed = &WorldScene::onChatResult},
+        {.name = "resultGuildChat", .takingNamed = &WorldScene::onChatResult},
+        {.name = "resultPartyChat", .taking = &WorldScene::onPartyChat},
+        {.name = "resultWarZoneAnnounce", .taking = &WorldScene::onWarZoneAnnounce},
         {"resultUpdateCharacterVitalsById", &WorldScene::onVitals},
         {"resultCombatText", &WorldScene::onCombatText},
         {"resultNpcEnrage", &WorldScene::onNpcEnrage},
@@ -137,6 +141,21 @@ void WorldScene::onResult(std::string_view name, const core::json& payload) {
         break;
     }
     if (name == "resultSkillGain" || name == "resultCharacterEquipmentUpdate") stationRebuildWanted = true;
+}
+
+void WorldScene::takeResult(std::string_view name, core::json& payload) {
+    const auto rows = resultRows();
+    const auto row = std::ranges::find(rows, name, &ResultRow::name);
+    if (row == rows.end() || (row->taking == nullptr && row->takingNamed == nullptr)) return;
+    // JSON text is parsed as onResult parses it, into a value of the scene's own.
+    core::json parsedText;
+    core::json* value = &payload;
+    if (payload.is_string()) {
+        if (auto parsed = game::readPayloadJson(payload)) parsedText = std::move(*parsed);
+        value = &parsedText;
+    }
+    if (row->taking) (this->*row->taking)(*value);
+    if (row->takingNamed) (this->*row->takingNamed)(name, *value);
 }
 
 // Gains, crafted goods, quest progress and skill points rise over the own character, stacked.
@@ -256,9 +275,9 @@ void WorldScene::onEquipmentAction(const game::EquipmentActionResult& action) {
     }
 }
 
-void WorldScene::onChatResult(std::string_view name, const core::json& payload) {
+void WorldScene::onChatResult(std::string_view name, core::json& payload) {
     const game::Character* own = session->world.myCharacter();
-    auto messages = game::readChatPayload(name, payload, own ? own->name : std::string());
+    auto messages = game::takeChatPayload(name, payload, own ? std::string_view(own->name) : std::string_view());
     if (!messages) return;
     for (game::ChatMessage& message : *messages) {
         if (message.kind == game::ChatKind::System && message.isError) sayOverOwnCharacter(message.text);
@@ -266,8 +285,8 @@ void WorldScene::onChatResult(std::string_view name, const core::json& payload) 
     }
 }
 
-void WorldScene::onWarZoneAnnounce(const core::json& payload) {
-    if (auto message = game::readOptionalMessage(payload)) chatLog->addServerNotice(std::move(*message));
+void WorldScene::onWarZoneAnnounce(core::json& payload) {
+    if (auto message = game::takeOptionalMessage(payload)) chatLog->addServerNotice(std::move(*message));
 }
 
 void WorldScene::onSkillGain(const core::json& payload) {

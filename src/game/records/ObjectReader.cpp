@@ -6,6 +6,7 @@
 #include <cstring>
 #include <limits>
 #include <random>
+#include <utility>
 
 #include "core/JsonValues.h"
 
@@ -23,6 +24,12 @@ ReadFailureObserver* observeReadFailures(ReadFailureObserver* observer) {
 
 ObjectReader::ObjectReader(const json& value, std::string_view context) : m_value(&value) {
     if (!value.is_object()) fail(std::string(context) + " is not an object");
+}
+
+ObjectReader ObjectReader::takingFrom(json& value, std::string_view context) {
+    ObjectReader reader(std::as_const(value), context);
+    reader.m_taken = &value;
+    return reader;
 }
 
 const json* ObjectReader::find(const char* key) const {
@@ -195,6 +202,18 @@ std::string ObjectReader::optionalString(const char* key) {
     return text;
 }
 
+std::string ObjectReader::takeString(const char* key) {
+    if (m_taken == nullptr) return optionalString(key);
+    const json* field = findOrDefault(key);
+    if (field == nullptr) return {};
+    if (!field->is_string()) return optionalString(key);
+    // The member lies inside the value handed over, which is not const.
+    std::string& member = const_cast<json*>(field)->get_ref<std::string&>();
+    std::string text = std::move(member);
+    member.clear();
+    return text;
+}
+
 std::string ObjectReader::requireString(const char* key) {
     std::string text = optionalString(key);
     if (text.empty()) fail(std::string("missing '") + key + "'");
@@ -235,6 +254,17 @@ std::optional<std::string> readOptionalMessage(const json& payload) {
     auto text = core::readStringField(*value, "message", std::string());
     if (!text || text->empty()) return std::nullopt;
     return std::move(*text);
+}
+
+std::optional<std::string> takeOptionalMessage(json& payload) {
+    if (!payload.is_object()) return readOptionalMessage(payload);
+    const auto it = payload.find("message");
+    if (it == payload.end() || !it->is_string()) return readOptionalMessage(payload);
+    std::string& member = it->get_ref<std::string&>();
+    if (member.empty()) return std::nullopt;
+    std::string text = std::move(member);
+    member.clear();
+    return text;
 }
 
 std::int32_t saturateInt32(std::int64_t value) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cmath>
+#include <concepts>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -54,6 +55,9 @@ class ObjectReader {
 public:
     ObjectReader(const json& value, std::string_view context);
     ObjectReader(json&& value, std::string_view context) = delete;  // it would dangle
+    // A reader of a value its caller hands over: takeString moves texts out of it instead of
+    // copying them. The value must outlive the reader.
+    static ObjectReader takingFrom(json& value, std::string_view context);
 
     const json& value() const { return *m_value; }
 
@@ -97,6 +101,9 @@ public:
     // `limit`; returns whether it is.
     bool checkWithin(const char* key, double value, double limit);
     std::string optionalString(const char* key);
+    // As optionalString; a reader made by takingFrom moves a text member out of its value (the
+    // member is left empty) where this one copies it. For the long texts a record keeps.
+    std::string takeString(const char* key);
     // As optionalString; an empty text records "missing '<key>'".
     std::string requireString(const char* key);
 
@@ -143,24 +150,29 @@ private:
     const json* findIndexed(std::string_view name) const;
 
     const json* m_value;
+    // The same value when the caller handed it over (takingFrom), else null.
+    json* m_taken = nullptr;
     std::optional<std::string> m_error;
     bool m_errorIsRange = false;
     mutable std::vector<IndexSlot> m_index;
     mutable std::size_t m_probes = 0;
 };
 
-template <class Reader>
-using ElementOf = typename std::invoke_result_t<Reader&, const json&>::value_type;
+template <class Reader, class Value = const json>
+using ElementOf = typename std::invoke_result_t<Reader&, Value&>::value_type;
 
 // Reads every element of a JSON array in order, handing each record to `take` as it is read; the
 // first failing element ends the read with "<name>[<index>]: <error>", and a value that is not an
 // array gives "<name> is not an array". The records taken before a failure stay with the taker.
-template <class Reader, class Taker>
-ReadResult<void> readArrayInto(const json& value, std::string_view name, Reader&& read, Taker&& take) {
-    using T = ElementOf<Reader>;
+// An array its caller hands over (not const) gives its elements to `read` as json&, so that a
+// reader made for it may take their texts.
+template <class Value, class Reader, class Taker>
+    requires std::same_as<std::remove_const_t<Value>, json>
+ReadResult<void> readArrayInto(Value& value, std::string_view name, Reader&& read, Taker&& take) {
+    using T = ElementOf<Reader, Value>;
     if (!value.is_array()) return std::unexpected(std::string(name) + " is not an array");
     std::size_t index = 0;
-    for (const json& element : value) {
+    for (Value& element : value) {
         ReadResult<T> result = read(element);
         if (!result) {
             return std::unexpected(std::string(name) + "[" + std::to_string(index) + "]: " + result.error());
@@ -172,9 +184,9 @@ ReadResult<void> readArrayInto(const json& value, std::string_view name, Reader&
 }
 
 // As readArrayInto, every record collected in a list.
-template <class Reader>
-ReadResult<std::vector<ElementOf<Reader>>> readArray(const json& value, std::string_view name, Reader&& read) {
-    using T = ElementOf<Reader>;
+template <class Value, class Reader, class T = ElementOf<Reader, std::remove_reference_t<Value>>>
+    requires std::same_as<std::remove_cvref_t<Value>, json>
+ReadResult<std::vector<T>> readArray(Value&& value, std::string_view name, Reader&& read) {
     std::vector<T> elements;
     if (value.is_array()) elements.reserve(value.size());
     auto read_ = readArrayInto(value, name, read, [&elements](T&& record) { elements.push_back(std::move(record)); });
@@ -251,6 +263,8 @@ ReadResult<const json*> singlePayloadObject(const json& payload, const std::stri
 
 // The payload's non-empty "message" text, if it has one.
 std::optional<std::string> readOptionalMessage(const json& payload);
+// As readOptionalMessage, from a payload its caller hands over: the text is moved out of it.
+std::optional<std::string> takeOptionalMessage(json& payload);
 
 // Integers the records keep in 32 bits saturate instead of wrapping.
 std::int32_t saturateInt32(std::int64_t value);

@@ -34,12 +34,10 @@ ChatMessage systemLine(std::string text, bool highlight) {
     return line;
 }
 
-}  // namespace
-
-std::optional<ChatMessage> readChatMessage(std::string_view resultName, const json& value, std::string_view ownName) {
-    ObjectReader reader(value, "chat message");
+std::optional<ChatMessage> readChatMessageWith(ObjectReader& reader, std::string_view resultName,
+                                               std::string_view ownName) {
     std::string name = reader.optionalString("name");
-    std::string message = reader.optionalString("message");
+    std::string message = reader.takeString("message");
     const std::string type = reader.optionalString("type");
     const std::string channel = reader.optionalString("channel");
     const std::string severity = reader.optionalString("severity");
@@ -81,36 +79,74 @@ std::optional<ChatMessage> readChatMessage(std::string_view resultName, const js
     return line;
 }
 
-ReadResult<std::vector<ChatMessage>> readChatPayload(std::string_view resultName, const json& payload,
-                                                     std::string_view ownName) {
-    PayloadJson value(payload);
-    if (!value) return std::unexpected(std::move(value.error()));
+std::optional<ChatMessage> takeChatMessage(std::string_view resultName, json& value, std::string_view ownName) {
+    ObjectReader reader = ObjectReader::takingFrom(value, "chat message");
+    return readChatMessageWith(reader, resultName, ownName);
+}
+
+// The lines of a chat payload that is already a value; `read` reads one message object.
+template <class Value, class Read>
+ReadResult<std::vector<ChatMessage>> chatLines(Value& value, Read&& read) {
     std::vector<ChatMessage> lines;
-    if (value->is_array()) {
-        for (const json& element : *value)
-            if (auto line = readChatMessage(resultName, element, ownName)) lines.push_back(std::move(*line));
-    } else if (value->is_object()) {
-        if (auto line = readChatMessage(resultName, *value, ownName)) lines.push_back(std::move(*line));
+    if (value.is_array()) {
+        for (Value& element : value)
+            if (auto line = read(element)) lines.push_back(std::move(*line));
+    } else if (value.is_object()) {
+        if (auto line = read(value)) lines.push_back(std::move(*line));
     } else {
         return std::unexpected(std::string("chat payload is neither an array nor an object"));
     }
     return lines;
 }
 
-ReadResult<ChatMessage> readPartyChatLine(const json& value) {
-    ObjectReader reader(value, "party chat line");
+ReadResult<ChatMessage> readPartyChatLineWith(ObjectReader& reader) {
     ChatMessage line;
     line.kind = ChatKind::Party;
     line.name = reader.optionalString("name");
-    line.text = reader.optionalString("message");
+    line.text = reader.takeString("message");
     line.plain = reader.optionalString("type") == "system";
     return reader.finish(std::move(line));
+}
+
+ReadResult<ChatMessage> takePartyChatLine(json& value) {
+    ObjectReader reader = ObjectReader::takingFrom(value, "party chat line");
+    return readPartyChatLineWith(reader);
+}
+
+}  // namespace
+
+std::optional<ChatMessage> readChatMessage(std::string_view resultName, const json& value, std::string_view ownName) {
+    ObjectReader reader(value, "chat message");
+    return readChatMessageWith(reader, resultName, ownName);
+}
+
+ReadResult<std::vector<ChatMessage>> readChatPayload(std::string_view resultName, const json& payload,
+                                                     std::string_view ownName) {
+    PayloadJson value(payload);
+    if (!value) return std::unexpected(std::move(value.error()));
+    return chatLines(*value, [&](const json& element) { return readChatMessage(resultName, element, ownName); });
+}
+
+ReadResult<std::vector<ChatMessage>> takeChatPayload(std::string_view resultName, json& payload,
+                                                     std::string_view ownName) {
+    if (payload.is_string()) return readChatPayload(resultName, payload, ownName);
+    return chatLines(payload, [&](json& element) { return takeChatMessage(resultName, element, ownName); });
+}
+
+ReadResult<ChatMessage> readPartyChatLine(const json& value) {
+    ObjectReader reader(value, "party chat line");
+    return readPartyChatLineWith(reader);
 }
 
 ReadResult<std::vector<ChatMessage>> readPartyChat(const json& payload) {
     PayloadJson value(payload);
     if (!value) return std::unexpected(std::move(value.error()));
     return readArray(*value, "party chat", readPartyChatLine);
+}
+
+ReadResult<std::vector<ChatMessage>> takePartyChat(json& payload) {
+    if (payload.is_string()) return readPartyChat(payload);
+    return readArray(payload, "party chat", takePartyChatLine);
 }
 
 const std::deque<ChatMessage>& ChatLog::tab(std::int32_t index) const { return m_tabs[tabSlot(index)]; }

@@ -70,6 +70,11 @@ ReadResult<std::vector<ChatMessage>> readChatPayload(std::string_view resultName
 std::optional<ChatMessage> readChatMessage(std::string_view resultName, const json& value, std::string_view ownName);
 // resultPartyChat.
 ReadResult<std::vector<ChatMessage>> readPartyChat(const json& payload);
+// As readChatPayload and readPartyChat, from a payload their caller hands over: each message's
+// text is moved out of it, not copied.
+ReadResult<std::vector<ChatMessage>> takeChatPayload(std::string_view resultName, json& payload,
+                                                     std::string_view ownName);
+ReadResult<std::vector<ChatMessage>> takePartyChat(json& payload);
 ReadResult<ChatMessage> readPartyChatLine(const json& value);
 
 // The chat history: every line goes to the All tab and to the tab of its kind, each tab keeping

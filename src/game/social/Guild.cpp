@@ -57,19 +57,29 @@ bool isKnownUpdateType(std::string_view type) {
     return std::find(std::begin(kTypes), std::end(kTypes), type) != std::end(kTypes);
 }
 
+ReadResult<GuildInfo> readGuildInfoWith(ObjectReader& reader) {
+    GuildInfo info;
+    info.guild_id = reader.optionalString("guild_id");
+    info.name = reader.optionalString("name");
+    info.tag = reader.optionalString("tag");
+    info.motd = reader.takeString("motd");
+    info.rank_id = reader.optionalInt("rank_id", 0);
+    return reader.finish(std::move(info));
+}
+
 }  // namespace
 
 ReadResult<GuildInfo> readGuildInfo(const json& payload) {
     PayloadJson value(payload);
     if (!value) return std::unexpected(std::move(value.error()));
     ObjectReader reader(*value, "guild info");
-    GuildInfo info;
-    info.guild_id = reader.optionalString("guild_id");
-    info.name = reader.optionalString("name");
-    info.tag = reader.optionalString("tag");
-    info.motd = reader.optionalString("motd");
-    info.rank_id = reader.optionalInt("rank_id", 0);
-    return reader.finish(std::move(info));
+    return readGuildInfoWith(reader);
+}
+
+ReadResult<GuildInfo> takeGuildInfo(json& payload) {
+    if (payload.is_string()) return readGuildInfo(payload);
+    ObjectReader reader = ObjectReader::takingFrom(payload, "guild info");
+    return readGuildInfoWith(reader);
 }
 
 ReadResult<std::vector<GuildMember>> readGuildRoster(const json& payload) {

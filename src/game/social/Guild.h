@@ -83,6 +83,8 @@ struct GuildCreateInput {
 
 // Every guild result may arrive as JSON text in a string.
 ReadResult<GuildInfo> readGuildInfo(const json& payload);
+// As readGuildInfo, from a payload its caller hands over: the message of the day is moved out of it.
+ReadResult<GuildInfo> takeGuildInfo(json& payload);
 // A failing row's error is the result as it stands, without the row's index.
 ReadResult<std::vector<GuildMember>> readGuildRoster(const json& payload);
 ReadResult<GuildInvite> readGuildInvite(const json& payload);

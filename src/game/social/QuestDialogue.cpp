@@ -4,8 +4,9 @@
 
 namespace talmire::game {
 
-ReadResult<QuestDialogue> readQuestDialogue(const json& payload) {
-    ObjectReader reader(payload, "quest dialogue");
+namespace {
+
+ReadResult<QuestDialogue> readQuestDialogueWith(ObjectReader& reader) {
     QuestDialogue dialogue;
     dialogue.npc_id = reader.requireString("npc_id");
     dialogue.status = reader.requireString("status");
@@ -14,12 +15,24 @@ ReadResult<QuestDialogue> readQuestDialogue(const json& payload) {
     dialogue.quest_id = reader.requireString("quest_id");
     dialogue.quest_title = reader.optionalString("quest_title");
     dialogue.quest_type = reader.optionalString("quest_type");
-    dialogue.dialogue = reader.optionalString("dialogue");
+    dialogue.dialogue = reader.takeString("dialogue");
     dialogue.objectives = reader.optionalArray("objectives", readQuestObjective);
     dialogue.progress = reader.optionalArray("progress", readObjectiveProgress);
     dialogue.reward_gold = reader.optionalInt("reward_gold", 0);
     dialogue.reward_items = reader.optionalArray("reward_items", readRewardItem);
     return reader.finish(std::move(dialogue));
+}
+
+}  // namespace
+
+ReadResult<QuestDialogue> readQuestDialogue(const json& payload) {
+    ObjectReader reader(payload, "quest dialogue");
+    return readQuestDialogueWith(reader);
+}
+
+ReadResult<QuestDialogue> takeQuestDialogue(json& payload) {
+    ObjectReader reader = ObjectReader::takingFrom(payload, "quest dialogue");
+    return readQuestDialogueWith(reader);
 }
 
 ReadResult<RewardItem> readRewardItem(const json& value) {

@@ -35,6 +35,8 @@ struct QuestMarkerUpdate {
 };
 
 ReadResult<QuestDialogue> readQuestDialogue(const json& payload);
+// As readQuestDialogue, from a payload its caller hands over: the dialogue is moved out of it.
+ReadResult<QuestDialogue> takeQuestDialogue(json& payload);
 ReadResult<RewardItem> readRewardItem(const json& value);
 ReadResult<QuestMarkerUpdate> readQuestMarkerUpdate(const json& payload);
 

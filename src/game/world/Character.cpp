@@ -82,13 +82,10 @@ std::string stringMember(const ObjectReader& reader, const char* key) {
     return member->get<std::string>();
 }
 
-}  // namespace
-
-ReadResult<Character> readCharacter(const json& value) {
-    ObjectReader reader(value, "character");
+ReadResult<Character> readCharacterWith(ObjectReader& reader) {
     Character c;
     c.id = reader.requireString("id");
-    c.name = reader.optionalString("name");
+    c.name = reader.takeString("name");
     c.type = reader.optionalString("type");
     c.disposition = reader.optionalString("disposition");
     c.zone_id = reader.optionalString("zone_id");
@@ -141,6 +138,18 @@ ReadResult<Character> readCharacter(const json& value) {
     c.hide_helm = reader.optionalBool("hide_helm");
     c.guild_tag = reader.optionalString("guild_tag");
     return reader.finish(std::move(c));
+}
+
+}  // namespace
+
+ReadResult<Character> readCharacter(const json& value) {
+    ObjectReader reader(value, "character");
+    return readCharacterWith(reader);
+}
+
+ReadResult<Character> takeCharacter(json& value) {
+    ObjectReader reader = ObjectReader::takingFrom(value, "character");
+    return readCharacterWith(reader);
 }
 
 ReadResult<std::vector<Character>> readCharacterList(const json& value) {

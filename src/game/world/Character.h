@@ -225,6 +225,8 @@ struct VitalsUpdate {
 };
 
 ReadResult<Character> readCharacter(const json& value);
+// As readCharacter, from a value its caller hands over: the name is moved out of it, not copied.
+ReadResult<Character> takeCharacter(json& value);
 // The world state's character list: the payload itself is the array.
 ReadResult<std::vector<Character>> readCharacterList(const json& value);
 ReadResult<LayeredAppearance> readLayeredAppearance(const json& value);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <utility>
 
 #include "core/Log.h"
 #include "game/world/CharacterPoints.h"
@@ -27,22 +28,41 @@ Bounds placedBounds(const ColliderShape& collider, Vec2 at) {
 World::World(const core::Clock* clock) : clock(clock) {}
 
 ApplyCode World::apply(std::string_view name, const json& payload) {
-    std::expected<ApplyCode, std::string> result;
-    if (payload.is_string()) {
-        auto parsed = readPayloadJson(payload);
-        if (parsed) {
-            result = dispatch(name, *parsed);
-        } else if (!handlesResult(name)) {
-            return ApplyCode::Unknown;
-        } else {
-            result = std::unexpected(std::move(parsed.error()));
-        }
-    } else {
-        result = dispatch(name, payload);
-    }
+    if (payload.is_string()) return applyText(name, payload);
+    return finishApply(name, dispatch(name, payload));
+}
+
+ApplyCode World::apply(std::string_view name, json&& payload) {
+    if (payload.is_string()) return applyText(name, payload);
+    return finishApply(name, dispatchTaking(name, payload));
+}
+
+ApplyCode World::applyText(std::string_view name, const json& text) {
+    auto parsed = readPayloadJson(text);
+    if (parsed) return finishApply(name, dispatchTaking(name, *parsed));
+    if (!handlesResult(name)) return ApplyCode::Unknown;
+    return finishApply(name, std::unexpected(std::move(parsed.error())));
+}
+
+ApplyCode World::finishApply(std::string_view name, std::expected<ApplyCode, std::string> result) {
     if (result) return *result;
     noteMalformed(name, result.error());
     return ApplyCode::Malformed;
+}
+
+// The results whose records keep a long text take it out of the payload; the rest read it.
+std::expected<ApplyCode, std::string> World::dispatchTaking(std::string_view name, json& payload) {
+    static constexpr struct {
+        std::string_view name;
+        ReadResult<ApplyCode> (World::*take)(json& payload);
+    } kTaking[] = {
+        {"resultWorldState_Characters", &World::takeWorldStateCharacters},
+        {"resultAddCharacter", &World::takeAddCharacter},
+        {"resultGuildInfo", &World::takeGuildInfoResult},
+    };
+    for (const auto& row : kTaking)
+        if (row.name == name) return (this->*row.take)(payload);
+    return dispatch(name, std::as_const(payload));
 }
 
 bool World::handlesResult(std::string_view name) const {

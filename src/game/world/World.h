@@ -99,6 +99,9 @@ public:
     // cannot be read changes nothing and is counted in malformedCount; the first of each name
     // writes a warn line, the rest are summed into one line at most once a second.
     ApplyCode apply(std::string_view name, const json& payload);
+    // As apply, from a payload its caller hands over: the long texts the records keep (the
+    // characters' names, the guild's message of the day) are moved out of it, not copied.
+    ApplyCode apply(std::string_view name, json&& payload);
     // Offers the result to the handlers in their fixed order; the first that knows the name decides.
     std::expected<ApplyCode, std::string> dispatch(std::string_view name, const json& payload);
 
@@ -278,6 +281,18 @@ private:
     ReadResult<ApplyCode> onWorldStateZoneItems(const json& payload);
     ReadResult<ApplyCode> onWorldStateCharacters(const json& payload);
     ReadResult<ApplyCode> onAddCharacter(const json& payload);
+    // The handlers of the results whose records keep a long text, for a payload handed over.
+    ReadResult<ApplyCode> takeWorldStateCharacters(json& payload);
+    ReadResult<ApplyCode> takeAddCharacter(json& payload);
+    ReadResult<ApplyCode> takeGuildInfoResult(json& payload);
+    // JSON text is parsed into a value of the World's own, which the taking handlers take from.
+    ApplyCode applyText(std::string_view name, const json& text);
+    ApplyCode finishApply(std::string_view name, std::expected<ApplyCode, std::string> result);
+    std::expected<ApplyCode, std::string> dispatchTaking(std::string_view name, json& payload);
+    template <class Payload>
+    ReadResult<ApplyCode> replaceCharacters(Payload& payload, ReadResult<Character> (*read)(Payload&));
+    ReadResult<ApplyCode> addCharacter(ReadResult<Character> record);
+    ReadResult<ApplyCode> setGuild(ReadResult<GuildInfo> info);
     ReadResult<ApplyCode> onRemoveCharacter(const json& payload);
     ReadResult<ApplyCode> onCharacterWalkTo(const json& payload);
     ReadResult<ApplyCode> onMoveCharacter(const json& payload);

@@ -172,9 +172,16 @@ ApplyResult World::applyWorldState(std::string_view name, const json& payload) {
 }
 
 ReadResult<ApplyCode> World::onWorldStateCharacters(const json& payload) {
+    return replaceCharacters(payload, readCharacter);
+}
+
+ReadResult<ApplyCode> World::takeWorldStateCharacters(json& payload) { return replaceCharacters(payload, takeCharacter); }
+
+template <class Payload>
+ReadResult<ApplyCode> World::replaceCharacters(Payload& payload, ReadResult<Character> (*readOne)(Payload&)) {
     // Each record goes straight into the new map as it is read; a failing one drops the map.
     std::map<std::string, Character, std::less<>> rebuilt;
-    auto read = readArrayInto(payload, "characters", readCharacter, [&](Character&& character) {
+    auto read = readArrayInto(payload, "characters", readOne, [&](Character&& character) {
         if (rebuilt.size() >= kMaxCharacters && character.id != myCharacterId && !rebuilt.contains(character.id)) {
             refuseCharacter();
             return;
@@ -223,8 +230,11 @@ ReadResult<ApplyCode> World::onWorldStateCharacters(const json& payload) {
     return kApplied;
 }
 
-ReadResult<ApplyCode> World::onAddCharacter(const json& payload) {
-    auto record = readCharacter(payload);
+ReadResult<ApplyCode> World::onAddCharacter(const json& payload) { return addCharacter(readCharacter(payload)); }
+
+ReadResult<ApplyCode> World::takeAddCharacter(json& payload) { return addCharacter(takeCharacter(payload)); }
+
+ReadResult<ApplyCode> World::addCharacter(ReadResult<Character> record) {
     if (!record) return std::unexpected(record.error());
     Character* found = findCharacter(record->id);
     if (record->id == myCharacterId) {

@@ -68,8 +68,11 @@ ReadResult<ApplyCode> World::onWarZoneState(const json& payload) {
     return kApplied;
 }
 
-ReadResult<ApplyCode> World::onGuildInfo(const json& payload) {
-    auto info = readGuildInfo(payload);
+ReadResult<ApplyCode> World::onGuildInfo(const json& payload) { return setGuild(readGuildInfo(payload)); }
+
+ReadResult<ApplyCode> World::takeGuildInfoResult(json& payload) { return setGuild(takeGuildInfo(payload)); }
+
+ReadResult<ApplyCode> World::setGuild(ReadResult<GuildInfo> info) {
     if (!info) return std::unexpected(info.error());
     guild = std::move(*info);
     ++guildInfoVersion;
@@ -84,7 +87,7 @@ ReadResult<ApplyCode> World::onGuildUpdate(const json& payload) {
     if (!update) return std::unexpected(update.error());
     if (guild) {
         if (update->type == "motd_updated") {
-            guild->motd = update->motd;
+            guild->motd = std::move(update->motd);
         } else if ((update->type == "member_promoted" || update->type == "member_demoted") &&
                    update->character_id == myCharacterId) {
             guild->rank_id = update->new_rank_id;

@@ -2,11 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <string>
 #include <vector>
 
-#include <string>
-
 #include "game/account/KeyedLists.h"
+#include "game/social/ChatLog.h"
+#include "game/social/Guild.h"
+#include "game/social/QuestDialogue.h"
+#include "game/world/Character.h"
 #include "support/ErrorOf.h"
 
 namespace talmire::game {
@@ -275,6 +279,66 @@ TEST(ReadOptionalMessage, OnlyNonEmptyTexts) {
         {json::parse(R"({"message": 12})"), "12"},
     };
     for (const auto& c : cases) EXPECT_EQ(readOptionalMessage(c.payload), c.message) << c.payload.dump();
+}
+
+TEST(ObjectReader, OnlyAReaderOfAValueHandedOverTakesItsTexts) {
+    const std::string text(1000, 'x');
+    json value{{"long", text}, {"number", 12}, {"flag", true}};
+    ObjectReader reading(value, "thing");
+    EXPECT_EQ(reading.takeString("long"), text);
+    EXPECT_EQ(value["long"], text) << "a reader of a value it was not handed copies";
+
+    ObjectReader taking = ObjectReader::takingFrom(value, "thing");
+    EXPECT_EQ(taking.takeString("long"), text);
+    EXPECT_EQ(value["long"], "") << "taken, not copied";
+    EXPECT_EQ(taking.takeString("number"), "12");
+    EXPECT_EQ(value["number"], 12);
+    EXPECT_EQ(taking.takeString("missing"), "");
+    EXPECT_FALSE(taking.hasError());
+    EXPECT_EQ(taking.takeString("flag"), "");
+    EXPECT_EQ(readerError(taking), "field 'flag' has the wrong type");
+}
+
+// Each record that keeps a long text has a reader for a payload its caller keeps, which copies
+// the text, and one for a payload handed over, which moves it out; both read the same record.
+TEST(ObjectReader, TakingRecordReadersMoveTheirLongTextOutOfThePayload) {
+    const std::string text(1000, 'x');
+    const auto chatLine = [&] { return json{{"channel", "world"}, {"name", "Bo"}, {"message", text}}; };
+    struct Case {
+        const char* what;
+        json payload;
+        const char* member;  // a JSON pointer to the long text
+        std::function<std::string(const json&)> read;
+        std::function<std::string(json&)> take;
+    } cases[] = {
+        {"character name", json{{"id", "c-1"}, {"name", text}}, "/name",
+         [](const json& p) { return readCharacter(p).value().name; },
+         [](json& p) { return takeCharacter(p).value().name; }},
+        {"message of the day", json{{"guild_id", "g-1"}, {"name", "N"}, {"motd", text}}, "/motd",
+         [](const json& p) { return readGuildInfo(p).value().motd; },
+         [](json& p) { return takeGuildInfo(p).value().motd; }},
+        {"chat line", chatLine(), "/message",
+         [](const json& p) { return readChatPayload("resultWorldChat", p, "Me").value().at(0).text; },
+         [](json& p) { return takeChatPayload("resultWorldChat", p, "Me").value().at(0).text; }},
+        {"chat lines", json::array({chatLine(), chatLine()}), "/1/message",
+         [](const json& p) { return readChatPayload("resultWorldChat", p, "Me").value().at(1).text; },
+         [](json& p) { return takeChatPayload("resultWorldChat", p, "Me").value().at(1).text; }},
+        {"party chat line", json::array({json{{"name", "Bo"}, {"message", text}}}), "/0/message",
+         [](const json& p) { return readPartyChat(p).value().at(0).text; },
+         [](json& p) { return takePartyChat(p).value().at(0).text; }},
+        {"quest dialogue", json{{"npc_id", "n-1"}, {"status", "offer"}, {"quest_id", "q-1"}, {"dialogue", text}},
+         "/dialogue", [](const json& p) { return readQuestDialogue(p).value().dialogue; },
+         [](json& p) { return takeQuestDialogue(p).value().dialogue; }},
+        {"notice", json{{"message", text}}, "/message", [](const json& p) { return readOptionalMessage(p).value(); },
+         [](json& p) { return takeOptionalMessage(p).value(); }},
+    };
+    for (Case& c : cases) {
+        const json::json_pointer at(c.member);
+        EXPECT_EQ(c.read(c.payload), text) << c.what;
+        EXPECT_EQ(c.payload.at(at), text) << c.what << ": read, the payload stays whole";
+        EXPECT_EQ(c.take(c.payload), text) << c.what;
+        EXPECT_EQ(c.payload.at(at), "") << c.what << ": taken, not copied";
+    }
 }
 
 TEST(PrefixedNumberReader, ReadsPrefixedKeysIntoItsReader) {
