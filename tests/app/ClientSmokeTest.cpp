@@ -46,6 +46,25 @@ constexpr std::chrono::seconds kStartLimit{60};
 // The client's window size, and a screen of exactly that size, so the window covers it.
 constexpr int kScreenW = 1280, kScreenH = 720;
 
+// The built client with `environment` ("NAME=value") on top of the test's and the given
+// arguments; its log, which goes to the standard error stream, is read through its output.
+std::expected<testsupport::ChildProcess, std::string> startClient(std::vector<std::string> environment,
+                                                                  const std::vector<std::string>& arguments = {}) {
+    std::vector<std::string> argv{"env"};
+    argv.insert(argv.end(), environment.begin(), environment.end());
+    if (__lsan_disable) {
+        // The sanitized client draws in software. Its leak check stays off: SDL's video start-up
+        // keeps blocks of libraries that SDL_Quit unloads, where no suppression can name them.
+        // The App's own leaks are checked in process by the App tests; address and
+        // undefined-behaviour errors still fail the run here.
+        argv.push_back("SDL_RENDER_DRIVER=software");
+        argv.push_back("ASAN_OPTIONS=detect_leaks=0");
+    }
+    argv.insert(argv.end(), {"sh", "-c", "exec \"$0\" \"$@\" 2>&1", TALMIRE_CLIENT_EXE});
+    argv.insert(argv.end(), arguments.begin(), arguments.end());
+    return testsupport::ChildProcess::start(argv);
+}
+
 // Pixels of the login card's light inner box, which sits at the right of a 1280 x 720 window
 // (816, 35, 400, 650); the background and the card's dark frame have none of its colours.
 int cardPixels(const std::vector<ScreenPixel>& screen) {
@@ -133,19 +152,8 @@ TEST_F(ClientSmoke, OpensOnTheLoginScreenLogsItsServersAndExitsCleanlyWhenClosed
     auto screen = PrivateDisplay::start(kScreenW, kScreenH, kStartLimit);
     ASSERT_TRUE(screen) << screen.error();
 
-    std::vector<std::string> argv{"env", "DISPLAY=" + screen->name, "TM_BASE_URL=" + (*server)->baseUrl(),
-                                  "LOCALAPPDATA=" + data->path().string(), "SDL_AUDIODRIVER=dummy"};
-    if (__lsan_disable) {
-        // The sanitized client draws in software. Its leak check stays off: SDL's video start-up
-        // keeps blocks of libraries that SDL_Quit unloads, where no suppression can name them.
-        // The App's own leaks are checked in process by the App tests; address and
-        // undefined-behaviour errors still fail the run here.
-        argv.push_back("SDL_RENDER_DRIVER=software");
-        argv.push_back("ASAN_OPTIONS=detect_leaks=0");
-    }
-    // The log goes to the standard error stream; read it through the output pipe.
-    argv.insert(argv.end(), {"sh", "-c", "exec \"$0\" 2>&1", TALMIRE_CLIENT_EXE});
-    auto client = testsupport::ChildProcess::start(argv);
+    auto client = startClient({"DISPLAY=" + screen->name, "TM_BASE_URL=" + (*server)->baseUrl(),
+                               "LOCALAPPDATA=" + data->path().string(), "SDL_AUDIODRIVER=dummy"});
     ASSERT_TRUE(client) << client.error();
 
     std::vector<std::string> lines;
@@ -195,20 +203,10 @@ TEST_F(ClientSmoke, AutoLoginReachesTheDrawnWorld) {
     ASSERT_TRUE(screen) << screen.error();
 
     const std::filesystem::path shot = data->path() / "world.png";
-    std::vector<std::string> argv{"env",
-                                  "DISPLAY=" + screen->name,
-                                  "TM_BASE_URL=" + (*server)->baseUrl(),
-                                  "TM_TEST_USER=ayla",
-                                  "TM_TEST_PASS=correct horse",
-                                  "LOCALAPPDATA=" + data->path().string(),
-                                  "SDL_AUDIODRIVER=dummy"};
-    if (__lsan_disable) {
-        argv.push_back("SDL_RENDER_DRIVER=software");
-        argv.push_back("ASAN_OPTIONS=detect_leaks=0");
-    }
-    argv.insert(argv.end(), {"sh", "-c", "exec \"$0\" \"$1\" \"$2\" 2>&1", TALMIRE_CLIENT_EXE, "--auto-login",
-                             "--screenshot=" + shot.string()});
-    auto client = testsupport::ChildProcess::start(argv);
+    auto client = startClient({"DISPLAY=" + screen->name, "TM_BASE_URL=" + (*server)->baseUrl(), "TM_TEST_USER=ayla",
+                               "TM_TEST_PASS=correct horse", "LOCALAPPDATA=" + data->path().string(),
+                               "SDL_AUDIODRIVER=dummy"},
+                              {"--auto-login", "--screenshot=" + shot.string()});
     ASSERT_TRUE(client) << client.error();
 
     // The hook writes the picture once the zone's art is in and every figure in view drawn, for
@@ -415,18 +413,9 @@ TEST(ClientStartup, ASoundServerThatDoesNotAnswerHoldsNoFrame) {
     auto screen = PrivateDisplay::start(kScreenW, kScreenH, kStartLimit);
     ASSERT_TRUE(screen) << screen.error();
 
-    std::vector<std::string> argv{"env",
-                                  "DISPLAY=" + screen->name,
-                                  "TM_BASE_URL=http://127.0.0.1:9",
-                                  "LOCALAPPDATA=" + data->path().string(),
-                                  "SDL_AUDIODRIVER=pulseaudio",
-                                  "PULSE_SERVER=unix:" + (data->path() / "pulse").string()};
-    if (__lsan_disable) {
-        argv.push_back("SDL_RENDER_DRIVER=software");
-        argv.push_back("ASAN_OPTIONS=detect_leaks=0");
-    }
-    argv.insert(argv.end(), {"sh", "-c", "exec \"$0\" 2>&1", TALMIRE_CLIENT_EXE});
-    auto client = testsupport::ChildProcess::start(argv);
+    auto client = startClient({"DISPLAY=" + screen->name, "TM_BASE_URL=http://127.0.0.1:9",
+                               "LOCALAPPDATA=" + data->path().string(), "SDL_AUDIODRIVER=pulseaudio",
+                               "PULSE_SERVER=unix:" + (data->path() / "pulse").string()});
     ASSERT_TRUE(client) << client.error();
 
     std::vector<std::string> lines;
