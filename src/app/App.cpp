@@ -6,6 +6,7 @@
 
 #include "app/EventConversion.h"
 #include "audio/AudioSettings.h"
+#include "audio/OpeningBackend.h"
 #include "core/Log.h"
 
 namespace talmire::app {
@@ -63,14 +64,22 @@ std::expected<std::unique_ptr<App>, std::string> App::create(AppConfig config) {
     if (!renderer) return std::unexpected(renderer.error());
     app->renderer = std::move(*renderer);
 
+    // The device opens while the rest is set up and the first frames are drawn; a sound server
+    // that does not answer leaves the client silent, never with a window that stays black.
+    // Started after the renderer, which sets SDL hints that the audio start-up reads.
+    std::unique_ptr<audio::AudioBackend> backend;
+    if (config.audioBackendFactory) backend = config.audioBackendFactory();
+    if (!backend) {
+        backend = std::make_unique<audio::OpeningBackend>(config.openAudioDevice ? std::move(config.openAudioDevice)
+                                                                                 : audio::openAudioDevice);
+    }
+
     const std::filesystem::path programDir = programDirectory();
     app->assetsDir = config.assetsDir.empty() ? programDir / "assets_ui" : config.assetsDir;
     auto uiAssets = ui::UiAssets::load(*app->renderer, app->assetsDir);
     if (!uiAssets) return std::unexpected("UI assets (" + app->assetsDir.string() + "): " + uiAssets.error());
     app->uiAssets = std::move(*uiAssets);
 
-    auto backend = config.audioBackendFactory ? config.audioBackendFactory() : audio::createAudioBackend();
-    if (!backend) backend = audio::createAudioBackend();
     app->sound = std::make_unique<audio::SoundSystem>(std::move(backend), *app->clock);
     app->sound->applySettings(audio::loadAudioSettings(config.audioSettingsPath));
 

@@ -24,7 +24,10 @@ struct AppConfig {
     std::optional<assets::AssetStoreConfig> assetStore;  // empty: the standard store
     const core::Clock* clock = nullptr;     // not owned; null: the App makes a real clock
     std::filesystem::path audioSettingsPath;
-    std::function<std::unique_ptr<audio::AudioBackend>()> audioBackendFactory;  // empty: the device
+    // A stand-in for the device, made at once; when empty, the device is opened off the frame.
+    std::function<std::unique_ptr<audio::AudioBackend>()> audioBackendFactory;
+    // Opens the device on a thread of its own (see audio::OpeningBackend); empty: the default one.
+    std::function<audio::BackendMaker()> openAudioDevice;
 };
 
 }  // namespace talmire::app

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string_view>
 
@@ -49,8 +50,16 @@ public:
     virtual bool available() = 0;
 };
 
-// The mixer backend over the default playback device, or, when that cannot start, a silent
-// backend after the warning "audio disabled: <reason>". Never null.
+// Makes a backend on the thread that will use it. Never returns null.
+using BackendMaker = std::function<std::unique_ptr<AudioBackend>()>;
+
+// Opens the default playback device and returns what makes the mixer backend over it, or, when
+// the device cannot start, a silent backend after the warning "audio disabled: <reason>". The
+// open blocks for as long as the sound server takes to answer (libpulse gives one that accepts
+// but never answers 30 s), so it may run on any thread; the maker runs on the main thread.
+BackendMaker openAudioDevice();
+
+// openAudioDevice and its maker, one after the other on the calling thread. Never null.
 std::unique_ptr<AudioBackend> createAudioBackend();
 
 }  // namespace talmire::audio

@@ -42,7 +42,7 @@ Mix_Chunk* decodeChunk(std::string_view bytes) {
 
 }  // namespace
 
-std::unique_ptr<AudioBackend> createAudioBackend() {
+BackendMaker openAudioDevice() {
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) == 0) {
         // Codec libraries that fail to load only cost those formats; WAV and our own Vorbis
         // streaming need none of them.
@@ -55,7 +55,7 @@ std::unique_ptr<AudioBackend> createAudioBackend() {
             Uint16 format = 0;
             int channels = 0;
             Mix_QuerySpec(&rate, &format, &channels);
-            return std::make_unique<MixerBackend>(rate);
+            return [rate] { return std::make_unique<MixerBackend>(rate); };
         }
         // Report the device's error, not one raised while shutting the library down.
         const std::string deviceError = SDL_GetError();
@@ -64,8 +64,10 @@ std::unique_ptr<AudioBackend> createAudioBackend() {
         SDL_SetError("%s", deviceError.c_str());
     }
     core::log(core::kWarn, std::string("audio disabled: ") + SDL_GetError());
-    return std::make_unique<NullBackend>();
+    return [] { return std::make_unique<NullBackend>(); };
 }
+
+std::unique_ptr<AudioBackend> createAudioBackend() { return openAudioDevice()(); }
 
 MixerBackend::MixerBackend(int sampleRate)
     : streams(std::make_unique<StreamMixer>(sampleRate, kOutputChannels)) {

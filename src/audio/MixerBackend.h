@@ -18,8 +18,8 @@ namespace talmire::audio {
 // through our own StreamMixer, hooked in as SDL_mixer's music callback, so that two tracks
 // can play (and cross-fade) at once while both are streamed from their files.
 //
-// SDL_mixer's state is process-wide: at most one MixerBackend exists at a time. Made by
-// createAudioBackend once the device is open; the backend closes it.
+// SDL_mixer's state is process-wide: at most one MixerBackend exists at a time. Made on the main
+// thread by the maker openAudioDevice returns once the device is open; the backend closes it.
 class MixerBackend final : public AudioBackend {
 public:
     static constexpr int kChannels = 64;

@@ -28,7 +28,10 @@ MusicDirector::MusicDirector(MusicPlayer& player, std::mt19937 rng, const core::
     : player(player), rng(std::move(rng)), clock(&clock) {}
 
 void MusicDirector::startLoginTheme(std::int64_t fadeMs) {
-    if (!player.audioBackend().available()) return;
+    if (!player.audioBackend().available()) {
+        loginThemeAwaitsOutput = true;
+        return;
+    }
     if (state == State::ZoneTrack) rememberPrevious(later(clock->now(), kLoginThemeFadeMs));
     currentTrack.reset();
     if (player.play(loginThemePath, kLoginThemeName, 0.0f, fadeMs) == MusicStatus::Started) {
@@ -52,6 +55,7 @@ void MusicDirector::playLoginTheme(const std::filesystem::path& path) {
 
 void MusicDirector::leaveLoginTheme() {
     loginThemeWanted = false;
+    loginThemeAwaitsOutput = false;
     if (state == State::LoginTheme) player.setLooping(false);
 }
 
@@ -62,6 +66,7 @@ void MusicDirector::setTrackSource(TrackSource* source) {
 
 void MusicDirector::setZonePlaylist(std::optional<ZonePlaylist> p) {
     const std::int64_t now = clock->now();
+    loginThemeAwaitsOutput = false;
     if (!p) {
         const std::int64_t fade = playlist ? playlist->fadeOutMs : kDefaultFadeOutMs;
         if (state == State::ZoneTrack) rememberPrevious(later(now, fade));
@@ -171,6 +176,10 @@ bool MusicDirector::startNextZoneTrack(std::int64_t now) {
 
 void MusicDirector::update(std::int64_t now) {
     if (!player.audioBackend().available()) return;
+    if (loginThemeAwaitsOutput) {
+        loginThemeAwaitsOutput = false;
+        if (state == State::Idle && loginThemeWanted) startLoginTheme(kLoginThemeFadeMs);
+    }
     if (state != State::Idle && !player.currentTrack()) {
         if (state == State::LoginTheme) {
             state = State::Idle;

@@ -51,6 +51,7 @@ private:
     TrackSource* trackSource = nullptr;
     std::filesystem::path loginThemePath;
     bool loginThemeWanted = false;
+    bool loginThemeAwaitsOutput = false;  // asked for while there was no output (a device still opening)
     std::optional<ZonePlaylist> playlist;
     State state = State::Idle;
     std::optional<PlaylistTrack> currentTrack;

@@ -1,12 +1,19 @@
 // The real executable, started the way a player starts it, against the development server.
 #include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <array>
+#include <atomic>
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
 #include <optional>
 #include <set>
 #include <thread>
@@ -38,6 +45,25 @@ constexpr std::chrono::seconds kStartLimit{60};
 
 // The client's window size, and a screen of exactly that size, so the window covers it.
 constexpr int kScreenW = 1280, kScreenH = 720;
+
+// The built client with `environment` ("NAME=value") on top of the test's and the given
+// arguments; its log, which goes to the standard error stream, is read through its output.
+std::expected<testsupport::ChildProcess, std::string> startClient(std::vector<std::string> environment,
+                                                                  const std::vector<std::string>& arguments = {}) {
+    std::vector<std::string> argv{"env"};
+    argv.insert(argv.end(), environment.begin(), environment.end());
+    if (__lsan_disable) {
+        // The sanitized client draws in software. Its leak check stays off: SDL's video start-up
+        // keeps blocks of libraries that SDL_Quit unloads, where no suppression can name them.
+        // The App's own leaks are checked in process by the App tests; address and
+        // undefined-behaviour errors still fail the run here.
+        argv.push_back("SDL_RENDER_DRIVER=software");
+        argv.push_back("ASAN_OPTIONS=detect_leaks=0");
+    }
+    argv.insert(argv.end(), {"sh", "-c", "exec \"$0\" \"$@\" 2>&1", TALMIRE_CLIENT_EXE});
+    argv.insert(argv.end(), arguments.begin(), arguments.end());
+    return testsupport::ChildProcess::start(argv);
+}
 
 // Pixels of the login card's light inner box, which sits at the right of a 1280 x 720 window
 // (816, 35, 400, 650); the background and the card's dark frame have none of its colours.
@@ -126,19 +152,8 @@ TEST_F(ClientSmoke, OpensOnTheLoginScreenLogsItsServersAndExitsCleanlyWhenClosed
     auto screen = PrivateDisplay::start(kScreenW, kScreenH, kStartLimit);
     ASSERT_TRUE(screen) << screen.error();
 
-    std::vector<std::string> argv{"env", "DISPLAY=" + screen->name, "TM_BASE_URL=" + (*server)->baseUrl(),
-                                  "LOCALAPPDATA=" + data->path().string(), "SDL_AUDIODRIVER=dummy"};
-    if (__lsan_disable) {
-        // The sanitized client draws in software. Its leak check stays off: SDL's video start-up
-        // keeps blocks of libraries that SDL_Quit unloads, where no suppression can name them.
-        // The App's own leaks are checked in process by the App tests; address and
-        // undefined-behaviour errors still fail the run here.
-        argv.push_back("SDL_RENDER_DRIVER=software");
-        argv.push_back("ASAN_OPTIONS=detect_leaks=0");
-    }
-    // The log goes to the standard error stream; read it through the output pipe.
-    argv.insert(argv.end(), {"sh", "-c", "exec \"$0\" 2>&1", TALMIRE_CLIENT_EXE});
-    auto client = testsupport::ChildProcess::start(argv);
+    auto client = startClient({"DISPLAY=" + screen->name, "TM_BASE_URL=" + (*server)->baseUrl(),
+                               "LOCALAPPDATA=" + data->path().string(), "SDL_AUDIODRIVER=dummy"});
     ASSERT_TRUE(client) << client.error();
 
     std::vector<std::string> lines;
@@ -188,20 +203,10 @@ TEST_F(ClientSmoke, AutoLoginReachesTheDrawnWorld) {
     ASSERT_TRUE(screen) << screen.error();
 
     const std::filesystem::path shot = data->path() / "world.png";
-    std::vector<std::string> argv{"env",
-                                  "DISPLAY=" + screen->name,
-                                  "TM_BASE_URL=" + (*server)->baseUrl(),
-                                  "TM_TEST_USER=ayla",
-                                  "TM_TEST_PASS=correct horse",
-                                  "LOCALAPPDATA=" + data->path().string(),
-                                  "SDL_AUDIODRIVER=dummy"};
-    if (__lsan_disable) {
-        argv.push_back("SDL_RENDER_DRIVER=software");
-        argv.push_back("ASAN_OPTIONS=detect_leaks=0");
-    }
-    argv.insert(argv.end(), {"sh", "-c", "exec \"$0\" \"$1\" \"$2\" 2>&1", TALMIRE_CLIENT_EXE, "--auto-login",
-                             "--screenshot=" + shot.string()});
-    auto client = testsupport::ChildProcess::start(argv);
+    auto client = startClient({"DISPLAY=" + screen->name, "TM_BASE_URL=" + (*server)->baseUrl(), "TM_TEST_USER=ayla",
+                               "TM_TEST_PASS=correct horse", "LOCALAPPDATA=" + data->path().string(),
+                               "SDL_AUDIODRIVER=dummy"},
+                              {"--auto-login", "--screenshot=" + shot.string()});
     ASSERT_TRUE(client) << client.error();
 
     // The hook writes the picture once the zone's art is in and every figure in view drawn, for
@@ -350,6 +355,93 @@ TEST(ClientStartup, TheInstallCheckReadsTheUiAssets) {
     auto other = windows::checkCopyCanStart(program, "1.2.4");
     ASSERT_FALSE(other);
     EXPECT_NE(other.error().find("says it is 1.2.3"), std::string::npos) << other.error();
+}
+
+// A sound server that takes every connection and never says a word: libpulse waits 30 s for
+// its answer before it gives up.
+class SilentSoundServer {
+public:
+    explicit SilentSoundServer(const std::filesystem::path& socketPath) {
+        listener = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        std::strncpy(address.sun_path, socketPath.c_str(), sizeof(address.sun_path) - 1);
+        if (listener < 0 || ::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0 ||
+            ::listen(listener, 8) != 0)
+            return;
+        listening = true;
+        acceptor = std::thread([this] {
+            for (;;) {
+                const int connection = ::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
+                if (connection < 0) return;  // shut down
+                std::lock_guard lock(mutex);
+                connections.push_back(connection);
+                accepted = static_cast<int>(connections.size());
+            }
+        });
+    }
+    ~SilentSoundServer() { close(); }
+
+    // Ends every connection, so a client still waiting hears that the server is gone.
+    void close() {
+        if (listener >= 0) ::shutdown(listener, SHUT_RDWR);
+        if (acceptor.joinable()) acceptor.join();
+        if (listener >= 0) ::close(listener);
+        listener = -1;
+        std::lock_guard lock(mutex);
+        for (const int connection : connections) ::close(connection);
+        connections.clear();
+    }
+
+    bool listening = false;
+    std::atomic<int> accepted{0};
+
+private:
+    int listener = -1;
+    std::thread acceptor;
+    std::mutex mutex;
+    std::vector<int> connections;
+};
+
+// The playback device opens off the frame: while the sound server leaves the client waiting,
+// the window is drawn all the same. Before, the first frame came after libpulse gave up.
+TEST(ClientStartup, ASoundServerThatDoesNotAnswerHoldsNoFrame) {
+    auto data = testsupport::TempDir::create();
+    ASSERT_TRUE(data) << data.error();
+    SilentSoundServer sound(data->path() / "pulse");
+    ASSERT_TRUE(sound.listening) << std::strerror(errno);
+    auto screen = PrivateDisplay::start(kScreenW, kScreenH, kStartLimit);
+    ASSERT_TRUE(screen) << screen.error();
+
+    auto client = startClient({"DISPLAY=" + screen->name, "TM_BASE_URL=http://127.0.0.1:9",
+                               "LOCALAPPDATA=" + data->path().string(), "SDL_AUDIODRIVER=pulseaudio",
+                               "PULSE_SERVER=unix:" + (data->path() / "pulse").string()});
+    ASSERT_TRUE(client) << client.error();
+
+    std::vector<std::string> lines;
+    const auto readUntil = [&](std::string_view wanted) {
+        for (;;) {
+            auto line = client->readLine(kStartLimit);
+            if (!line) return false;
+            lines.push_back(*line);
+            if (line->find(wanted) != std::string::npos) return true;
+        }
+    };
+    ASSERT_TRUE(readUntil("app: first frame presented")) << ::testing::PrintToString(lines);
+    for (const auto& line : lines) EXPECT_EQ(line.find("audio disabled"), std::string::npos) << line;
+    // The client did go to the server, now or before its first frame.
+    const auto deadline = std::chrono::steady_clock::now() + kStartLimit;
+    while (sound.accepted == 0 && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    if (sound.accepted == 0) GTEST_SKIP() << "SDL asked no PulseAudio server (no libpulse here?)";
+
+    // Once the server goes, the client plays on without sound and still ends cleanly.
+    sound.close();
+    EXPECT_TRUE(readUntil("audio disabled")) << ::testing::PrintToString(lines);
+    auto status = client->terminate();
+    ASSERT_TRUE(status) << status.error();
+    EXPECT_TRUE(WIFEXITED(*status)) << "ended by signal " << (WIFSIGNALED(*status) ? WTERMSIG(*status) : 0);
+    EXPECT_EQ(WEXITSTATUS(*status), 0);
 }
 
 }  // namespace

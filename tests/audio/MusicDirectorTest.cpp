@@ -255,6 +255,23 @@ TEST_F(MusicDirectorTest, WaitsForTheSourceAndForOutput) {
     idle.setZonePlaylist(playlistOf("p", {"a"}, false));
     idle.update(0);
     EXPECT_TRUE(silent.streamPaths.empty());
+
+    // Output that comes later plays the login theme still wanted, not a zone's music.
+    RecordingBackend late;
+    late.isAvailable = false;
+    MusicPlayer latePlayer(&late, clock);
+    MusicDirector opening(latePlayer, std::mt19937(1), clock);
+    opening.playLoginTheme("theme.ogg");
+    opening.update(0);
+    late.isAvailable = true;
+    opening.update(10);
+    EXPECT_EQ(opening.currentState(), MusicDirector::State::LoginTheme);
+    ASSERT_EQ(late.streamPaths.size(), 1u);
+    EXPECT_EQ(late.streamPaths.begin()->second, "theme.ogg");
+    silent.isAvailable = true;
+    idle.update(10);
+    EXPECT_EQ(idle.currentState(), MusicDirector::State::ZoneTrack);
+    for (const auto& [id, path] : silent.streamPaths) EXPECT_NE(path, "theme.ogg");
 }
 
 }  // namespace
