@@ -56,7 +56,7 @@ public:
     // A layer as the list hands it out. Its name lies in the list's own storage: valid until the
     // list is cleared or another layer is begun.
     struct Layer {
-        double depth = 0;
+        double depth = 0;  // as begun, except that -0 reads back as 0 and every NaN as one NaN
         std::string_view name;
         int first = 0;  // index of the layer's first quad
         int count = 0;
