@@ -11,28 +11,24 @@
 #include <numbers>
 #include <utility>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 namespace talmire::render {
 
 void DrawList::scaleLastLayerAlpha(double factor) {
-    if (layerList.empty() || !(factor < 1.0)) return;
+    if (m_spans.empty() || !(factor < 1.0)) return;
     const double f = std::max(0.0, factor);
-    const Layer& last = layerList.back();
+    const Span last = m_spans.back();
     for (int i = last.first; i < last.first + last.count; ++i) {
-        Quad& q = quadList[i];
+        Quad& q = m_quads[i];
         const auto alpha = static_cast<int>(static_cast<double>(q.colour >> 24) * f + 0.5);
         q.colour = (q.colour & 0x00ffffffu) | (static_cast<std::uint32_t>(alpha) << 24);
     }
 }
 
 void DrawList::translateLastLayer(float dx, float dy) {
-    if (layerList.empty() || !(std::fabs(dx) <= kMaxQuadValue && std::fabs(dy) <= kMaxQuadValue)) return;
-    const Layer& last = layerList.back();
+    if (m_spans.empty() || !(std::fabs(dx) <= kMaxQuadValue && std::fabs(dy) <= kMaxQuadValue)) return;
+    const Span last = m_spans.back();
     for (int i = last.first; i < last.first + last.count; ++i) {
-        Quad& q = quadList[i];
+        Quad& q = m_quads[i];
         q.x += dx;
         q.y += dy;
         q.pivotX += dx;
@@ -41,15 +37,16 @@ void DrawList::translateLastLayer(float dx, float dy) {
 }
 
 void DrawList::clear() {
-    layerList.clear();
-    layerKeys.clear();
-    spans.clear();
-    layersNotOneQuad = 0;
-    quadList.clear();
-    layerOrder.clear();
-    vertexList.clear();
-    batchList.clear();
-    statistics = {};
+    m_layerKeys.clear();
+    m_spans.clear();
+    m_nameAt.clear();
+    m_names.clear();
+    m_layersNotOneQuad = 0;
+    m_quads.clear();
+    m_order.clear();
+    m_vertices.clear();
+    m_batches.clear();
+    m_stats = {};
 }
 
 namespace {
@@ -67,41 +64,10 @@ SDL_Color toColour(std::uint32_t rgba) {
     }
 }
 
-// An integer that orders as the depth does: the sign bit flipped for positive numbers, every
-// bit for negative ones. -0 counts as +0 and every NaN as one value after +infinity.
-std::uint64_t depthKey(double depth) {
-    if (std::isnan(depth)) return ~std::uint64_t{0};
-    if (depth == 0) depth = 0;
-    const auto bits = std::bit_cast<std::uint64_t>(depth);
-    return (bits & (std::uint64_t{1} << 63)) ? ~bits : bits | (std::uint64_t{1} << 63);
-}
-
-// The first seven bytes of a name, big-endian, then min(size, 8) in the lowest byte: ordering by
-// it orders names byte by byte as far as it reaches (a shorter name with the same bytes is its
-// prefix, so it comes first). Equal keys below size 8 are equal names.
-inline __attribute__((always_inline)) std::uint64_t nameKey(const std::string& name) {
-    const std::size_t size = name.size();
-    if constexpr (std::endian::native == std::endian::little) {
-        // The first min(size, 8) bytes in one integer, read in at most three loads.
-        const auto* p = reinterpret_cast<const unsigned char*>(name.data());
-        std::uint64_t bytes = 0;
-        if (size >= 8) {
-            std::memcpy(&bytes, p, 8);
-        } else if (size >= 4) {
-            std::uint32_t head, tail;
-            std::memcpy(&head, p, 4);
-            std::memcpy(&tail, p + size - 4, 4);
-            bytes = head | std::uint64_t{tail} << (8 * (size - 4));
-        } else if (size > 0) {
-            bytes = p[0] | std::uint64_t{p[size / 2]} << (8 * (size / 2)) | std::uint64_t{p[size - 1]} << (8 * (size - 1));
-        }
-        return (std::byteswap(bytes) & ~std::uint64_t{0xff}) | std::min<std::uint64_t>(size, 8);
-    } else {
-        std::uint64_t key = std::min<std::uint64_t>(size, 8);
-        for (std::size_t i = 0; i < std::min<std::size_t>(size, 7); ++i)
-            key |= std::uint64_t{static_cast<unsigned char>(name[i])} << (56 - 8 * i);
-        return key;
-    }
+// The depth a key stands for: -0 comes back as +0, and every NaN as one NaN.
+double depthOfKey(std::uint64_t key) {
+    constexpr std::uint64_t kSign = std::uint64_t{1} << 63;
+    return std::bit_cast<double>((key & kSign) ? key & ~kSign : ~key);
 }
 
 // Where the bits that differ between keys lie: from the lowest set bit of `differs`, that many.
@@ -175,19 +141,9 @@ void sortFromTop(std::uint64_t* keys, std::uint64_t* scratch, int n, int top, in
 
 }  // namespace
 
-// The layer's sort key is taken here, while its name is at hand, so that build streams 16 bytes
-// a layer rather than reading each layer record and its name again. Only the last layer takes
-// quads, so the one before is complete: its span is written now, the last one's in build.
-void DrawList::beginLayer(double depth, std::string name) {
-    if (!layerList.empty()) {
-        const int count = layerList.back().count;
-        spans.back().count = count;
-        layersNotOneQuad += count != 1;
-    }
-    const int first = static_cast<int>(quadList.size());
-    layerKeys.push_back({depthKey(depth), nameKey(name)});
-    spans.push_back({first, 0});
-    layerList.emplace_back(depth, std::move(name), first, 0);
+DrawList::Layer DrawList::layerAt(std::size_t at) const {
+    const Span span = m_spans[at];
+    return {depthOfKey(m_layerKeys[at].depth), nameOf(at), span.first, span.count};
 }
 
 namespace {
@@ -202,55 +158,25 @@ void keepTurnable(Quad& q) {
     if (!allWithin({q.rotation, q.pivotX, q.pivotY})) q.rotation = 0;
 }
 
-// Whether the members from x to v1 are within kMaxQuadValue, and the turn too when there is one,
-// four at a time: with the sign bit cleared, floats order as their bits do, infinities and NaNs
-// above every finite value, so the limit less a magnitude beyond it is negative (and cannot
-// overflow).
-inline __attribute__((always_inline)) bool wholeQuadWithin(const Quad& q) {
-    using Words = std::int32_t __attribute__((vector_size(16)));
-    static_assert(offsetof(Quad, v1) - offsetof(Quad, x) == 7 * sizeof(float));
-    constexpr auto kLimit = std::bit_cast<std::int32_t>(DrawList::kMaxQuadValue);
-    const auto* from = reinterpret_cast<const unsigned char*>(&q) + offsetof(Quad, x);
-    Words place, texture;
-    std::memcpy(&place, from, sizeof place);
-    std::memcpy(&texture, from + sizeof place, sizeof texture);
-    const Words below = (kLimit - (place & 0x7fffffff)) | (kLimit - (texture & 0x7fffffff));
-#if defined(__SSE2__)
-    const bool placed = _mm_movemask_ps(_mm_castsi128_ps(reinterpret_cast<__m128i>(below))) == 0;
-#else
-    const bool placed = ((below[0] | below[1]) | (below[2] | below[3])) >= 0;
-#endif
-    return placed && (q.rotation == 0 || allWithin({q.rotation, q.pivotX, q.pivotY}));
-}
-
 }  // namespace
 
 bool DrawList::acceptable(const Quad& q) { return allWithin({q.x, q.y, q.w, q.h, q.u0, q.v0, q.u1, q.v1}); }
 
-void DrawList::add(const Quad& quad) {
-    if (layerList.empty()) beginLayer(0.0, {});
-    if (wholeQuadWithin(quad)) [[likely]] {
-        quadList.push_back(quad);
-    } else {
-        if (!acceptable(quad)) return;
-        keepTurnable(quadList.emplace_back(quad));
-    }
-    ++layerList.back().count;
-}
-
-void DrawList::addInLayer(double depth, std::string name, const Quad& quad) {
-    beginLayer(depth, std::move(name));
-    add(quad);
+void DrawList::addChecked(const Quad& quad) {
+    if (m_spans.empty()) beginLayer(0.0, {});
+    if (!acceptable(quad)) return;
+    keepTurnable(m_quads.emplace_back(quad));
+    ++m_spans.back().count;
 }
 
 void DrawList::prependToLastLayer(std::span<const Quad> run) {
-    if (layerList.empty() || run.empty()) return;
-    Layer& last = layerList.back();
+    if (m_spans.empty() || run.empty()) return;
+    Span& last = m_spans.back();
     // The last layer's quads are the tail of the array, so only they move.
-    const auto first = quadList.insert(quadList.begin() + last.first, run.begin(), run.end());
+    const auto first = m_quads.insert(m_quads.begin() + last.first, run.begin(), run.end());
     const auto end = first + static_cast<std::ptrdiff_t>(run.size());
     const auto kept = std::remove_if(first, end, [](const Quad& quad) { return !acceptable(quad); });
-    quadList.erase(kept, end);
+    m_quads.erase(kept, end);
     std::for_each(first, kept, keepTurnable);
     last.count += static_cast<int>(kept - first);
 }
@@ -259,16 +185,16 @@ inline __attribute__((always_inline)) int DrawList::KeyRanks::slotOf(std::uint64
     constexpr std::uint32_t kMask = (1u << kSlotBits) - 1;
     auto slot = static_cast<std::uint32_t>(((key ^ (key >> 29)) * 0x9e3779b97f4a7c15ull) >> (64 - kSlotBits));
     for (;; slot = (slot + 1) & kMask) {
-        const std::uint64_t at = keys[slot];
+        const std::uint64_t at = m_keys[slot];
         if (at == key) [[likely]] {
-            ++places[slot];
+            ++m_places[slot];
             return static_cast<int>(slot);
         }
-        if (at != freeSlot) continue;
-        if (static_cast<int>(taken.size()) == keyLimit) return -1;
-        keys[slot] = key;
-        places[slot] = 1;
-        taken.push_back(static_cast<std::uint16_t>(slot));
+        if (at != m_freeSlot) continue;
+        if (static_cast<int>(m_taken.size()) == m_keyLimit) return -1;
+        m_keys[slot] = key;
+        m_places[slot] = 1;
+        m_taken.push_back(static_cast<std::uint16_t>(slot));
         return static_cast<int>(slot);
     }
 }
@@ -282,23 +208,22 @@ inline __attribute__((always_inline)) int DrawList::KeyRanks::slotOf(std::uint64
 // compared as strings. Layers begun in drawing order cost one pass and no sort; returns whether
 // they were.
 bool DrawList::sortLayers() {
-    const int n = static_cast<int>(layerList.size());
-    layerOrder.resize(n);
-    if (n > 0) spans.back().count = layerList.back().count;
-    oneQuadEach = layersNotOneQuad == 0 && (n == 0 || spans.back().count == 1);
+    const int n = static_cast<int>(m_spans.size());
+    m_order.resize(n);
+    m_oneQuadEach = m_layersNotOneQuad == 0 && (n == 0 || m_spans.back().count == 1);
     KeyDiffers differs;
     const int unsorted = countLayersInOrder(differs);
     if (unsorted >= n) {
-        for (int i = 0; i < n; ++i) layerOrder[i] = i;
+        for (int i = 0; i < n; ++i) m_order[i] = i;
         return true;
     }
     const bool ranked = rankRemainingKeys(unsorted, differs);
     const int indexBits = std::bit_width(static_cast<unsigned>(n - 1));
     const bool longNames = (differs.nameSizes & 8) != 0;  // a name key of size 8 may stand for several names
-    orderedSpans.resize(n);
+    m_orderedSpans.resize(n);
     if (ranked && indexBits + KeyRanks::kSlotBits <= 32) {
-        depthRanks.rank();
-        nameRanks.rank();
+        m_depthRanks.rank();
+        m_nameRanks.rank();
         sortByRanks(indexBits, longNames);
     } else {
         sortByBits(differs, indexBits, longNames);
@@ -309,9 +234,9 @@ bool DrawList::sortLayers() {
 // The layers from the first that are already in drawing order; their keys' differences from the
 // first layer's are added to `differs`.
 int DrawList::countLayersInOrder(KeyDiffers& differs) const {
-    const int n = static_cast<int>(layerKeys.size());
+    const int n = static_cast<int>(m_layerKeys.size());
     if (n == 0) return 0;
-    const LayerKey* keys = layerKeys.data();
+    const LayerKey* keys = m_layerKeys.data();
     const LayerKey first = keys[0];
     // Kept in locals rather than in `differs`, so that they stay in registers.
     std::uint64_t depths = 0, names = 0, sizes = first.name;
@@ -323,7 +248,7 @@ int DrawList::countLayersInOrder(KeyDiffers& differs) const {
         sizes |= key.name;
         const bool inOrder = before.depth < key.depth || (before.depth == key.depth && before.name < key.name);
         if (!inOrder && !(before.depth == key.depth && before.name == key.name &&
-                          ((key.name & 0xff) < 8 || layerList[unsorted - 1].name <= layerList[unsorted].name)))
+                          ((key.name & 0xff) < 8 || nameOf(unsorted - 1) <= nameOf(unsorted))))
             break;
         before = key;
     }
@@ -336,21 +261,21 @@ int DrawList::countLayersInOrder(KeyDiffers& differs) const {
 // Reads the keys from layer `from` on into `differs`, ranking every layer's depth and name while
 // ranking may pay; returns whether every layer was ranked.
 bool DrawList::rankRemainingKeys(int from, KeyDiffers& differs) {
-    const int n = static_cast<int>(layerKeys.size());
-    const LayerKey* keys = layerKeys.data();
+    const int n = static_cast<int>(m_layerKeys.size());
+    const LayerKey* keys = m_layerKeys.data();
     const LayerKey first = keys[0];
     const int limit = std::min(KeyRanks::kMaxKeys, n / 16);
     bool ranking = limit >= 2;
     int i = from + 1;
     std::uint64_t depths = 0, names = 0, sizes = 0;
     if (ranking) {
-        depthRanks.reset(limit);
-        nameRanks.reset(limit);
-        rankSlots.resize(n);
+        m_depthRanks.reset(limit);
+        m_nameRanks.reset(limit);
+        m_rankSlots.resize(n);
         const auto rankOne = [this](int at, const LayerKey& key) __attribute__((always_inline)) {
-            const int depthSlot = depthRanks.slotOf(key.depth);
-            const int nameSlot = nameRanks.slotOf(key.name);
-            rankSlots[at] = {static_cast<std::int16_t>(depthSlot), static_cast<std::int16_t>(nameSlot)};
+            const int depthSlot = m_depthRanks.slotOf(key.depth);
+            const int nameSlot = m_nameRanks.slotOf(key.name);
+            m_rankSlots[at] = {static_cast<std::int16_t>(depthSlot), static_cast<std::int16_t>(nameSlot)};
             return depthSlot >= 0 && nameSlot >= 0;
         };
         for (int k = 0; k < i && ranking; ++k) ranking = rankOne(k, keys[k]);
@@ -405,65 +330,65 @@ void DrawList::sortByBits(const KeyDiffers& differs, int indexBits, bool longNam
 
 void DrawList::KeyRanks::reset(int limit) {
     constexpr std::size_t kSlots = std::size_t{1} << kSlotBits;
-    if (keys.empty()) {
-        keys.assign(kSlots, freeSlot);
-        places.assign(kSlots, 0);
-        taken.reserve(kMaxKeys);
+    if (m_keys.empty()) {
+        m_keys.assign(kSlots, m_freeSlot);
+        m_places.assign(kSlots, 0);
+        m_taken.reserve(kMaxKeys);
     }
-    for (const std::uint16_t slot : taken) {
-        keys[slot] = freeSlot;
-        places[slot] = 0;
+    for (const std::uint16_t slot : m_taken) {
+        m_keys[slot] = m_freeSlot;
+        m_places[slot] = 0;
     }
-    taken.clear();
-    keyLimit = std::min(limit, kMaxKeys);
+    m_taken.clear();
+    m_keyLimit = std::min(limit, kMaxKeys);
 }
 
 void DrawList::KeyRanks::placeBuckets() {
     int sum = 0;
-    for (const std::uint16_t slot : taken) sum += std::exchange(places[slot], sum);
+    for (const std::uint16_t slot : m_taken) sum += std::exchange(m_places[slot], sum);
 }
 
 void DrawList::KeyRanks::rank() {
-    std::sort(taken.begin(), taken.end(), [this](std::uint16_t a, std::uint16_t b) { return keys[a] < keys[b]; });
+    std::sort(m_taken.begin(), m_taken.end(), [this](std::uint16_t a, std::uint16_t b) { return m_keys[a] < m_keys[b]; });
 }
 
 template <typename LayerAt>
 void DrawList::takeOrder(int n, LayerAt layerAt) {
-    if (oneQuadEach) {
-        for (int k = 0; k < n; ++k) layerOrder[k] = layerAt(k);
+    if (m_oneQuadEach) {
+        for (int k = 0; k < n; ++k) m_order[k] = layerAt(k);
         return;
     }
     for (int k = 0; k < n; ++k) {
         const int layer = layerAt(k);
-        layerOrder[k] = layer;
-        orderedSpans[k] = spans[layer];
+        m_order[k] = layer;
+        m_orderedSpans[k] = m_spans[layer];
     }
 }
 
 // Both depths and names ranked: two stable counting passes over 4-byte (depth slot, layer)
 // pairs, by name rank then by depth rank, their buckets already counted while ranking.
 void DrawList::sortByRanks(int indexBits, bool namesMayTie) {
-    const int n = static_cast<int>(layerKeys.size());
-    depthRanks.placeBuckets();
-    nameRanks.placeBuckets();
-    packed32[0].resize(n);
-    packed32[1].resize(n);
-    std::uint32_t* byName = packed32[0].data();
-    std::uint32_t* byDepth = packed32[1].data();
-    const RankSlots* slots = rankSlots.data();
+    const int n = static_cast<int>(m_layerKeys.size());
+    m_depthRanks.placeBuckets();
+    m_nameRanks.placeBuckets();
+    m_packed32[0].resize(n);
+    m_packed32[1].resize(n);
+    std::uint32_t* byName = m_packed32[0].data();
+    std::uint32_t* byDepth = m_packed32[1].data();
+    const RankSlots* slots = m_rankSlots.data();
     for (int i = 0; i < n; ++i)
-        byName[nameRanks.nextPlace(slots[i].name)] = static_cast<std::uint32_t>(slots[i].depth) << indexBits | static_cast<std::uint32_t>(i);
-    for (int k = 0; k < n; ++k) byDepth[depthRanks.nextPlace(static_cast<int>(byName[k] >> indexBits))] = byName[k];
+        byName[m_nameRanks.nextPlace(slots[i].name)] = static_cast<std::uint32_t>(slots[i].depth) << indexBits | static_cast<std::uint32_t>(i);
+    for (int k = 0; k < n; ++k) byDepth[m_depthRanks.nextPlace(static_cast<int>(byName[k] >> indexBits))] = byName[k];
     const std::uint32_t indexMask = (std::uint32_t{1} << indexBits) - 1;
     takeOrder(n, [&](int k) { return static_cast<int>(byDepth[k] & indexMask); });
     if (!namesMayTie) return;
     const auto tie = [this](int a, int b) {
-        return layerKeys[a].depth == layerKeys[b].depth && layerKeys[a].name == layerKeys[b].name;
+        return m_layerKeys[a].depth == m_layerKeys[b].depth && m_layerKeys[a].name == m_layerKeys[b].name;
     };
     for (int lo = 0; lo < n;) {
         int hi = lo + 1;
-        while (hi < n && tie(layerOrder[hi], layerOrder[lo])) ++hi;
-        if (hi - lo > 1 && (layerKeys[layerOrder[lo]].name & 0xff) == 8) orderByName(lo, hi);
+        while (hi < n && tie(m_order[hi], m_order[lo])) ++hi;
+        if (hi - lo > 1 && (m_layerKeys[m_order[lo]].name & 0xff) == 8) orderByName(lo, hi);
         lo = hi;
     }
 }
@@ -473,14 +398,14 @@ void DrawList::sortByRanks(int indexBits, bool namesMayTie) {
 // sorted.
 template <typename Key, typename Pack>
 const Key* DrawList::sortFromBottom(std::vector<Key>* buffers, int bits, int indexBits, Pack pack) {
-    const int n = static_cast<int>(layerKeys.size());
+    const int n = static_cast<int>(m_layerKeys.size());
     Key* from = buffers[0].data();
     Key* to = buffers[1].data();
     const int passes = (bits + kMaxDigitBits - 1) / kMaxDigitBits;
     const int width = passes == 0 ? 0 : (bits + passes - 1) / passes;
     const int buckets = 1 << width;
-    radixCounts.assign(static_cast<std::size_t>(passes) * buckets, 0);
-    int* counts = radixCounts.data();
+    m_radixCounts.assign(static_cast<std::size_t>(passes) * buckets, 0);
+    int* counts = m_radixCounts.data();
     const std::uint64_t mask = static_cast<unsigned>(buckets - 1);
     for (int i = 0; i < n; ++i) {
         const Key k = pack(i);
@@ -495,7 +420,7 @@ const Key* DrawList::sortFromBottom(std::vector<Key>* buffers, int bits, int ind
         }
     }
     for (int p = 0; p < passes; ++p) {
-        int* start = radixCounts.data() + p * buckets;
+        int* start = m_radixCounts.data() + p * buckets;
         const int shift = indexBits + p * width;
         if (start[static_cast<int>((from[0] >> shift) & Key{mask})] == n) continue;  // one digit for all
         int sum = 0;
@@ -508,15 +433,15 @@ const Key* DrawList::sortFromBottom(std::vector<Key>* buffers, int bits, int ind
 
 template <typename Key>
 void DrawList::sortPacked(KeyPart depth, KeyPart name, int indexBits, bool namesMayTie, bool namesCut) {
-    const int n = static_cast<int>(layerKeys.size());
+    const int n = static_cast<int>(m_layerKeys.size());
     std::vector<Key>* buffers;
-    if constexpr (sizeof(Key) == 8) buffers = packed64;
-    else buffers = packed128;
+    if constexpr (sizeof(Key) == 8) buffers = m_packed64;
+    else buffers = m_packed128;
     buffers[0].resize(n);
     buffers[1].resize(n);
     const int bits = depth.bits + name.bits;
     const auto pack = [&](int i) __attribute__((always_inline)) {
-        const LayerKey& key = layerKeys[static_cast<std::size_t>(i)];
+        const LayerKey& key = m_layerKeys[static_cast<std::size_t>(i)];
         return Key{lowBits(key.depth, depth.shift, depth.bits)} << name.bits | Key{lowBits(key.name, name.shift, name.bits)};
     };
     const Key* sorted;
@@ -524,8 +449,8 @@ void DrawList::sortPacked(KeyPart depth, KeyPart name, int indexBits, bool names
         if (bits > 2 * kMaxDigitBits) {
             Key* keys = buffers[0].data();
             for (int i = 0; i < n; ++i) keys[i] = pack(i) << indexBits | Key{static_cast<unsigned>(i)};
-            radixCounts.resize(static_cast<std::size_t>(kTopLevels) * 2 * ((1 << kMaxTopDigitBits) + 1));
-            sortFromTop(keys, buffers[1].data(), n, indexBits + bits, indexBits, radixCounts.data());
+            m_radixCounts.resize(static_cast<std::size_t>(kTopLevels) * 2 * ((1 << kMaxTopDigitBits) + 1));
+            sortFromTop(keys, buffers[1].data(), n, indexBits + bits, indexBits, m_radixCounts.data());
             sorted = keys;
         } else {
             sorted = sortFromBottom(buffers, bits, indexBits, pack);
@@ -542,7 +467,7 @@ void DrawList::sortPacked(KeyPart depth, KeyPart name, int indexBits, bool names
     for (int lo = 0; lo < n;) {
         int hi = lo + 1;
         while (hi < n && (sorted[hi] >> indexBits) == (sorted[lo] >> indexBits)) ++hi;
-        if (hi - lo > 1 && (namesCut || (layerKeys[layerOrder[lo]].name & 0xff) == 8)) orderByName(lo, hi);
+        if (hi - lo > 1 && (namesCut || (m_layerKeys[m_order[lo]].name & 0xff) == 8)) orderByName(lo, hi);
         lo = hi;
     }
 }
@@ -551,86 +476,86 @@ void DrawList::sortPacked(KeyPart depth, KeyPart name, int indexBits, bool names
 // name keys order them where they differ; equal keys below size 8 are equal names.
 void DrawList::orderByName(int lo, int hi) {
     const auto nameBefore = [this](int a, int b) {
-        const std::uint64_t keyA = layerKeys[static_cast<std::size_t>(a)].name;
-        const std::uint64_t keyB = layerKeys[static_cast<std::size_t>(b)].name;
+        const std::uint64_t keyA = m_layerKeys[static_cast<std::size_t>(a)].name;
+        const std::uint64_t keyB = m_layerKeys[static_cast<std::size_t>(b)].name;
         if (keyA != keyB) return keyA < keyB;
-        const int c = (keyA & 0xff) < 8 ? 0 : layerList[a].name.compare(layerList[b].name);
+        const int c = (keyA & 0xff) < 8 ? 0 : nameOf(a).compare(nameOf(b));
         return c < 0 || (c == 0 && a < b);
     };
     bool inOrder = true;
-    for (int k = lo + 1; k < hi && inOrder; ++k) inOrder = !nameBefore(layerOrder[k], layerOrder[k - 1]);
+    for (int k = lo + 1; k < hi && inOrder; ++k) inOrder = !nameBefore(m_order[k], m_order[k - 1]);
     if (inOrder) return;
-    std::sort(layerOrder.begin() + lo, layerOrder.begin() + hi, nameBefore);
-    if (!oneQuadEach)
-        for (int k = lo; k < hi; ++k) orderedSpans[k] = spans[layerOrder[k]];
+    std::sort(m_order.begin() + lo, m_order.begin() + hi, nameBefore);
+    if (!m_oneQuadEach)
+        for (int k = lo; k < hi; ++k) m_orderedSpans[k] = m_spans[m_order[k]];
 }
 
 void DrawList::growIndexPattern(std::size_t quads) {
-    std::size_t at = indexPattern.size();
+    std::size_t at = m_indexPattern.size();
     if (at >= quads * 6) return;
-    indexPattern.resize(quads * 6);
-    for (int b = static_cast<int>(at / 6 * 4); at < indexPattern.size(); at += 6, b += 4) {
+    m_indexPattern.resize(quads * 6);
+    for (int b = static_cast<int>(at / 6 * 4); at < m_indexPattern.size(); at += 6, b += 4) {
         const int pattern[6] = {b, b + 1, b + 2, b + 2, b + 1, b + 3};
-        std::copy(pattern, pattern + 6, indexPattern.begin() + static_cast<std::ptrdiff_t>(at));
+        std::copy(pattern, pattern + 6, m_indexPattern.begin() + static_cast<std::ptrdiff_t>(at));
     }
 }
 
 void DrawList::build(float viewW, float viewH) {
     const bool sorted = sortLayers();
-    batchList.clear();
-    statistics = {};
-    if (mergeBatches) beginMerging(viewW, viewH);
+    m_batches.clear();
+    m_stats = {};
+    if (m_mergeBatches) beginMerging(viewW, viewH);
 
     // Room for every quad; trimmed to what was drawn at the end.
-    const std::size_t total = quadList.size();
-    vertexList.resize(total * 4);
+    const std::size_t total = m_quads.size();
+    m_vertices.resize(total * 4);
     growIndexPattern(total);
-    batchRun.resize(total + 1);
-    batchRun[0] = {};
-    Emitter out{.vertex = vertexList.data(), .batch = batchRun.data()};
+    m_batchRun.resize(total + 1);
+    m_batchRun[0] = {};
+    Emitter out{.vertex = m_vertices.data(), .batch = m_batchRun.data()};
 
     // One pass over the layers in drawing order. When layer k holds quad k (each layer one
     // quad), the order names the quads themselves; otherwise their spans are read in that order
     // (one after the other). The quads of small layers are scattered, so fetch well ahead.
     constexpr int kAhead = 16;
-    const int n = static_cast<int>(layerOrder.size());
-    const Quad* quads = quadList.data();
+    const int n = static_cast<int>(m_order.size());
+    const Quad* quads = m_quads.data();
     const auto fetch = [](const Quad* quad) __attribute__((always_inline)) {
         const char* at = reinterpret_cast<const char*>(quad);
         __builtin_prefetch(at);
         __builtin_prefetch(at + sizeof(Quad) - 1);
     };
-    if (oneQuadEach && sorted) {
+    if (m_oneQuadEach && sorted) {
         for (int k = 0; k < n; ++k) emit(quads[k], viewW, viewH, out);
-    } else if (oneQuadEach) {
-        const int* order = layerOrder.data();
+    } else if (m_oneQuadEach) {
+        const int* order = m_order.data();
         for (int k = 0; k < n; ++k) {
             if (k + kAhead < n) fetch(quads + order[k + kAhead]);
             emit(quads[order[k]], viewW, viewH, out);
         }
     } else {
-        const Span* ordered = sorted ? spans.data() : orderedSpans.data();
+        const Span* ordered = sorted ? m_spans.data() : m_orderedSpans.data();
         for (int k = 0; k < n; ++k) {
             if (k + kAhead < n && ordered[k + kAhead].count > 0) fetch(quads + ordered[k + kAhead].first);
             const Span span = ordered[k];
             for (int i = span.first; i < span.first + span.count; ++i) emit(quads[i], viewW, viewH, out);
         }
     }
-    vertexList.resize(static_cast<std::size_t>(out.vertices));
-    if (mergeBatches) {
+    m_vertices.resize(static_cast<std::size_t>(out.vertices));
+    if (m_mergeBatches) {
         placeMergedVertices();
-        for (Batch& batch : batchList) batch.indexCount = batch.vertexCount / 4 * 6;
+        for (Batch& batch : m_batches) batch.indexCount = batch.vertexCount / 4 * 6;
     } else {
-        batchList.resize(static_cast<std::size_t>(out.batch - batchRun.data()));
-        const RunBatch* run = batchRun.data() + 1;
-        for (Batch& batch : batchList) {
+        m_batches.resize(static_cast<std::size_t>(out.batch - m_batchRun.data()));
+        const RunBatch* run = m_batchRun.data() + 1;
+        for (Batch& batch : m_batches) {
             batch = {run->texture, run->blend, run->firstVertex, run->vertexCount, run->vertexCount / 4 * 6};
             ++run;
         }
     }
-    for (std::size_t b = 1; b < batchList.size(); ++b)
-        statistics.textureSwitches += batchList[b - 1].texture != batchList[b].texture;
-    statistics.batches = static_cast<int>(batchList.size());
+    for (std::size_t b = 1; b < m_batches.size(); ++b)
+        m_stats.textureSwitches += m_batches[b - 1].texture != m_batches[b].texture;
+    m_stats.batches = static_cast<int>(m_batches.size());
 }
 
 void DrawList::beginMerging(float viewW, float viewH) {
@@ -640,17 +565,17 @@ void DrawList::beginMerging(float viewW, float viewH) {
         if (!(side > 0)) return 1;
         return static_cast<int>(std::clamp(std::ceil(side / kCell), 1.0f, static_cast<float>(kMaxCells)));
     };
-    gridColumns = cells(viewW);
-    gridRows = cells(viewH);
-    gridScaleX = viewW > 0 ? static_cast<float>(gridColumns) / viewW : 0;
-    gridScaleY = viewH > 0 ? static_cast<float>(gridRows) / viewH : 0;
-    gridCells.assign(static_cast<std::size_t>(gridColumns) * gridRows, Cell{});
-    quadBatch.clear();
-    for (KeyBatches& key : keyBatches) {
+    m_gridColumns = cells(viewW);
+    m_gridRows = cells(viewH);
+    m_gridScaleX = viewW > 0 ? static_cast<float>(m_gridColumns) / viewW : 0;
+    m_gridScaleY = viewH > 0 ? static_cast<float>(m_gridRows) / viewH : 0;
+    m_gridCells.assign(static_cast<std::size_t>(m_gridColumns) * m_gridRows, Cell{});
+    m_quadBatch.clear();
+    for (KeyBatches& key : m_keyBatches) {
         key.texture = -1;
         key.batches.clear();
     }
-    mergedOutOfOrder = false;
+    m_mergedOutOfOrder = false;
 }
 
 // The batch a drawn quad joins: the earliest batch of its texture and blend that is not older
@@ -663,12 +588,12 @@ int DrawList::mergedBatch(const Quad& q, float minX, float minY, float maxX, flo
         const float c = v * scale;
         return c >= 0 ? std::min(static_cast<int>(c), count - 1) : 0;
     };
-    int x0 = 0, y0 = 0, x1 = gridColumns - 1, y1 = gridRows - 1;
+    int x0 = 0, y0 = 0, x1 = m_gridColumns - 1, y1 = m_gridRows - 1;
     if (minX <= maxX && minY <= maxY) {
-        x0 = cellOf(minX, gridScaleX, gridColumns);
-        x1 = cellOf(maxX, gridScaleX, gridColumns);
-        y0 = cellOf(minY, gridScaleY, gridRows);
-        y1 = cellOf(maxY, gridScaleY, gridRows);
+        x0 = cellOf(minX, m_gridScaleX, m_gridColumns);
+        x1 = cellOf(maxX, m_gridScaleX, m_gridColumns);
+        y0 = cellOf(minY, m_gridScaleY, m_gridRows);
+        y1 = cellOf(maxY, m_gridScaleY, m_gridRows);
     } else {  // NaN corners cover the whole grid and overlap everything
         constexpr float kAll = std::numeric_limits<float>::infinity();
         minX = minY = -kAll;
@@ -677,7 +602,7 @@ int DrawList::mergedBatch(const Quad& q, float minX, float minY, float maxX, flo
     int after = -1;  // the latest batch that drew something the quad overlaps
     for (int y = y0; y <= y1; ++y) {
         for (int x = x0; x <= x1; ++x) {
-            const Cell& cell = gridCells[static_cast<std::size_t>(y) * gridColumns + x];
+            const Cell& cell = m_gridCells[static_cast<std::size_t>(y) * m_gridColumns + x];
             const bool overlaps = minX <= cell.maxX && cell.minX <= maxX && minY <= cell.maxY && cell.minY <= maxY;
             after = std::max(after, overlaps ? cell.latest : cell.older);
         }
@@ -686,10 +611,10 @@ int DrawList::mergedBatch(const Quad& q, float minX, float minY, float maxX, flo
     // The batches of each texture and blend, in a small open-addressed table; keys that find it
     // full simply start new batches.
     const auto hash = static_cast<std::uint32_t>(q.texture) * 2654435761u ^ static_cast<std::uint32_t>(q.blend);
-    const std::size_t slots = keyBatches.size();
+    const std::size_t slots = m_keyBatches.size();
     KeyBatches* key = nullptr;
     for (std::size_t i = 0; i < slots / 2; ++i) {
-        KeyBatches& at = keyBatches[(hash + i) & (slots - 1)];
+        KeyBatches& at = m_keyBatches[(hash + i) & (slots - 1)];
         if (at.texture == -1 || (at.texture == q.texture && at.blend == q.blend)) {
             key = &at;
             break;
@@ -701,10 +626,10 @@ int DrawList::mergedBatch(const Quad& q, float minX, float minY, float maxX, flo
         if (joinable != key->batches.end()) batch = *joinable;
     }
     if (batch >= 0) {
-        if (batch + 1 != static_cast<int>(batchList.size())) mergedOutOfOrder = true;
+        if (batch + 1 != static_cast<int>(m_batches.size())) m_mergedOutOfOrder = true;
     } else {
-        batch = static_cast<int>(batchList.size());
-        batchList.push_back({q.texture, q.blend, 0, 0, 0});
+        batch = static_cast<int>(m_batches.size());
+        m_batches.push_back({q.texture, q.blend, 0, 0, 0});
         if (key != nullptr) {
             key->texture = q.texture;
             key->blend = q.blend;
@@ -713,7 +638,7 @@ int DrawList::mergedBatch(const Quad& q, float minX, float minY, float maxX, flo
     }
     for (int y = y0; y <= y1; ++y) {
         for (int x = x0; x <= x1; ++x) {
-            Cell& cell = gridCells[static_cast<std::size_t>(y) * gridColumns + x];
+            Cell& cell = m_gridCells[static_cast<std::size_t>(y) * m_gridColumns + x];
             if (batch > cell.latest) {
                 cell = {batch, cell.latest, minX, minY, maxX, maxY};
             } else if (batch == cell.latest) {
@@ -726,7 +651,7 @@ int DrawList::mergedBatch(const Quad& q, float minX, float minY, float maxX, flo
             }
         }
     }
-    quadBatch.push_back(batch);
+    m_quadBatch.push_back(batch);
     return batch;
 }
 
@@ -734,19 +659,19 @@ int DrawList::mergedBatch(const Quad& q, float minX, float minY, float maxX, flo
 // joined an earlier batch.
 void DrawList::placeMergedVertices() {
     int next = 0;
-    for (Batch& batch : batchList) {
+    for (Batch& batch : m_batches) {
         batch.firstVertex = next;
         next += batch.vertexCount;
     }
-    if (!mergedOutOfOrder) return;
-    emittedVertices.resize(vertexList.size());
-    std::memcpy(emittedVertices.data(), vertexList.data(), vertexList.size() * sizeof(SDL_Vertex));
-    std::vector<int>& filled = batchFilled;
-    filled.assign(batchList.size(), 0);
-    for (std::size_t q = 0; q < quadBatch.size(); ++q) {
-        const int b = quadBatch[q];
-        std::memcpy(&vertexList[static_cast<std::size_t>(batchList[b].firstVertex + filled[b])],
-                    &emittedVertices[q * 4], 4 * sizeof(SDL_Vertex));
+    if (!m_mergedOutOfOrder) return;
+    m_emittedVertices.resize(m_vertices.size());
+    std::memcpy(m_emittedVertices.data(), m_vertices.data(), m_vertices.size() * sizeof(SDL_Vertex));
+    std::vector<int>& filled = m_batchFilled;
+    filled.assign(m_batches.size(), 0);
+    for (std::size_t q = 0; q < m_quadBatch.size(); ++q) {
+        const int b = m_quadBatch[q];
+        std::memcpy(&m_vertices[static_cast<std::size_t>(m_batches[b].firstVertex + filled[b])],
+                    &m_emittedVertices[q * 4], 4 * sizeof(SDL_Vertex));
         filled[b] += 4;
     }
 }
@@ -766,7 +691,7 @@ inline __attribute__((always_inline)) void DrawList::emit(const Quad& q, float v
         // after frame: keep the last sine and cosine, and a small table of earlier ones.
         if (!(q.rotation == out.rotation)) {
             const auto bits = std::bit_cast<std::uint32_t>(q.rotation);
-            Turn& turn = turns[(bits * 2654435761u) >> (32 - kTurnBits)];
+            Turn& turn = m_turns[(bits * 2654435761u) >> (32 - kTurnBits)];
             if (turn.bits != bits) {
                 const auto angle = static_cast<float>(static_cast<double>(q.rotation) * (std::numbers::pi / 180.0));
                 turn = {bits, std::cos(angle), std::sin(angle)};
@@ -788,12 +713,12 @@ inline __attribute__((always_inline)) void DrawList::emit(const Quad& q, float v
         maxY = std::max({ys[0], ys[1], ys[2], ys[3]});
     }
     if (maxX <= 0 || maxY <= 0 || minX >= viewW || minY >= viewH) {
-        ++statistics.quadsCulled;
+        ++m_stats.quadsCulled;
         return;
     }
 
-    if (mergeBatches) {
-        batchList[static_cast<std::size_t>(mergedBatch(q, minX, minY, maxX, maxY))].vertexCount += 4;
+    if (m_mergeBatches) {
+        m_batches[static_cast<std::size_t>(mergedBatch(q, minX, minY, maxX, maxY))].vertexCount += 4;
     } else {
         // Without a branch: in the drawing order of one-quad layers the texture changes from
         // one quad to the next in no pattern a branch predictor could learn.
@@ -814,7 +739,7 @@ inline __attribute__((always_inline)) void DrawList::emit(const Quad& q, float v
     v[3] = {{xs[3], ys[3]}, colour, {q.u1, q.v1}};
     out.vertex += 4;
     out.vertices += 4;
-    ++statistics.quadsDrawn;
+    ++m_stats.quadsDrawn;
 }
 
 }  // namespace talmire::render

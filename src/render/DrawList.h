@@ -3,16 +3,25 @@
 #include <SDL_render.h>
 
 #include <array>
+#include <bit>
+#include <cmath>
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <memory>
 #include <span>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
 #include "render/DrawStats.h"
 #include "render/Quad.h"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace talmire::render {
 
@@ -44,11 +53,48 @@ using VertexBuffer = std::vector<SDL_Vertex, UninitialisedAllocator<SDL_Vertex>>
 // member and clear it each frame: its storage is reused.
 class DrawList {
 public:
+    // A layer as the list hands it out. Its name lies in the list's own storage: valid until the
+    // list is cleared or another layer is begun.
     struct Layer {
-        double depth = 0;
-        std::string name;
+        double depth = 0;  // as begun, except that -0 reads back as 0 and every NaN as one NaN
+        std::string_view name;
         int first = 0;  // index of the layer's first quad
         int count = 0;
+    };
+
+    // The layers in the order they were begun, read in place: each a Layer made when asked.
+    class LayerList {
+    public:
+        class Iterator {
+        public:
+            using value_type = Layer;
+            using difference_type = std::ptrdiff_t;
+            Iterator() = default;
+            Iterator(const DrawList* list, std::size_t at) : m_list(list), m_at(at) {}
+            Layer operator*() const { return m_list->layerAt(m_at); }
+            Iterator& operator++() {
+                ++m_at;
+                return *this;
+            }
+            Iterator operator++(int) { return {m_list, m_at++}; }
+            bool operator==(const Iterator& other) const { return m_at == other.m_at; }
+
+        private:
+            const DrawList* m_list = nullptr;
+            std::size_t m_at = 0;
+        };
+
+        explicit LayerList(const DrawList* list) : m_list(list) {}
+        std::size_t size() const { return m_list->m_spans.size(); }
+        bool empty() const { return m_list->m_spans.empty(); }
+        Layer operator[](std::size_t at) const { return m_list->layerAt(at); }
+        Layer front() const { return m_list->layerAt(0); }
+        Layer back() const { return m_list->layerAt(size() - 1); }
+        Iterator begin() const { return {m_list, 0}; }
+        Iterator end() const { return {m_list, size()}; }
+
+    private:
+        const DrawList* m_list;
     };
 
     // A batch draws its vertices with the first indexCount entries of indices(): two triangles
@@ -69,11 +115,12 @@ public:
     static bool acceptable(const Quad& quad);
 
     // Starts a new layer; never merges with an earlier one of the same depth and name.
-    void beginLayer(double depth, std::string name);
+    // The name is copied into the list's storage.
+    void beginLayer(double depth, std::string_view name);
     // Appends to the last layer, beginning an unnamed layer of depth 0 when there is none; a
     // quad that is not acceptable is left out.
     void add(const Quad& quad);
-    void addInLayer(double depth, std::string name, const Quad& quad);
+    void addInLayer(double depth, std::string_view name, const Quad& quad);
 
     // Operations on the last layer begun; each does nothing when there is no layer.
     // Drawn under the layer's quads; those that are not acceptable are left out.
@@ -94,16 +141,16 @@ public:
     // make fewer batches. A run of pictures each laid on its own background and labelled on top
     // (slots, icons) takes three batches, not two a picture. Worth it for lists of many quads
     // over a few atlas pages.
-    void setMergeBatches(bool on) { mergeBatches = on; }
+    void setMergeBatches(bool on) { m_mergeBatches = on; }
 
-    const std::vector<Layer>& layers() const { return layerList; }
-    const std::vector<Quad>& quads() const { return quadList; }
-    const std::vector<int>& order() const { return layerOrder; }
-    const VertexBuffer& vertices() const { return vertexList; }
+    LayerList layers() const { return LayerList(this); }
+    const std::vector<Quad>& quads() const { return m_quads; }
+    const std::vector<int>& order() const { return m_order; }
+    const VertexBuffer& vertices() const { return m_vertices; }
     // Covers the largest batch.
-    std::span<const int> indices() const { return {indexPattern.data(), vertexList.size() / 4 * 6}; }
-    const std::vector<Batch>& batches() const { return batchList; }
-    const DrawStats& stats() const { return statistics; }
+    std::span<const int> indices() const { return {m_indexPattern.data(), m_vertices.size() / 4 * 6}; }
+    const std::vector<Batch>& batches() const { return m_batches; }
+    const DrawStats& stats() const { return m_stats; }
 
 private:
     // A batch as build gathers it when batches are not merged; uninitialised until written.
@@ -140,12 +187,18 @@ private:
         int count;
     };
 
+    // Where a layer's name lies in m_names.
+    struct NameAt {
+        std::uint32_t at;
+        std::uint32_t size;
+    };
+
     // The distinct keys of one kind (depths or names), each with its count of layers: when a
     // list's layers share a few depths and names, they are counted into buckets by rank instead
     // of radix sorted on every bit in which their keys differ.
     class KeyRanks {
     public:
-        explicit KeyRanks(std::uint64_t freeSlot) : freeSlot(freeSlot) {}
+        explicit KeyRanks(std::uint64_t freeSlot) : m_freeSlot(freeSlot) {}
         // Forgets the keys; at most `limit` distinct keys (up to kMaxKeys) are taken after it.
         void reset(int limit);
         // The key's slot, or -1 when it would be one distinct key more than the limit.
@@ -155,17 +208,17 @@ private:
         // After rank: turns each slot's count of layers into the place of its first layer among
         // all layers ordered by rank; nextPlace then hands out places in that bucket in turn.
         void placeBuckets();
-        int nextPlace(int slot) { return places[static_cast<std::size_t>(slot)]++; }
+        int nextPlace(int slot) { return m_places[static_cast<std::size_t>(slot)]++; }
 
         static constexpr int kMaxKeys = 256;
         static constexpr int kSlotBits = 9;  // twice kMaxKeys: probes stay short, the table small
 
     private:
-        std::uint64_t freeSlot;  // a value no key takes
-        int keyLimit = 0;
-        std::vector<std::uint64_t> keys;
-        std::vector<int> places;           // layers per slot, then their places
-        std::vector<std::uint16_t> taken;  // slots in use, so that a reset clears only them
+        std::uint64_t m_freeSlot;  // a value no key takes
+        int m_keyLimit = 0;
+        std::vector<std::uint64_t> m_keys;
+        std::vector<int> m_places;           // layers per slot, then their places
+        std::vector<std::uint16_t> m_taken;  // slots in use, so that a reset clears only them
     };
 
     // Where one part of the key lies in its 64 bits, for the packed integer.
@@ -204,6 +257,23 @@ private:
         std::uint64_t nameSizes = 0;
     };
 
+    // The layer's keys as beginLayer takes them. An integer that orders as the depth does (the
+    // sign bit flipped for positive numbers, every bit for negative ones; -0 counts as +0, every
+    // NaN as one value after +infinity), and the name's first seven bytes, big-endian, then
+    // min(size, 8) in the lowest byte: ordering by it orders names byte by byte as far as it
+    // reaches (a shorter name with the same bytes is its prefix, so it comes first). Equal name
+    // keys below size 8 are equal names.
+    static std::uint64_t layerDepthKey(double depth);
+    static std::uint64_t layerNameKey(std::string_view name);
+    // Whether a quad is acceptable and its turn can be taken, the common case add checks first.
+    static bool wholeQuadWithin(const Quad& quad);
+    // add's other case: no layer yet, or a quad to refuse or to take unturned.
+    void addChecked(const Quad& quad);
+    Layer layerAt(std::size_t at) const;
+    std::string_view nameOf(std::size_t layer) const {
+        const NameAt name = m_nameAt[layer];
+        return {m_names.data() + name.at, name.size};
+    }
     bool sortLayers();
     int countLayersInOrder(KeyDiffers& differs) const;
     bool rankRemainingKeys(int from, KeyDiffers& differs);
@@ -224,48 +294,135 @@ private:
     int mergedBatch(const Quad& quad, float minX, float minY, float maxX, float maxY);
     void placeMergedVertices();
 
-    std::vector<Layer> layerList;
-    std::vector<Quad> quadList;
-    std::vector<int> layerOrder;
-    VertexBuffer vertexList;
-    std::vector<int> indexPattern;  // 0, 1, 2, 2, 1, 3, 4, 5, 6, ...: only ever grows
-    std::vector<Batch> batchList;
-    DrawStats statistics;
-    // By layer, written as layers are begun and filled: what build's sort and gather read.
-    std::vector<LayerKey> layerKeys;
-    std::vector<Span> spans;
+    std::vector<Quad> m_quads;
+    std::vector<int> m_order;
+    VertexBuffer m_vertices;
+    std::vector<int> m_indexPattern;  // 0, 1, 2, 2, 1, 3, 4, 5, 6, ...: only ever grows
+    std::vector<Batch> m_batches;
+    DrawStats m_stats;
+    // By layer, written as layers are begun and filled: the keys and spans are what build's sort
+    // and gather read; the names lie one after the other in one buffer, which keeps its storage
+    // between frames.
+    std::vector<LayerKey> m_layerKeys;
+    std::vector<Span> m_spans;
+    std::vector<NameAt> m_nameAt;
+    std::string m_names;
     // Layers before the last with no quad or more than one; when there are none and the last
     // holds one quad, layer i holds quad i, and build reads the quads through the order alone.
-    int layersNotOneQuad = 0;
-    bool oneQuadEach = false;
+    int m_layersNotOneQuad = 0;
+    bool m_oneQuadEach = false;
     // Kept between builds, so that a warm build allocates nothing.
-    std::vector<Span> orderedSpans;  // in drawing order, when it differs from the layers'
-    std::vector<RankSlots> rankSlots;
-    std::vector<RunBatch, UninitialisedAllocator<RunBatch>> batchRun;  // [0] stands before the first
-    KeyRanks depthRanks{0};       // depth keys are never 0
-    KeyRanks nameRanks{~0ull};    // nor name keys all ones
-    std::vector<std::uint64_t> packed64[2];
-    std::vector<unsigned __int128> packed128[2];
-    std::vector<std::uint32_t> packed32[2];
-    std::vector<int> radixCounts;
+    std::vector<Span> m_orderedSpans;  // in drawing order, when it differs from the layers'
+    std::vector<RankSlots> m_rankSlots;
+    std::vector<RunBatch, UninitialisedAllocator<RunBatch>> m_batchRun;  // [0] stands before the first
+    KeyRanks m_depthRanks{0};       // depth keys are never 0
+    KeyRanks m_nameRanks{~0ull};    // nor name keys all ones
+    std::vector<std::uint64_t> m_packed64[2];
+    std::vector<unsigned __int128> m_packed128[2];
+    std::vector<std::uint32_t> m_packed32[2];
+    std::vector<int> m_radixCounts;
     // Merging: what was drawn in each grid cell, the batch of each drawn quad, the batches of
     // each texture and blend, and a copy of the vertices in the order they were emitted.
-    bool mergeBatches = false;
-    bool mergedOutOfOrder = false;
-    int gridColumns = 0, gridRows = 0;
-    float gridScaleX = 0, gridScaleY = 0;
-    std::vector<Cell> gridCells;
-    std::vector<int> quadBatch;
-    std::array<KeyBatches, 256> keyBatches;
-    VertexBuffer emittedVertices;
-    std::vector<int> batchFilled;  // vertices placed so far per batch
+    bool m_mergeBatches = false;
+    bool m_mergedOutOfOrder = false;
+    int m_gridColumns = 0, m_gridRows = 0;
+    float m_gridScaleX = 0, m_gridScaleY = 0;
+    std::vector<Cell> m_gridCells;
+    std::vector<int> m_quadBatch;
+    std::array<KeyBatches, 256> m_keyBatches;
+    VertexBuffer m_emittedVertices;
+    std::vector<int> m_batchFilled;  // vertices placed so far per batch
     // Sines and cosines of recent rotations by the rotation's bits; 0 (no turn) marks a free slot.
     struct Turn {
         std::uint32_t bits = 0;
         float cos = 1, sin = 0;
     };
     static constexpr int kTurnBits = 8;
-    std::array<Turn, 1 << kTurnBits> turns{};
+    std::array<Turn, 1 << kTurnBits> m_turns{};
 };
+
+// The intake runs once a quad each frame, in the owner's loop: defined here so that it inlines.
+
+inline std::uint64_t DrawList::layerDepthKey(double depth) {
+    if (std::isnan(depth)) return ~std::uint64_t{0};
+    if (depth == 0) depth = 0;
+    const auto bits = std::bit_cast<std::uint64_t>(depth);
+    return (bits & (std::uint64_t{1} << 63)) ? ~bits : bits | (std::uint64_t{1} << 63);
+}
+
+inline std::uint64_t DrawList::layerNameKey(std::string_view name) {
+    const std::size_t size = name.size();
+    if constexpr (std::endian::native == std::endian::little) {
+        // The first min(size, 8) bytes in one integer, read in at most three loads.
+        const auto* p = reinterpret_cast<const unsigned char*>(name.data());
+        std::uint64_t bytes = 0;
+        if (size >= 8) {
+            std::memcpy(&bytes, p, 8);
+        } else if (size >= 4) {
+            std::uint32_t head, tail;
+            std::memcpy(&head, p, 4);
+            std::memcpy(&tail, p + size - 4, 4);
+            bytes = head | std::uint64_t{tail} << (8 * (size - 4));
+        } else if (size > 0) {
+            bytes = p[0] | std::uint64_t{p[size / 2]} << (8 * (size / 2)) | std::uint64_t{p[size - 1]} << (8 * (size - 1));
+        }
+        return (std::byteswap(bytes) & ~std::uint64_t{0xff}) | std::min<std::uint64_t>(size, 8);
+    } else {
+        std::uint64_t key = std::min<std::uint64_t>(size, 8);
+        for (std::size_t i = 0; i < std::min<std::size_t>(size, 7); ++i)
+            key |= std::uint64_t{static_cast<unsigned char>(name[i])} << (56 - 8 * i);
+        return key;
+    }
+}
+
+// The members from x to v1 four at a time: with the sign bit cleared, floats order as their bits
+// do, infinities and NaNs above every finite value, so the limit less a magnitude beyond it is
+// negative (and cannot overflow).
+inline bool DrawList::wholeQuadWithin(const Quad& q) {
+    using Words = std::int32_t __attribute__((vector_size(16)));
+    static_assert(offsetof(Quad, v1) - offsetof(Quad, x) == 7 * sizeof(float));
+    constexpr auto kLimit = std::bit_cast<std::int32_t>(kMaxQuadValue);
+    const auto* from = reinterpret_cast<const unsigned char*>(&q) + offsetof(Quad, x);
+    Words place, texture;
+    std::memcpy(&place, from, sizeof place);
+    std::memcpy(&texture, from + sizeof place, sizeof texture);
+    const Words below = (kLimit - (place & 0x7fffffff)) | (kLimit - (texture & 0x7fffffff));
+#if defined(__SSE2__)
+    const bool placed = _mm_movemask_ps(_mm_castsi128_ps(reinterpret_cast<__m128i>(below))) == 0;
+#else
+    const bool placed = ((below[0] | below[1]) | (below[2] | below[3])) >= 0;
+#endif
+    return placed && (q.rotation == 0 || (std::fabs(q.rotation) <= kMaxQuadValue && std::fabs(q.pivotX) <= kMaxQuadValue &&
+                                          std::fabs(q.pivotY) <= kMaxQuadValue));
+}
+
+// A layer is its keys, taken here while its name is at hand (build streams 16 bytes a layer and
+// never reads names unless keys tie), its span and where its name lies: 32 bytes, the name's
+// bytes appended to the others'. Only the last layer takes quads, so the one before is complete
+// and is counted now.
+inline __attribute__((always_inline)) void DrawList::beginLayer(double depth, std::string_view name) {
+    if (!m_spans.empty()) m_layersNotOneQuad += m_spans.back().count != 1;
+    // Offsets are 32 bits: a name that would end beyond them is kept empty (no list holds 4 GiB
+    // of names).
+    if (m_names.size() + name.size() > std::numeric_limits<std::uint32_t>::max()) [[unlikely]] name = {};
+    m_layerKeys.push_back({layerDepthKey(depth), layerNameKey(name)});
+    m_spans.push_back({static_cast<int>(m_quads.size()), 0});
+    m_nameAt.push_back({static_cast<std::uint32_t>(m_names.size()), static_cast<std::uint32_t>(name.size())});
+    m_names.append(name);
+}
+
+inline void DrawList::add(const Quad& quad) {
+    if (!m_spans.empty() && wholeQuadWithin(quad)) [[likely]] {
+        m_quads.push_back(quad);
+        ++m_spans.back().count;
+    } else {
+        addChecked(quad);
+    }
+}
+
+inline void DrawList::addInLayer(double depth, std::string_view name, const Quad& quad) {
+    beginLayer(depth, name);
+    add(quad);
+}
 
 }  // namespace talmire::render

@@ -72,6 +72,37 @@ TEST(DrawList, AddWithoutLayerBeginsAnUnnamedOne) {
     EXPECT_EQ(list.layers()[0].count, 1);
 }
 
+// Names live in one buffer that grows as layers are begun: every layer still reads back its own
+// depth, name and quads after the buffer has moved, and a cleared list starts it again.
+TEST(DrawList, LayersReadBackTheirDepthNameAndQuadsAfterManyNames) {
+    DrawList list;
+    const double depths[] = {-0.0, 2.5, -7, std::numeric_limits<double>::infinity(), 1e300};
+    const auto nameOf = [](int i) { return "layer-with-a-long-name-" + std::to_string(i) + std::string(i % 3, '\0'); };
+    for (int round = 0; round < 2; ++round) {
+        list.clear();
+        for (int i = 0; i < 3000; ++i) {
+            list.beginLayer(depths[i % 5], nameOf(i));
+            for (int q = 0; q < i % 3; ++q) list.add(quadAt(static_cast<float>(q), 0));
+        }
+        list.addInLayer(std::numeric_limits<double>::quiet_NaN(), "", quadAt(1, 1));
+        const auto layers = list.layers();
+        ASSERT_EQ(layers.size(), 3001u);
+        int first = 0, index = 0;
+        for (const DrawList::Layer layer : layers) {
+            if (index == 3000) break;
+            EXPECT_EQ(layer.depth, depths[index % 5]) << index;
+            EXPECT_EQ(layer.name, nameOf(index)) << index;
+            EXPECT_EQ(layer.first, first) << index;
+            EXPECT_EQ(layer.count, index % 3) << index;
+            first += layer.count;
+            ++index;
+        }
+        EXPECT_TRUE(std::isnan(layers.back().depth));
+        EXPECT_EQ(layers.back().name, "");
+        EXPECT_EQ(layers.back().count, 1);
+    }
+}
+
 TEST(DrawList, CullsQuadsOutsideTheView) {
     struct Case {
         float x, y;

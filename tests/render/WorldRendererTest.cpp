@@ -36,16 +36,15 @@ protected:
 
     std::vector<LayerView> sortedLayers(const DrawList& list) {
         std::vector<LayerView> out;
-        for (int index : list.order()) out.push_back({list.layers()[index].depth, list.layers()[index].name});
+        for (int index : list.order()) out.push_back({list.layers()[index].depth, std::string(list.layers()[index].name)});
         return out;
     }
 
-    const DrawList::Layer& layerNamed(const DrawList& list, const std::string& name) {
-        for (const auto& layer : list.layers())
+    DrawList::Layer layerNamed(const DrawList& list, const std::string& name) {
+        for (const DrawList::Layer layer : list.layers())
             if (layer.name == name) return layer;
         ADD_FAILURE() << "no layer " << name;
-        static DrawList::Layer none;
-        return none;
+        return {};
     }
 
     void renderPass(WorldRenderer& renderer, std::int64_t now, const std::vector<app::EffectSprite>& sprites = {}) {

@@ -136,9 +136,14 @@ struct Character {
     std::string spritesheet_id;
     std::string spritesheet_selected;  // the animation the character shows
     std::int64_t animation_step = 1;
+    // Kept by the world model. The members above from `type` and these are what each tick reads
+    // of every character: together they take a few neighbouring cache lines of the record.
+    std::optional<CastState> cast;
+    std::optional<CharacterWalk> walk;
+    std::optional<TimedAnimation> oneShot;
+
     std::string disposition;
     std::string guild_tag;
-    std::optional<CastState> cast;  // kept by the world model
 
     std::string zone_id;
     std::string zone_room;
@@ -172,8 +177,6 @@ struct Character {
 
     // Kept by the world model.
     std::int64_t diedAt = 0;
-    std::optional<CharacterWalk> walk;
-    std::optional<TimedAnimation> oneShot;
     std::int32_t appearanceSerial = 0;
     std::int32_t castSerial = 0;
     std::int32_t animationSerial = 0;

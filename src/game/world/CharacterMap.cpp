@@ -25,14 +25,25 @@ CharacterMap& CharacterMap::operator=(Map map) {
     return *this;
 }
 
-const std::vector<const CharacterMap::value_type*>& CharacterMap::inOrder() const {
-    if (!m_orderValid) {
-        m_order.clear();
-        m_order.reserve(m_map.size());
-        for (const value_type& entry : m_map) m_order.push_back(&entry);
-        m_orderValid = true;
-    }
-    return m_order;
+// The list is made from a const map too; its entries are the map's own, which a non-const
+// caller may change through the other overload.
+void CharacterMap::makeOrder() const {
+    if (m_orderValid) return;
+    auto& map = const_cast<Map&>(m_map);
+    m_order.clear();
+    m_order.reserve(map.size());
+    for (value_type& entry : map) m_order.push_back(&entry);
+    m_orderValid = true;
+}
+
+std::span<const CharacterMap::value_type* const> CharacterMap::inOrder() const {
+    makeOrder();
+    return {m_order.data(), m_order.size()};
+}
+
+std::span<CharacterMap::value_type* const> CharacterMap::inOrder() {
+    makeOrder();
+    return {m_order.data(), m_order.size()};
 }
 
 Character& CharacterMap::operator[](const std::string& id) {

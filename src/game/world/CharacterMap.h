@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <map>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -36,7 +37,8 @@ public:
     operator const Map&() const { return m_map; }
 
     // The entries in id order; valid until the next insertion or erasure.
-    const std::vector<const value_type*>& inOrder() const;
+    std::span<const value_type* const> inOrder() const;
+    std::span<value_type* const> inOrder();
 
     iterator begin() { return m_map.begin(); }
     iterator end() { return m_map.end(); }
@@ -89,7 +91,9 @@ private:
     void changed() { m_orderValid = false; }
 
     Map m_map;
-    mutable std::vector<const value_type*> m_order;
+    void makeOrder() const;
+
+    mutable std::vector<value_type*> m_order;
     mutable bool m_orderValid = false;
 };
 

@@ -293,17 +293,34 @@ void World::giveWorkCast(Character& actor, std::int64_t now, std::int64_t durati
 void World::tick() {
     const std::int64_t now = clock->now();
     m_tickCharacters.clear();
-    for (auto& [id, character] : characters) m_tickCharacters.push_back(&character);
+    // Through the map's list in id order: a crowd's tree nodes are not walked one by one.
+    for (CharacterMap::value_type* entry : characters.inOrder()) m_tickCharacters.push_back(&entry->second);
     readCharacters(now);
     logMalformedSummary(now);
 
     for (const TargetedEffect& expired : effects.expire(now)) pushEffectNotice(expired.target_id, expired.effect);
     stations.expireTimers(now);
 
+    // A large crowd's records have left the cache since the first pass: fetch the walkers' again
+    // a few walkers ahead.
+    constexpr std::size_t kAhead = 4;
     m_characterGridBuilt = false;
-    for (std::size_t index = 0; index < m_tickCharacters.size(); ++index) {
-        if (m_tickStates[index].walking) moveCharacter(index);
+    m_walkers.clear();
+    for (std::size_t index = 0; index < m_tickStates.size(); ++index) {
+        if (m_tickStates[index].walking) m_walkers.push_back(index);
     }
+    for (std::size_t k = 0; k < m_walkers.size(); ++k) {
+        if (k + kAhead < m_walkers.size()) fetchTickedLines(*m_tickCharacters[m_walkers[k + kAhead]]);
+        moveCharacter(m_walkers[k]);
+    }
+}
+
+// The members a tick reads lie together, from `type` to `oneShot`: a few lines of the record.
+void World::fetchTickedLines(const Character& character) {
+    const char* from = reinterpret_cast<const char*>(&character.type);
+    const char* to = reinterpret_cast<const char*>(&character.oneShot + 1);
+    for (; from < to; from += 64) __builtin_prefetch(from);
+    __builtin_prefetch(to - 1);
 }
 
 // One pass over the characters' records reads what the tick needs of each, ends its cast and
@@ -312,18 +329,11 @@ void World::tick() {
 // fetched several characters ahead.
 void World::readCharacters(std::int64_t now) {
     constexpr std::size_t kAhead = 8;
-    const auto fetch = [](const Character& character) {
-        __builtin_prefetch(&character.type);
-        __builtin_prefetch(&character.spritesheet_id);
-        __builtin_prefetch(&character.cast);
-        __builtin_prefetch(&character.walk);
-        __builtin_prefetch(&character.oneShot);
-    };
     m_colliderOf.clear();
     m_obstacleOf.clear();
     m_tickStates.clear();
     for (std::size_t index = 0; index < m_tickCharacters.size(); ++index) {
-        if (index + kAhead < m_tickCharacters.size()) fetch(*m_tickCharacters[index + kAhead]);
+        if (index + kAhead < m_tickCharacters.size()) fetchTickedLines(*m_tickCharacters[index + kAhead]);
         Character& character = *m_tickCharacters[index];
         const Spritesheet* sheet = spritesheets.find(character.spritesheet_id);
         const ColliderShape* collider = sheet == nullptr || sheet->colliders.empty() ? nullptr : &sheet->colliders.front();

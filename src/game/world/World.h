@@ -260,6 +260,7 @@ private:
     void readCharacters(std::int64_t now);
     // Ends the character's cast and timed animation once they are due.
     static void endTimedStates(Character& character, std::int64_t now);
+    static void fetchTickedLines(const Character& character);
     // The characters' colliders by position, built at the first walker of a tick and kept up to
     // date as walkers move, so that each walker meets the others where they stand.
     void buildCharacterGrid();
@@ -380,6 +381,7 @@ private:
         bool walking;
     };
     std::vector<TickState> m_tickStates;
+    std::vector<std::size_t> m_walkers;  // the indices of this tick's walkers
     ShapeGrid m_characterGrid;
     bool m_characterGridBuilt = false;
     ShapeGrid m_objectGrid;

@@ -214,6 +214,17 @@ TEST(CollisionGrid, WalkersMeetWhatTheyMetWithoutTheGrid) {
                 const double moved = std::hypot(want.x - was.x, want.y - was.y);
                 if (was.walk && want.walk && moved > 0 && moved < 0.5 * was.walk->speed) ++slowed;
             }
+            // Between ticks a character leaves and a walker arrives among the others' ids: the
+            // tick must walk the crowd as it now is.
+            const std::string gone = "c" + std::to_string((tick * 7) % c.characters);
+            const std::string arrived = "c" + std::to_string(tick) + "x";
+            if (expected.erase(gone) > 0) world.characters.erase(gone);
+            Character walker = expected.begin()->second;
+            walker.id = arrived;
+            walker.walk = CharacterWalk{"u", {walker.x + 50, walker.y + 20}, c.speed / 2, ""};
+            expected.insert_or_assign(arrived, walker);
+            world.characters.insert_or_assign(arrived, walker);
+            ASSERT_EQ(world.characters.size(), expected.size());
         }
         // Each case must show walks that a collision or arrival ended and, unless its steps cross
         // the whole crowd, steps slowed by a character in the way.
