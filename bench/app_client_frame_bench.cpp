@@ -31,7 +31,7 @@
 #include "app/panels/InventoryPanel.h"
 #include "app/panels/JournalPanel.h"
 #include "render/Renderer.h"
-#include "game/combat/AbilityTargeting.h"
+#include "game/play/AbilityTargeting.h"
 #include "game/social/ChatLog.h"
 #include "ui/Panel.h"
 

@@ -16,7 +16,7 @@
 #include "WorldSceneRig.h"
 #include "app/panels/GuildPanel.h"
 #include "game/social/ChatLog.h"
-#include "game/social/QuestDialogModel.h"
+#include "game/play/QuestDialogModel.h"
 #include "game/world/World.h"
 #include "support/AllocationCounter.h"
 

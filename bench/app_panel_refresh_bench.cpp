@@ -46,7 +46,7 @@
 #include "game/items/LootState.h"
 #include "game/items/MarketModel.h"
 #include "game/items/MerchantModel.h"
-#include "game/crafting/StationPanelModel.h"
+#include "game/play/StationPanelModel.h"
 #include "support/TempDir.h"
 #include "ui/ScrollList.h"
 #include "ui/Tooltip.h"

@@ -23,7 +23,7 @@
 #include "game/world/Character.h"
 #include "game/world/Interaction.h"
 #include "game/items/MarketModel.h"
-#include "game/crafting/StationPanelModel.h"
+#include "game/play/StationPanelModel.h"
 #include "game/crafting/StationTimes.h"
 #include "game/world/World.h"
 #include "support/FakeClock.h"

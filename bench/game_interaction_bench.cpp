@@ -6,9 +6,9 @@
 #include <string>
 
 #include "core/Clock.h"
-#include "game/combat/AbilityTargeting.h"
+#include "game/play/AbilityTargeting.h"
 #include "game/world/Interaction.h"
-#include "game/combat/TabTargetCycle.h"
+#include "game/play/TabTargetCycle.h"
 #include "game/world/World.h"
 
 namespace {

@@ -2,13 +2,17 @@
 # engine below, the game above, and game itself depends on core alone.
 set(TALMIRE_MODULES core game net assets audio render ui windows app)
 
-# talmire_module(<name> [DEPS <targets>...])
+# talmire_module(<name> [DEPS <targets>...] [FOLDERS <folders>...])
 # One static library per module, built from every source file in src/<name>/ and its
 # sub-folders (game and app keep their sources in folders by concern). Sources are globbed
 # so that adding a component touches only its own folder.
 # A dependency on a module that is not below <name> in TALMIRE_MODULES stops the configure.
+# FOLDERS orders the module's folders from the bottom up, as TALMIRE_MODULES orders the modules:
+# a source that includes a header of a folder not before its own (talmire_folder_order_errors),
+# or that sits outside the listed folders, stops the configure. The order is kept as the global
+# property talmire_folders_<name> for the build checks.
 function(talmire_module name)
-  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "DEPS;FOLDERS" ${ARGN})
   list(FIND TALMIRE_MODULES ${name} own_index)
   if(own_index LESS 0)
     message(FATAL_ERROR "talmire_module(${name}): not a module; the modules are ${TALMIRE_MODULES}")
@@ -22,6 +26,15 @@ function(talmire_module name)
       endif()
     endif()
   endforeach()
+  if(ARG_FOLDERS)
+    talmire_folder_order_errors(${CMAKE_CURRENT_SOURCE_DIR} ${name} "${ARG_FOLDERS}" errors)
+    if(errors)
+      list(JOIN errors "\n  " text)
+      message(FATAL_ERROR "talmire_module(${name}): a folder includes only folders before it in: "
+                          "${ARG_FOLDERS}\n  ${text}")
+    endif()
+    set_property(GLOBAL PROPERTY talmire_folders_${name} ${ARG_FOLDERS})
+  endif()
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   add_library(talmire_${name} STATIC ${sources})
   add_library(talmire::${name} ALIAS talmire_${name})
@@ -46,6 +59,55 @@ function(talmire_module name)
     endforeach()
   endif()
   talmire_light_debug_info(talmire_${name})
+endfunction()
+
+# talmire_folder_order_errors(<dir> <name> <folders> <out>)
+# The includes in <dir>, the sources of module <name>, that go against <folders>, its folders
+# from the bottom up: a header or source includes only its own folder and the folders before it,
+# whether it names the header from the module down ("<name>/<folder>/...") or relative to
+# itself. A file outside the listed folders is an error too, so a new folder must take a place
+# in the order. <out> is the list of errors, one text each, empty when the order holds.
+function(talmire_folder_order_errors dir name folders out)
+  set(errors "")
+  file(GLOB_RECURSE files RELATIVE ${dir} ${dir}/*.h ${dir}/*.hpp ${dir}/*.cpp)
+  list(SORT files)
+  foreach(file ${files})
+    if(NOT file MATCHES "^([^/]+)/")
+      list(APPEND errors "${name}/${file} is in none of the folders")
+      continue()
+    endif()
+    set(own ${CMAKE_MATCH_1})
+    list(FIND folders ${own} own_index)
+    if(own_index LESS 0)
+      if(NOT "${name}/${own} is not in the folder order" IN_LIST errors)
+        list(APPEND errors "${name}/${own} is not in the folder order")
+      endif()
+      continue()
+    endif()
+    get_filename_component(file_dir ${dir}/${file} DIRECTORY)
+    file(STRINGS ${dir}/${file} includes REGEX "^[ \t]*#[ \t]*include[ \t]*[<\"][^>\"]+[>\"]")
+    foreach(line ${includes})
+      string(REGEX MATCH "[<\"]([^>\"]+)[>\"]" unused "${line}")
+      set(header ${CMAKE_MATCH_1})
+      set(target "")
+      if(header MATCHES "^${name}/([^/]+)/")
+        set(target ${CMAKE_MATCH_1})
+      elseif(line MATCHES "\"" AND EXISTS ${file_dir}/${header})
+        get_filename_component(resolved ${file_dir}/${header} ABSOLUTE)
+        file(RELATIVE_PATH relative ${dir} ${resolved})
+        if(relative MATCHES "^([^/.][^/]*)/")
+          set(target ${CMAKE_MATCH_1})
+        endif()
+      endif()
+      if(target)
+        list(FIND folders ${target} target_index)
+        if(target_index GREATER own_index)
+          list(APPEND errors "${name}/${file} includes ${header}: ${name}/${target} is not below ${name}/${own}")
+        endif()
+      endif()
+    endforeach()
+  endforeach()
+  set(${out} ${errors} PARENT_SCOPE)
 endfunction()
 
 # talmire_reaches_json(<file> <out>)

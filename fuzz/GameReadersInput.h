@@ -9,7 +9,7 @@
 
 #include "game/world/Character.h"
 #include "game/world/MoveStep.h"
-#include "game/world/Spritesheet.h"
+#include "game/sprites/Spritesheet.h"
 #include "game/world/WorldState.h"
 #include "game/world/ZoneChange.h"
 

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string>
 
-#include "game/world/Spritesheet.h"
+#include "game/sprites/Spritesheet.h"
 #include "render/Camera.h"
 #include "render/DrawList.h"
 #include "render/TextureRegion.h"

@@ -9,7 +9,7 @@
 #include "assets/HorseRideManifest.h"
 #include "assets/LayerManifest.h"
 #include "game/world/Character.h"
-#include "game/world/Spritesheet.h"
+#include "game/sprites/Spritesheet.h"
 #include "render/PaperdollLayers.h"
 
 namespace talmire::render {

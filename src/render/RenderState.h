@@ -5,7 +5,7 @@
 #include <string_view>
 #include <unordered_map>
 
-#include "game/world/Spritesheet.h"
+#include "game/sprites/Spritesheet.h"
 
 namespace talmire::render {
 

@@ -3,7 +3,7 @@
 #include <optional>
 #include <vector>
 
-#include "game/world/ColliderShape.h"
+#include "game/sprites/ColliderShape.h"
 
 namespace talmire::render {
 

@@ -6,7 +6,7 @@
 #include <unordered_set>
 #include <vector>
 
-#include "game/world/Spritesheet.h"
+#include "game/sprites/Spritesheet.h"
 #include "render/Camera.h"
 
 namespace talmire::game {

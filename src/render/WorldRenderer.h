@@ -11,7 +11,7 @@
 #include "assets/GroundTilemap.h"
 #include "game/combat/EffectSprite.h"
 #include "game/world/Zone.h"
-#include "game/world/Spritesheet.h"
+#include "game/sprites/Spritesheet.h"
 #include "render/BackgroundLayer.h"
 #include "render/Camera.h"
 #include "render/CharacterDrawer.h"

@@ -23,7 +23,7 @@
 #include "app/panels/PartyPanel.h"
 #include "app/world/GameSession.h"
 #include "game/social/ChatLog.h"
-#include "game/social/PartyPanelModel.h"
+#include "game/play/PartyPanelModel.h"
 #include "ui/IconRowList.h"
 #include "ui/Label.h"
 #include "ui/TextField.h"

@@ -15,7 +15,7 @@
 
 #include "FrontEndFixture.h"
 #include "assets/Image.h"
-#include "game/world/Vec2.h"
+#include "game/sprites/Vec2.h"
 #include "net/Session.h"
 #include "net/LiveGameServer.h"
 #include "render/Renderer.h"

@@ -13,7 +13,7 @@
 #include "app/panels/GuildPanel.h"
 #include "app/world/GameSession.h"
 #include "app/world/ReLoginPrompt.h"
-#include "game/combat/AbilityTargeting.h"
+#include "game/play/AbilityTargeting.h"
 #include "game/social/ChatLog.h"
 #include "game/world/World.h"
 #include "support/AllocationCounter.h"

@@ -9,7 +9,7 @@
 #include "app/panels/StationPanel.h"
 #include "app/world/GameSession.h"
 #include "game/social/ChatLog.h"
-#include "game/crafting/StationPanelModel.h"
+#include "game/play/StationPanelModel.h"
 #include "ui/Button.h"
 #include "ui/Label.h"
 #include "ui/ScrollList.h"

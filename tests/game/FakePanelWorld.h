@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "game/world/PanelWorldView.h"
+#include "game/items/PanelWorldView.h"
 
 namespace talmire::game::testing {
 

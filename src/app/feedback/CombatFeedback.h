@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "game/particles/ParticlePreset.h"
-#include "game/world/Vec2.h"
+#include "game/sprites/Vec2.h"
 
 namespace talmire::game {
 struct AbilityDef;

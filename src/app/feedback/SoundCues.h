@@ -11,7 +11,7 @@
 #include "app/feedback/SpellHitEvent.h"
 #include "core/Clock.h"
 #include "core/JsonFields.h"
-#include "game/world/Spritesheet.h"
+#include "game/sprites/Spritesheet.h"
 
 namespace talmire::game {
 class World;

@@ -12,7 +12,7 @@
 #include "core/JsonFields.h"
 #include "game/combat/EffectSprite.h"
 #include "game/particles/ParticlePreset.h"
-#include "game/world/Spritesheet.h"
+#include "game/sprites/Spritesheet.h"
 
 namespace talmire::game {
 class World;

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "app/hud/MerchantActionButton.h"
-#include "game/social/PartyPanelModel.h"
+#include "game/play/PartyPanelModel.h"
 #include "ui/Label.h"
 
 namespace talmire::app {

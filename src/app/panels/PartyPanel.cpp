@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "app/hud/MerchantActionButton.h"
-#include "game/social/PartyPanelModel.h"
+#include "game/play/PartyPanelModel.h"
 #include "game/world/World.h"
 #include "ui/CloseDot.h"
 #include "ui/IconRowList.h"

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "app/hud/MerchantActionButton.h"
-#include "game/social/QuestDialogModel.h"
+#include "game/play/QuestDialogModel.h"
 #include "ui/Button.h"
 #include "ui/CloseDot.h"
 #include "ui/TextBlock.h"

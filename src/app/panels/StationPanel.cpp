@@ -4,7 +4,7 @@
 
 #include "app/hud/MerchantActionButton.h"
 #include "app/panels/DecimalText.h"
-#include "game/crafting/StationPanelModel.h"
+#include "game/play/StationPanelModel.h"
 #include "game/crafting/StationTexts.h"
 #include "game/records/TextRules.h"
 #include "ui/Button.h"

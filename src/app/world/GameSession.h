@@ -12,7 +12,7 @@
 #include "core/Clock.h"
 #include "game/world/KeyboardMovement.h"
 #include "game/crafting/Station.h"
-#include "game/world/Vec2.h"
+#include "game/sprites/Vec2.h"
 #include "game/world/World.h"
 #include "net/GameConnection.h"
 #include "net/Session.h"

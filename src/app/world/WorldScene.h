@@ -28,8 +28,8 @@
 #include "game/world/KeyboardMovement.h"
 #include "game/items/PendingInventoryMove.h"
 #include "game/crafting/Station.h"
-#include "game/combat/TabTargetCycle.h"
-#include "game/world/Vec2.h"
+#include "game/play/TabTargetCycle.h"
+#include "game/sprites/Vec2.h"
 #include "render/Camera.h"
 #include "ui/DragDrop.h"
 

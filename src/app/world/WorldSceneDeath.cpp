@@ -8,9 +8,9 @@
 #include "app/world/GameSession.h"
 #include "app/world/WorldScene.h"
 #include "app/world/ZoneArt.h"
-#include "game/combat/AbilityTargeting.h"
+#include "game/play/AbilityTargeting.h"
 #include "game/items/MarketModel.h"
-#include "game/social/QuestDialogModel.h"
+#include "game/play/QuestDialogModel.h"
 
 namespace talmire::app {
 namespace {

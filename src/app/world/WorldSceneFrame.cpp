@@ -34,7 +34,7 @@
 #include "game/items/MerchantModel.h"
 #include "game/particles/ParticlePreset.h"
 #include "game/particles/ParticleSystem.h"
-#include "game/social/QuestDialogModel.h"
+#include "game/play/QuestDialogModel.h"
 #include "game/world/SpritesheetRegistry.h"
 #include "render/DarknessOverlay.h"
 #include "render/DrawStats.h"

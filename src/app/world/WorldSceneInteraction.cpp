@@ -7,11 +7,11 @@
 #include "app/panels/MerchantPanel.h"
 #include "app/world/GameSession.h"
 #include "app/world/ZoneArt.h"
-#include "game/combat/AbilityTargeting.h"
+#include "game/play/AbilityTargeting.h"
 #include "game/world/Interaction.h"
 #include "game/world/InteractionApproach.h"
 #include "game/items/MerchantModel.h"
-#include "game/social/QuestDialogModel.h"
+#include "game/play/QuestDialogModel.h"
 
 namespace talmire::app {
 

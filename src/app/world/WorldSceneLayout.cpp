@@ -28,8 +28,8 @@
 #include "app/world/PanelPacker.h"
 #include "game/items/MarketModel.h"
 #include "game/items/MerchantModel.h"
-#include "game/social/QuestDialogModel.h"
-#include "game/crafting/StationPanelModel.h"
+#include "game/play/QuestDialogModel.h"
+#include "game/play/StationPanelModel.h"
 #include "ui/UiRoot.h"
 
 namespace talmire::app {

@@ -14,10 +14,10 @@
 #include "app/hud/TargetFrame.h"
 #include "app/panels/PartyPanel.h"
 #include "app/world/GameSession.h"
-#include "game/combat/AbilityTargeting.h"
+#include "game/play/AbilityTargeting.h"
 #include "game/social/ChatCommand.h"
 #include "game/social/ChatLog.h"
-#include "game/social/PartyPanelModel.h"
+#include "game/play/PartyPanelModel.h"
 
 namespace talmire::app {
 void WorldScene::wireParty() {

@@ -4,7 +4,7 @@
 
 #include "app/panels/QuestDialogPanel.h"
 #include "app/world/GameSession.h"
-#include "game/social/QuestDialogModel.h"
+#include "game/play/QuestDialogModel.h"
 #include "game/social/QuestDialogue.h"
 
 namespace talmire::app {

@@ -25,7 +25,7 @@
 #include "game/social/QuestRecords.h"
 #include "game/world/ResultNotifications.h"
 #include "game/records/SaturatingMath.h"
-#include "game/crafting/StationPanelModel.h"
+#include "game/play/StationPanelModel.h"
 
 namespace talmire::app {
 namespace {

@@ -7,7 +7,7 @@
 #include "app/panels/StationPanel.h"
 #include "app/world/GameSession.h"
 #include "game/world/Interaction.h"
-#include "game/crafting/StationPanelModel.h"
+#include "game/play/StationPanelModel.h"
 #include "game/crafting/StationTimes.h"
 #include "game/world/World.h"
 #include "ui/DragDrop.h"

@@ -12,7 +12,7 @@
 #include "app/hud/MainMenu.h"
 #include "app/hud/NoticeBanner.h"
 #include "app/world/GameSession.h"
-#include "game/combat/AbilityTargeting.h"
+#include "game/play/AbilityTargeting.h"
 #include "game/world/HitBoxes.h"
 #include "game/world/InteractionApproach.h"
 #include "ui/Panel.h"

@@ -8,9 +8,9 @@
 
 #include "core/JsonFields.h"
 #include "game/records/ObjectReader.h"
-#include "game/particles/ParticleEmitterSpec.h"
+#include "game/sprites/ParticleEmitterSpec.h"
 #include "game/records/ReadResult.h"
-#include "game/world/Spritesheet.h"
+#include "game/sprites/Spritesheet.h"
 
 namespace talmire::game {
 

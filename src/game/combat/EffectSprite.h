@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "game/world/Spritesheet.h"
+#include "game/sprites/Spritesheet.h"
 
 // The spell and hit visuals are made in the application and drawn by the world renderer, which
 // sits below it; their frame record lives here, low enough for both to see.

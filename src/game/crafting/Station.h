@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "game/records/ObjectReader.h"
-#include "game/world/Vec2.h"
+#include "game/sprites/Vec2.h"
 
 namespace talmire::game {
 

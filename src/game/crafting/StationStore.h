@@ -7,9 +7,9 @@
 #include <string_view>
 #include <vector>
 
-#include "game/world/ColliderShape.h"
+#include "game/sprites/ColliderShape.h"
 #include "game/crafting/Station.h"
-#include "game/world/Vec2.h"
+#include "game/sprites/Vec2.h"
 
 namespace talmire::game {
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "game/world/Vec2.h"
+#include "game/sprites/Vec2.h"
 
 namespace talmire::game {
 

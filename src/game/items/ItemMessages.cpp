@@ -1,6 +1,5 @@
 #include "game/items/ItemMessages.h"
 
-#include "game/combat/Ability.h"
 #include "game/records/PayloadText.h"
 
 namespace talmire::game {

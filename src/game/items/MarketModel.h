@@ -8,8 +8,8 @@
 
 #include "game/items/InventoryItem.h"
 #include "game/records/ObjectReader.h"
-#include "game/world/PanelWorldView.h"
-#include "game/world/Vec2.h"
+#include "game/items/PanelWorldView.h"
+#include "game/sprites/Vec2.h"
 
 namespace talmire::game {
 

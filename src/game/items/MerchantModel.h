@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "game/items/InventoryItem.h"
-#include "game/world/PanelWorldView.h"
+#include "game/items/PanelWorldView.h"
 
 namespace talmire::game {
 

@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include "game/particles/ParticleEmitterSpec.h"
+#include "game/sprites/ParticleEmitterSpec.h"
 
 namespace talmire::game {
 

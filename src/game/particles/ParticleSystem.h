@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "game/particles/ParticlePreset.h"
-#include "game/world/Spritesheet.h"
+#include "game/sprites/Spritesheet.h"
 
 namespace talmire::game {
 

@@ -9,7 +9,7 @@
 
 #include "game/items/InventoryItem.h"
 #include "game/records/ObjectReader.h"
-#include "game/world/Vec2.h"
+#include "game/sprites/Vec2.h"
 
 namespace talmire::game {
 

@@ -3,10 +3,10 @@
 #include <optional>
 
 #include "game/world/Character.h"
-#include "game/world/ColliderShape.h"
-#include "game/world/Spritesheet.h"
+#include "game/sprites/ColliderShape.h"
+#include "game/sprites/Spritesheet.h"
 #include "game/world/SpritesheetRegistry.h"
-#include "game/world/Vec2.h"
+#include "game/sprites/Vec2.h"
 #include "game/world/Zone.h"
 
 namespace talmire::game {

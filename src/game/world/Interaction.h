@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "game/world/Vec2.h"
+#include "game/sprites/Vec2.h"
 
 namespace talmire::game {
 

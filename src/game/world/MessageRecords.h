@@ -7,7 +7,7 @@
 
 #include "game/world/Character.h"
 #include "game/records/ObjectReader.h"
-#include "game/world/Spritesheet.h"
+#include "game/sprites/Spritesheet.h"
 #include "game/world/Zone.h"
 
 namespace talmire::game {

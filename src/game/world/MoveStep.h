@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "game/world/ColliderShape.h"
-#include "game/world/Vec2.h"
+#include "game/sprites/ColliderShape.h"
+#include "game/sprites/Vec2.h"
 
 namespace talmire::game {
 

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "game/world/ColliderShape.h"
+#include "game/sprites/ColliderShape.h"
 
 namespace talmire::game {
 

@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "game/world/Spritesheet.h"
+#include "game/sprites/Spritesheet.h"
 
 namespace talmire::game {
 

@@ -1,6 +1,6 @@
 // The World's first three result handlers: world state, characters and the own inventory.
 
-#include "game/items/EquipmentUpdate.h"
+#include "game/world/EquipmentUpdate.h"
 #include "game/items/ItemMessages.h"
 #include "game/records/SaturatingMath.h"
 #include "game/world/World.h"

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "game/records/ObjectReader.h"
-#include "game/world/Spritesheet.h"
+#include "game/sprites/Spritesheet.h"
 
 namespace talmire::game {
 

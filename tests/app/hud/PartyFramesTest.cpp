@@ -10,7 +10,7 @@
 #include "app/hud/PartyMemberFrame.h"
 #include "app/hud/VitalBar.h"
 #include "game/social/PartyFrameMember.h"
-#include "game/social/PartyPanelModel.h"
+#include "game/play/PartyPanelModel.h"
 #include "ui/Label.h"
 #include "ui/UiRoot.h"
 #include "ui/UiTestEvents.h"

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "app/hud/MerchantActionButton.h"
-#include "game/social/PartyPanelModel.h"
+#include "game/play/PartyPanelModel.h"
 #include "game/world/World.h"
 #include "support/FakeClock.h"
 #include "ui/IconRowList.h"

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "app/hud/MerchantActionButton.h"
-#include "game/social/QuestDialogModel.h"
+#include "game/play/QuestDialogModel.h"
 #include "ui/Button.h"
 #include "ui/TextBlock.h"
 #include "ui/UiRoot.h"

@@ -4,7 +4,7 @@
 
 #include "ItemPanelFixture.h"
 #include "app/hud/MerchantActionButton.h"
-#include "game/crafting/StationPanelModel.h"
+#include "game/play/StationPanelModel.h"
 #include "game/world/World.h"
 #include "support/FakeClock.h"
 #include "ui/Button.h"

@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "game/world/ColliderShape.h"
+#include "game/sprites/ColliderShape.h"
 #include "game/world/MoveStep.h"
 
 namespace talmire::game {

@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "game/crafting/CraftRecords.h"
-#include "game/items/EquipmentUpdate.h"
+#include "game/world/EquipmentUpdate.h"
 
 namespace talmire::game {
 namespace {

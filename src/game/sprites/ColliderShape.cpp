@@ -1,4 +1,4 @@
-#include "game/world/ColliderShape.h"
+#include "game/sprites/ColliderShape.h"
 
 #include <algorithm>
 #include <cmath>

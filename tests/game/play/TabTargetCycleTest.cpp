@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "game/combat/TabTargetCycle.h"
+#include "game/play/TabTargetCycle.h"
 #include "game/world/World.h"
 #include "support/FakeClock.h"
 

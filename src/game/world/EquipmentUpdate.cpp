@@ -1,4 +1,4 @@
-#include "game/items/EquipmentUpdate.h"
+#include "game/world/EquipmentUpdate.h"
 
 namespace talmire::game {
 

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "game/social/PartyPanelModel.h"
+#include "game/play/PartyPanelModel.h"
 #include "game/world/World.h"
 #include "support/FakeClock.h"
 

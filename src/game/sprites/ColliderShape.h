@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "core/JsonFields.h"
-#include "game/world/Vec2.h"
+#include "game/sprites/Vec2.h"
 
 namespace talmire::game {
 

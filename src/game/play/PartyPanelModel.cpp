@@ -1,4 +1,4 @@
-#include "game/social/PartyPanelModel.h"
+#include "game/play/PartyPanelModel.h"
 
 #include <algorithm>
 

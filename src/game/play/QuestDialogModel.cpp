@@ -1,4 +1,4 @@
-#include "game/social/QuestDialogModel.h"
+#include "game/play/QuestDialogModel.h"
 
 #include <utility>
 

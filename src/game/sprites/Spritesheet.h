@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "game/world/ColliderShape.h"
+#include "game/sprites/ColliderShape.h"
 #include "game/records/ObjectReader.h"
-#include "game/particles/ParticleEmitterSpec.h"
+#include "game/sprites/ParticleEmitterSpec.h"
 
 namespace talmire::game {
 

@@ -1,4 +1,4 @@
-#include "game/crafting/StationPanelModel.h"
+#include "game/play/StationPanelModel.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "game/combat/AbilityTargeting.h"
+#include "game/play/AbilityTargeting.h"
 
 #include <cmath>
 

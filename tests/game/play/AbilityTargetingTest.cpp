@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "game/combat/AbilityTargeting.h"
+#include "game/play/AbilityTargeting.h"
 #include "game/world/World.h"
 #include "support/FakeClock.h"
 

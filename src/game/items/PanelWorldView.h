@@ -3,7 +3,7 @@
 #include <optional>
 #include <string_view>
 
-#include "game/world/Vec2.h"
+#include "game/sprites/Vec2.h"
 
 namespace talmire::game {
 

@@ -1,4 +1,4 @@
-#include "game/particles/ParticleEmitterSpec.h"
+#include "game/sprites/ParticleEmitterSpec.h"
 
 namespace talmire::game {
 std::optional<Rgb> readRgb(ObjectReader& parent, const char* key) {

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "game/social/QuestDialogModel.h"
+#include "game/play/QuestDialogModel.h"
 #include "game/world/World.h"
 #include "support/FakeClock.h"
 

@@ -1,4 +1,4 @@
-#include "game/world/Spritesheet.h"
+#include "game/sprites/Spritesheet.h"
 
 #include <type_traits>
 

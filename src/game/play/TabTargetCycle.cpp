@@ -1,4 +1,4 @@
-#include "game/combat/TabTargetCycle.h"
+#include "game/play/TabTargetCycle.h"
 
 #include <algorithm>
 #include <unordered_map>

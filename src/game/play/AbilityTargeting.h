@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "game/world/KeyboardMovement.h"
-#include "game/world/Vec2.h"
+#include "game/sprites/Vec2.h"
 
 namespace talmire::core {
 class Clock;
