@@ -29,7 +29,7 @@ std::string textMember(const json& object, const char* name) {
 }  // namespace
 
 GameConnection::GameConnection(SocketTransport& transport, const core::Clock& clock)
-    : clock(&clock), socketIo_(transport, clock), throttle(clock),
+    : clock(&clock), m_socketIo(transport, clock), throttle(clock),
       pumpBudget{kPumpFrames, kPumpMs, &monotonicClock()},
       dispatchEvent([this](SocketIoEvent& event) { dispatch(event); }) {}
 
@@ -53,18 +53,18 @@ void GameConnection::on(const std::string& name, Handler handler) { handlers[nam
 
 void GameConnection::start(Session newSession) {
     session = std::move(newSession);
-    redirectUrl_.clear();
-    redirectReason_.clear();
-    redirectMessage_.clear();
-    redirectMinVersion_.clear();
-    replacedReason_.clear();
-    replacedMessage_.clear();
+    m_redirectUrl.clear();
+    m_redirectReason.clear();
+    m_redirectMessage.clear();
+    m_redirectMinVersion.clear();
+    m_replacedReason.clear();
+    m_replacedMessage.clear();
     reconnectAttempts = 0;
-    state_ = State::Starting;
+    m_state = State::Starting;
     throttle.clear();
     pendingAbilityUses.clear();
     reconnectAt = 0;
-    socketIo_.connect(*session);
+    m_socketIo.connect(*session);
 }
 
 void GameConnection::stop() {
@@ -72,49 +72,49 @@ void GameConnection::stop() {
     unsentChat.clear();
     unconfirmedChat.clear();
     session.reset();
-    state_ = State::Idle;
+    m_state = State::Idle;
 }
 
 bool GameConnection::send(const std::string& name, const json& payload) {
-    if (socketIo_.state() != SocketIoClient::State::Connected) return false;
-    if (SendThrottle::classOf(name) == kAbilityClass) pendingAbilityUses.push_back(++lastQueuedAbilityUse_);
+    if (m_socketIo.state() != SocketIoClient::State::Connected) return false;
+    if (SendThrottle::classOf(name) == kAbilityClass) pendingAbilityUses.push_back(++m_lastQueuedAbilityUse);
     throttle.enqueue({name, payload});
     return true;
 }
 
 void GameConnection::enterWorld() {
-    if (state_ != State::Bootstrapping) return;
-    state_ = State::InWorld;
+    if (m_state != State::Bootstrapping) return;
+    m_state = State::InWorld;
     reconnectAttempts = 0;
 }
 
 void GameConnection::pump() {
-    if (state_ == State::Idle || state_ == State::Ended || state_ == State::Replaced) return;
-    if (state_ == State::WaitingToReconnect && reconnectAt > 0 && clock->now() >= reconnectAt) reconnect();
+    if (m_state == State::Idle || m_state == State::Ended || m_state == State::Replaced) return;
+    if (m_state == State::WaitingToReconnect && reconnectAt > 0 && clock->now() >= reconnectAt) reconnect();
 
     // Each event is dispatched as soon as its frame is decoded; a handler that ends, stops or
     // restarts the connection closes the client, which drops the frames after it.
-    socketIo_.poll(dispatchEvent, pumpBudget);
+    m_socketIo.poll(dispatchEvent, pumpBudget);
     confirmChat();
-    if (state_ == State::Ended || state_ == State::Replaced) return;
+    if (m_state == State::Ended || m_state == State::Replaced) return;
 
-    if (state_ == State::Bootstrapping && clock->now() >= bootstrapDeadline) {
+    if (m_state == State::Bootstrapping && clock->now() >= bootstrapDeadline) {
         // An answer already read is not asked for again while it waits in the backlog.
         for (const char* name : {"MyCharacter", "Characters", "Music"})
-            if (!socketIo_.holdsEvent(std::string("resultWorldState_") + name)) queueWorldState(name);
+            if (!m_socketIo.holdsEvent(std::string("resultWorldState_") + name)) queueWorldState(name);
         bootstrapDeadline = clock->now() + (myCharacterSeen ? kBootstrapRefreshMs : kBootstrapRetryMs);
     }
 
-    if (socketIo_.state() != SocketIoClient::State::Connected) return;
+    if (m_socketIo.state() != SocketIoClient::State::Connected) return;
     for (auto& message : throttle.takeReady()) {
-        socketIo_.emit(message.name, message.payload);
+        m_socketIo.emit(message.name, message.payload);
         ++sentCounts[message.name];
         const int sendClass = SendThrottle::classOf(message.name);
         if (sendClass == kAbilityClass && !pendingAbilityUses.empty()) {
-            lastSentAbilityUse_ = pendingAbilityUses.front();
+            m_lastSentAbilityUse = pendingAbilityUses.front();
             pendingAbilityUses.pop_front();
         } else if (sendClass == kChatClass) {
-            sentChat.push_back({std::move(message), socketIo_.framesRead()});
+            sentChat.push_back({std::move(message), m_socketIo.framesRead()});
         }
     }
 }
@@ -125,7 +125,7 @@ void GameConnection::dispatch(SocketIoEvent& event) {
     switch (event.kind) {
         case SocketIoEventKind::Connected:
             if (onConnected) onConnected();
-            state_ = State::Bootstrapping;
+            m_state = State::Bootstrapping;
             myCharacterSeen = false;
             for (const auto& name : bootstrapNames()) queueWorldState(name.c_str());
             bootstrapDeadline = clock->now() + kBootstrapRetryMs;
@@ -134,7 +134,7 @@ void GameConnection::dispatch(SocketIoEvent& event) {
         case SocketIoEventKind::Refused:
             core::log(core::kWarn, "socket.io handshake refused");
             close(false);
-            state_ = State::Ended;
+            m_state = State::Ended;
             return;
         case SocketIoEventKind::Lost: onConnectionLost(event.name); return;
         case SocketIoEventKind::Event: break;
@@ -149,7 +149,7 @@ void GameConnection::dispatch(SocketIoEvent& event) {
         onSessionReplaced(event.data);
         return;
     }
-    if (name == "resultWorldState_MyCharacter" && state_ == State::Bootstrapping && !myCharacterSeen) {
+    if (name == "resultWorldState_MyCharacter" && m_state == State::Bootstrapping && !myCharacterSeen) {
         myCharacterSeen = true;
         bootstrapDeadline = clock->now() + kBootstrapRefreshMs;
     }
@@ -206,25 +206,25 @@ bool isConnectionResult(std::string_view name) { return name == "resultRedirect"
 
 void GameConnection::onRedirect(const SocketIoEvent& event) {
     SessionEndNotice notice = readRedirect(event.data, event.extra);
-    redirectUrl_ = std::move(notice.url);
-    redirectReason_ = std::move(notice.reason);
-    redirectMessage_ = std::move(notice.message);
-    redirectMinVersion_ = std::move(notice.minVersion);
-    std::string line = "server redirected to '" + redirectUrl_ + "'";
-    if (!redirectReason_.empty()) line += " (" + redirectReason_ + ")";
+    m_redirectUrl = std::move(notice.url);
+    m_redirectReason = std::move(notice.reason);
+    m_redirectMessage = std::move(notice.message);
+    m_redirectMinVersion = std::move(notice.minVersion);
+    std::string line = "server redirected to '" + m_redirectUrl + "'";
+    if (!m_redirectReason.empty()) line += " (" + m_redirectReason + ")";
     line += "; session ended";
     core::log(core::kInfo, line);
     close(false);
-    state_ = State::Ended;
+    m_state = State::Ended;
 }
 
 void GameConnection::onSessionReplaced(const json& data) {
     SessionEndNotice notice = readSessionReplaced(data);
-    replacedReason_ = std::move(notice.reason);
-    replacedMessage_ = std::move(notice.message);
-    core::log(core::kInfo, "server replaced the session (" + replacedReason_ + ")");
+    m_replacedReason = std::move(notice.reason);
+    m_replacedMessage = std::move(notice.message);
+    core::log(core::kInfo, "server replaced the session (" + m_replacedReason + ")");
     close(false);
-    state_ = State::Replaced;
+    m_state = State::Replaced;
 }
 
 void GameConnection::onConnectionLost(const std::string& reason) {
@@ -232,20 +232,20 @@ void GameConnection::onConnectionLost(const std::string& reason) {
     reconnectAt = clock->now() + reconnectDelay(reconnectAttempts);
     ++reconnectAttempts;
     core::log(core::kInfo, "connection lost (" + reason + "); reconnecting");
-    state_ = State::WaitingToReconnect;
+    m_state = State::WaitingToReconnect;
 }
 
 void GameConnection::reconnect() {
     throttle.clear();
     pendingAbilityUses.clear();
     reconnectAt = 0;
-    if (session) socketIo_.connect(*session);
+    if (session) m_socketIo.connect(*session);
 }
 
 // Only a frame read after a line went out shows the server was there to take it: frames that
 // waited in the backlog were sent before it.
 void GameConnection::confirmChat() {
-    const std::uint64_t seen = socketIo_.lastSequenceSeen();
+    const std::uint64_t seen = m_socketIo.lastSequenceSeen();
     const auto confirmed = std::find_if(sentChat.begin(), sentChat.end(),
                                         [seen](const SentChat& chat) { return chat.readBefore >= seen; });
     sentChat.erase(sentChat.begin(), confirmed);
@@ -256,13 +256,13 @@ void GameConnection::close(bool graceful) {
     for (auto& chat : sentChat) unconfirmedChat.push_back(std::move(chat.message));
     sentChat.clear();
     if (graceful)
-        socketIo_.disconnect();
+        m_socketIo.disconnect();
     else
-        socketIo_.closeTransport();
+        m_socketIo.closeTransport();
     for (auto& message : throttle.takeClass(kChatClass)) unsentChat.push_back(std::move(message));
     throttle.clear();
     pendingAbilityUses.clear();
-    ++closeCount_;
+    ++m_closeCount;
 }
 
 std::int64_t GameConnection::sentCount(const std::string& name) const {

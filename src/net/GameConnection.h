@@ -73,7 +73,7 @@ public:
     void pump();
     void setPumpBudget(PollBudget budget) { pumpBudget = budget; }
     // Frames that arrived and wait for the next pump.
-    bool hasBacklog() const { return socketIo_.hasBacklog(); }
+    bool hasBacklog() const { return m_socketIo.hasBacklog(); }
 
     static constexpr std::size_t kPumpFrames = 500;
     static constexpr std::int64_t kPumpMs = 8;
@@ -91,19 +91,19 @@ public:
     // Drops every queued ability use; the sequence numbers stay.
     void clearQueuedAbilityUses();
 
-    State state() const { return state_; }
-    std::int64_t closeCount() const { return closeCount_; }
+    State state() const { return m_state; }
+    std::int64_t closeCount() const { return m_closeCount; }
     // Reconnect attempts made since the connection was last in the world.
     int reconnectAttempt() const { return reconnectAttempts; }
-    std::int64_t lastQueuedAbilityUse() const { return lastQueuedAbilityUse_; }
-    std::int64_t lastSentAbilityUse() const { return lastSentAbilityUse_; }
-    const std::string& redirectUrl() const { return redirectUrl_; }
-    const std::string& redirectReason() const { return redirectReason_; }
-    const std::string& redirectMessage() const { return redirectMessage_; }
-    const std::string& redirectMinVersion() const { return redirectMinVersion_; }
-    const std::string& replacedReason() const { return replacedReason_; }
-    const std::string& replacedMessage() const { return replacedMessage_; }
-    const SocketIoClient& socketIo() const { return socketIo_; }
+    std::int64_t lastQueuedAbilityUse() const { return m_lastQueuedAbilityUse; }
+    std::int64_t lastSentAbilityUse() const { return m_lastSentAbilityUse; }
+    const std::string& redirectUrl() const { return m_redirectUrl; }
+    const std::string& redirectReason() const { return m_redirectReason; }
+    const std::string& redirectMessage() const { return m_redirectMessage; }
+    const std::string& redirectMinVersion() const { return m_redirectMinVersion; }
+    const std::string& replacedReason() const { return m_replacedReason; }
+    const std::string& replacedMessage() const { return m_replacedMessage; }
+    const SocketIoClient& socketIo() const { return m_socketIo; }
 
     // The 17 world-state names asked for after every connect, in order.
     static const std::vector<std::string>& bootstrapNames();
@@ -122,23 +122,23 @@ private:
     void queueWorldState(const char* name);
 
     const core::Clock* clock;
-    SocketIoClient socketIo_;
+    SocketIoClient m_socketIo;
     SendThrottle throttle;
     std::optional<Session> session;
-    State state_ = State::Idle;
+    State m_state = State::Idle;
     std::unordered_map<std::string, Handler> handlers;
     // The entry of the last event name dispatched; entries are never erased, and a rehash keeps them in place.
     const std::pair<const std::string, Handler>* lastHandler = nullptr;
     std::map<std::string, int> unhandledCounts;
     std::int64_t unhandledOther = 0;
     std::map<std::string, std::int64_t> sentCounts;
-    std::string redirectUrl_, redirectReason_, redirectMessage_, redirectMinVersion_;
-    std::string replacedReason_, replacedMessage_;
+    std::string m_redirectUrl, m_redirectReason, m_redirectMessage, m_redirectMinVersion;
+    std::string m_replacedReason, m_replacedMessage;
     std::int64_t bootstrapDeadline = 0;
     bool myCharacterSeen = false;
     std::int64_t reconnectAt = 0;
     int reconnectAttempts = 0;
-    std::int64_t closeCount_ = 0;
+    std::int64_t m_closeCount = 0;
     std::vector<OutgoingMessage> unsentChat;
     // Chat sent, each with the transport's framesRead when it went: a frame read after that
     // confirms it.
@@ -149,8 +149,8 @@ private:
     std::vector<SentChat> sentChat;
     std::vector<OutgoingMessage> unconfirmedChat;
     PollBudget pumpBudget;
-    std::int64_t lastQueuedAbilityUse_ = 0;
-    std::int64_t lastSentAbilityUse_ = 0;
+    std::int64_t m_lastQueuedAbilityUse = 0;
+    std::int64_t m_lastSentAbilityUse = 0;
     std::deque<std::int64_t> pendingAbilityUses;
     // dispatch, made once so that a pump does not build it again.
     SocketIoClient::EventHandler dispatchEvent;

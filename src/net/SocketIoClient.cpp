@@ -33,26 +33,26 @@ std::string SocketIoClient::socketUrl(const std::string& serverUrl) {
 }
 
 void SocketIoClient::connect(const Session& session) {
-    if (state_ != State::Idle) transport->close();
+    if (m_state != State::Idle) transport->close();
     dropReceived();
-    state_ = State::Connecting;
-    pingSpan_ = 0;
+    m_state = State::Connecting;
+    m_pingSpan = 0;
     lastPingMs = clock->now();
     lastPingSeen = transport->lastPingAnswered();
     transport->connect(socketUrl(session.socketUrl), {{"Cookie", session.cookie}});
 }
 
 void SocketIoClient::disconnect() {
-    if (state_ == State::Connected) transport->send(socketIoDisconnectPacket());
+    if (m_state == State::Connected) transport->send(socketIoDisconnectPacket());
     closeIfOpen();
 }
 
 void SocketIoClient::closeTransport() { closeIfOpen(); }
 
 void SocketIoClient::closeIfOpen() {
-    if (state_ == State::Idle) return;
+    if (m_state == State::Idle) return;
     transport->close();
-    state_ = State::Idle;
+    m_state = State::Idle;
     dropReceived();
 }
 
@@ -62,7 +62,7 @@ void SocketIoClient::dropReceived() {
 }
 
 bool SocketIoClient::emit(const std::string& name, const json& payload) {
-    if (state_ != State::Connected) return false;
+    if (m_state != State::Connected) return false;
     transport->send(socketIoEventPacket(name, payload));
     return true;
 }
@@ -143,7 +143,7 @@ void SocketIoClient::poll(const EventHandler& handle, PollBudget budget) {
     // A handler may close, reconnect or poll again: each of those empties or shortens
     // `received`, so the loop reads the index afresh and keeps no reference across a handler.
     while (nextReceived < received.size()) {
-        if (state_ == State::Idle) {  // whatever came after the end is dropped
+        if (m_state == State::Idle) {  // whatever came after the end is dropped
             dropReceived();
             break;
         }
@@ -184,7 +184,7 @@ void SocketIoClient::poll(const EventHandler& handle, PollBudget budget) {
             }
         }
         handleFrame(frame, current, handle);
-        if (state_ != State::Idle) noteRead();
+        if (m_state != State::Idle) noteRead();
     }
     ignored.log();
     if (nextReceived == received.size()) dropReceived();
@@ -202,17 +202,17 @@ void SocketIoClient::notePingsAnswered() {
     if (ping == lastPingSeen) return;
     lastPingSeen = ping;
     lastSequence = std::max(lastSequence, ping);
-    if (state_ == State::EngineOpen || state_ == State::Connected) {
-        ++frameCount_;
+    if (m_state == State::EngineOpen || m_state == State::Connected) {
+        ++m_frameCount;
         lastPingMs = clock->now();
     }
 }
 
 void SocketIoClient::checkLiveness(const EventHandler& handle) {
-    if (state_ == State::Idle || hasBacklog()) return;
-    if (state_ == State::Connecting && clock->now() - lastPingMs >= kOpenPacketWaitMs)
+    if (m_state == State::Idle || hasBacklog()) return;
+    if (m_state == State::Connecting && clock->now() - lastPingMs >= kOpenPacketWaitMs)
         fail(kNoOpenPacket, handle);
-    else if (pingSpan_ > 0 && clock->now() - lastPingMs >= pingSpan_)
+    else if (m_pingSpan > 0 && clock->now() - lastPingMs >= m_pingSpan)
         fail("no ping within pingInterval + pingTimeout", handle);
 }
 
@@ -221,24 +221,24 @@ void SocketIoClient::handleFrame(DecodedFrame& frame, SocketIoEvent& event, cons
     switch (frame.kind) {
         case FrameKind::EngineOpen:  // engine.io open
             // A session opens once; a second open packet leaves both ends unsure of its state.
-            if (state_ != State::Connecting) return fail(kSecondOpenPacket, handle);
-            ++frameCount_;
-            pingSpan_ = boundedPingSpan(frame.pingInterval, frame.pingTimeout);
+            if (m_state != State::Connecting) return fail(kSecondOpenPacket, handle);
+            ++m_frameCount;
+            m_pingSpan = boundedPingSpan(frame.pingInterval, frame.pingTimeout);
             lastPingMs = clock->now();
-            state_ = State::EngineOpen;
+            m_state = State::EngineOpen;
             transport->send(socketIoConnectPacket(core::clientVersion()));
             return;
         case FrameKind::EngineClose: return fail("server closed the engine.io session", handle);
         case FrameKind::Ping:  // ping
-            ++frameCount_;
+            ++m_frameCount;
             lastPingMs = clock->now();
             transport->send("3");
             return;
         case FrameKind::Pong:
         case FrameKind::Noop: return;
         case FrameKind::Connect:  // socket.io connect
-            ++frameCount_;
-            state_ = State::Connected;
+            ++m_frameCount;
+            m_state = State::Connected;
             event.kind = SocketIoEventKind::Connected;
             event.name.clear();
             event.data = nullptr;
@@ -250,7 +250,7 @@ void SocketIoClient::handleFrame(DecodedFrame& frame, SocketIoEvent& event, cons
             event.data = nullptr;
             break;
         case FrameKind::Event:
-            ++frameCount_;
+            ++m_frameCount;
             event.kind = SocketIoEventKind::Event;
             event.name.swap(frame.name);
             event.data.swap(frame.data);

@@ -94,9 +94,9 @@ public:
     void poll(std::vector<SocketIoEvent>& out);
     std::vector<SocketIoEvent> poll();
 
-    State state() const { return state_; }
+    State state() const { return m_state; }
     // Frames that prove the server is answering (open, ping, connect, event); never reset.
-    std::int64_t frameCount() const { return frameCount_; }
+    std::int64_t frameCount() const { return m_frameCount; }
     // The transport's framesRead now, and the highest sequence of a frame this client has
     // handled or a ping the transport has answered: a frame read after the first was read after
     // this call.
@@ -106,7 +106,7 @@ public:
     bool holdsEvent(std::string_view name) const;
     // pingInterval + pingTimeout of the open packet in ms, each bounded to [kMinPingMs,
     // kMaxPingMs]; 0 until an open packet has arrived.
-    std::int64_t pingSpan() const { return pingSpan_; }
+    std::int64_t pingSpan() const { return m_pingSpan; }
     static std::int64_t boundedPingSpan(std::int64_t interval, std::int64_t timeout);
 
     static std::string socketUrl(const std::string& serverUrl);
@@ -126,10 +126,10 @@ private:
 
     SocketTransport* transport;
     const core::Clock* clock;
-    State state_ = State::Idle;
-    std::int64_t pingSpan_ = 0;
+    State m_state = State::Idle;
+    std::int64_t m_pingSpan = 0;
     std::int64_t lastPingMs = 0;
-    std::int64_t frameCount_ = 0;
+    std::int64_t m_frameCount = 0;
     std::uint64_t lastPingSeen = 0;
     std::uint64_t lastSequence = 0;
     // The transport's events not yet handled, from `nextReceived` on; kept between polls for

@@ -22,15 +22,15 @@ void TextBlock::setParagraphs(std::vector<Line> newParagraphs) {
     for (Line& paragraph : paragraphs)
         if (paragraph.text.size() > kMaxParagraphBytes)
             paragraph.text = std::string(boundedPrefix(paragraph.text, kMaxParagraphBytes));
-    cacheStale_ = true;
+    m_cacheStale = true;
     scroll = clampRows(scroll, 0, maxScroll());
 }
 
 const std::vector<TextBlock::Line>& TextBlock::wrapped(const Theme& theme) const {
     const float width = rect.w - 2 * kBlockPadding;
-    if (!cacheStale_ && width == cacheWidth_ && theme.font == cacheFont_) return cacheLines_;
+    if (!m_cacheStale && width == m_cacheWidth && theme.font == m_cacheFont) return m_cacheLines;
 
-    cacheLines_.clear();
+    m_cacheLines.clear();
     const Font* font = theme.font;
     auto measure = [font](std::string_view s) { return font->measure(s).w; };
     for (const Line& paragraph : paragraphs) {
@@ -40,19 +40,19 @@ const std::vector<TextBlock::Line>& TextBlock::wrapped(const Theme& theme) const
             const std::size_t cut = rest.find('\n');
             const std::string_view piece = rest.substr(0, cut);
             if (piece.empty() || font == nullptr) {
-                cacheLines_.push_back(Line{std::string(piece), paragraph.color});
+                m_cacheLines.push_back(Line{std::string(piece), paragraph.color});
             } else {
                 for (std::string& line : wrapText(piece, width, measure))
-                    cacheLines_.push_back(Line{std::move(line), paragraph.color});
+                    m_cacheLines.push_back(Line{std::move(line), paragraph.color});
             }
             if (cut == std::string_view::npos) break;
             rest.remove_prefix(cut + 1);
         }
     }
-    cacheWidth_ = width;
-    cacheFont_ = font;
-    cacheStale_ = false;
-    return cacheLines_;
+    m_cacheWidth = width;
+    m_cacheFont = font;
+    m_cacheStale = false;
+    return m_cacheLines;
 }
 
 int TextBlock::lineCount() const {

@@ -43,10 +43,10 @@ public:
     void draw(Painter& painter, const Theme& theme) const override;
 
 private:
-    mutable std::vector<Line> cacheLines_;
-    mutable float cacheWidth_ = -1;
-    mutable const Font* cacheFont_ = nullptr;
-    mutable bool cacheStale_ = true;
+    mutable std::vector<Line> m_cacheLines;
+    mutable float m_cacheWidth = -1;
+    mutable const Font* m_cacheFont = nullptr;
+    mutable bool m_cacheStale = true;
 };
 
 }  // namespace talmire::ui

@@ -37,10 +37,10 @@ void drawTree(const Widget& w, Painter& painter, const Theme& theme, float paren
 
 }  // namespace
 
-UiRoot::UiRoot(const Theme& t) : theme(t), painter_(list_) {
+UiRoot::UiRoot(const Theme& t) : theme(t), m_painter(m_list) {
     rootWidget.root = this;
     // Widgets alternate between the font atlas, their art and their icons in tree order.
-    list_.setMergeBatches(true);
+    m_list.setMergeBatches(true);
 }
 
 UiRoot::~UiRoot() {
@@ -337,9 +337,9 @@ void UiRoot::drawInto(render::DrawList& list) {
     layout();
     list.beginLayer(0, "ui");
     if (!rootWidget.visible) return;
-    if (&list == &list_) {
-        painter_.fillThrough(theme.font);
-        drawTree(rootWidget, painter_, theme, 1.0f);
+    if (&list == &m_list) {
+        m_painter.fillThrough(theme.font);
+        drawTree(rootWidget, m_painter, theme, 1.0f);
     } else {
         Painter painter(list);
         painter.fillThrough(theme.font);
@@ -348,10 +348,10 @@ void UiRoot::drawInto(render::DrawList& list) {
 }
 
 void UiRoot::render(render::Renderer& renderer) {
-    list_.clear();
-    drawInto(list_);
-    list_.build(rootWidget.rect.w, rootWidget.rect.h);
-    renderer.submit(list_);
+    m_list.clear();
+    drawInto(m_list);
+    m_list.build(rootWidget.rect.w, rootWidget.rect.h);
+    renderer.submit(m_list);
 }
 
 }  // namespace talmire::ui

@@ -116,8 +116,8 @@ private:
     std::vector<std::unique_ptr<Widget>> removedWidgets;  // kept alive until the dispatch returns
 
     // Reused every frame so that rendering does not allocate once warmed up.
-    render::DrawList list_;
-    Painter painter_;
+    render::DrawList m_list;
+    Painter m_painter;
 };
 
 }  // namespace talmire::ui

@@ -37,31 +37,31 @@ void EffectStore::TargetEffects::reindexFrom(std::size_t first) {
     for (std::size_t i = first; i < list.size(); ++i) positions[list[i].type] = i;
 }
 
-EffectStore::EffectStore(const EffectStore& other) : effects_(other.effects_), inOrderStale_(true) {}
+EffectStore::EffectStore(const EffectStore& other) : m_effects(other.m_effects), m_inOrderStale(true) {}
 
 EffectStore::EffectStore(EffectStore&& other) noexcept
-    : effects_(std::move(other.effects_)),
-      inOrder_(std::move(other.inOrder_)),
-      inOrderStale_(other.inOrderStale_),
-      stepsSinceRead_(other.stepsSinceRead_) {
+    : m_effects(std::move(other.m_effects)),
+      m_inOrder(std::move(other.m_inOrder)),
+      m_inOrderStale(other.m_inOrderStale),
+      m_stepsSinceRead(other.m_stepsSinceRead) {
     other.clear();
 }
 
 EffectStore& EffectStore::operator=(const EffectStore& other) {
     if (this == &other) return *this;
-    effects_ = other.effects_;
-    inOrder_.clear();
-    inOrderStale_ = true;
+    m_effects = other.m_effects;
+    m_inOrder.clear();
+    m_inOrderStale = true;
     return *this;
 }
 
 EffectStore& EffectStore::operator=(EffectStore&& other) noexcept {
     if (this == &other) return *this;
     // The map's entries move along, so the ids and lists in order still point at them.
-    effects_ = std::move(other.effects_);
-    inOrder_ = std::move(other.inOrder_);
-    inOrderStale_ = other.inOrderStale_;
-    stepsSinceRead_ = other.stepsSinceRead_;
+    m_effects = std::move(other.m_effects);
+    m_inOrder = std::move(other.m_inOrder);
+    m_inOrderStale = other.m_inOrderStale;
+    m_stepsSinceRead = other.m_stepsSinceRead;
     other.clear();
     return *this;
 }
@@ -77,41 +77,41 @@ constexpr std::size_t kStepsKeptInOrder = 32;
 }  // namespace
 
 const std::vector<EffectStore::TargetInOrder>& EffectStore::targetsInOrder() const {
-    if (inOrderStale_) {
-        inOrder_.clear();
-        inOrder_.reserve(effects_.size());
-        for (const auto& [id, target] : effects_) inOrder_.push_back({id, &target.list});
-        std::ranges::sort(inOrder_, {}, &TargetInOrder::id);
-        inOrderStale_ = false;
+    if (m_inOrderStale) {
+        m_inOrder.clear();
+        m_inOrder.reserve(m_effects.size());
+        for (const auto& [id, target] : m_effects) m_inOrder.push_back({id, &target.list});
+        std::ranges::sort(m_inOrder, {}, &TargetInOrder::id);
+        m_inOrderStale = false;
     }
-    stepsSinceRead_ = 0;
-    return inOrder_;
+    m_stepsSinceRead = 0;
+    return m_inOrder;
 }
 
 bool EffectStore::keepsInOrder() {
-    if (inOrderStale_) return false;
-    if (++stepsSinceRead_ <= kStepsKeptInOrder) return true;
-    inOrder_.clear();  // sorted again when next read
-    inOrderStale_ = true;
+    if (m_inOrderStale) return false;
+    if (++m_stepsSinceRead <= kStepsKeptInOrder) return true;
+    m_inOrder.clear();  // sorted again when next read
+    m_inOrderStale = true;
     return false;
 }
 
 void EffectStore::noteInOrder(const std::string& targetId, const TargetEffects& target) {
     if (!keepsInOrder()) return;
-    const auto at = std::lower_bound(inOrder_.begin(), inOrder_.end(), std::string_view(targetId), idBefore);
-    inOrder_.insert(at, {targetId, &target.list});
+    const auto at = std::lower_bound(m_inOrder.begin(), m_inOrder.end(), std::string_view(targetId), idBefore);
+    m_inOrder.insert(at, {targetId, &target.list});
 }
 
 void EffectStore::forgetInOrder(std::string_view targetId) {
     if (!keepsInOrder()) return;
-    const auto at = std::lower_bound(inOrder_.begin(), inOrder_.end(), targetId, idBefore);
-    if (at != inOrder_.end() && at->id == targetId) inOrder_.erase(at);
+    const auto at = std::lower_bound(m_inOrder.begin(), m_inOrder.end(), targetId, idBefore);
+    if (at != m_inOrder.end() && at->id == targetId) m_inOrder.erase(at);
 }
 
 EffectStore::Applied EffectStore::apply(const std::string& targetId, StatusEffect effect, std::int64_t now) {
     effect.started_at = now;
     effect.expires_at = addSaturated(now, effect.duration);
-    const auto [entry, added] = effects_.try_emplace(targetId);
+    const auto [entry, added] = m_effects.try_emplace(targetId);
     if (added) noteInOrder(entry->first, entry->second);
     TargetEffects& target = entry->second;
     if (const auto same = target.positions.find(effect.type); same != target.positions.end()) {
@@ -125,8 +125,8 @@ EffectStore::Applied EffectStore::apply(const std::string& targetId, StatusEffec
 }
 
 std::optional<StatusEffect> EffectStore::remove(std::string_view targetId, std::string_view type) {
-    const auto target = effects_.find(targetId);
-    if (target == effects_.end()) return std::nullopt;
+    const auto target = m_effects.find(targetId);
+    if (target == m_effects.end()) return std::nullopt;
     TargetEffects& held = target->second;
     const auto found = held.positions.find(type);
     if (found == held.positions.end()) return std::nullopt;
@@ -136,7 +136,7 @@ std::optional<StatusEffect> EffectStore::remove(std::string_view targetId, std::
     held.list.erase(held.list.begin() + static_cast<std::ptrdiff_t>(at));
     if (held.list.empty()) {
         forgetInOrder(target->first);
-        effects_.erase(target);
+        m_effects.erase(target);
     } else {
         held.reindexFrom(at);
     }
@@ -146,7 +146,7 @@ std::optional<StatusEffect> EffectStore::remove(std::string_view targetId, std::
 std::vector<TargetedEffect> EffectStore::expire(std::int64_t now) {
     std::vector<TargetedEffect> expired;
     bool emptied = false;
-    for (auto target = effects_.begin(); target != effects_.end();) {
+    for (auto target = m_effects.begin(); target != m_effects.end();) {
         TargetEffects& held = target->second;
         const auto kept = std::stable_partition(held.list.begin(), held.list.end(), [&](const StatusEffect& effect) {
             return effect.duration == 0 || now < effect.expires_at;
@@ -169,8 +169,8 @@ std::vector<TargetedEffect> EffectStore::expire(std::int64_t now) {
     }
     // The targets left without effects go in one pass over the list in order, then from the map.
     if (emptied) {
-        std::erase_if(inOrder_, [](const TargetInOrder& target) { return target.effects->empty(); });
-        std::erase_if(effects_, [](const auto& entry) { return entry.second.list.empty(); });
+        std::erase_if(m_inOrder, [](const TargetInOrder& target) { return target.effects->empty(); });
+        std::erase_if(m_effects, [](const auto& entry) { return entry.second.list.empty(); });
     }
     // The targets are hashed; the caller reads them in id order.
     std::stable_sort(expired.begin(), expired.end(),
@@ -180,8 +180,8 @@ std::vector<TargetedEffect> EffectStore::expire(std::int64_t now) {
 
 const std::vector<StatusEffect>& EffectStore::effectsOf(std::string_view targetId) const {
     static const std::vector<StatusEffect> none;
-    const auto target = effects_.find(targetId);
-    return target == effects_.end() ? none : target->second.list;
+    const auto target = m_effects.find(targetId);
+    return target == m_effects.end() ? none : target->second.list;
 }
 
 double EffectStore::armorBonus(std::string_view targetId) const {
@@ -192,17 +192,17 @@ double EffectStore::armorBonus(std::string_view targetId) const {
 }
 
 void EffectStore::removeTarget(std::string_view targetId) {
-    const auto target = effects_.find(targetId);
-    if (target == effects_.end()) return;
+    const auto target = m_effects.find(targetId);
+    if (target == m_effects.end()) return;
     forgetInOrder(target->first);
-    effects_.erase(target);
+    m_effects.erase(target);
 }
 
 void EffectStore::clear() {
-    effects_.clear();
-    inOrder_.clear();
-    inOrderStale_ = false;
-    stepsSinceRead_ = 0;
+    m_effects.clear();
+    m_inOrder.clear();
+    m_inOrderStale = false;
+    m_stepsSinceRead = 0;
 }
 
 std::string effectMessage(const StatusEffect& effect) {

@@ -108,12 +108,12 @@ private:
     void noteInOrder(const std::string& targetId, const TargetEffects& target);
     void forgetInOrder(std::string_view targetId);
 
-    ByText<TargetEffects> effects_;
-    // The entries of effects_ sorted by id: kept in step with it, or stale and left empty until
+    ByText<TargetEffects> m_effects;
+    // The entries of m_effects sorted by id: kept in step with it, or stale and left empty until
     // targetsInOrder sorts them again.
-    mutable std::vector<TargetInOrder> inOrder_;
-    mutable bool inOrderStale_ = false;
-    mutable std::size_t stepsSinceRead_ = 0;
+    mutable std::vector<TargetInOrder> m_inOrder;
+    mutable bool m_inOrderStale = false;
+    mutable std::size_t m_stepsSinceRead = 0;
 };
 
 // The line the player reads when the effect lands on their own character; empty when the

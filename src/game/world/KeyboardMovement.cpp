@@ -20,29 +20,29 @@ WalkOrder clickWalkOrder(Vec2 own, Vec2 point, Vec2 reference) {
 }
 
 bool KeyboardMovement::echoGateOpen() const {
-    return !(awaitingEcho_ && subtractSaturated(clock_.now(), sentAt_) < kKeyboardOrderGateMs);
+    return !(m_awaitingEcho && subtractSaturated(m_clock.now(), m_sentAt) < kKeyboardOrderGateMs);
 }
 
 MovementDecision KeyboardMovement::makeOrder(Vec2 position) {
-    if (clock_.now() < holdUntil_) return {};
-    const bool vertical = keys_.up || keys_.down;
-    const bool horizontal = keys_.left || keys_.right;
+    if (m_clock.now() < m_holdUntil) return {};
+    const bool vertical = m_keys.up || m_keys.down;
+    const bool horizontal = m_keys.left || m_keys.right;
     const double step = vertical && horizontal ? kKeyboardStep / std::sqrt(2.0) : kKeyboardStep;
-    const double dy = keys_.down ? step : keys_.up ? -step : 0.0;
-    const double dx = keys_.right ? step : keys_.left ? -step : 0.0;
+    const double dy = m_keys.down ? step : m_keys.up ? -step : 0.0;
+    const double dx = m_keys.right ? step : m_keys.left ? -step : 0.0;
     const Vec2 target{position.x + dx, position.y + dy};
     if (target.x == position.x && target.y == position.y) return {};
-    sentAt_ = clock_.now();
-    awaitingEcho_ = true;
+    m_sentAt = m_clock.now();
+    m_awaitingEcho = true;
     return {WalkOrder{target, kWalkSpeed, "keyboard_movement"}, false};
 }
 
 MovementDecision KeyboardMovement::setKeys(Keys keys, Vec2 position, bool keyboardWalkActive) {
-    const bool heldBefore = keys_.any();
-    keys_ = keys;
-    if (!keys_.any()) {
+    const bool heldBefore = m_keys.any();
+    m_keys = keys;
+    if (!m_keys.any()) {
         const bool stop = heldBefore && (keyboardWalkActive || !echoGateOpen());
-        awaitingEcho_ = false;
+        m_awaitingEcho = false;
         return {std::nullopt, stop};
     }
     if (keyboardWalkActive || !echoGateOpen()) return {};
@@ -50,7 +50,7 @@ MovementDecision KeyboardMovement::setKeys(Keys keys, Vec2 position, bool keyboa
 }
 
 MovementDecision KeyboardMovement::poll(Vec2 position, std::optional<Vec2> walkTarget) {
-    if (!keys_.any() || !echoGateOpen()) return {};
+    if (!m_keys.any() || !echoGateOpen()) return {};
     if (walkTarget && std::hypot(walkTarget->x - position.x, walkTarget->y - position.y) > kKeyboardRestepDistance)
         return {};
     return makeOrder(position);

@@ -47,7 +47,7 @@ public:
         bool any() const { return up || down || left || right; }
     };
 
-    explicit KeyboardMovement(const core::Clock& clock) : clock_(clock) {}
+    explicit KeyboardMovement(const core::Clock& clock) : m_clock(clock) {}
 
     // Stores the keys and decides: releasing every key stops a keyboard walk that is under way
     // (`keyboardWalkActive`) or was ordered less than a second ago; pressing keys orders a step
@@ -62,24 +62,24 @@ public:
     // direction. A step made starts the wait for the server's echo.
     MovementDecision makeOrder(Vec2 position);
 
-    const Keys& keys() const { return keys_; }
-    bool awaitingEcho() const { return awaitingEcho_; }
-    std::int64_t sentAt() const { return sentAt_; }
-    std::int64_t holdUntil() const { return holdUntil_; }
+    const Keys& keys() const { return m_keys; }
+    bool awaitingEcho() const { return m_awaitingEcho; }
+    std::int64_t sentAt() const { return m_sentAt; }
+    std::int64_t holdUntil() const { return m_holdUntil; }
 
     // The world scene clears the wait when the server echoes a keyboard walk.
-    void setAwaitingEcho(bool awaiting) { awaitingEcho_ = awaiting; }
+    void setAwaitingEcho(bool awaiting) { m_awaitingEcho = awaiting; }
     // No keyboard order is made while the clock reads less than this.
-    void setHoldUntil(std::int64_t clockMs) { holdUntil_ = clockMs; }
+    void setHoldUntil(std::int64_t clockMs) { m_holdUntil = clockMs; }
 
 private:
     bool echoGateOpen() const;
 
-    const core::Clock& clock_;
-    Keys keys_;
-    std::int64_t sentAt_ = 0;
-    bool awaitingEcho_ = false;
-    std::int64_t holdUntil_ = 0;
+    const core::Clock& m_clock;
+    Keys m_keys;
+    std::int64_t m_sentAt = 0;
+    bool m_awaitingEcho = false;
+    std::int64_t m_holdUntil = 0;
 };
 
 // The requestCharacterWalkTo payload text: character_id, notes, speed, x, y.
