@@ -196,10 +196,12 @@ bool App::frame() {
 
     const int steps = fixedStep->advance();
     for (int i = 0; i < steps && !quitRequested; ++i) {
+        stepInFrame = i;
         if (!scenes.empty()) scenes.back()->update(*this, fixedStep->stepMs());
         ++tickCount;
         applySceneOps();
     }
+    stepInFrame = 0;
 
     sound->update();
     music->update(clock->now());

@@ -58,6 +58,10 @@ public:
     std::vector<std::unique_ptr<Scene>> scenes;  // bottom first
     std::vector<SceneOp> pendingOps;
     std::uint64_t tickCount = 0;
+    // The fixed step the frame is running, 0 for its first. A frame after a long one runs up to
+    // maxSteps; a scene that pumps its connection does so in the first only, so the frame handles
+    // one pump budget of a burst however many steps it runs.
+    int stepInFrame = 0;
     bool quitRequested = false;
     bool focusLost = false;
     bool windowHidden = false;

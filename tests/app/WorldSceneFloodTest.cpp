@@ -22,10 +22,10 @@ using nlohmann::json;
 #define TALMIRE_FLOOD_SANITIZED 1
 #endif
 #endif
-// The most results one frame may handle while a flood is handled: a frame of 40 ms runs at most
-// two fixed updates of 33 ms, each one pump. A burst handled whole in one frame, which stalled
-// the client for seconds, shows here on any machine.
-constexpr std::int64_t kMostResultsInAFrame = 2 * static_cast<std::int64_t>(net::GameConnection::kPumpFrames);
+// The most results one frame may handle while a flood is handled: one pump budget, however many
+// fixed updates the frame runs. A burst handled whole in one frame, which stalled the client for
+// seconds, shows here on any machine.
+constexpr std::int64_t kMostResultsInAFrame = static_cast<std::int64_t>(net::GameConnection::kPumpFrames);
 
 // Results of one burst. Under the sanitizers a result costs several times its plain cost, so a
 // pump's 8 ms of CPU holds fewer of them and a burst takes that many more frames, each of which
@@ -152,6 +152,39 @@ TEST_F(WorldSceneFloodTest, ABurstOfResultsIsHandledOverFramesThatKeepDrawing) {
     ASSERT_TRUE(f.done);
     EXPECT_LE(f.mostResults, kMostResultsInAFrame);
     EXPECT_LT(world().characters.size(), 100u);
+}
+
+// A frame after a long one runs several fixed updates; together they handle one pump budget of a
+// burst, not one each. The budget counts frames only, so that no machine's speed decides how many
+// results a pump takes, and the burst is read whole before the long frame, so that all of it is
+// there to be taken.
+TEST_F(WorldSceneFloodTest, AFrameOfSeveralFixedUpdatesHandlesOnePumpBudget) {
+    enter();
+    if (IsSkipped() || HasFatalFailure()) return;
+    constexpr int kResults = 4000;
+    net::GameConnection& connection = scene->gameSession().connection;
+    connection.setPumpBudget({0});
+    const std::int64_t handledBefore = resultsHandled;
+    const std::uint64_t readBefore = connection.socketIo().framesRead();
+    burst("resultCreateCharacterInventoryItem",
+          json::array({{{"inventory_item",
+                         {{"id", "step-ore-{n}"}, {"item_id", "step-ore"}, {"quantity", 1},
+                          {"item", {{"id", "step-ore"}, {"name", "Ore"}, {"type", "material"}}}}}}}),
+          kResults);
+    ASSERT_TRUE(stepUntil([&] { return connection.socketIo().framesRead() >= readBefore + kResults; }));
+    ASSERT_EQ(resultsHandled, handledBefore);
+
+    connection.setPumpBudget({net::GameConnection::kPumpFrames});
+    const std::uint64_t ticksBefore = app->tickCount;
+    step(*app, 200);
+    EXPECT_EQ(app->tickCount - ticksBefore, 5u) << "a frame of 200 ms runs the most fixed updates a frame may";
+    EXPECT_GT(resultsHandled, handledBefore);
+    EXPECT_LE(resultsHandled - handledBefore, kMostResultsInAFrame);
+
+    // The rest follows, one budget a frame.
+    const Frames rest = framesUntil([&] { return resultsHandled - handledBefore >= kResults; });
+    ASSERT_TRUE(rest.done);
+    EXPECT_LE(rest.mostResults, kMostResultsInAFrame);
 }
 
 // Rounds of a mixed hostile stream, every id and name new in each round: strangers that come and

@@ -47,7 +47,7 @@ bool LoadingScene::handleEvent(App&, const SDL_Event& event) { return uiRoot->ha
 void LoadingScene::update(App& owner, double) {
     app = &owner;
     if (!session) return;
-    session->update();
+    session->update(owner.stepInFrame == 0);
     const State state = session->connection.state();
     if (state == State::Idle || state == State::Ended) {
         if (!checkSessionEnd(owner, services, *session)) backToLogin(owner, sessionEndText(*session));

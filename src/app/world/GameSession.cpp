@@ -110,9 +110,9 @@ void GameSession::reconnect(net::AccountSession newAccount, net::Session newSess
 
 void GameSession::disconnect() { connection.stop(); }
 
-void GameSession::update() {
+void GameSession::update(bool pump) {
     if (connection.state() != State::Bootstrapping) charactersArrived = false;
-    connection.pump();
+    if (pump) connection.pump();
     if (connection.state() == State::Bootstrapping && charactersArrived && world.myCharacter() != nullptr)
         connection.enterWorld();
 

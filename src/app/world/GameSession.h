@@ -62,9 +62,11 @@ public:
     // After a re-login: new cookie, socket address and asset version; user and character stay.
     void reconnect(net::AccountSession newAccount, net::Session newSession);
     void disconnect();
-    // Once per frame: pumps the connection, enters the world when the bootstrap is complete and
-    // sends what the session owes the server after the entry.
-    void update();
+    // Once per fixed step: pumps the connection, enters the world when the bootstrap is complete
+    // and sends what the session owes the server after the entry. Without `pump` the results and
+    // requests waiting stay, in order, for the next update that pumps: a frame that runs several
+    // fixed steps pumps in its first only, so that it handles one pump budget of a burst.
+    void update(bool pump = true);
 
     // Chat lines that were still queued, or sent after the last frame from the server, when the
     // connection closed.

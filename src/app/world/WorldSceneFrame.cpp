@@ -85,7 +85,7 @@ audio::ZonePlaylist toZonePlaylist(const game::MusicPlaylist& playlist) {
 
 void WorldScene::update(App& owner, double) {
     app = &owner;
-    session->update();
+    session->update(owner.stepInFrame == 0);
     const State state = session->connection.state();
     reportUnsentChat();
     noteAbilityRelease();
