@@ -34,11 +34,17 @@ protected:
     // until the walk has ended: it then stands facing `direction`.
     void face(const std::string& direction, SDL_Keycode key, SDL_Keycode second) {
         const std::size_t stops = receivedNamed("requestStopMovement").size();
-        keyDown(key);
-        if (second != SDLK_UNKNOWN) keyDown(second);
+        // Both keys of a diagonal in one frame, down and up: one after the other, a straight
+        // walk's echo and the diagonal's race, and on a slow machine the walk may turn straight.
+        if (second != SDLK_UNKNOWN)
+            keysDown({key, second});
+        else
+            keyDown(key);
         ASSERT_TRUE(stepUntil([&] { return own().walk && own().spritesheet_selected == "walk_" + direction; }));
-        keyUp(key);
-        if (second != SDLK_UNKNOWN) keyUp(second);
+        if (second != SDLK_UNKNOWN)
+            keysUp({key, second});
+        else
+            keyUp(key);
         ASSERT_TRUE(stepUntilReceived("requestStopMovement", stops + 1));
         ASSERT_TRUE(stepUntil([&] { return !own().walk; }));
         ASSERT_EQ(own().spritesheet_selected, "idle_" + direction);

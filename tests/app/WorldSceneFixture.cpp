@@ -135,7 +135,7 @@ void WorldSceneTest::push(SDL_Event event) {
     step(*app);
 }
 
-void WorldSceneTest::keyDown(SDL_Keycode sym, Uint16 mod, bool repeat) {
+SDL_Event WorldSceneTest::keyDownEvent(SDL_Keycode sym, Uint16 mod, bool repeat) const {
     SDL_Event event{};
     event.type = SDL_KEYDOWN;
     event.key.windowID = SDL_GetWindowID(app->window);
@@ -144,10 +144,20 @@ void WorldSceneTest::keyDown(SDL_Keycode sym, Uint16 mod, bool repeat) {
     event.key.keysym.sym = sym;
     event.key.keysym.scancode = SDL_GetScancodeFromKey(sym);
     event.key.keysym.mod = mod;
-    push(event);
+    return event;
 }
 
-void WorldSceneTest::keyUp(SDL_Keycode sym, Uint16 mod) {
+void WorldSceneTest::keyDown(SDL_Keycode sym, Uint16 mod, bool repeat) { push(keyDownEvent(sym, mod, repeat)); }
+
+void WorldSceneTest::keysDown(std::initializer_list<SDL_Keycode> syms) {
+    for (const SDL_Keycode sym : syms) {
+        SDL_Event event = keyDownEvent(sym, KMOD_NONE, false);
+        SDL_PushEvent(&event);
+    }
+    step(*app);
+}
+
+SDL_Event WorldSceneTest::keyUpEvent(SDL_Keycode sym, Uint16 mod) const {
     SDL_Event event{};
     event.type = SDL_KEYUP;
     event.key.windowID = SDL_GetWindowID(app->window);
@@ -155,7 +165,17 @@ void WorldSceneTest::keyUp(SDL_Keycode sym, Uint16 mod) {
     event.key.keysym.sym = sym;
     event.key.keysym.scancode = SDL_GetScancodeFromKey(sym);
     event.key.keysym.mod = mod;
-    push(event);
+    return event;
+}
+
+void WorldSceneTest::keyUp(SDL_Keycode sym, Uint16 mod) { push(keyUpEvent(sym, mod)); }
+
+void WorldSceneTest::keysUp(std::initializer_list<SDL_Keycode> syms) {
+    for (const SDL_Keycode sym : syms) {
+        SDL_Event event = keyUpEvent(sym, KMOD_NONE);
+        SDL_PushEvent(&event);
+    }
+    step(*app);
 }
 
 void WorldSceneTest::pressKey(SDL_Keycode sym, Uint16 mod) {

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <optional>
 #include <string>
@@ -76,6 +77,9 @@ protected:
     // Real SDL events through SDL_PushEvent, each followed by one frame. Positions are in
     // logical units; they are mapped to the window the way the App maps them back.
     void keyDown(SDL_Keycode sym, Uint16 mod = KMOD_NONE, bool repeat = false);
+    // Several keys pressed or let go together: all of them arrive in one frame.
+    void keysDown(std::initializer_list<SDL_Keycode> syms);
+    void keysUp(std::initializer_list<SDL_Keycode> syms);
     void keyUp(SDL_Keycode sym, Uint16 mod = KMOD_NONE);
     // Down and up.
     void pressKey(SDL_Keycode sym, Uint16 mod = KMOD_NONE);
@@ -120,6 +124,8 @@ protected:
 
 private:
     void push(SDL_Event event);
+    SDL_Event keyDownEvent(SDL_Keycode sym, Uint16 mod, bool repeat) const;
+    SDL_Event keyUpEvent(SDL_Keycode sym, Uint16 mod) const;
     void toWindow(float x, float y, int& wx, int& wy) const;
 
     std::chrono::steady_clock::time_point realStart;
