@@ -319,76 +319,66 @@ TEST_F(WorldSceneResultsTest, ReplacePromptAndConsumableCooldowns) {
     EXPECT_EQ(scene->consumableCooldowns().secondsLeft(game::ConsumableKind::Food, clock.now()), 0);
 }
 
-// The server keeps hitting and healing the wolf, enraging and calming it, and the own character
-// keeps evading: after four seconds the texts still rise over both, each in its kind's colour.
+// The server hits and heals the wolf, enrages it, and the own character evades: each text rises
+// over its character in its kind's colour. Each result is sent once and its text looked at in its
+// first frame: results repeated on the server's timers pile up on a slow machine, whose scene clock
+// falls behind them, until the stack climbs out of view.
 TEST_F(WorldSceneResultsTest, FloatingTextsAreDrawnInTheirKindsColoursOverTheCharacters) {
     frames(5);
     const assets::Image before = drawnFrame();
-    auto repeat = [&](const std::string& name, const json& payload, int everyMs) {
-        control("POST", "emit", {{"name", name}, {"payload", payload}, {"asText", true}, {"repeatMs", everyMs}});
-    };
-    repeat("resultUpdateCharacterVitalsById", json::parse(R"([{"character_id":"npc-wolf-1","vital_hp":12}])"), 800);
-    frames(10);
-    repeat("resultUpdateCharacterVitalsById", json::parse(R"([{"character_id":"npc-wolf-1","vital_hp":27}])"), 800);
-    repeat("resultCombatText", json::parse(R"({"character_id":"c-1001","kind":"evade"})"), 700);
-    repeat("resultNpcEnrage", json::parse(R"({"character_id":"npc-wolf-1","enraged":true})"), 1000);
-    frames(12);
-    repeat("resultNpcEnrage", json::parse(R"({"character_id":"npc-wolf-1","enraged":false})"), 1000);
-    frames(100);
-
     struct Colour {
         int r, g, b;
     };
-    const std::map<int, Colour> colours = {
-        {0, {255, 68, 68}}, {1, {68, 170, 255}}, {11, {224, 224, 224}}, {12, {232, 32, 32}}};
     auto matching = [](const assets::Image& image, Colour c, int x0, int y0, int x1, int y1) {
         int count = 0;
-        for (int y = y0; y < y1; ++y) {
-            for (int x = x0; x < x1; ++x) {
+        for (int y = std::max(y0, 0); y < std::min(y1, static_cast<int>(image.height)); ++y) {
+            for (int x = std::max(x0, 0); x < std::min(x1, static_cast<int>(image.width)); ++x) {
                 const Rgb p = pixel(image, x, y);
                 if (std::abs(p.r - c.r) <= 20 && std::abs(p.g - c.g) <= 20 && std::abs(p.b - c.b) <= 20) ++count;
             }
         }
         return count;
     };
-    // The texts in their first 900 ms (fully opaque) are looked for where they are drawn, a few
-    // frames apart, until each kind has been seen (the server's timers drift under load). Texts
-    // stacked at one point cover each other, so each kind must show in its colour at least once.
-    std::set<int> checked;
-    std::map<int, int> best;
-    std::map<int, std::string> where;
-    for (int round = 0; round < 10; ++round) {
+    const struct Case {
+        const char* what;
+        const char* result;
+        const char* payload;
+        int kind;
+        Colour colour;
+    } cases[] = {
+        {"a hit on the wolf", "resultUpdateCharacterVitalsById", R"([{"character_id":"npc-wolf-1","vital_hp":12}])", 0,
+         {255, 68, 68}},
+        {"a heal of the wolf", "resultUpdateCharacterVitalsById", R"([{"character_id":"npc-wolf-1","vital_hp":27}])", 1,
+         {68, 170, 255}},
+        {"an Evade over the own character", "resultCombatText", R"({"character_id":"c-1001","kind":"evade"})", 11,
+         {224, 224, 224}},
+        {"Enraged! over the wolf", "resultNpcEnrage", R"({"character_id":"npc-wolf-1","enraged":true})", 12,
+         {232, 32, 32}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::size_t seen = std::ranges::count(texts().entries(), c.kind, &game::FloatingTexts::Entry::kind);
+        emit(c.result, json::parse(c.payload), true);
+        ASSERT_TRUE(stepUntil([&] {
+            return static_cast<std::size_t>(std::ranges::count(texts().entries(), c.kind,
+                                                               &game::FloatingTexts::Entry::kind)) > seen;
+        }));
+        // The newest text of the kind, fully opaque in its first 900 ms.
+        const game::FloatingTexts::Entry* entry = nullptr;
+        for (const auto& e : texts().entries())
+            if (e.kind == c.kind) entry = &e;
+        ASSERT_NE(entry, nullptr);
+        const auto motion = game::FloatingTexts::motion(*entry, clock.now());
+        ASSERT_TRUE(motion.visible);
+        EXPECT_GE(motion.alpha, 1);
         const assets::Image after = drawnFrame();
-        if (round == 0) keepPicture(after, "world-scene-floating-texts.png");
-        const std::int64_t now = clock.now();
-        for (const game::FloatingTexts::Entry& entry : texts().entries()) {
-            const auto motion = game::FloatingTexts::motion(entry, now);
-            if (!colours.contains(entry.kind) || !motion.visible || motion.alpha < 1) continue;
-            const auto at = scene->overlayCamera().worldToScreen(entry.x + entry.xJitter, entry.y);
-            const int x = static_cast<int>(at.x), y = static_cast<int>(at.y - motion.rise + entry.yOffset);
-            // Under load the scene's clock falls behind the server's timers, texts pile up and the
-            // stack can climb past the top of the screen: only texts wholly in view are looked at.
-            if (x - 40 < 0 || y - 16 < 0 || x + 40 > static_cast<int>(after.width) || y + 24 > static_cast<int>(after.height))
-                continue;
-            const Colour c = colours.at(entry.kind);
-            const int shown = matching(after, c, x - 40, y - 16, x + 40, y + 24);
-            const int behind = matching(before, c, x - 40, y - 16, x + 40, y + 24);
-            if (!best.contains(entry.kind) || shown - behind > best[entry.kind]) {
-                best[entry.kind] = shown - behind;
-                where[entry.kind] = "\"" + entry.text + "\" at " + std::to_string(x) + "," + std::to_string(y);
-            }
-            checked.insert(entry.kind);
-        }
-        const bool allShown = std::ranges::all_of(best, [](const auto& kind) { return kind.second >= 4; });
-        if (checked.size() == colours.size() && allShown) break;
-        frames(8);
+        keepPicture(after, "world-scene-floating-text-" + std::to_string(c.kind) + ".png");
+        const auto at = scene->overlayCamera().worldToScreen(entry->x + entry->xJitter, entry->y);
+        const int x = static_cast<int>(at.x), y = static_cast<int>(at.y - motion.rise + entry->yOffset);
+        const int shown = matching(after, c.colour, x - 40, y - 16, x + 40, y + 24);
+        const int behind = matching(before, c.colour, x - 40, y - 16, x + 40, y + 24);
+        EXPECT_GE(shown - behind, 4) << '"' << entry->text << "\" at " << x << "," << y;
     }
-    control("POST", "emit/stop");
-    for (const auto& [kind, pixels] : best) EXPECT_GE(pixels, 4) << "kind " << kind << ": best " << where[kind];
-    EXPECT_TRUE(checked.contains(11)) << "an Evade over the own character";
-    EXPECT_TRUE(checked.contains(0) || checked.contains(1)) << "an hp change over the wolf";
-    EXPECT_GE(checked.size(), 3u);
-    EXPECT_TRUE(checked.contains(12)) << "Enraged! over the wolf";
 }
 
 TEST_F(WorldSceneResultsTest, UnreadablePayloadsChangeNothing) {
