@@ -123,9 +123,8 @@ public:
         // An engine.io ping read and answered on the network thread: numbered, never queued.
         void notePing(std::uint64_t from);
 
-        bool queueHasRoom() const { return events.size() < limits.frames && eventBytes < limits.bytes; }
-
     private:
+        bool queueHasRoom() const { return events.size() < limits.frames && eventBytes < limits.bytes; }
         bool holdsTooMuch() const { return held.size() >= limits.heldFrames || heldBytes >= limits.heldBytes; }
         void decodeAndQueue(std::uint64_t from, TransportEvent event, std::unique_lock<std::mutex>& lock);
     };
