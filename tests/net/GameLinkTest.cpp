@@ -206,7 +206,11 @@ TEST_P(GameLinkTest, WhatIsReadPastTheDecodedBoundIsHeldAndThePingsStillAnswered
     // Past the decoded bound but within what may be held: read on, pings answered, while the
     // main thread is away past the ping span.
     burst(600);
-    ASSERT_TRUE(waitFor([&] { return socket.heldEvents() + socket.pendingEvents() >= 600; }, [] {}));
+    // The decoding thread fills the queue up to its bound, one message at a time and as the
+    // machine lets it; the rest stays held.
+    ASSERT_TRUE(waitFor(
+        [&] { return socket.heldEvents() + socket.pendingEvents() >= 600 && socket.pendingEvents() >= limits.frames; },
+        [] {}));
     EXPECT_EQ(socket.pendingEvents(), limits.frames);
     const std::uint64_t answered = transport->lastPingAnswered();
     std::this_thread::sleep_for(kAway);
@@ -224,7 +228,7 @@ TEST_P(GameLinkTest, ReadingStopsPastTheHeldBoundAndGoesOnAsTheMainThreadCatches
     Steps steps;
     countSteps(steps, 1 << 30);
     burst(5000);
-    ASSERT_TRUE(waitFor([&] { return socket.readingPaused(); }, [] {}));
+    ASSERT_TRUE(waitFor([&] { return socket.readingPaused() && socket.pendingEvents() >= limits.frames; }, [] {}));
     EXPECT_EQ(socket.pendingEvents(), limits.frames);
     EXPECT_EQ(socket.heldEvents(), limits.heldFrames);
     ASSERT_TRUE(pumpUntil([&] { return steps.handled == 5000; }))
