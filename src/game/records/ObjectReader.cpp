@@ -202,16 +202,25 @@ std::string ObjectReader::optionalString(const char* key) {
     return text;
 }
 
+namespace {
+
+// The text of a string member of a value its caller handed over, moved out; the member is left empty.
+std::string moveText(json& member) {
+    std::string& text = member.get_ref<std::string&>();
+    std::string moved = std::move(text);
+    text.clear();
+    return moved;
+}
+
+}  // namespace
+
 std::string ObjectReader::takeString(const char* key) {
     if (m_taken == nullptr) return optionalString(key);
     const json* field = findOrDefault(key);
     if (field == nullptr) return {};
     if (!field->is_string()) return optionalString(key);
     // The member lies inside the value handed over, which is not const.
-    std::string& member = const_cast<json*>(field)->get_ref<std::string&>();
-    std::string text = std::move(member);
-    member.clear();
-    return text;
+    return moveText(*const_cast<json*>(field));
 }
 
 std::string ObjectReader::requireString(const char* key) {
@@ -260,11 +269,8 @@ std::optional<std::string> takeOptionalMessage(json& payload) {
     if (!payload.is_object()) return readOptionalMessage(payload);
     const auto it = payload.find("message");
     if (it == payload.end() || !it->is_string()) return readOptionalMessage(payload);
-    std::string& member = it->get_ref<std::string&>();
-    if (member.empty()) return std::nullopt;
-    std::string text = std::move(member);
-    member.clear();
-    return text;
+    if (it->get_ref<const std::string&>().empty()) return std::nullopt;
+    return moveText(*it);
 }
 
 std::int32_t saturateInt32(std::int64_t value) {

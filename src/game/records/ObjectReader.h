@@ -158,6 +158,19 @@ private:
     mutable std::size_t m_probes = 0;
 };
 
+// One record read by `read` from the reader of `value` it is given: a value its caller only
+// looks at is read by a plain reader, one it hands over (not const) by a takingFrom reader, so
+// that one reader of a record's members serves both its read and its take function.
+template <class Value, class Read>
+    requires std::same_as<std::remove_const_t<Value>, json>
+auto readRecord(Value& value, std::string_view context, Read&& read) {
+    ObjectReader reader = [&] {
+        if constexpr (std::is_const_v<Value>) return ObjectReader(value, context);
+        else return ObjectReader::takingFrom(value, context);
+    }();
+    return read(reader);
+}
+
 template <class Reader, class Value = const json>
 using ElementOf = typename std::invoke_result_t<Reader&, Value&>::value_type;
 

@@ -79,9 +79,11 @@ std::optional<ChatMessage> readChatMessageWith(ObjectReader& reader, std::string
     return line;
 }
 
-std::optional<ChatMessage> takeChatMessage(std::string_view resultName, json& value, std::string_view ownName) {
-    ObjectReader reader = ObjectReader::takingFrom(value, "chat message");
-    return readChatMessageWith(reader, resultName, ownName);
+// A chat message from a value its caller only looks at, or from one it hands over (readRecord).
+template <class Value>
+std::optional<ChatMessage> chatMessageFrom(std::string_view resultName, Value& value, std::string_view ownName) {
+    return readRecord(value, "chat message",
+                      [&](ObjectReader& reader) { return readChatMessageWith(reader, resultName, ownName); });
 }
 
 // The lines of a chat payload that is already a value; `read` reads one message object.
@@ -109,15 +111,13 @@ ReadResult<ChatMessage> readPartyChatLineWith(ObjectReader& reader) {
 }
 
 ReadResult<ChatMessage> takePartyChatLine(json& value) {
-    ObjectReader reader = ObjectReader::takingFrom(value, "party chat line");
-    return readPartyChatLineWith(reader);
+    return readRecord(value, "party chat line", readPartyChatLineWith);
 }
 
 }  // namespace
 
 std::optional<ChatMessage> readChatMessage(std::string_view resultName, const json& value, std::string_view ownName) {
-    ObjectReader reader(value, "chat message");
-    return readChatMessageWith(reader, resultName, ownName);
+    return chatMessageFrom(resultName, value, ownName);
 }
 
 ReadResult<std::vector<ChatMessage>> readChatPayload(std::string_view resultName, const json& payload,
@@ -130,12 +130,11 @@ ReadResult<std::vector<ChatMessage>> readChatPayload(std::string_view resultName
 ReadResult<std::vector<ChatMessage>> takeChatPayload(std::string_view resultName, json& payload,
                                                      std::string_view ownName) {
     if (payload.is_string()) return readChatPayload(resultName, payload, ownName);
-    return chatLines(payload, [&](json& element) { return takeChatMessage(resultName, element, ownName); });
+    return chatLines(payload, [&](json& element) { return chatMessageFrom(resultName, element, ownName); });
 }
 
 ReadResult<ChatMessage> readPartyChatLine(const json& value) {
-    ObjectReader reader(value, "party chat line");
-    return readPartyChatLineWith(reader);
+    return readRecord(value, "party chat line", readPartyChatLineWith);
 }
 
 ReadResult<std::vector<ChatMessage>> readPartyChat(const json& payload) {

@@ -72,14 +72,12 @@ ReadResult<GuildInfo> readGuildInfoWith(ObjectReader& reader) {
 ReadResult<GuildInfo> readGuildInfo(const json& payload) {
     PayloadJson value(payload);
     if (!value) return std::unexpected(std::move(value.error()));
-    ObjectReader reader(*value, "guild info");
-    return readGuildInfoWith(reader);
+    return readRecord(*value, "guild info", readGuildInfoWith);
 }
 
 ReadResult<GuildInfo> takeGuildInfo(json& payload) {
     if (payload.is_string()) return readGuildInfo(payload);
-    ObjectReader reader = ObjectReader::takingFrom(payload, "guild info");
-    return readGuildInfoWith(reader);
+    return readRecord(payload, "guild info", readGuildInfoWith);
 }
 
 ReadResult<std::vector<GuildMember>> readGuildRoster(const json& payload) {

@@ -26,13 +26,11 @@ ReadResult<QuestDialogue> readQuestDialogueWith(ObjectReader& reader) {
 }  // namespace
 
 ReadResult<QuestDialogue> readQuestDialogue(const json& payload) {
-    ObjectReader reader(payload, "quest dialogue");
-    return readQuestDialogueWith(reader);
+    return readRecord(payload, "quest dialogue", readQuestDialogueWith);
 }
 
 ReadResult<QuestDialogue> takeQuestDialogue(json& payload) {
-    ObjectReader reader = ObjectReader::takingFrom(payload, "quest dialogue");
-    return readQuestDialogueWith(reader);
+    return readRecord(payload, "quest dialogue", readQuestDialogueWith);
 }
 
 ReadResult<RewardItem> readRewardItem(const json& value) {

@@ -145,6 +145,23 @@ Spritesheet sheetFrom(ObjectReader& reader, const std::string& where, DroppedPar
     return sheet;
 }
 
+// One part read alone, outside any list: any fault fails it, a number out of range too.
+template <class Fill>
+auto readPart(const json& value, const char* context, Fill fill) {
+    ObjectReader reader(value, context);
+    return reader.finish(fill(reader));
+}
+
+// A sheet or an animation read alone: it fails as readPart does, and the parts of it left out
+// are logged under `context`.
+template <class Fill>
+auto readWhole(const json& value, const char* context, Fill fill) {
+    DroppedParts dropped;
+    auto whole = readPart(value, context, [&](ObjectReader& reader) { return fill(reader, {}, dropped); });
+    dropped.log(context);
+    return whole;
+}
+
 // A list of sheets: a sheet with a number out of range is left out, and so is a part of a sheet.
 ReadResult<std::vector<Spritesheet>> readSheets(const json& list, std::string_view name) {
     DroppedParts dropped;
@@ -157,13 +174,7 @@ ReadResult<std::vector<Spritesheet>> readSheets(const json& list, std::string_vi
 
 }  // namespace
 
-ReadResult<Spritesheet> readSpritesheet(const json& value) {
-    ObjectReader reader(value, "spritesheet");
-    DroppedParts dropped;
-    Spritesheet sheet = sheetFrom(reader, {}, dropped);
-    dropped.log("spritesheet");
-    return reader.finish(std::move(sheet));
-}
+ReadResult<Spritesheet> readSpritesheet(const json& value) { return readWhole(value, "spritesheet", sheetFrom); }
 
 ReadResult<std::vector<Spritesheet>> readSpritesheetList(const json& value) {
     return readSheets(value, "spritesheets");
@@ -179,32 +190,16 @@ std::vector<Spritesheet> optionalSpritesheetArray(ObjectReader& parent, const ch
 }
 
 ReadResult<SpriteAnimation> readSpriteAnimation(const json& value) {
-    ObjectReader reader(value, "animation");
-    DroppedParts dropped;
-    SpriteAnimation animation = animationFrom(reader, {}, dropped);
-    dropped.log("animation");
-    return reader.finish(std::move(animation));
+    return readWhole(value, "animation", animationFrom);
 }
 
-ReadResult<AnimationFrame> readAnimationFrame(const json& value) {
-    ObjectReader reader(value, "step");
-    return reader.finish(frameFrom(reader));
-}
+ReadResult<AnimationFrame> readAnimationFrame(const json& value) { return readPart(value, "step", frameFrom); }
 
-ReadResult<SpritesheetLight> readLight(const json& value) {
-    ObjectReader reader(value, "light");
-    return reader.finish(lightFrom(reader));
-}
+ReadResult<SpritesheetLight> readLight(const json& value) { return readPart(value, "light", lightFrom); }
 
-ReadResult<SpritesheetParticle> readParticle(const json& value) {
-    ObjectReader reader(value, "particle");
-    return reader.finish(particleFrom(reader));
-}
+ReadResult<SpritesheetParticle> readParticle(const json& value) { return readPart(value, "particle", particleFrom); }
 
-ReadResult<ColliderShape> readColliderElement(const json& value) {
-    ObjectReader reader(value, "collider");
-    return reader.finish(colliderFrom(reader));
-}
+ReadResult<ColliderShape> readColliderElement(const json& value) { return readPart(value, "collider", colliderFrom); }
 
 std::optional<LoopingSound> readLoopingSound(ObjectReader& parent, const char* key) {
     const json* member = parent.find(key);

@@ -118,11 +118,7 @@ ReadResult<Character> readCharacterWith(ObjectReader& reader) {
         if (nested.hasError()) reader.fail("spritesheet: " + nested.error());
     }
     c.is_layered = reader.optionalBool("is_layered");
-    if (const json* appearance = reader.findOrDefault("layered_appearance")) {
-        auto read = readLayeredAppearance(*appearance);
-        reader.noteError(read, "layered_appearance");
-        if (read) c.layered_appearance = std::move(*read);
-    }
+    c.layered_appearance = readAppearanceMember(reader);
     c.character_speed = reader.optionalNumber("character_speed", 7.0);
     if (c.type == "npc_merchant") c.merchant_items = readInventoryItems(reader);
     c.main_hand_hit_sound_playlist_id = readEquipment(reader);
@@ -142,15 +138,9 @@ ReadResult<Character> readCharacterWith(ObjectReader& reader) {
 
 }  // namespace
 
-ReadResult<Character> readCharacter(const json& value) {
-    ObjectReader reader(value, "character");
-    return readCharacterWith(reader);
-}
+ReadResult<Character> readCharacter(const json& value) { return readRecord(value, "character", readCharacterWith); }
 
-ReadResult<Character> takeCharacter(json& value) {
-    ObjectReader reader = ObjectReader::takingFrom(value, "character");
-    return readCharacterWith(reader);
-}
+ReadResult<Character> takeCharacter(json& value) { return readRecord(value, "character", readCharacterWith); }
 
 ReadResult<std::vector<Character>> readCharacterList(const json& value) {
     return readArray(value, "characters", readCharacter);
