@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <numbers>
 #include <string>
 #include <utility>
 
@@ -10,6 +11,7 @@
 #include "app/world/GameSession.h"
 #include "app/world/WorldScene.h"
 #include "game/world/Character.h"
+#include "game/world/Interaction.h"
 #include "game/world/KeyboardMovement.h"
 #include "game/world/World.h"
 #include "render/Camera.h"
@@ -30,24 +32,43 @@ protected:
     game::World& world() { return scene->gameSession().world; }
     const game::Character& own() { return *world().myCharacter(); }
 
-    // Holds one or two arrow keys until the own character walks that way, lets go, and waits
-    // until the walk has ended: it then stands facing `direction`.
-    void face(const std::string& direction, SDL_Keycode key, SDL_Keycode second) {
+    // Holds an arrow key until the own character walks that way, lets go, and waits until the
+    // walk has ended: it then stands facing `direction`.
+    void face(const std::string& direction, SDL_Keycode key) {
         const std::size_t stops = receivedNamed("requestStopMovement").size();
-        // Both keys of a diagonal in one frame, down and up: one after the other, a straight
-        // walk's echo and the diagonal's race, and on a slow machine the walk may turn straight.
-        if (second != SDLK_UNKNOWN)
-            keysDown({key, second});
-        else
-            keyDown(key);
+        keyDown(key);
         ASSERT_TRUE(stepUntil([&] { return own().walk && own().spritesheet_selected == "walk_" + direction; }));
-        if (second != SDLK_UNKNOWN)
-            keysUp({key, second});
-        else
-            keyUp(key);
+        keyUp(key);
         ASSERT_TRUE(stepUntilReceived("requestStopMovement", stops + 1));
         ASSERT_TRUE(stepUntil([&] { return !own().walk; }));
         ASSERT_EQ(own().spritesheet_selected, "idle_" + direction);
+    }
+
+    // Clicks free ground diagonally off the middle of the view, (sx, sy) being the signs of the
+    // way (within 15 degrees of the diagonal, where nothing stands), and waits until the walk
+    // there has ended: the character then stands facing `direction`. Two held keys are not used
+    // for this: the first key's order goes out alone, the second sends nothing until it is
+    // answered, and the straight walk goes on meanwhile, so where the figure turns depends on
+    // how long the server takes to answer.
+    void faceByClick(const std::string& direction, int sx, int sy) {
+        const render::Camera& camera = scene->overlayCamera();
+        const double cx = camera.screenWidth / 2, cy = camera.screenHeight / 2;
+        for (const double degrees : {45.0, 35.0, 55.0, 30.0, 60.0}) {
+            for (double radius = 60; radius <= 200; radius += 20) {
+                const double angle = degrees * std::numbers::pi / 180;
+                const auto x = static_cast<float>(cx + sx * radius * std::cos(angle));
+                const auto y = static_cast<float>(cy + sy * radius * std::sin(angle));
+                const render::Camera::Point at = camera.screenToWorld(x, y);
+                const game::Vec2 point{at.x, at.y};
+                if (scene->interactionAt(point) || scene->characterAt(point, {})) continue;
+                mouseClick(x, y);
+                ASSERT_TRUE(stepUntil([&] { return own().walk && own().spritesheet_selected == "walk_" + direction; }));
+                ASSERT_TRUE(stepUntil([&] { return !own().walk; }));
+                ASSERT_EQ(own().spritesheet_selected, "idle_" + direction);
+                return;
+            }
+        }
+        FAIL() << "no free ground to click towards " << direction;
     }
 
     // How many pixels of the own character's 64 x 48 cell, below its name plate, differ between
@@ -89,15 +110,15 @@ protected:
 // changes, because the horse is drawn there.
 TEST_F(WorldSceneFiguresTest, TheOwnHorseIsDrawnWhicheverWayTheRiderFacesWhenMounting) {
     enter();
+    // The straight ways by key, the diagonals by a click (faceByClick says why).
     const struct {
         const char* direction;
         SDL_Keycode key;
-        SDL_Keycode second;
+        int sx, sy;
     } cases[] = {
-        {"down", SDLK_DOWN, SDLK_UNKNOWN},    {"left", SDLK_LEFT, SDLK_UNKNOWN},
-        {"right", SDLK_RIGHT, SDLK_UNKNOWN},  {"up", SDLK_UP, SDLK_UNKNOWN},
-        {"downleft", SDLK_DOWN, SDLK_LEFT},   {"upright", SDLK_UP, SDLK_RIGHT},
-        {"downright", SDLK_DOWN, SDLK_RIGHT}, {"upleft", SDLK_UP, SDLK_LEFT},
+        {"down", SDLK_DOWN, 0, 0},        {"left", SDLK_LEFT, 0, 0},          {"right", SDLK_RIGHT, 0, 0},
+        {"up", SDLK_UP, 0, 0},            {"downleft", SDLK_UNKNOWN, -1, 1},  {"upright", SDLK_UNKNOWN, 1, -1},
+        {"downright", SDLK_UNKNOWN, 1, 1}, {"upleft", SDLK_UNKNOWN, -1, -1},
     };
     // Each way from the start, and mounted back there: how far a walk goes before its stop
     // arrives depends on the machine's speed, and a long one ends under a farm plot, which is
@@ -110,7 +131,10 @@ TEST_F(WorldSceneFiguresTest, TheOwnHorseIsDrawnWhicheverWayTheRiderFacesWhenMou
     for (const auto& c : cases) {
         SCOPED_TRACE(c.direction);
         backToTheStart();
-        face(c.direction, c.key, c.second);
+        if (c.key != SDLK_UNKNOWN)
+            face(c.direction, c.key);
+        else
+            faceByClick(c.direction, c.sx, c.sy);
         backToTheStart();
         ASSERT_EQ(own().spritesheet_selected, std::string("idle_") + c.direction);
         frames(2);

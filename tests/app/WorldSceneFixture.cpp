@@ -149,14 +149,6 @@ SDL_Event WorldSceneTest::keyDownEvent(SDL_Keycode sym, Uint16 mod, bool repeat)
 
 void WorldSceneTest::keyDown(SDL_Keycode sym, Uint16 mod, bool repeat) { push(keyDownEvent(sym, mod, repeat)); }
 
-void WorldSceneTest::keysDown(std::initializer_list<SDL_Keycode> syms) {
-    for (const SDL_Keycode sym : syms) {
-        SDL_Event event = keyDownEvent(sym, KMOD_NONE, false);
-        SDL_PushEvent(&event);
-    }
-    step(*app);
-}
-
 SDL_Event WorldSceneTest::keyUpEvent(SDL_Keycode sym, Uint16 mod) const {
     SDL_Event event{};
     event.type = SDL_KEYUP;
@@ -169,14 +161,6 @@ SDL_Event WorldSceneTest::keyUpEvent(SDL_Keycode sym, Uint16 mod) const {
 }
 
 void WorldSceneTest::keyUp(SDL_Keycode sym, Uint16 mod) { push(keyUpEvent(sym, mod)); }
-
-void WorldSceneTest::keysUp(std::initializer_list<SDL_Keycode> syms) {
-    for (const SDL_Keycode sym : syms) {
-        SDL_Event event = keyUpEvent(sym, KMOD_NONE);
-        SDL_PushEvent(&event);
-    }
-    step(*app);
-}
 
 void WorldSceneTest::pressKey(SDL_Keycode sym, Uint16 mod) {
     keyDown(sym, mod);

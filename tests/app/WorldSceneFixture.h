@@ -6,7 +6,6 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
-#include <initializer_list>
 #include <memory>
 #include <optional>
 #include <string>
@@ -77,9 +76,6 @@ protected:
     // Real SDL events through SDL_PushEvent, each followed by one frame. Positions are in
     // logical units; they are mapped to the window the way the App maps them back.
     void keyDown(SDL_Keycode sym, Uint16 mod = KMOD_NONE, bool repeat = false);
-    // Several keys pressed or let go together: all of them arrive in one frame.
-    void keysDown(std::initializer_list<SDL_Keycode> syms);
-    void keysUp(std::initializer_list<SDL_Keycode> syms);
     void keyUp(SDL_Keycode sym, Uint16 mod = KMOD_NONE);
     // Down and up.
     void pressKey(SDL_Keycode sym, Uint16 mod = KMOD_NONE);

@@ -37,9 +37,11 @@ TEST_F(WorldSceneTest, ScreenshotWaitsUntilTheFiguresInViewAreDrawn) {
     ASSERT_FALSE(told.empty());
     EXPECT_FALSE(told.back()) << "pictured before the own character is drawn";
 
-    auto released = server->devServer().call("POST", "/__test/release");
-    ASSERT_TRUE(released) << released.error();
-    EXPECT_NE(released->body.find("\"released\":1"), std::string::npos) << released->body;
+    // The layer's request may still be on its way to the server: release until it has been held.
+    ASSERT_TRUE(stepUntil([&] {
+        auto released = server->devServer().call("POST", "/__test/release");
+        return released && released->body.find("\"released\":1") != std::string::npos;
+    })) << "the layer's request never reached the server";
     EXPECT_TRUE(stepUntil([&] { return !ownWaits() && told.back(); }));
 }
 
