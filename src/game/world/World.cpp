@@ -340,8 +340,8 @@ void World::readCharacters(std::int64_t now) {
         m_colliderOf.push_back(collider);
         m_obstacleOf.push_back(character.type == "npc_mount" ? nullptr : collider);
         endTimedStates(character, now);
-        m_tickStates.push_back({{character.x, character.y}, character.isAlive(), isNpcType(character.type),
-                                character.walk.has_value()});
+        m_tickStates.push_back({{character.x, character.y}, character.walk ? character.walk->speed : 0.0,
+                                character.isAlive(), isNpcType(character.type), character.walk.has_value()});
     }
 }
 
@@ -359,7 +359,8 @@ void World::endTimedStates(Character& character, std::int64_t now) {
     }
 }
 
-// Built at the first walker with a collider, before any walker that is an obstacle has moved.
+// Built at the first walker with a collider, before any walker that is an obstacle has moved. A
+// walker is filed where its step may take it, so that the grid holds for the whole tick.
 void World::buildCharacterGrid() {
     double largest = 0;
     for (const ColliderShape* collider : m_obstacleOf) {
@@ -369,8 +370,13 @@ void World::buildCharacterGrid() {
     }
     m_characterGrid.reset(ShapeGrid::cellSizeFor(largest));
     for (std::size_t index = 0; index < m_obstacleOf.size(); ++index) {
-        if (const ColliderShape* collider = m_obstacleOf[index])
-            m_characterGrid.insert(static_cast<std::uint32_t>(index), placedBounds(*collider, m_tickStates[index].at));
+        const ColliderShape* collider = m_obstacleOf[index];
+        if (collider == nullptr) continue;
+        const TickState& state = m_tickStates[index];
+        // A step that is no usable length leaves the walker where it stands.
+        const bool steps = state.walking && std::isfinite(state.step) && state.step > 0;
+        m_characterGrid.insert(static_cast<std::uint32_t>(index),
+                               steps ? walkArea(*collider, state.at, state.step) : placedBounds(*collider, state.at));
     }
     m_characterGridBuilt = true;
 }
@@ -449,8 +455,6 @@ void World::moveCharacter(std::size_t index) {
     character.x = result.position.x;
     character.y = result.position.y;
     m_tickStates[index].at = result.position;
-    if (m_characterGridBuilt && m_obstacleOf[index] != nullptr)
-        m_characterGrid.move(static_cast<std::uint32_t>(index), placedBounds(*m_obstacleOf[index], result.position));
     if (result.blocked || result.arrived) {
         character.walk.reset();
         character.spritesheet_selected = result.animation;

@@ -261,8 +261,8 @@ private:
     // Ends the character's cast and timed animation once they are due.
     static void endTimedStates(Character& character, std::int64_t now);
     static void fetchTickedLines(const Character& character);
-    // The characters' colliders by position, built at the first walker of a tick and kept up to
-    // date as walkers move, so that each walker meets the others where they stand.
+    // The characters' colliders by position, built at the first walker of a tick: each walker is
+    // filed over the reach of its step, so that later walkers meet it wherever it went.
     void buildCharacterGrid();
     // Where a step of at most `maxStep` from `from` can reach with this collider.
     static Bounds walkArea(const ColliderShape& collider, Vec2 from, double maxStep);
@@ -372,10 +372,12 @@ private:
     std::vector<Character*> m_tickCharacters;
     std::vector<const ColliderShape*> m_colliderOf;
     std::vector<const ColliderShape*> m_obstacleOf;  // the collider as an obstacle: none for mounts
-    // What the tick reads of each character: where it stands (kept up to date as it walks),
-    // whether it is alive and an NPC, which no step changes, and whether it walks this tick.
+    // What the tick reads of each character: where it stands (kept up to date as it walks), the
+    // length of its step, whether it is alive and an NPC, which no step changes, and whether it
+    // walks this tick.
     struct TickState {
         Vec2 at;
+        double step;
         bool alive;
         bool npc;
         bool walking;
