@@ -301,26 +301,34 @@ void World::tick() {
     for (const TargetedEffect& expired : effects.expire(now)) pushEffectNotice(expired.target_id, expired.effect);
     stations.expireTimers(now);
 
-    // A large crowd's records have left the cache since the first pass: fetch the walkers' again
-    // a few walkers ahead.
+    // A large crowd's records have left the cache since the first pass: the lines a step writes
+    // are fetched again a few walkers ahead.
     constexpr std::size_t kAhead = 4;
     m_characterGridBuilt = false;
-    m_walkers.clear();
-    for (std::size_t index = 0; index < m_tickStates.size(); ++index) {
-        if (m_tickStates[index].walking) m_walkers.push_back(index);
-    }
     for (std::size_t k = 0; k < m_walkers.size(); ++k) {
-        if (k + kAhead < m_walkers.size()) fetchTickedLines(*m_tickCharacters[m_walkers[k + kAhead]]);
+        if (k + kAhead < m_walkers.size()) fetchStepLines(*m_tickCharacters[m_walkers[k + kAhead].index]);
         moveCharacter(m_walkers[k]);
     }
 }
 
-// The members a tick reads lie together, from `type` to `oneShot`: a few lines of the record.
+// The lines a tick reads of a record: its type and place, its vitals and sheet, and where the
+// cast, the walk and the timed animation note whether they are there.
 void World::fetchTickedLines(const Character& character) {
-    const char* from = reinterpret_cast<const char*>(&character.type);
-    const char* to = reinterpret_cast<const char*>(&character.oneShot + 1);
-    for (; from < to; from += 64) __builtin_prefetch(from);
-    __builtin_prefetch(to - 1);
+    const auto end = [](const auto& member) { return reinterpret_cast<const char*>(&member + 1) - 1; };
+    __builtin_prefetch(&character.type);
+    __builtin_prefetch(&character.is_dead);
+    __builtin_prefetch(end(character.spritesheet_id));
+    __builtin_prefetch(end(character.cast));
+    for (const char* at = reinterpret_cast<const char*>(&character.walk); at < end(character.walk); at += 64)
+        __builtin_prefetch(at);
+    __builtin_prefetch(end(character.walk));
+    __builtin_prefetch(end(character.oneShot));
+}
+
+// The lines a step reads and writes of a walker's record: its place and its animation.
+void World::fetchStepLines(const Character& character) {
+    __builtin_prefetch(&character.x, 1);
+    __builtin_prefetch(&character.spritesheet_selected, 1);
 }
 
 // One pass over the characters' records reads what the tick needs of each, ends its cast and
@@ -332,6 +340,7 @@ void World::readCharacters(std::int64_t now) {
     m_colliderOf.clear();
     m_obstacleOf.clear();
     m_tickStates.clear();
+    m_walkers.clear();
     for (std::size_t index = 0; index < m_tickCharacters.size(); ++index) {
         if (index + kAhead < m_tickCharacters.size()) fetchTickedLines(*m_tickCharacters[index + kAhead]);
         Character& character = *m_tickCharacters[index];
@@ -340,8 +349,10 @@ void World::readCharacters(std::int64_t now) {
         m_colliderOf.push_back(collider);
         m_obstacleOf.push_back(character.type == "npc_mount" ? nullptr : collider);
         endTimedStates(character, now);
-        m_tickStates.push_back({{character.x, character.y}, character.walk ? character.walk->speed : 0.0,
-                                character.isAlive(), isNpcType(character.type), character.walk.has_value()});
+        const bool npc = isNpcType(character.type);
+        const double step = character.walk ? character.walk->speed : 0.0;
+        m_tickStates.push_back({{character.x, character.y}, step, character.isAlive(), npc});
+        if (character.walk) m_walkers.push_back({index, character.walk->target, step, character.type == "player"});
     }
 }
 
@@ -374,7 +385,7 @@ void World::buildCharacterGrid() {
         if (collider == nullptr) continue;
         const TickState& state = m_tickStates[index];
         // A step that is no usable length leaves the walker where it stands.
-        const bool steps = state.walking && std::isfinite(state.step) && state.step > 0;
+        const bool steps = std::isfinite(state.step) && state.step > 0;
         m_characterGrid.insert(static_cast<std::uint32_t>(index),
                                steps ? walkArea(*collider, state.at, state.step) : placedBounds(*collider, state.at));
     }
@@ -436,18 +447,19 @@ void World::collectObstacles(std::size_t index, MoveStepInput& input) {
     for (std::uint32_t key : m_nearKeys) input.objects.push_back(objects[key]);
 }
 
-void World::moveCharacter(std::size_t index) {
+void World::moveCharacter(const Walker& walker) {
+    const std::size_t index = walker.index;
     Character& character = *m_tickCharacters[index];
     MoveStepInput& input = m_step;
     input.characters.clear();
     input.objects.clear();
-    input.from = {character.x, character.y};
-    input.to = character.walk->target;
-    input.maxStep = character.walk->speed;
+    input.from = m_tickStates[index].at;
+    input.to = walker.target;
+    input.maxStep = walker.step;
     input.collider.reset();
     if (m_colliderOf[index] != nullptr) input.collider = *m_colliderOf[index];
-    input.isPlayer = character.type == "player";
-    input.isNpc = isNpcType(character.type);
+    input.isPlayer = walker.player;
+    input.isNpc = m_tickStates[index].npc;
     // Without a collider of its own the walker meets nothing.
     if (input.collider) collectObstacles(index, input);
     const MoveStepResult result = moveStep(input);
