@@ -336,7 +336,7 @@ void World::fetchStepLines(const Character& character) {
 // rather than the records. The records are large and scattered, so the lines read of each are
 // fetched several characters ahead.
 void World::readCharacters(std::int64_t now) {
-    constexpr std::size_t kAhead = 8;
+    constexpr std::size_t kAhead = 16;
     m_colliderOf.clear();
     m_obstacleOf.clear();
     m_tickStates.clear();
