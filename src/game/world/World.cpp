@@ -303,7 +303,7 @@ void World::tick() {
 
     // A large crowd's records have left the cache since the first pass: the lines a step writes
     // are fetched again a few walkers ahead.
-    constexpr std::size_t kAhead = 4;
+    constexpr std::size_t kAhead = 8;
     m_characterGridBuilt = false;
     for (std::size_t k = 0; k < m_walkers.size(); ++k) {
         if (k + kAhead < m_walkers.size()) fetchStepLines(*m_tickCharacters[m_walkers[k + kAhead].index]);
@@ -325,10 +325,11 @@ void World::fetchTickedLines(const Character& character) {
     __builtin_prefetch(end(character.oneShot));
 }
 
-// The lines a step reads and writes of a walker's record: its place and its animation.
+// The lines a step reads and writes of a walker's record: its place and its animation's name.
 void World::fetchStepLines(const Character& character) {
     __builtin_prefetch(&character.x, 1);
     __builtin_prefetch(&character.spritesheet_selected, 1);
+    __builtin_prefetch(reinterpret_cast<const char*>(&character.spritesheet_selected + 1) - 1, 1);
 }
 
 // One pass over the characters' records reads what the tick needs of each, ends its cast and
