@@ -9,8 +9,9 @@ namespace {
 
 constexpr double kMinCell = 8;
 constexpr double kMaxCell = 512;
-constexpr std::int64_t kMaxShapeCells = 4;   // per side; a larger shape is kept aside
-constexpr std::int64_t kMaxQueryCells = 64;  // in all; a larger query takes every key
+// In all: a larger shape is kept aside, a larger query takes every key. A walker is filed over
+// its step's reach, as large as its query, so both stay in cells up to the same size.
+constexpr std::int64_t kMaxCells = 64;
 constexpr double kMaxCellIndex = 1e12;       // far beyond any zone, well inside int64
 constexpr std::size_t kMinSlots = 16;
 
@@ -27,6 +28,12 @@ bool cellIndex(double value, double perCell, std::int64_t& index) {
 }
 
 }  // namespace
+
+bool ShapeGrid::fewCells(const CellRange& range) {
+    const std::int64_t wide = range.x1 - range.x0 + 1;
+    const std::int64_t high = range.y1 - range.y0 + 1;
+    return wide <= kMaxCells && high <= kMaxCells && wide * high <= kMaxCells;
+}
 
 double ShapeGrid::cellSizeFor(double largestExtent) {
     if (!std::isfinite(largestExtent)) return kMaxCell;
@@ -78,8 +85,7 @@ void ShapeGrid::insert(std::uint32_t key, const Bounds& bounds) {
     m_keys.push_back(key);
     m_built = false;
     Filed filed{key, {}};
-    const bool wide = !cellSpan(bounds, filed.range) || filed.range.x1 - filed.range.x0 >= kMaxShapeCells ||
-                      filed.range.y1 - filed.range.y0 >= kMaxShapeCells;
+    const bool wide = !cellSpan(bounds, filed.range) || !fewCells(filed.range);
     if (wide) {
         m_wide.push_back(key);
     } else {
@@ -154,9 +160,7 @@ void ShapeGrid::query(const Bounds& area, std::vector<std::uint32_t>& keys) {
         m_query = 1;
     }
     CellRange range;
-    const bool everything = !cellSpan(area, range) || range.x1 - range.x0 >= kMaxQueryCells ||
-                            range.y1 - range.y0 >= kMaxQueryCells ||
-                            (range.x1 - range.x0 + 1) * (range.y1 - range.y0 + 1) > kMaxQueryCells;
+    const bool everything = !cellSpan(area, range) || !fewCells(range);
     if (everything) {
         for (std::uint32_t key : m_keys) take(key, keys);
         return;

@@ -47,6 +47,8 @@ private:
 
     // The cells the bounds cover; false when a coordinate is no usable number.
     bool cellSpan(const Bounds& bounds, CellRange& range) const;
+    // Whether the range is small enough to be filed under, or looked up by, its cells.
+    static bool fewCells(const CellRange& range);
     // The table's slot of a cell: neighbouring cells of a row lie in neighbouring slots.
     std::size_t slotOf(std::int64_t x, std::int64_t y) const;
     std::uint32_t tagOf(std::int64_t x, std::int64_t y) const;

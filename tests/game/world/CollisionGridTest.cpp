@@ -61,6 +61,17 @@ TEST(ShapeGrid, AQueryFindsEveryShapeItMeetsOnce) {
     }
 }
 
+// A fast walker is filed over its step's reach, many cells wide: such shapes are still found
+// through their cells, not by every query.
+TEST(ShapeGrid, ShapesAsLargeAsAQueryAreFoundThroughTheirCells) {
+    ShapeGrid grid;
+    grid.reset(16);
+    for (std::uint32_t key = 0; key < 100; ++key) grid.insert(key, {key * 200.0, 0, 100, 100});
+    std::vector<std::uint32_t> found;
+    grid.query({250, 50, 10, 10}, found);
+    EXPECT_EQ(found, std::vector<std::uint32_t>{1});
+}
+
 // The walk step before the grid: every walker met every other character and every zone object.
 // Kept here as the reference the grid's results must equal.
 class ReferenceTick {
