@@ -12,13 +12,13 @@ constexpr double kMaxCell = 512;
 // In all: a larger shape is kept aside, a larger query takes every key. A walker is filed over
 // its step's reach, as large as its query, so both stay in cells up to the same size.
 constexpr std::int64_t kMaxCells = 64;
-constexpr double kMaxCellIndex = 1e12;       // far beyond any zone, well inside int64
+constexpr double kMaxCellIndex = 1e12;  // far beyond any zone, well inside int64
 constexpr std::size_t kMinSlots = 16;
 
 // A cell index, or false when the coordinate is no usable number. The index only has to grow
 // with the coordinate for a shape and a query that meet to share a cell, so a product by the
-// cell size's inverse serves as well as the quotient.
-// The floor is taken by hand: without SSE4.1 std::floor is a call.
+// cell size's inverse serves as well as the quotient; the floor is taken by hand, as without
+// SSE4.1 std::floor is a call.
 bool cellIndex(double value, double perCell, std::int64_t& index) {
     const double at = value * perCell;
     if (!(std::abs(at) <= kMaxCellIndex)) return false;  // not a number, infinite or too far
