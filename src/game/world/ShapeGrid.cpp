@@ -9,23 +9,31 @@ namespace {
 
 constexpr double kMinCell = 8;
 constexpr double kMaxCell = 512;
-constexpr std::int64_t kMaxShapeCells = 4;   // per side; a larger shape is kept aside
-constexpr std::int64_t kMaxQueryCells = 64;  // in all; a larger query takes every key
-constexpr double kMaxCellIndex = 1e12;       // far beyond any zone, well inside int64
+// In all: a larger shape is kept aside, a larger query takes every key. A walker is filed over
+// its step's reach, as large as its query, so both stay in cells up to the same size.
+constexpr std::int64_t kMaxCells = 64;
+constexpr double kMaxCellIndex = 1e12;  // far beyond any zone, well inside int64
+constexpr std::size_t kMinSlots = 16;
 
-// A cell index, or false when the coordinate is no usable number.
-bool cellIndex(double value, double cellSize, std::int64_t& index) {
-    const double at = std::floor(value / cellSize);
-    if (!std::isfinite(at) || std::abs(at) > kMaxCellIndex) return false;
+// A cell index, or false when the coordinate is no usable number. The index only has to grow
+// with the coordinate for a shape and a query that meet to share a cell, so a product by the
+// cell size's inverse serves as well as the quotient; the floor is taken by hand, as without
+// SSE4.1 std::floor is a call.
+bool cellIndex(double value, double perCell, std::int64_t& index) {
+    const double at = value * perCell;
+    if (!(std::abs(at) <= kMaxCellIndex)) return false;  // not a number, infinite or too far
     index = static_cast<std::int64_t>(at);
+    if (static_cast<double>(index) > at) --index;
     return true;
 }
 
-std::uint64_t cellHash(std::int64_t x, std::int64_t y) {
-    return static_cast<std::uint64_t>(x) * 0x9E3779B97F4A7C15ull ^ static_cast<std::uint64_t>(y);
-}
-
 }  // namespace
+
+bool ShapeGrid::fewCells(const CellRange& range) {
+    const std::int64_t wide = range.x1 - range.x0 + 1;
+    const std::int64_t high = range.y1 - range.y0 + 1;
+    return wide <= kMaxCells && high <= kMaxCells && wide * high <= kMaxCells;
+}
 
 double ShapeGrid::cellSizeFor(double largestExtent) {
     if (!std::isfinite(largestExtent)) return kMaxCell;
@@ -34,14 +42,12 @@ double ShapeGrid::cellSizeFor(double largestExtent) {
 
 void ShapeGrid::reset(double cellSize) {
     m_cellSize = std::isfinite(cellSize) ? std::clamp(cellSize, kMinCell, kMaxCell) : kMaxCell;
-    // Room for about as many entries as the last filling took, two buckets an entry.
-    const std::size_t expected = std::max<std::size_t>(m_entries.size(), 32);
-    m_bucketBits = std::bit_width(2 * expected - 1);
-    m_heads.assign(std::size_t{1} << m_bucketBits, -1);
-    m_entries.clear();
-    m_ranges.clear();
+    m_perCell = 1.0 / m_cellSize;
+    for (std::uint32_t key : m_keys) m_inserted[key] = false;
+    m_filed.clear();
     m_wide.clear();
     m_keys.clear();
+    m_built = false;
 }
 
 bool ShapeGrid::cellSpan(const Bounds& b, CellRange& range) const {
@@ -49,105 +55,131 @@ bool ShapeGrid::cellSpan(const Bounds& b, CellRange& range) const {
     const double right = std::max(b.x, b.x + b.w);
     const double top = std::min(b.y, b.y + b.h);
     const double bottom = std::max(b.y, b.y + b.h);
-    return cellIndex(left, m_cellSize, range.x0) && cellIndex(right, m_cellSize, range.x1) &&
-           cellIndex(top, m_cellSize, range.y0) && cellIndex(bottom, m_cellSize, range.y1);
+    return cellIndex(left, m_perCell, range.x0) && cellIndex(right, m_perCell, range.x1) &&
+           cellIndex(top, m_perCell, range.y0) && cellIndex(bottom, m_perCell, range.y1);
 }
 
-ShapeGrid::CellRange ShapeGrid::rangeOf(const Bounds& bounds) const {
-    CellRange range;
-    range.filed = true;
-    range.wide = !cellSpan(bounds, range) || range.x1 - range.x0 >= kMaxShapeCells ||
-                 range.y1 - range.y0 >= kMaxShapeCells;
-    return range;
+std::size_t ShapeGrid::slotOf(std::int64_t x, std::int64_t y) const {
+    const auto column = static_cast<std::uint64_t>(x - m_originX) & static_cast<std::uint64_t>(m_slotsWide - 1);
+    const auto row = static_cast<std::uint64_t>(y - m_originY) & static_cast<std::uint64_t>(m_slotsHigh - 1);
+    return static_cast<std::size_t>(row * static_cast<std::uint64_t>(m_slotsWide) + column);
 }
 
-std::size_t ShapeGrid::bucketOf(std::uint64_t cell) const {
-    return static_cast<std::size_t>((cell * 0xD6E8FEB86659FD93ull) >> (64 - m_bucketBits));
-}
-
-void ShapeGrid::link(std::int32_t entry) {
-    Entry& e = m_entries[static_cast<std::size_t>(entry)];
-    std::int32_t& head = m_heads[bucketOf(e.cell)];
-    e.next = head;
-    head = entry;
-}
-
-void ShapeGrid::file(std::uint32_t key, const CellRange& range, const CellRange* except) {
-    if (range.wide) {
-        m_wide.push_back(key);
-        return;
-    }
-    for (std::int64_t y = range.y0; y <= range.y1; ++y) {
-        for (std::int64_t x = range.x0; x <= range.x1; ++x) {
-            if (except != nullptr && x >= except->x0 && x <= except->x1 && y >= except->y0 && y <= except->y1) continue;
-            if (m_entries.size() >= m_heads.size() / 2) {  // more than one entry in two buckets: twice the buckets
-                ++m_bucketBits;
-                m_heads.assign(std::size_t{1} << m_bucketBits, -1);
-                for (std::size_t e = 0; e < m_entries.size(); ++e) link(static_cast<std::int32_t>(e));
-            }
-            m_entries.push_back({cellHash(x, y), key, -1});
-            link(static_cast<std::int32_t>(m_entries.size() - 1));
-        }
-    }
+std::uint32_t ShapeGrid::tagOf(std::int64_t x, std::int64_t y) const {
+    // Which repetition of the window the cell lies in: the same for the cells of one window.
+    const auto across = static_cast<std::uint64_t>(x - m_originX) >> m_wideBits;
+    const auto down = static_cast<std::uint64_t>(y - m_originY) >> m_highBits;
+    std::uint64_t h = across * 0x9E3779B97F4A7C15ull + down;
+    h ^= h >> 29;
+    h *= 0xBF58476D1CE4E5B9ull;
+    return static_cast<std::uint32_t>(h >> 32);
 }
 
 void ShapeGrid::insert(std::uint32_t key, const Bounds& bounds) {
-    if (key >= m_ranges.size()) m_ranges.resize(key + 1);
-    if (m_ranges[key].filed) return;
-    m_ranges[key] = rangeOf(bounds);
+    if (key >= m_inserted.size()) {
+        m_inserted.resize(key + 1, false);
+        m_seenAt.resize(key + 1, 0);
+    }
+    if (m_inserted[key]) return;
+    m_inserted[key] = true;
     m_keys.push_back(key);
-    file(key, m_ranges[key]);
+    m_built = false;
+    Filed filed{key, {}};
+    const bool wide = !cellSpan(bounds, filed.range) || !fewCells(filed.range);
+    if (wide) {
+        m_wide.push_back(key);
+    } else {
+        m_filed.push_back(filed);
+    }
 }
 
-void ShapeGrid::move(std::uint32_t key, const Bounds& bounds) {
-    if (key >= m_ranges.size() || !m_ranges[key].filed) return;
-    const CellRange now = rangeOf(bounds);
-    const CellRange was = m_ranges[key];
-    if (now.wide == was.wide && now.x0 == was.x0 && now.y0 == was.y0 && now.x1 == was.x1 && now.y1 == was.y1) return;
-    if (was.wide) {
-        const auto it = std::find(m_wide.begin(), m_wide.end(), key);
-        if (it != m_wide.end()) {
-            *it = m_wide.back();
-            m_wide.pop_back();
+// The table covers a window about as wide as the filed cells (so that a row's cells do not share
+// slots) with about one slot an entry; cells beyond the window share slots with cells inside it.
+void ShapeGrid::build() {
+    m_built = true;
+    std::size_t total = 0;
+    std::int64_t minX = 0, minY = 0, maxX = 0, maxY = 0;
+    for (std::size_t i = 0; i < m_filed.size(); ++i) {
+        const CellRange& r = m_filed[i].range;
+        total += static_cast<std::size_t>((r.x1 - r.x0 + 1) * (r.y1 - r.y0 + 1));
+        minX = i == 0 ? r.x0 : std::min(minX, r.x0);
+        minY = i == 0 ? r.y0 : std::min(minY, r.y0);
+        maxX = i == 0 ? r.x1 : std::max(maxX, r.x1);
+        maxY = i == 0 ? r.y1 : std::max(maxY, r.y1);
+    }
+    // The filed cells' extent, folded evenly in both directions until it fits the slots, so that
+    // a crowd spread far along one direction does not pile many of its rows into one.
+    const std::size_t slots = std::bit_ceil(std::max(total, kMinSlots));
+    std::uint64_t wide = std::bit_ceil(static_cast<std::uint64_t>(maxX - minX) + 1);
+    std::uint64_t high = std::bit_ceil(static_cast<std::uint64_t>(maxY - minY) + 1);
+    while (wide > slots / high) {
+        if (wide >= high) {
+            wide /= 2;
+        } else {
+            high /= 2;
         }
     }
-    m_ranges[key] = now;
-    // Entries under cells both ranges cover still count.
-    file(key, now, was.wide ? nullptr : &was);
+    m_slotsWide = static_cast<std::int64_t>(wide);
+    m_slotsHigh = static_cast<std::int64_t>(slots / wide);
+    m_wideBits = std::countr_zero(static_cast<std::uint64_t>(m_slotsWide));
+    m_highBits = std::countr_zero(static_cast<std::uint64_t>(m_slotsHigh));
+    m_originX = minX;
+    m_originY = minY;
+
+    // Counted by slot, the counts turned into each slot's start, then the entries placed: each
+    // slot's offset ends as its end, which is where the next slot starts.
+    m_offsets.assign(slots, 0);
+    for (const Filed& f : m_filed) {
+        for (std::int64_t y = f.range.y0; y <= f.range.y1; ++y)
+            for (std::int64_t x = f.range.x0; x <= f.range.x1; ++x) ++m_offsets[slotOf(x, y)];
+    }
+    std::uint32_t start = 0;
+    for (std::uint32_t& offset : m_offsets) {
+        const std::uint32_t count = offset;
+        offset = start;
+        start += count;
+    }
+    m_entries.resize(total);
+    for (const Filed& f : m_filed) {
+        for (std::int64_t y = f.range.y0; y <= f.range.y1; ++y)
+            for (std::int64_t x = f.range.x0; x <= f.range.x1; ++x)
+                m_entries[m_offsets[slotOf(x, y)]++] = Entry{f.key, tagOf(x, y)};
+    }
 }
 
 void ShapeGrid::take(std::uint32_t key, std::vector<std::uint32_t>& keys) {
-    if (key >= m_seenAt.size()) m_seenAt.resize(m_ranges.size(), 0);
     if (m_seenAt[key] == m_query) return;
     m_seenAt[key] = m_query;
     keys.push_back(key);
 }
 
 void ShapeGrid::query(const Bounds& area, std::vector<std::uint32_t>& keys) {
+    if (!m_built) build();
     if (++m_query == 0) {  // the stamps wrapped: start them afresh
         std::fill(m_seenAt.begin(), m_seenAt.end(), 0);
         m_query = 1;
     }
     CellRange range;
-    const bool everything = !cellSpan(area, range) || range.x1 - range.x0 >= kMaxQueryCells ||
-                            range.y1 - range.y0 >= kMaxQueryCells ||
-                            (range.x1 - range.x0 + 1) * (range.y1 - range.y0 + 1) > kMaxQueryCells;
+    const bool everything = !cellSpan(area, range) || !fewCells(range);
     if (everything) {
         for (std::uint32_t key : m_keys) take(key, keys);
         return;
     }
     for (std::uint32_t key : m_wide) take(key, keys);
+    // A row's cells lie in neighbouring slots, and their entries one after another, up to where
+    // the row crosses into the window's next repetition.
+    const auto lastColumn = static_cast<std::uint64_t>(m_slotsWide - 1);
     for (std::int64_t y = range.y0; y <= range.y1; ++y) {
-        for (std::int64_t x = range.x0; x <= range.x1; ++x) {
-            const std::uint64_t cell = cellHash(x, y);
-            for (std::int32_t e = m_heads[bucketOf(cell)]; e >= 0;) {
-                const Entry& entry = m_entries[static_cast<std::size_t>(e)];
-                e = entry.next;
-                if (entry.cell != cell) continue;
-                // An entry left behind by a move, or another cell of the same hash, does not count.
-                const CellRange& at = m_ranges[entry.key];
-                if (!at.wide && x >= at.x0 && x <= at.x1 && y >= at.y0 && y <= at.y1) take(entry.key, keys);
+        for (std::int64_t x = range.x0; x <= range.x1;) {
+            const auto column = static_cast<std::uint64_t>(x - m_originX) & lastColumn;
+            const std::int64_t last = std::min(range.x1, x + static_cast<std::int64_t>(lastColumn - column));
+            const std::size_t first = slotOf(x, y);
+            const std::uint32_t tag = tagOf(x, y);
+            const std::uint32_t end = m_offsets[first + static_cast<std::size_t>(last - x)];
+            for (std::uint32_t e = first == 0 ? 0 : m_offsets[first - 1]; e < end; ++e) {
+                if (m_entries[e].tag == tag) take(m_entries[e].key, keys);
             }
+            x = last + 1;
         }
     }
 }

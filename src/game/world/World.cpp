@@ -301,26 +301,35 @@ void World::tick() {
     for (const TargetedEffect& expired : effects.expire(now)) pushEffectNotice(expired.target_id, expired.effect);
     stations.expireTimers(now);
 
-    // A large crowd's records have left the cache since the first pass: fetch the walkers' again
-    // a few walkers ahead.
-    constexpr std::size_t kAhead = 4;
+    // A large crowd's records have left the cache since the first pass: the lines a step writes
+    // are fetched again a few walkers ahead.
+    constexpr std::size_t kAhead = 8;
     m_characterGridBuilt = false;
-    m_walkers.clear();
-    for (std::size_t index = 0; index < m_tickStates.size(); ++index) {
-        if (m_tickStates[index].walking) m_walkers.push_back(index);
-    }
     for (std::size_t k = 0; k < m_walkers.size(); ++k) {
-        if (k + kAhead < m_walkers.size()) fetchTickedLines(*m_tickCharacters[m_walkers[k + kAhead]]);
+        if (k + kAhead < m_walkers.size()) fetchStepLines(*m_tickCharacters[m_walkers[k + kAhead].index]);
         moveCharacter(m_walkers[k]);
     }
 }
 
-// The members a tick reads lie together, from `type` to `oneShot`: a few lines of the record.
+// The lines a tick reads of a record: its type and place, its vitals and sheet, and where the
+// cast, the walk and the timed animation note whether they are there.
 void World::fetchTickedLines(const Character& character) {
-    const char* from = reinterpret_cast<const char*>(&character.type);
-    const char* to = reinterpret_cast<const char*>(&character.oneShot + 1);
-    for (; from < to; from += 64) __builtin_prefetch(from);
-    __builtin_prefetch(to - 1);
+    const auto end = [](const auto& member) { return reinterpret_cast<const char*>(&member + 1) - 1; };
+    __builtin_prefetch(&character.type);
+    __builtin_prefetch(&character.is_dead);
+    __builtin_prefetch(end(character.spritesheet_id));
+    __builtin_prefetch(end(character.cast));
+    for (const char* at = reinterpret_cast<const char*>(&character.walk); at < end(character.walk); at += 64)
+        __builtin_prefetch(at);
+    __builtin_prefetch(end(character.walk));
+    __builtin_prefetch(end(character.oneShot));
+}
+
+// The lines a step reads and writes of a walker's record: its place and its animation's name.
+void World::fetchStepLines(const Character& character) {
+    __builtin_prefetch(&character.x, 1);
+    __builtin_prefetch(&character.spritesheet_selected, 1);
+    __builtin_prefetch(reinterpret_cast<const char*>(&character.spritesheet_selected + 1) - 1, 1);
 }
 
 // One pass over the characters' records reads what the tick needs of each, ends its cast and
@@ -328,10 +337,11 @@ void World::fetchTickedLines(const Character& character) {
 // rather than the records. The records are large and scattered, so the lines read of each are
 // fetched several characters ahead.
 void World::readCharacters(std::int64_t now) {
-    constexpr std::size_t kAhead = 8;
+    constexpr std::size_t kAhead = 16;
     m_colliderOf.clear();
     m_obstacleOf.clear();
     m_tickStates.clear();
+    m_walkers.clear();
     for (std::size_t index = 0; index < m_tickCharacters.size(); ++index) {
         if (index + kAhead < m_tickCharacters.size()) fetchTickedLines(*m_tickCharacters[index + kAhead]);
         Character& character = *m_tickCharacters[index];
@@ -340,8 +350,10 @@ void World::readCharacters(std::int64_t now) {
         m_colliderOf.push_back(collider);
         m_obstacleOf.push_back(character.type == "npc_mount" ? nullptr : collider);
         endTimedStates(character, now);
-        m_tickStates.push_back({{character.x, character.y}, character.isAlive(), isNpcType(character.type),
-                                character.walk.has_value()});
+        const bool npc = isNpcType(character.type);
+        const double step = character.walk ? character.walk->speed : 0.0;
+        m_tickStates.push_back({{character.x, character.y}, step, character.isAlive(), npc});
+        if (character.walk) m_walkers.push_back({index, character.walk->target, step, character.type == "player"});
     }
 }
 
@@ -359,7 +371,8 @@ void World::endTimedStates(Character& character, std::int64_t now) {
     }
 }
 
-// Built at the first walker with a collider, before any walker that is an obstacle has moved.
+// Built at the first walker with a collider, before any walker that is an obstacle has moved. A
+// walker is filed where its step may take it, so that the grid holds for the whole tick.
 void World::buildCharacterGrid() {
     double largest = 0;
     for (const ColliderShape* collider : m_obstacleOf) {
@@ -369,8 +382,13 @@ void World::buildCharacterGrid() {
     }
     m_characterGrid.reset(ShapeGrid::cellSizeFor(largest));
     for (std::size_t index = 0; index < m_obstacleOf.size(); ++index) {
-        if (const ColliderShape* collider = m_obstacleOf[index])
-            m_characterGrid.insert(static_cast<std::uint32_t>(index), placedBounds(*collider, m_tickStates[index].at));
+        const ColliderShape* collider = m_obstacleOf[index];
+        if (collider == nullptr) continue;
+        const TickState& state = m_tickStates[index];
+        // A step that is no usable length leaves the walker where it stands.
+        const bool steps = std::isfinite(state.step) && state.step > 0;
+        m_characterGrid.insert(static_cast<std::uint32_t>(index),
+                               steps ? walkArea(*collider, state.at, state.step) : placedBounds(*collider, state.at));
     }
     m_characterGridBuilt = true;
 }
@@ -430,18 +448,19 @@ void World::collectObstacles(std::size_t index, MoveStepInput& input) {
     for (std::uint32_t key : m_nearKeys) input.objects.push_back(objects[key]);
 }
 
-void World::moveCharacter(std::size_t index) {
+void World::moveCharacter(const Walker& walker) {
+    const std::size_t index = walker.index;
     Character& character = *m_tickCharacters[index];
     MoveStepInput& input = m_step;
     input.characters.clear();
     input.objects.clear();
-    input.from = {character.x, character.y};
-    input.to = character.walk->target;
-    input.maxStep = character.walk->speed;
+    input.from = m_tickStates[index].at;
+    input.to = walker.target;
+    input.maxStep = walker.step;
     input.collider.reset();
     if (m_colliderOf[index] != nullptr) input.collider = *m_colliderOf[index];
-    input.isPlayer = character.type == "player";
-    input.isNpc = isNpcType(character.type);
+    input.isPlayer = walker.player;
+    input.isNpc = m_tickStates[index].npc;
     // Without a collider of its own the walker meets nothing.
     if (input.collider) collectObstacles(index, input);
     const MoveStepResult result = moveStep(input);
@@ -449,8 +468,6 @@ void World::moveCharacter(std::size_t index) {
     character.x = result.position.x;
     character.y = result.position.y;
     m_tickStates[index].at = result.position;
-    if (m_characterGridBuilt && m_obstacleOf[index] != nullptr)
-        m_characterGrid.move(static_cast<std::uint32_t>(index), placedBounds(*m_obstacleOf[index], result.position));
     if (result.blocked || result.arrived) {
         character.walk.reset();
         character.spritesheet_selected = result.animation;

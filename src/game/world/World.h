@@ -253,16 +253,18 @@ private:
     // after the objects changed.
     std::vector<Obstacle>& objectObstacles();
     void buildObjectGrid();
-    // One movement step of the walking character at `index` in map order.
-    void moveCharacter(std::size_t index);
+    struct Walker;
+    // One movement step of a walking character.
+    void moveCharacter(const Walker& walker);
     // The other characters and, for a player, the zone objects the step may meet.
     void collectObstacles(std::size_t index, MoveStepInput& input);
     void readCharacters(std::int64_t now);
     // Ends the character's cast and timed animation once they are due.
     static void endTimedStates(Character& character, std::int64_t now);
     static void fetchTickedLines(const Character& character);
-    // The characters' colliders by position, built at the first walker of a tick and kept up to
-    // date as walkers move, so that each walker meets the others where they stand.
+    static void fetchStepLines(const Character& character);
+    // The characters' colliders by position, built at the first walker of a tick: each walker is
+    // filed over the reach of its step, so that later walkers meet it wherever it went.
     void buildCharacterGrid();
     // Where a step of at most `maxStep` from `from` can reach with this collider.
     static Bounds walkArea(const ColliderShape& collider, Vec2 from, double maxStep);
@@ -372,16 +374,25 @@ private:
     std::vector<Character*> m_tickCharacters;
     std::vector<const ColliderShape*> m_colliderOf;
     std::vector<const ColliderShape*> m_obstacleOf;  // the collider as an obstacle: none for mounts
-    // What the tick reads of each character: where it stands (kept up to date as it walks),
-    // whether it is alive and an NPC, which no step changes, and whether it walks this tick.
+    // What the tick reads of each character: where it stands (kept up to date as it walks), the
+    // length of its step (0 when it does not walk), whether it is alive and an NPC, which no step
+    // changes.
     struct TickState {
         Vec2 at;
+        double step;
         bool alive;
         bool npc;
-        bool walking;
     };
     std::vector<TickState> m_tickStates;
-    std::vector<std::size_t> m_walkers;  // the indices of this tick's walkers
+    // What a step reads of a walker, read with the rest, so that the step itself touches only the
+    // record's lines it writes.
+    struct Walker {
+        std::size_t index;  // in map order
+        Vec2 target;
+        double step;
+        bool player;
+    };
+    std::vector<Walker> m_walkers;  // this tick's, in map order
     ShapeGrid m_characterGrid;
     bool m_characterGridBuilt = false;
     ShapeGrid m_objectGrid;

@@ -36,19 +36,16 @@ TEST(ShapeGrid, AQueryFindsEveryShapeItMeetsOnce) {
     std::uniform_real_distribution<double> at(-300, 300);
     std::uniform_real_distribution<double> size(-40, 120);
     const Bounds odd[] = {{kNaN, 0, 5, 5}, {0, 0, kInf, 5}, {1e300, 1e300, 1, 1}, {-5, -5, 2000, 3}, {3, 3, 0, 0}};
+    // One grid for every cell size: a reset keeps its buffers, and nothing of the last filling.
+    ShapeGrid grid;
     for (double cell : {1.0, 16.0, 64.0, 1e6, kNaN}) {
-        ShapeGrid grid;
         grid.reset(cell);
         std::vector<Bounds> shapes;
         for (const Bounds& b : odd) shapes.push_back(b);
         for (int i = 0; i < 300; ++i) shapes.push_back({at(random), at(random), size(random), size(random)});
         for (std::uint32_t key = 0; key < shapes.size(); ++key) grid.insert(key, shapes[key]);
-        // Some shapes walk about; the grid follows them.
-        for (std::uint32_t key = 5; key < shapes.size(); key += 3) {
-            shapes[key].x += size(random);
-            shapes[key].y -= size(random);
-            grid.move(key, shapes[key]);
-        }
+        // A key inserted again keeps the bounds it was first filed with.
+        for (std::uint32_t key = 5; key < shapes.size(); key += 3) grid.insert(key, {at(random), at(random), 1, 1});
         for (int q = 0; q < 300; ++q) {
             const Bounds area = q < 5 ? odd[q] : Bounds{at(random), at(random), size(random), size(random)};
             std::vector<std::uint32_t> found;
@@ -62,6 +59,17 @@ TEST(ShapeGrid, AQueryFindsEveryShapeItMeetsOnce) {
             }
         }
     }
+}
+
+// A fast walker is filed over its step's reach, many cells wide: such shapes are still found
+// through their cells, not by every query.
+TEST(ShapeGrid, ShapesAsLargeAsAQueryAreFoundThroughTheirCells) {
+    ShapeGrid grid;
+    grid.reset(16);
+    for (std::uint32_t key = 0; key < 100; ++key) grid.insert(key, {key * 200.0, 0, 100, 100});
+    std::vector<std::uint32_t> found;
+    grid.query({250, 50, 10, 10}, found);
+    EXPECT_EQ(found, std::vector<std::uint32_t>{1});
 }
 
 // The walk step before the grid: every walker met every other character and every zone object.
@@ -191,6 +199,9 @@ TEST(CollisionGrid, WalkersMeetWhatTheyMetWithoutTheGrid) {
         {4, 500, 2000, 12, false},
         {5, 60, 80, 200, false},   // steps longer than the whole crowd
         {6, 120, 400, 1e9, true},  // a step that spans every cell
+        // Steps of a few cells in a crowd: a walker meets an earlier one where that one's step took
+        // it, cells away from where the tick found it.
+        {7, 300, 300, 60, false},
     };
     testsupport::FakeClock clock{1000};
     for (const WorldCase& c : cases) {
