@@ -275,6 +275,7 @@ private:
         return {m_names.data() + name.at, name.size};
     }
     bool sortLayers();
+    bool repairOrder(int budget);
     int countLayersInOrder(KeyDiffers& differs) const;
     bool rankRemainingKeys(int from, KeyDiffers& differs);
     void sortByBits(const KeyDiffers& differs, int indexBits, bool longNames);
@@ -296,6 +297,7 @@ private:
 
     std::vector<Quad> m_quads;
     std::vector<int> m_order;
+    std::vector<int> m_lastOrder;  // the order before the last clear, where the next build starts
     VertexBuffer m_vertices;
     std::vector<int> m_indexPattern;  // 0, 1, 2, 2, 1, 3, 4, 5, 6, ...: only ever grows
     std::vector<Batch> m_batches;
