@@ -126,19 +126,21 @@ void CopyVertexBytes(benchmark::State& state) {
 }
 BENCHMARK(CopyVertexBytes)->Args({kShared, kLayers})->Args({kWorld, kQuads})->Unit(benchmark::kMicrosecond);
 
-// A whole warm frame of the list as its owner runs it: clear, fill and build. The arguments are
-// the kind of layers and the number of layers the 20,000 quads are spread over. Must not allocate.
-void DrawListFrame(benchmark::State& state) {
-    const auto kind = static_cast<Kind>(state.range(0));
-    const auto layers = static_cast<int>(state.range(1));
+// Warm frames of the list as its owner runs them: clear, fill and build, each frame's fill as
+// `walking` says. Both of the frames' orders are met once before the timing. Must not allocate.
+void timeFrames(benchmark::State& state, int layers, Kind kind, bool walking) {
     DrawList list;
-    fill(list, layers, kind);
-    list.build(1280, 720);
+    for (int frame = 0; frame < 2; ++frame) {
+        list.clear();
+        fill(list, layers, kind, walking, frame);
+        list.build(1280, 720);
+    }
     long allocated = 0;
+    int frame = 0;
     for (auto _ : state) {
         const long before = talmire::testsupport::allocationCount();
         list.clear();
-        fill(list, layers, kind);
+        fill(list, layers, kind, walking, frame++);
         list.build(1280, 720);
         allocated += talmire::testsupport::allocationCount() - before;
         benchmark::DoNotOptimize(list.vertices().data());
@@ -149,6 +151,12 @@ void DrawListFrame(benchmark::State& state) {
     state.counters["drawn"] = list.stats().quadsDrawn;
     state.counters["batches"] = list.stats().batches;
     if (allocated != 0) state.SkipWithError("a warm frame allocated");
+}
+
+// A whole warm frame of the list. The arguments are the kind of layers and the number of layers
+// the 20,000 quads are spread over.
+void DrawListFrame(benchmark::State& state) {
+    timeFrames(state, static_cast<int>(state.range(1)), static_cast<Kind>(state.range(0)), false);
 }
 BENCHMARK(DrawListFrame)
     ->ArgNames({"world", "layers"})
@@ -161,30 +169,7 @@ BENCHMARK(DrawListFrame)
 
 // DrawListFrame for the world's layers with one entity in 50 walking: every frame's order differs
 // from the last one's.
-void DrawListFrameWalking(benchmark::State& state) {
-    const auto layers = static_cast<int>(state.range(0));
-    DrawList list;
-    for (int frame = 0; frame < 2; ++frame) {  // both of the frames' orders met once
-        list.clear();
-        fill(list, layers, kWorld, true, frame);
-        list.build(1280, 720);
-    }
-    long allocated = 0;
-    int frame = 0;
-    for (auto _ : state) {
-        const long before = talmire::testsupport::allocationCount();
-        list.clear();
-        fill(list, layers, kWorld, true, frame++);
-        list.build(1280, 720);
-        allocated += talmire::testsupport::allocationCount() - before;
-        benchmark::DoNotOptimize(list.vertices().data());
-    }
-    state.SetItemsProcessed(state.iterations() * kQuads);
-    state.counters["time/quad"] = benchmark::Counter(static_cast<double>(state.iterations()) * kQuads,
-                                                   benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
-    state.counters["drawn"] = list.stats().quadsDrawn;
-    if (allocated != 0) state.SkipWithError("a warm frame allocated");
-}
+void DrawListFrameWalking(benchmark::State& state) { timeFrames(state, static_cast<int>(state.range(0)), kWorld, true); }
 BENCHMARK(DrawListFrameWalking)->ArgName("layers")->Arg(kLayers)->Arg(kQuads)->Unit(benchmark::kMicrosecond);
 
 // The same build with batches merged where nothing overlaps (as the world's entity list and the

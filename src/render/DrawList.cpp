@@ -224,6 +224,7 @@ bool DrawList::sortLayers() {
         return true;
     }
     m_orderedSpans.resize(n);
+    // Each layer a moved one passes costs about what a layer's share of the sort does.
     if (hadOrder && repairOrder(n)) {
         if (!m_oneQuadEach)
             for (int k = 0; k < n; ++k) m_orderedSpans[k] = m_spans[m_order[k]];
@@ -265,7 +266,10 @@ bool DrawList::repairOrder(int budget) {
         const LayerKey key = keys[layer];
         int j = k;
         for (; j > 0 && before(layer, key, order[j - 1]); --j) {
-            if (--budget < 0) return false;
+            if (--budget < 0) {
+                order[j] = layer;  // its place holds a copy of the one moved up
+                return false;
+            }
             order[j] = order[j - 1];
         }
         order[j] = layer;

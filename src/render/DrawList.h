@@ -131,7 +131,9 @@ public:
 
     void clear();
     // Sorts, culls against (0, 0, viewW, viewH) and batches. Layers and quads stay as they
-    // were, so a list can be built again.
+    // were, so a list can be built again. The sort starts from the last build's order (kept
+    // through a clear) when that had as many layers: frames that repeat their drawing order, or
+    // change it by a few layers passing their neighbours, are put in order by one pass.
     void build(float viewW, float viewH);
 
     // On, build lets a quad join the earliest batch of its texture and blend that nothing it
