@@ -1,7 +1,8 @@
 // Building a large draw list: 20,000 quads in 10, 1,000 or 20,000 layers, one in ten rotated,
 // filled and built as an owner does each frame, beside a plain copy of the vertex bytes the build
 // produces (its floor). Two kinds of layers: a few shared depths and names, and the world's, one
-// layer per entity named by its id with its depth taken from where it stands.
+// layer per entity named by its id with its depth taken from where it stands, still or with one
+// entity in 50 stepping back and forth past its neighbours from frame to frame.
 #include <benchmark/benchmark.h>
 
 #include <SDL_render.h>
@@ -74,14 +75,30 @@ const Held& held(Kind kind) {
     return made[kind];
 }
 
+// How far a walking entity stands from its place on odd frames: past the neighbours on its line
+// and the next (the world's entities stand about 24 to a line).
+constexpr float kStep = 1.5f;
+
 // The timed fill is the list's own intake. Shared: 37 names and 211 depths shared by many layers.
 // World: as the world renderer begins an entity's layer, named by its id, at depthKey(band, the
-// line it stands on), its quads under it.
-void fill(DrawList& list, int layers, Kind kind) {
+// line it stands on), its quads under it. With `walking`, every 50th entity stands kStep lower on
+// odd frames, so that the drawing order changes from one frame to the next.
+void fill(DrawList& list, int layers, Kind kind, bool walking = false, int frame = 0) {
     const Held& from = held(kind);
     const int perLayer = kQuads / layers;
     for (int layer = 0; layer < layers; ++layer) {
         const int firstQuad = layer * perLayer;
+        if (walking && layer % 50 == 0 && frame % 2 == 1) {
+            const Quad& feet = from.quads[static_cast<std::size_t>(firstQuad)];
+            list.beginLayer(talmire::render::depthKey(1, feet.y + feet.h + kStep), from.names[static_cast<std::size_t>(layer)]);
+            for (int i = 0; i < perLayer; ++i) {
+                Quad q = from.quads[static_cast<std::size_t>(firstQuad + i)];
+                q.y += kStep;
+                q.pivotY += kStep;
+                list.add(q);
+            }
+            continue;
+        }
         if (kind == kWorld) {
             const Quad& feet = from.quads[static_cast<std::size_t>(firstQuad)];
             list.beginLayer(talmire::render::depthKey(1, feet.y + feet.h), from.names[static_cast<std::size_t>(layer)]);
@@ -109,19 +126,21 @@ void CopyVertexBytes(benchmark::State& state) {
 }
 BENCHMARK(CopyVertexBytes)->Args({kShared, kLayers})->Args({kWorld, kQuads})->Unit(benchmark::kMicrosecond);
 
-// A whole warm frame of the list as its owner runs it: clear, fill and build. The arguments are
-// the kind of layers and the number of layers the 20,000 quads are spread over. Must not allocate.
-void DrawListFrame(benchmark::State& state) {
-    const auto kind = static_cast<Kind>(state.range(0));
-    const auto layers = static_cast<int>(state.range(1));
+// Warm frames of the list as its owner runs them: clear, fill and build, each frame's fill as
+// `walking` says. Both of the frames' orders are met once before the timing. Must not allocate.
+void timeFrames(benchmark::State& state, int layers, Kind kind, bool walking) {
     DrawList list;
-    fill(list, layers, kind);
-    list.build(1280, 720);
+    for (int frame = 0; frame < 2; ++frame) {
+        list.clear();
+        fill(list, layers, kind, walking, frame);
+        list.build(1280, 720);
+    }
     long allocated = 0;
+    int frame = 0;
     for (auto _ : state) {
         const long before = talmire::testsupport::allocationCount();
         list.clear();
-        fill(list, layers, kind);
+        fill(list, layers, kind, walking, frame++);
         list.build(1280, 720);
         allocated += talmire::testsupport::allocationCount() - before;
         benchmark::DoNotOptimize(list.vertices().data());
@@ -133,6 +152,12 @@ void DrawListFrame(benchmark::State& state) {
     state.counters["batches"] = list.stats().batches;
     if (allocated != 0) state.SkipWithError("a warm frame allocated");
 }
+
+// A whole warm frame of the list. The arguments are the kind of layers and the number of layers
+// the 20,000 quads are spread over.
+void DrawListFrame(benchmark::State& state) {
+    timeFrames(state, static_cast<int>(state.range(1)), static_cast<Kind>(state.range(0)), false);
+}
 BENCHMARK(DrawListFrame)
     ->ArgNames({"world", "layers"})
     ->Args({kShared, 10})
@@ -141,6 +166,11 @@ BENCHMARK(DrawListFrame)
     ->Args({kWorld, kLayers})
     ->Args({kWorld, kQuads})
     ->Unit(benchmark::kMicrosecond);
+
+// DrawListFrame for the world's layers with one entity in 50 walking: every frame's order differs
+// from the last one's.
+void DrawListFrameWalking(benchmark::State& state) { timeFrames(state, static_cast<int>(state.range(0)), kWorld, true); }
+BENCHMARK(DrawListFrameWalking)->ArgName("layers")->Arg(kLayers)->Arg(kQuads)->Unit(benchmark::kMicrosecond);
 
 // The same build with batches merged where nothing overlaps (as the world's entity list and the
 // UI build theirs): the cost of the grid, and the batches it saves.

@@ -43,6 +43,8 @@ void DrawList::clear() {
     m_names.clear();
     m_layersNotOneQuad = 0;
     m_quads.clear();
+    // The order is kept for the next build, which starts from it: a world's frames mostly repeat it.
+    if (!m_order.empty()) m_lastOrder.swap(m_order);
     m_order.clear();
     m_vertices.clear();
     m_batches.clear();
@@ -209,6 +211,10 @@ inline __attribute__((always_inline)) int DrawList::KeyRanks::slotOf(std::uint64
 // they were.
 bool DrawList::sortLayers() {
     const int n = static_cast<int>(m_spans.size());
+    // Start from the last build's order when it was of as many layers: this list's last build, or
+    // the one before the last clear.
+    if (static_cast<int>(m_order.size()) != n && static_cast<int>(m_lastOrder.size()) == n) m_order.swap(m_lastOrder);
+    const bool hadOrder = static_cast<int>(m_order.size()) == n;
     m_order.resize(n);
     m_oneQuadEach = m_layersNotOneQuad == 0 && (n == 0 || m_spans.back().count == 1);
     KeyDiffers differs;
@@ -217,10 +223,16 @@ bool DrawList::sortLayers() {
         for (int i = 0; i < n; ++i) m_order[i] = i;
         return true;
     }
+    m_orderedSpans.resize(n);
+    // Each layer a moved one passes costs about what a layer's share of the sort does.
+    if (hadOrder && repairOrder(n)) {
+        if (!m_oneQuadEach)
+            for (int k = 0; k < n; ++k) m_orderedSpans[k] = m_spans[m_order[k]];
+        return false;
+    }
     const bool ranked = rankRemainingKeys(unsorted, differs);
     const int indexBits = std::bit_width(static_cast<unsigned>(n - 1));
     const bool longNames = (differs.nameSizes & 8) != 0;  // a name key of size 8 may stand for several names
-    m_orderedSpans.resize(n);
     if (ranked && indexBits + KeyRanks::kSlotBits <= 32) {
         m_depthRanks.rank();
         m_nameRanks.rank();
@@ -229,6 +241,40 @@ bool DrawList::sortLayers() {
         sortByBits(differs, indexBits, longNames);
     }
     return false;
+}
+
+// Puts m_order, a permutation of the layers, in drawing order by insertion, reading the layers'
+// keys through it: a pass of one comparison a layer when the order still holds, and one more
+// comparison for each layer a moved one passes. Gives up, the order left a permutation, after
+// `budget` such moves, when a sort costs less.
+bool DrawList::repairOrder(int budget) {
+    const int n = static_cast<int>(m_order.size());
+    int* order = m_order.data();
+    const LayerKey* keys = m_layerKeys.data();
+    // Whether layer a, of key ka, is drawn before layer b: by depth, name and index.
+    const auto before = [&](int a, const LayerKey& ka, int b) __attribute__((always_inline)) {
+        const LayerKey kb = keys[b];
+        if (ka.depth != kb.depth) return ka.depth < kb.depth;
+        if (ka.name != kb.name) return ka.name < kb.name;
+        const int c = (ka.name & 0xff) < 8 ? 0 : nameOf(static_cast<std::size_t>(a)).compare(nameOf(static_cast<std::size_t>(b)));
+        return c < 0 || (c == 0 && a < b);
+    };
+    constexpr int kAhead = 16;
+    for (int k = 1; k < n; ++k) {
+        if (k + kAhead < n) __builtin_prefetch(keys + order[k + kAhead]);
+        const int layer = order[k];
+        const LayerKey key = keys[layer];
+        int j = k;
+        for (; j > 0 && before(layer, key, order[j - 1]); --j) {
+            if (--budget < 0) {
+                order[j] = layer;  // its place holds a copy of the one moved up
+                return false;
+            }
+            order[j] = order[j - 1];
+        }
+        order[j] = layer;
+    }
+    return true;
 }
 
 // The layers from the first that are already in drawing order; their keys' differences from the

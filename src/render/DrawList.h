@@ -131,7 +131,9 @@ public:
 
     void clear();
     // Sorts, culls against (0, 0, viewW, viewH) and batches. Layers and quads stay as they
-    // were, so a list can be built again.
+    // were, so a list can be built again. The sort starts from the last build's order (kept
+    // through a clear) when that had as many layers: frames that repeat their drawing order, or
+    // change it by a few layers passing their neighbours, are put in order by one pass.
     void build(float viewW, float viewH);
 
     // On, build lets a quad join the earliest batch of its texture and blend that nothing it
@@ -275,6 +277,7 @@ private:
         return {m_names.data() + name.at, name.size};
     }
     bool sortLayers();
+    bool repairOrder(int budget);
     int countLayersInOrder(KeyDiffers& differs) const;
     bool rankRemainingKeys(int from, KeyDiffers& differs);
     void sortByBits(const KeyDiffers& differs, int indexBits, bool longNames);
@@ -296,6 +299,7 @@ private:
 
     std::vector<Quad> m_quads;
     std::vector<int> m_order;
+    std::vector<int> m_lastOrder;  // the order before the last clear, where the next build starts
     VertexBuffer m_vertices;
     std::vector<int> m_indexPattern;  // 0, 1, 2, 2, 1, 3, 4, 5, 6, ...: only ever grows
     std::vector<Batch> m_batches;

@@ -383,6 +383,65 @@ TEST(DrawList, RandomLayersSortLikeAStableSortOnDepthThenName) {
     }
 }
 
+// A list filled and built frame after frame, as the world's is, where the next build starts from
+// the last one's order: each frame's order and drawing against a plain stable sort on (depth,
+// name), whether layers stay put, a few step past their neighbours (a little or far), many move,
+// names of eight bytes and more tie on their keys, a layer's depth becomes NaN, the count of
+// layers changes, or layers hold several quads.
+TEST(DrawList, FramesAfterFramesDrawInOrderAsLayersMove) {
+    struct Frame {
+        int layers;
+        int moved;      // layers given a new depth this frame
+        double step;    // how far a moved layer steps; 0: anywhere
+        int perLayer;   // quads a layer holds
+        bool nan = false;  // one moved layer stands at NaN
+    } frames[] = {
+        {3000, 0, 0, 1},     {3000, 0, 0, 1},       {3000, 60, 1.5, 1},  {3000, 60, -1.5, 1}, {3000, 3, 0, 1},
+        {3000, 1500, 0, 1},  {3000, 0, 0, 1},       {2999, 5, 1, 1},     {2999, 0, 0, 2},     {2999, 40, 3, 2},
+        {2999, 10, 0.125, 2, true},                 {2999, 0, 0, 1},     {40, 4, 2, 1},       {40, 0, 0, 3},
+    };
+    std::mt19937 random(77);
+    std::vector<double> depths(3000);
+    for (double& depth : depths) depth = standingDepth(random() % 800);
+    // Eight-byte names share their first seven bytes in fours: their keys tie and their bytes decide.
+    std::vector<std::string> names;
+    for (int i = 0; i < 3000; ++i) names.push_back(i % 3 == 0 ? "entity-" + std::string(1, static_cast<char>('a' + i % 4)) : "c-" + std::to_string(i % 700));
+    DrawList list;
+    int number = 0;
+    for (const Frame& f : frames) {
+        for (int m = 0; m < f.moved; ++m) {
+            double& depth = depths[random() % static_cast<unsigned>(f.layers)];
+            depth = f.step == 0 ? standingDepth(random() % 800) : depth + f.step;
+        }
+        if (f.nan) depths[random() % static_cast<unsigned>(f.layers)] = NAN;
+        list.clear();
+        for (int i = 0; i < f.layers; ++i) {
+            list.beginLayer(depths[static_cast<std::size_t>(i)], names[static_cast<std::size_t>(i)]);
+            for (int q = 0; q < f.perLayer; ++q) list.add(quadAt(static_cast<float>(i), static_cast<float>(q)));
+        }
+        std::vector<int> expected(static_cast<std::size_t>(f.layers));
+        for (int i = 0; i < f.layers; ++i) expected[static_cast<std::size_t>(i)] = i;
+        std::stable_sort(expected.begin(), expected.end(), [&](int a, int b) {
+            const double da = depths[static_cast<std::size_t>(a)], db = depths[static_cast<std::size_t>(b)];
+            if (std::isnan(da) || std::isnan(db)) {
+                if (std::isnan(da) != std::isnan(db)) return std::isnan(db);
+            } else if (da != db) {
+                return da < db;
+            }
+            return names[static_cast<std::size_t>(a)] < names[static_cast<std::size_t>(b)];
+        });
+        std::vector<float> xs;
+        for (const int layer : expected)
+            for (int q = 0; q < f.perLayer; ++q) xs.push_back(static_cast<float>(layer));
+        for (int round = 0; round < 2; ++round) {  // built again without a clear: the same
+            list.build(4000, 100);
+            ASSERT_EQ(list.order(), expected) << "frame " << number << ", round " << round;
+            ASSERT_EQ(drawnXs(list), xs) << "frame " << number << ", round " << round;
+        }
+        ++number;
+    }
+}
+
 // The whole build (vertices, batches, statistics, order) against a reference: the same layers
 // put in the order of a plain stable sort on (depth, name) and begun under one depth and name,
 // which the list draws as begun. Random layer sets at sizes and spreads that take every way of
