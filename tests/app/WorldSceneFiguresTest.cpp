@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
-#include <numbers>
 #include <string>
 #include <utility>
 
@@ -11,7 +10,6 @@
 #include "app/world/GameSession.h"
 #include "app/world/WorldScene.h"
 #include "game/world/Character.h"
-#include "game/world/Interaction.h"
 #include "game/world/KeyboardMovement.h"
 #include "game/world/World.h"
 #include "render/Camera.h"
@@ -44,31 +42,21 @@ protected:
         ASSERT_EQ(own().spritesheet_selected, "idle_" + direction);
     }
 
-    // Clicks free ground diagonally off the middle of the view, (sx, sy) being the signs of the
-    // way (within 15 degrees of the diagonal, where nothing stands), and waits until the walk
-    // there has ended: the character then stands facing `direction`. Two held keys are not used
-    // for this: the first key's order goes out alone, the second sends nothing until it is
-    // answered, and the straight walk goes on meanwhile, so where the figure turns depends on
-    // how long the server takes to answer.
-    void faceByClick(const std::string& direction, int sx, int sy) {
-        const render::Camera& camera = scene->overlayCamera();
-        const double cx = camera.screenWidth / 2, cy = camera.screenHeight / 2;
-        for (const double degrees : {45.0, 35.0, 55.0, 30.0, 60.0}) {
-            for (double radius = 60; radius <= 200; radius += 20) {
-                const double angle = degrees * std::numbers::pi / 180;
-                const auto x = static_cast<float>(cx + sx * radius * std::cos(angle));
-                const auto y = static_cast<float>(cy + sy * radius * std::sin(angle));
-                const render::Camera::Point at = camera.screenToWorld(x, y);
-                const game::Vec2 point{at.x, at.y};
-                if (scene->interactionAt(point) || scene->characterAt(point, {})) continue;
-                mouseClick(x, y);
-                ASSERT_TRUE(stepUntil([&] { return own().walk && own().spritesheet_selected == "walk_" + direction; }));
-                ASSERT_TRUE(stepUntil([&] { return !own().walk; }));
-                ASSERT_EQ(own().spritesheet_selected, "idle_" + direction);
-                return;
-            }
-        }
-        FAIL() << "no free ground to click towards " << direction;
+    // Sends the walk a click on the ground diagonally off the own character makes, (sx, sy) being
+    // the signs of the way, and waits until it has ended: the character then stands facing
+    // `direction`. Two held keys are not used for this: the first key's order goes out alone, the
+    // second sends nothing until it is answered, and the straight walk goes on meanwhile, so
+    // where the figure turns depends on how long the server takes to answer. (What a click on
+    // the ground sends is the interaction tests' to check.)
+    void faceByWalk(const std::string& direction, int sx, int sy) {
+        constexpr double kReach = 64;
+        const std::size_t walks = receivedNamed("requestCharacterWalkTo").size();
+        const game::WalkOrder order{{own().x + sx * kReach, own().y + sy * kReach}, game::kWalkSpeed, "click_movement"};
+        ASSERT_TRUE(scene->gameSession().requestCharacterWalkTo(order));
+        ASSERT_TRUE(stepUntilReceived("requestCharacterWalkTo", walks + 1));
+        ASSERT_TRUE(stepUntil([&] { return own().walk && own().spritesheet_selected == "walk_" + direction; }));
+        ASSERT_TRUE(stepUntil([&] { return !own().walk; }));
+        ASSERT_EQ(own().spritesheet_selected, "idle_" + direction);
     }
 
     // How many pixels of the own character's 64 x 48 cell, below its name plate, differ between
@@ -110,7 +98,7 @@ protected:
 // changes, because the horse is drawn there.
 TEST_F(WorldSceneFiguresTest, TheOwnHorseIsDrawnWhicheverWayTheRiderFacesWhenMounting) {
     enter();
-    // The straight ways by key, the diagonals by a click (faceByClick says why).
+    // The straight ways by key, the diagonals by a walk order (faceByWalk says why).
     const struct {
         const char* direction;
         SDL_Keycode key;
@@ -134,7 +122,7 @@ TEST_F(WorldSceneFiguresTest, TheOwnHorseIsDrawnWhicheverWayTheRiderFacesWhenMou
         if (c.key != SDLK_UNKNOWN)
             face(c.direction, c.key);
         else
-            faceByClick(c.direction, c.sx, c.sy);
+            faceByWalk(c.direction, c.sx, c.sy);
         backToTheStart();
         ASSERT_EQ(own().spritesheet_selected, std::string("idle_") + c.direction);
         frames(2);
