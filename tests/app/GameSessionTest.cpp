@@ -292,22 +292,29 @@ TEST_F(GameSessionTest, ReconnectionResetsGuildPartyCooldownsAndFactionRequests)
     const auto partyVersion = world.partyVersion;
     const auto partyEpoch = world.partyEpoch;
 
+    // Looked at as the new connection is made: on a slow machine the same pump may go on to
+    // handle the world state the server has sent by then.
+    bool connected = false;
+    game->connection.onConnected = [&, reset = game->connection.onConnected] {
+        reset();
+        connected = true;
+        EXPECT_FALSE(world.guild);
+        EXPECT_FALSE(world.guildInvite);
+        EXPECT_FALSE(world.party);
+        EXPECT_FALSE(world.partyInvite);
+        EXPECT_TRUE(world.partyErrors.empty());
+        EXPECT_EQ(world.partyDisbandCount, 0);
+        EXPECT_TRUE(world.cooldownEnds.empty());
+        EXPECT_FALSE(world.pendingCooldown);
+        EXPECT_EQ(world.guildInfoVersion, guildInfoVersion + 1);
+        EXPECT_EQ(world.guildVersion, guildVersion + 1);
+        EXPECT_EQ(world.partyVersion, partyVersion + 1);
+        EXPECT_EQ(world.partyEpoch, partyEpoch + 1);
+        EXPECT_EQ(world.knowledge, std::vector<std::string>{"kept"}) << "the rest waits for the world state";
+    };
     live->control("POST", "disconnect");
     ASSERT_TRUE(pumpUntil([&] { return game->connection.closeCount() > 0; }));
-    ASSERT_TRUE(pumpUntil([&] { return game->connection.state() == State::Bootstrapping; }));
-    EXPECT_FALSE(world.guild);
-    EXPECT_FALSE(world.guildInvite);
-    EXPECT_FALSE(world.party);
-    EXPECT_FALSE(world.partyInvite);
-    EXPECT_TRUE(world.partyErrors.empty());
-    EXPECT_EQ(world.partyDisbandCount, 0);
-    EXPECT_TRUE(world.cooldownEnds.empty());
-    EXPECT_FALSE(world.pendingCooldown);
-    EXPECT_EQ(world.guildInfoVersion, guildInfoVersion + 1);
-    EXPECT_EQ(world.guildVersion, guildVersion + 1);
-    EXPECT_EQ(world.partyVersion, partyVersion + 1);
-    EXPECT_EQ(world.partyEpoch, partyEpoch + 1);
-    EXPECT_EQ(world.knowledge, std::vector<std::string>{"kept"}) << "the rest waits for the world state";
+    ASSERT_TRUE(pumpUntil([&] { return connected; }));
 
     // The entry into the world repeats its requests.
     ASSERT_TRUE(pumpUntil([&] { return game->connection.state() == State::InWorld; }));
