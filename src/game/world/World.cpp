@@ -353,7 +353,7 @@ void World::readCharacters(std::int64_t now) {
         const bool npc = isNpcType(character.type);
         const double step = character.walk ? character.walk->speed : 0.0;
         m_tickStates.push_back({{character.x, character.y}, step, character.isAlive(), npc});
-        if (character.walk) m_walkers.push_back({index, character.walk->target, step, character.type == "player"});
+        if (character.walk) m_walkers.push_back({index, character.walk->target, character.type == "player"});
     }
 }
 
@@ -456,7 +456,7 @@ void World::moveCharacter(const Walker& walker) {
     input.objects.clear();
     input.from = m_tickStates[index].at;
     input.to = walker.target;
-    input.maxStep = walker.step;
+    input.maxStep = m_tickStates[index].step;
     input.collider.reset();
     if (m_colliderOf[index] != nullptr) input.collider = *m_colliderOf[index];
     input.isPlayer = walker.player;

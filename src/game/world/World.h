@@ -387,9 +387,8 @@ private:
     // What a step reads of a walker, read with the rest, so that the step itself touches only the
     // record's lines it writes.
     struct Walker {
-        std::size_t index;  // in map order
+        std::size_t index;  // in map order; its place and step are in m_tickStates
         Vec2 target;
-        double step;
         bool player;
     };
     std::vector<Walker> m_walkers;  // this tick's, in map order
