@@ -42,19 +42,26 @@ protected:
         ASSERT_EQ(own().spritesheet_selected, "idle_" + direction);
     }
 
-    // Sends the walk a click on the ground diagonally off the own character makes, (sx, sy) being
-    // the signs of the way, and waits until it has ended: the character then stands facing
-    // `direction`. Two held keys are not used for this: the first key's order goes out alone, the
-    // second sends nothing until it is answered, and the straight walk goes on meanwhile, so
-    // where the figure turns depends on how long the server takes to answer. (What a click on
-    // the ground sends is the interaction tests' to check.)
+    // Sends a walk like the one a click on the ground diagonally off the own character makes,
+    // (sx, sy) being the signs of the way, stops it once the figure walks that way, and waits
+    // until it has stopped: the character then stands facing `direction`. Two held keys are not
+    // used for this: the first key's order goes out alone, the second sends nothing until it is
+    // answered, and the straight walk goes on meanwhile, so where the figure turns depends on how
+    // long the server takes to answer. The walk is slow (six seconds on the server's clock) and
+    // stopped by the test: a walk the server ends before the scene has stepped it turns no
+    // figure, and a busy machine can take longer than a walk at full speed between two frames.
+    // (What a click on the ground sends is the interaction tests' to check.)
     void faceByWalk(const std::string& direction, int sx, int sy) {
         constexpr double kReach = 64;
+        constexpr double kSlowSpeed = game::kWalkSpeed / 14;
         const std::size_t walks = receivedNamed("requestCharacterWalkTo").size();
-        const game::WalkOrder order{{own().x + sx * kReach, own().y + sy * kReach}, game::kWalkSpeed, "click_movement"};
+        const std::size_t stops = receivedNamed("requestStopMovement").size();
+        const game::WalkOrder order{{own().x + sx * kReach, own().y + sy * kReach}, kSlowSpeed, "click_movement"};
         ASSERT_TRUE(scene->gameSession().requestCharacterWalkTo(order));
         ASSERT_TRUE(stepUntilReceived("requestCharacterWalkTo", walks + 1));
         ASSERT_TRUE(stepUntil([&] { return own().walk && own().spritesheet_selected == "walk_" + direction; }));
+        ASSERT_TRUE(scene->gameSession().requestStopMovement());
+        ASSERT_TRUE(stepUntilReceived("requestStopMovement", stops + 1));
         ASSERT_TRUE(stepUntil([&] { return !own().walk; }));
         ASSERT_EQ(own().spritesheet_selected, "idle_" + direction);
     }
