@@ -2,12 +2,18 @@
 // filled and built as an owner does each frame, beside a plain copy of the vertex bytes the build
 // produces (its floor). Two kinds of layers: a few shared depths and names, and the world's, one
 // layer per entity named by its id with its depth taken from where it stands, still or with one
-// entity in 50 stepping back and forth past its neighbours from frame to frame.
+// entity in 50 stepping back and forth past its neighbours from frame to frame. Second floors:
+// the least a list must do for the world's 20,000 layers, as this one works and as one that
+// writes vertices when quads are added would.
 #include <benchmark/benchmark.h>
 
 #include <SDL_render.h>
 
+#include <algorithm>
+#include <bit>
+#include <cstdint>
 #include <cstring>
+#include <numeric>
 #include <string>
 #include <vector>
 
@@ -171,6 +177,155 @@ BENCHMARK(DrawListFrame)
 // from the last one's.
 void DrawListFrameWalking(benchmark::State& state) { timeFrames(state, static_cast<int>(state.range(0)), kWorld, true); }
 BENCHMARK(DrawListFrameWalking)->ArgName("layers")->Arg(kLayers)->Arg(kQuads)->Unit(benchmark::kMicrosecond);
+
+// The least-work frames below: what no list of the world's 20,000 one-quad layers can do
+// without, as second floors. No names, checks, culling, turning or batches.
+
+// A world layer's depth as an integer that orders as it does (depths here are positive).
+std::uint64_t leastKeyOf(const Quad& q) { return std::bit_cast<std::uint64_t>(talmire::render::depthKey(1, q.y + q.h)); }
+
+// The layers by key, as the last frame left them.
+std::vector<int> orderOfKeys(const std::vector<std::uint64_t>& keys) {
+    std::vector<int> order(keys.size());
+    std::iota(order.begin(), order.end(), 0);
+    std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return keys[a] < keys[b]; });
+    return order;
+}
+
+// The layers in `order` drawn before one whose key is below theirs.
+int misplacedIn(const std::uint64_t* keys, const std::vector<int>& order) {
+    const int* at = order.data();
+    const int n = static_cast<int>(order.size());
+    int misplaced = 0;
+    for (int k = 1; k < n; ++k) misplaced += keys[at[k - 1]] > keys[at[k]];
+    return misplaced;
+}
+
+// The order of the keys by a radix sort on the bits in which they differ, 11 at a time, each key
+// packed with its index (at most 15 bits).
+struct RadixOrder {
+    std::vector<std::uint64_t> packed, scratch;
+    std::vector<int> counts = std::vector<int>(2048);
+
+    void sort(const std::vector<std::uint64_t>& keys, std::vector<int>& order) {
+        constexpr int kIndexBits = 15;
+        const int n = static_cast<int>(keys.size());
+        packed.resize(keys.size());
+        scratch.resize(keys.size());
+        std::uint64_t differs = 0;
+        for (int i = 0; i < n; ++i) differs |= keys[i] ^ keys[0];
+        int shift = differs == 0 ? 0 : std::countr_zero(differs);
+        int bits = differs == 0 ? 0 : 64 - std::countl_zero(differs) - shift;
+        if (bits > 64 - kIndexBits) {  // room for the index: the lowest bits are cut
+            shift += bits - (64 - kIndexBits);
+            bits = 64 - kIndexBits;
+        }
+        for (int i = 0; i < n; ++i) packed[i] = (keys[i] >> shift) << kIndexBits | static_cast<std::uint64_t>(i);
+        std::uint64_t* from = packed.data();
+        std::uint64_t* to = scratch.data();
+        for (int at = 0; at < bits; at += 11) {
+            std::fill(counts.begin(), counts.end(), 0);
+            const int digitShift = kIndexBits + at;
+            for (int i = 0; i < n; ++i) ++counts[(from[i] >> digitShift) & 2047];
+            int sum = 0;
+            for (int& count : counts) sum += std::exchange(count, sum);
+            for (int i = 0; i < n; ++i) to[counts[(from[i] >> digitShift) & 2047]++] = from[i];
+            std::swap(from, to);
+        }
+        for (int k = 0; k < n; ++k) order[k] = static_cast<int>(from[k] & ((1 << kIndexBits) - 1));
+    }
+};
+
+// An unturned quad's four corners.
+void writeCorners(const Quad& q, SDL_Vertex* v) {
+    SDL_Color colour;
+    std::memcpy(&colour, &q.colour, sizeof colour);
+    v[0] = {{q.x, q.y}, colour, {q.u0, q.v0}};
+    v[1] = {{q.x + q.w, q.y}, colour, {q.u1, q.v0}};
+    v[2] = {{q.x, q.y + q.h}, colour, {q.u0, q.v1}};
+    v[3] = {{q.x + q.w, q.y + q.h}, colour, {q.u1, q.v1}};
+}
+
+// As this list works: each layer's depth key and quad taken in, the drawing order (the last
+// frame's checked, or with `sorted` radix sorted) and four vertices a quad written in that order.
+void LeastWorldFrame(benchmark::State& state) {
+    const bool sorted = state.range(0) != 0;
+    const std::vector<Quad>& from = held(kWorld).quads;
+    const int n = static_cast<int>(from.size());
+    std::vector<std::uint64_t> keys(n);
+    for (int i = 0; i < n; ++i) keys[i] = leastKeyOf(from[i]);
+    std::vector<int> order = orderOfKeys(keys);
+    std::vector<Quad> quads(n);
+    std::vector<SDL_Vertex> vertices(static_cast<std::size_t>(n) * 4);
+    RadixOrder radix;
+    int misplaced = 0;
+    for (auto _ : state) {
+        // Through pointers held here: the vertices' colour bytes could otherwise alias the
+        // vectors' own, and each store would reload them.
+        const Quad* in = from.data();
+        std::uint64_t* key = keys.data();
+        Quad* quad = quads.data();
+        for (int i = 0; i < n; ++i) {
+            key[i] = leastKeyOf(in[i]);
+            quad[i] = in[i];
+        }
+        if (sorted) radix.sort(keys, order);
+        else misplaced += misplacedIn(key, order);
+        const int* at = order.data();
+        SDL_Vertex* v = vertices.data();
+        for (int k = 0; k < n; ++k, v += 4) {
+            if (k + 16 < n) __builtin_prefetch(quad + at[k + 16]);
+            writeCorners(quad[at[k]], v);
+        }
+        benchmark::DoNotOptimize(vertices.data());
+        benchmark::ClobberMemory();
+    }
+    misplaced += misplacedIn(keys.data(), order);
+    state.SetItemsProcessed(state.iterations() * n);
+    if (misplaced != 0) state.SkipWithError("the layers were drawn out of order");
+}
+BENCHMARK(LeastWorldFrame)->ArgName("sorted")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
+// As a list that writes each quad's four vertices as it takes the quad in would: the keys and
+// vertices taken in, the last frame's order checked, then six indices a quad in that order.
+void LeastIndexedWorldFrame(benchmark::State& state) {
+    const std::vector<Quad>& from = held(kWorld).quads;
+    const int n = static_cast<int>(from.size());
+    std::vector<std::uint64_t> keys(n);
+    for (int i = 0; i < n; ++i) keys[i] = leastKeyOf(from[i]);
+    const std::vector<int> order = orderOfKeys(keys);
+    std::vector<int> indices(static_cast<std::size_t>(n) * 6);
+    std::vector<SDL_Vertex> vertices(static_cast<std::size_t>(n) * 4);
+    int misplaced = 0;
+    for (auto _ : state) {
+        const Quad* in = from.data();  // held here, as in LeastWorldFrame
+        std::uint64_t* key = keys.data();
+        SDL_Vertex* v = vertices.data();
+        for (int i = 0; i < n; ++i, v += 4) {
+            key[i] = leastKeyOf(in[i]);
+            writeCorners(in[i], v);
+        }
+        misplaced += misplacedIn(key, order);
+        // Written one by one: six built in an array and copied out stall on reading back stores.
+        const int* at = order.data();
+        int* index = indices.data();
+        for (int k = 0; k < n; ++k, index += 6) {
+            const int first = at[k] * 4;
+            index[0] = first;
+            index[1] = first + 1;
+            index[2] = first + 2;
+            index[3] = first + 2;
+            index[4] = first + 1;
+            index[5] = first + 3;
+        }
+        benchmark::DoNotOptimize(vertices.data());
+        benchmark::DoNotOptimize(indices.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * n);
+    if (misplaced != 0) state.SkipWithError("the kept order no longer held");
+}
+BENCHMARK(LeastIndexedWorldFrame)->Unit(benchmark::kMicrosecond);
 
 // The same build with batches merged where nothing overlaps (as the world's entity list and the
 // UI build theirs): the cost of the grid, and the batches it saves.
