@@ -2,7 +2,8 @@
 // filled and built as an owner does each frame, beside a plain copy of the vertex bytes the build
 // produces (its floor). Two kinds of layers: a few shared depths and names, and the world's, one
 // layer per entity named by its id with its depth taken from where it stands, still or with one
-// entity in 50 stepping back and forth past its neighbours from frame to frame. Second floors:
+// entity in 50 stepping back and forth past its neighbours from frame to frame, or with batches
+// merged as the world renderer's entity list merges them. Second floors:
 // the least a list must do for the world's 20,000 layers, as this one works and as one that
 // writes vertices when quads are added would.
 #include <benchmark/benchmark.h>
@@ -134,8 +135,9 @@ BENCHMARK(CopyVertexBytes)->Args({kShared, kLayers})->Args({kWorld, kQuads})->Un
 
 // Warm frames of the list as its owner runs them: clear, fill and build, each frame's fill as
 // `walking` says. Both of the frames' orders are met once before the timing. Must not allocate.
-void timeFrames(benchmark::State& state, int layers, Kind kind, bool walking) {
+void timeFrames(benchmark::State& state, int layers, Kind kind, bool walking, bool merged = false) {
     DrawList list;
+    list.setMergeBatches(merged);
     for (int frame = 0; frame < 2; ++frame) {
         list.clear();
         fill(list, layers, kind, walking, frame);
@@ -177,6 +179,13 @@ BENCHMARK(DrawListFrame)
 // from the last one's.
 void DrawListFrameWalking(benchmark::State& state) { timeFrames(state, static_cast<int>(state.range(0)), kWorld, true); }
 BENCHMARK(DrawListFrameWalking)->ArgName("layers")->Arg(kLayers)->Arg(kQuads)->Unit(benchmark::kMicrosecond);
+
+// DrawListFrame for the world's layers with batches merged, as the world renderer's entity list
+// builds them.
+void DrawListFrameMerged(benchmark::State& state) {
+    timeFrames(state, static_cast<int>(state.range(0)), kWorld, false, true);
+}
+BENCHMARK(DrawListFrameMerged)->ArgName("layers")->Arg(kLayers)->Arg(kQuads)->Unit(benchmark::kMicrosecond);
 
 // The least-work frames below: what no list of the world's 20,000 one-quad layers can do
 // without, as second floors. No names, checks, culling, turning or batches.
