@@ -3,9 +3,9 @@
 // produces (its floor). Two kinds of layers: a few shared depths and names, and the world's, one
 // layer per entity named by its id with its depth taken from where it stands, still or with one
 // entity in 50 stepping back and forth past its neighbours from frame to frame, or with batches
-// merged as the world renderer's entity list merges them. Second floors:
-// the least a list must do for the world's 20,000 layers, as this one works and as one that
-// writes vertices when quads are added would.
+// merged as the world renderer's entity list merges them. Second floors: the least a list must do
+// for the world's 20,000 layers, as this one works and as one that writes vertices when quads are
+// added would.
 #include <benchmark/benchmark.h>
 
 #include <SDL_render.h>
