@@ -1,8 +1,8 @@
 'use strict';
 // The sample items' icons, 32 x 32 each, drawn from simple shapes so that every kind reads apart
 // in a slot: ore, a red potion, bread, a sword, a helmet, a shield, a ring, a scroll, a wolf pelt,
-// a gold coin, a bowl of stew, a smith's hammer, the smiths' ingots, bars, nails, dagger and steel sword, and the
-// merchant's odd curio (a violet gem in a brass cage). Deterministic. Used by tools/make-zone-art.js.
+// a gold coin, a bowl of stew, a smith's hammer, the smiths' ingots, bars, nails, dagger and steel sword, a
+// rusty dagger, and the merchant's odd curio (a violet gem in a brass cage). Deterministic. Used by tools/make-zone-art.js.
 
 const kIcons = {
   'img/items/copper_ore.png': (dx, dy) => {
@@ -92,6 +92,16 @@ const kIcons = {
     if (along > -2 && along < 10 && Math.abs(across) < 2.2 - along / 8) return [200, 206, 216];
     if (Math.abs(along + 3) < 1.5 && Math.abs(across) < 5) return [150, 150, 160];
     if (along <= -4 && along > -10 && Math.abs(across) < 1.6) return [96, 64, 34];
+    return null;
+  },
+  'img/items/rusty_dagger.png': (dx, dy) => {
+    const along = (dx - dy) / Math.SQRT2, across = (dx + dy) / Math.SQRT2;
+    if (along > -2 && along < 9 && Math.abs(across) < 2.4 - along / 7) {
+      const rust = (Math.floor(along * 1.7 + 20) * 5 + Math.floor(across + 20) * 3) % 4 === 0 || along > 6;
+      return rust ? [164, 84, 40] : [150, 140, 128];  // a dull blade, pitted with rust
+    }
+    if (Math.abs(along + 3) < 1.5 && Math.abs(across) < 4.5) return [112, 76, 44];
+    if (along <= -4 && along > -10 && Math.abs(across) < 1.6) return [84, 56, 36];
     return null;
   },
   'img/items/steel_sword.png': (dx, dy) => {

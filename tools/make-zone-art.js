@@ -5,7 +5,7 @@
 // (tools/creature-art.js), the main menu's row pictures, the sample items' icons
 // (tools/item-art.js), the farm plot with its crops and the copper vein (tools/station-art.js), the
 // quest markers (tools/marker-art.js), the clock's season and time-of-day icons, the sample
-// ability's icon, the second zone's ground, the death screen's picture and the two weather
+// abilities' icons, the second zone's ground, the death screen's picture and the two weather
 // particles (PNG bytes at the .webp paths the client asks for: its decoder sniffs); then has
 // tools/make-zone-sounds make the sample sounds beside them. Deterministic: running it again
 // writes the same bytes. Usage: node tools/make-zone-art.js <output folder>
@@ -236,6 +236,16 @@ writePng('img/icons/abilities/strike.webp', 32, 32, image(32, 32, (x, y) => {
   if (Math.abs(across) < 2.5 && along > 14 && along < 54) return [220, 224, 232];
   if (Math.abs(along - 14) < 2 && Math.abs(across) < 8) return [150, 110, 50];
   return [120, 30, 30];
+}));
+
+// Mending Light's icon, 32 x 32: a pale cross glowing gold on a deep blue ground.
+writePng('img/icons/abilities/mending_light.webp', 32, 32, image(32, 32, (x, y) => {
+  const edge = Math.min(x, y, 31 - x, 31 - y);
+  if (edge < 2) return [176, 140, 84];
+  const dx = x - 15.5, dy = y - 15.5;
+  if ((Math.abs(dx) < 3 && Math.abs(dy) < 10) || (Math.abs(dy) < 3 && Math.abs(dx) < 10)) return [250, 246, 214];
+  const glow = Math.max(0, 1 - Math.hypot(dx, dy) / 14);
+  return [Math.round(30 + 200 * glow), Math.round(50 + 160 * glow), Math.round(110 - 40 * glow)];
 }));
 
 // The death screen's picture, 240 x 160: a grave under a dark red dusk, a sword stuck beside it.

@@ -180,7 +180,7 @@ TEST_F(WorldSceneChatPartyTest, InviteAcceptFramesPanelAndThePartysSystemLines) 
     ASSERT_TRUE(stepUntil([&] { return w.targetFrame->inviteState == 2; }));
     ASSERT_TRUE(stepUntil([&] { return w.partyFrames->visible && w.targetFrame->inviteState == 0; }));
     frames(1);
-    EXPECT_EQ(w.partyPanel->sizeLabel->text, "3/5");
+    EXPECT_EQ(w.partyPanel->sizeLabel->text, "2/5");  // the player and Bryn, whom alone they invited
     EXPECT_TRUE(w.partyPanel->disbandButton->visible);
 
     // Disbanding asks first; the server's own line means no second notice.

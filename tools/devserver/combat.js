@@ -7,7 +7,9 @@
 // is echoed as "resultCharacterWalkTo" and, once the walk would have ended, the position
 // ("resultMoveCharacter"); a walk into water ends on its shore, with the reason "collision"
 // (ground.js); "requestStopMovement" ends a walk under way where the walker has got to, and says
-// where that is. A use on anything else fails with "Invalid target.".
+// where that is. A use on anything else fails with "Invalid target.". Mending Light on the own
+// character costs its mana and, once the cast is over, heals it ("resultUpdateCharacterVitalsById");
+// the mana comes back a little every second. Without the mana it fails with "Not enough mana.".
 //
 // Test control (with --test-controls), under /__test/game:
 //   POST /place  {"x", "y"}: every connected player's walk ends and they stand at (x, y), which
@@ -23,6 +25,9 @@ const kWolfHp = 30;
 const kDamage = 10;
 const kStepsPerSecond = 30;
 const kAbilities = { strike: 'Strike', melee1: 'melee1' };
+// The own character's vitals at their fullest, and the mana it gets back each second.
+const kOwnMax = { hp: 100, mp: 40, sp: 60 };
+const kManaPerSecond = 2;
 
 class Combat {
   // `takeLoot(entry)` puts a looted corpse entry into the own bag and returns the item it became.
@@ -35,6 +40,8 @@ class Combat {
     this.walks = 0;
     this.restAt = { x: 480, y: 320 };  // where the scripted world puts the player
     this.walking = null;  // the walk under way: { from, to, startMs, ms, zoneId }
+    this.own = { ...kOwnMax };
+    this.spellTimers = [];
     const pelt = itemDef({
       id: 'wolf_pelt', name: 'Wolf Pelt', type: 'material', value: 12, is_stackable: true, image_filepath: 'img/items/wolf_pelt.png',
     });
@@ -88,6 +95,10 @@ class Combat {
   }
 
   useAbility(body) {
+    if (body.ability === 'mend') {
+      this.mend(body);
+      return;
+    }
     const abilityId = Object.keys(kAbilities).find((id) => kAbilities[id] === body.ability || id === body.ability);
     if (!abilityId || body.recipient_character_id !== kWolfId || this.wolfHp <= 0) {
       this.send('resultUseAbility', { failed: 'Invalid target.', stop_auto_attack: true });
@@ -104,6 +115,53 @@ class Combat {
       character_id: kWolfId, zone_id: 'mistvale', vital_hp: this.wolfHp, vital_mp: 0, vital_sp: 0, regen: false,
       attacker_id: this.characterId, ability_id: abilityId,
     }]);
+  }
+
+  ownVitals(extra = {}) {
+    this.send('resultUpdateCharacterVitalsById', [{
+      character_id: this.characterId, zone_id: 'mistvale', vital_hp: this.own.hp, vital_mp: this.own.mp, vital_sp: this.own.sp,
+      ...extra,
+    }]);
+  }
+
+  // Mending Light, on the own character alone: the mana goes at once, the heal lands when the
+  // cast is over, and the mana comes back second by second.
+  mend(body) {
+    const def = kAbilityDefs.find((a) => a.id === 'mend');
+    if (body.recipient_character_id !== this.characterId) {
+      this.send('resultUseAbility', { failed: 'Invalid target.', stop_auto_attack: false });
+      return;
+    }
+    if (this.own.mp < def.cost_vital_mp) {
+      this.send('resultUseAbility', { failed: 'Not enough mana.', stop_auto_attack: false });
+      return;
+    }
+    this.own.mp -= def.cost_vital_mp;
+    this.send('resultUseAbility', {
+      ...ability(def), character_id: this.characterId, ability_id: def.id, target_x: body.x, target_y: body.y,
+      recipient_character_id: this.characterId, release_delay_ms: null,
+    });
+    this.ownVitals({ regen: false });
+    this.later(def.spell_cast_duration, () => {
+      this.own.hp = Math.min(kOwnMax.hp, this.own.hp + def.spell_hit_heal_min);
+      this.ownVitals({ regen: false, attacker_id: this.characterId, ability_id: def.id });
+    });
+    if (!this.manaTimer) {
+      this.manaTimer = setInterval(() => {
+        this.own.mp = Math.min(kOwnMax.mp, this.own.mp + kManaPerSecond);
+        this.ownVitals({ regen: true });
+        if (this.own.mp >= kOwnMax.mp) this.stopMana();
+      }, 1000);
+    }
+  }
+
+  later(ms, action) {
+    this.spellTimers.push(setTimeout(action, ms));
+  }
+
+  stopMana() {
+    if (this.manaTimer) clearInterval(this.manaTimer);
+    this.manaTimer = null;
   }
 
   // Where the walker stands now: along the walk under way, else where the last one ended.
@@ -149,6 +207,9 @@ class Combat {
 
   stop() {
     if (this.walkTimer) clearTimeout(this.walkTimer);
+    for (const timer of this.spellTimers) clearTimeout(timer);
+    this.spellTimers = [];
+    this.stopMana();
   }
 
   // Stands the walker at `at`, ending any walk under way.

@@ -65,7 +65,8 @@ const { Chat } = require('./chat');
 const { PartyPlay, partyControls } = require('./party');
 const { answerSaveAbilityBar } = require('./abilityBar');
 const { GuildWorld } = require('./guild');
-const { handlesJournal, answerJournal } = require('./journal');
+const { CollectionJournal, handlesJournal, answerJournal } = require('./journal');
+const { SkillBook } = require('./skills');
 const { ZoneTravel, zoneControls } = require('./zones');
 const { Mortality, deathControls } = require('./death');
 
@@ -128,10 +129,12 @@ class GameServer {
     this.logSent = false;
     this.repeats = [];
     this.items = new ItemWorld();
+    this.skills = new SkillBook();
+    this.journal = new CollectionJournal();
     this.guilds = new GuildWorld();
     this.dead = new Set();  // ids of dead characters (death.js)
     this.market = new MarketWorld(this.items);
-    this.stations = new StationWorld(this.items);
+    this.stations = new StationWorld(this.items, this.skills);
   }
 
   stopRepeats() {
@@ -188,6 +191,7 @@ class GameServer {
     }
     this.clients.push(entry);
     const character = this.character(session);
+    if (character) character.last_played_at = new Date().toISOString();
     const who = {
       characterId: session.characterId,
       characterName: character ? character.name : session.characterId,
@@ -202,8 +206,12 @@ class GameServer {
       carried: (itemId) => this.items.count(itemId),
       handIn: (itemId, quantity) => this.items.handIn(itemId, quantity),
       payOut: (gold, rewards) => this.items.payOut(gold, rewards),
+      collect: (collected) => this.journal.obtain(socket, session.characterId, collected),
     });
-    const gathering = new Gathering(socket, session.characterId);
+    const gathering = new Gathering(socket, session.characterId, {
+      gather: (itemId, quantity) => this.items.gather(itemId, quantity),
+      skillGain: (skill) => this.skills.gain(socket, session.characterId, skill),
+    });
     const chat = new Chat(socket, who);
     entry.party = new PartyPlay(socket, who);
     socket.data.mortality = new Mortality(socket, session.characterId, this.dead);
@@ -212,7 +220,11 @@ class GameServer {
       let state = this.items.withItems(name, worldState(name, who), who);
       state = this.stations.withStations(name, state, who);
       if (name === 'Characters' && Array.isArray(state)) state = [...state, riding.standingHorse(), questGiver()].filter(Boolean);
-      if (name === 'Characters') state = combat.withWolf(socket.data.mortality.withDeath(state)).map((c) => wholeCharacter(c));
+      if (name === 'Characters') {
+        state = entry.party.withBryn(this.skills.withSkills(combat.withWolf(socket.data.mortality.withDeath(state)), who.characterId));
+        state = state.map((c) => wholeCharacter(c.id === who.characterId ? { ...c, guild_tag: this.guilds.tagOf(c.id) } : c));
+      }
+      if (name === 'Collection') state = structuredClone(this.journal.entries(who.characterId));
       if (name === 'ZoneItems' && Array.isArray(state)) state = [...state, miningNode()];
       if (name === 'Quests') state = quests.worldState();
       return state;
@@ -258,9 +270,15 @@ class GameServer {
       } else if (this.items.handles(name)) {
         this.items.answer(socket, who, name, args);
       } else if (GuildWorld.handles(name)) {
+        const tagBefore = this.guilds.tagOf(who.characterId);
         this.guilds.answer(socket, who, name, args);
+        // The own plate shows the guild's tag: the own record comes again when it changes.
+        if (this.guilds.tagOf(who.characterId) !== tagBefore) {
+          const own = homeState('Characters').find((c) => c.id === who.characterId);
+          if (own) socket.emit('resultAddCharacter', JSON.stringify(own));
+        }
       } else if (handlesJournal(name)) {
-        answerJournal(socket, name, () => quests.log());
+        answerJournal(socket, name, () => quests.log(), () => this.journal.entries(who.characterId));
       } else if (this.market.handles(name)) {
         this.market.answer(socket, who, name, args);
       } else if (this.stations.handles(name)) {
@@ -271,6 +289,7 @@ class GameServer {
     socket.on('disconnect', () => {
       entry.connected = false;
       combat.stop();
+      gathering.stop();
     });
     this.guilds.welcome(socket, who);
   }

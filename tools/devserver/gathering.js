@@ -1,12 +1,18 @@
 'use strict';
 // A copper vein of the scripted world, a mining node among the zone items to the right of the
-// grey wolf. "requestHarvestMiningNode" with its id answers "resultMineStart".
+// grey wolf. "requestHarvestMiningNode" with its id answers "resultMineStart"; once its duration
+// has passed the ore is in the bag: "resultMineHit" ({character_id, zone_item_id, item_name,
+// quantity, output_value}), "resultCreateCharacterInventoryItem" (the stack the ore went onto,
+// with the quantity added) and the mining skill's gain. One mine at a time per connection; a
+// request while one is under way is ignored.
 
 const { payloadOf } = require('./payload');
 const { itemDef, zoneItem } = require('./records');
 const { kVeinImage } = require('../station-art');
 
 const kNodeId = 'zi-node-1';
+const kMineMs = 3000;
+const kOre = { itemId: 'copper_ore', quantity: 1 };
 
 function miningNode() {
   return zoneItem({
@@ -16,16 +22,43 @@ function miningNode() {
 }
 
 class Gathering {
-  constructor(socket, characterId) {
+  // `gather(itemId, quantity)` puts ore into the bag and returns the entry the client adds;
+  // `skillGain(skill)` raises one of the character's skills.
+  constructor(socket, characterId, { gather, skillGain }) {
     this.socket = socket;
     this.characterId = characterId;
+    this.gather = gather;
+    this.skillGain = skillGain;
+    this.timer = null;
+  }
+
+  send(name, value) {
+    this.socket.emit(name, JSON.stringify(value));
   }
 
   handle(name, args) {
     if (name !== 'requestHarvestMiningNode') return false;
-    if (payloadOf(args[0]).zone_item_id !== kNodeId) return true;
-    this.socket.emit('resultMineStart', JSON.stringify({ character_id: this.characterId, zone_item_id: kNodeId, duration: 3000 }));
+    if (payloadOf(args[0]).zone_item_id !== kNodeId || this.timer) return true;
+    this.send('resultMineStart', { character_id: this.characterId, zone_item_id: kNodeId, duration: kMineMs });
+    this.timer = setTimeout(() => this.finish(), kMineMs);
     return true;
+  }
+
+  finish() {
+    this.timer = null;
+    if (!this.socket.connected) return;
+    const entry = this.gather(kOre.itemId, kOre.quantity);
+    this.send('resultMineHit', {
+      character_id: this.characterId, zone_item_id: kNodeId, item_name: entry.item.name, quantity: kOre.quantity,
+      output_value: entry.item.value,
+    });
+    this.send('resultCreateCharacterInventoryItem', [{ inventory_item: entry }]);
+    this.skillGain('skill_mining');
+  }
+
+  stop() {
+    if (this.timer) clearTimeout(this.timer);
+    this.timer = null;
   }
 }
 

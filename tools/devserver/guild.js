@@ -70,6 +70,12 @@ class GuildWorld {
     return id === undefined ? undefined : this.guilds.get(id);
   }
 
+  // The tag a character's plate shows: its guild's, or empty.
+  tagOf(characterId) {
+    const guild = this.guildOf(characterId);
+    return guild ? guild.tag : '';
+  }
+
   send(characterId, name, payload) {
     const socket = this.sockets.get(characterId);
     if (socket) socket.emit(name, JSON.stringify(payload));

@@ -54,7 +54,7 @@ const kItems = Object.fromEntries(Object.entries({
   },
   rusty_dagger: {
     id: 'rusty_dagger', name: 'Rusty Dagger', type: 'equipment', equipment_slot: 'main_hand', value: 8,
-    image_filepath: 'img/items/iron_sword.png',
+    image_filepath: 'img/items/rusty_dagger.png',
   },
   leather_cap: {
     id: 'leather_cap', name: 'Leather Cap', type: 'equipment', equipment_slot: 'head', value: 40, armor: 1,
@@ -200,14 +200,23 @@ class ItemWorld {
     return undefined;
   }
 
-  // Adds quantity of an item to the bag: onto a stack of it, else into the first free slot.
+  // Adds quantity of an item to the bag: onto a stack of it, else into the first free slot; the
+  // entry it went into.
   give(itemId, item, quantity) {
     const stack = item.is_stackable && this.bag.find((e) => e.item_id === itemId);
     if (stack) {
       stack.quantity += quantity;
-      return;
+      return stack;
     }
-    this.bag.push(inventoryEntry(`inv-${this.nextId++}`, itemDef(item), quantity, this.freeSlot()));
+    const added = inventoryEntry(`inv-${this.nextId++}`, itemDef(item), quantity, this.freeSlot());
+    this.bag.push(added);
+    return added;
+  }
+
+  // Gathered goods into the bag; the entry as "resultCreateCharacterInventoryItem" tells the
+  // client: the stack they went onto, holding the quantity added.
+  gather(itemId, quantity) {
+    return { ...structuredClone(this.give(itemId, kItems[itemId], quantity)), quantity };
   }
 
   // A quest's rewards into the bag; the bag after them.

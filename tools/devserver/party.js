@@ -3,15 +3,18 @@
 // test control, and Oriel in another zone. Each connection plays its own party.
 //
 // Requests: "requestPartyInvite" ({"target_name"}) of a scripted player answers with the system
-// line "Invite sent to <name>." and, after acceptMs, that player joins (with the other scripted
-// player, so the party has members in and out of the zone) in a "resultPartyUpdate" led by the
-// own character; any other name gets "resultPartyError" "That player is not online.".
-// "requestPartyAcceptInvite" joins Bryn's party (Bryn leads), "requestPartyDeclineInvite" drops
+// line "Invite sent to <name>." and, after acceptMs, that player joins in a "resultPartyUpdate"
+// led by the own character; any other name gets "resultPartyError" "That player is not online.".
+// "requestPartyAcceptInvite" joins Bryn's party (Bryn leads, Oriel is in it, so the party has
+// members in and out of the zone), "requestPartyDeclineInvite" drops
 // the invite, "requestPartyLeave" ends the own membership ("resultPartyDisbanded" without a line,
 // so the client tells the player itself), "requestPartyDisband" adds "The party has been
 // disbanded.", "requestPartyKick" and "requestPartyTransferLeader" ({"target_id"}) update the
 // party with a system line, "requestPartyChat" echoes the line into the party chat.
-// Party errors and system lines go out as the game server sends them (JSON text).
+// Party errors and system lines go out as the game server sends them (JSON text). Bryn's
+// party record says Mistvale, so once he is in the party he stands there: he walks in
+// ("resultAddCharacter") when he joins while the player is in Mistvale, and is among its
+// characters from then on.
 //
 // Test controls under /__test/game/party:
 //   POST /invite   {"from": name}: "resultPartyInvite" from that scripted player to every client;
@@ -52,6 +55,7 @@ class PartyPlay {
     this.members = null;  // [{id, name, zone_id}] while in a party
     this.leaderId = '';
     this.invite = null;   // {from, timer}
+    this.brynHere = false;  // Bryn stands in Mistvale for this connection
     this.timers = [];
     socket.on('disconnect', () => this.stop());
   }
@@ -96,6 +100,19 @@ class PartyPlay {
     this.socket.emit('resultPartyInvite', JSON.stringify({ inviter_name: inviter.name }));
   }
 
+  // Bryn walks into Mistvale: told to the client when the player is there to see it.
+  arrive() {
+    if (this.brynHere) return;
+    this.brynHere = true;
+    const travel = this.socket.data.travel;
+    if (!travel || travel.zone === kZone) this.socket.emit('resultAddCharacter', JSON.stringify(character(bryn())));
+  }
+
+  // The characters of Mistvale with Bryn among them once he has come.
+  withBryn(characters) {
+    return this.brynHere && !characters.some((c) => c.id === 'c-bryn') ? [...characters, bryn()] : characters;
+  }
+
   member(id) {
     return this.members && this.members.find((m) => m.id === id);
   }
@@ -116,7 +133,9 @@ class PartyPlay {
               this.members = [this.own()];
               this.leaderId = this.who.characterId;
             }
-            for (const p of kScriptedPlayers) if (!this.member(p.id)) this.members.push({ ...p });
+            if (this.member(target.id)) return;
+            this.members.push({ ...target });
+            if (target.id === 'c-bryn') this.arrive();
             this.system(`${target.name} has joined the party.`);
             this.update();
           });
@@ -132,6 +151,7 @@ class PartyPlay {
         this.invite = null;
         this.members = [...kScriptedPlayers.map((p) => ({ ...p })), this.own()];
         this.leaderId = kScriptedPlayers[0].id;
+        this.arrive();
         this.update();
         this.system(`${this.who.characterName} has joined the party.`);
         return true;
@@ -193,7 +213,7 @@ function partyControls(clients) {
   });
   router.post('/arrive', (req, res) => {
     const targets = clients();
-    for (const c of targets) c.socket.emit('resultAddCharacter', JSON.stringify(character(bryn())));
+    for (const c of targets) c.party.arrive();
     res.json({ ok: true, clients: targets.length });
   });
   router.post('/config', (req, res) => {

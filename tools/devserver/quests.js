@@ -7,6 +7,7 @@
 // "resultTurnInQuest": the pelts are handed over, the rewards paid into the bag and the whole bag
 // after them sent with the turn-in (the client takes that list as its bag); any other NPC id gets
 // the "none" dialogue. Each change of an objective's count goes out as "resultQuestProgress".
+// A quest turned in enters the character's collection.
 // The character also holds "Ore for the Smith", done but not yet handed to the smith of another
 // zone. The world state's quests and the quest log ("requestQuestLog", journal.js) are this state.
 
@@ -58,13 +59,14 @@ function questGiver() {
 class Quests {
   // `wolfDead` tells whether the connection's grey wolf has died; `carried(itemId)` counts an item
   // in the bag; `handIn(itemId, quantity)` takes it out; `payOut(gold, items)` puts the rewards into
-  // the bag and returns the bag after them.
-  constructor(socket, { wolfDead, carried, handIn, payOut }) {
+  // the bag and returns the bag after them; `collect(entry)` adds a collection entry.
+  constructor(socket, { wolfDead, carried, handIn, payOut, collect }) {
     this.socket = socket;
     this.wolfDead = wolfDead;
     this.carried = carried;
     this.handIn = handIn;
     this.payOut = payOut;
+    this.collect = collect;
     this.state = 'offer';  // then 'active', then 'turned_in'
     this.reported = null;  // the counts last sent as progress
   }
@@ -188,6 +190,7 @@ class Quests {
         ],
         inventory_items: bag,
       });
+      this.collect({ entry_type: 'quest', entry_id: kQuest.id, entry_name: kQuest.title });
       this.sendMarkers();
       return true;
     }

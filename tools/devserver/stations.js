@@ -11,8 +11,8 @@
 //       for each unit of the batch its ingredients are taken from the bag of items.js and a start
 //       result goes out (resultSmithStart, ...: {character_id, station_id, duration, recipe_name,
 //       batch_current, batch_total}); kCraftMs later the output goes into the bag, the complete
-//       result ({station_id, recipe_name, output_name, quantity, batch_remaining, batch_total})
-//       and the bag follow. A unit whose ingredients the bag lacks ends the batch with
+//       result ({station_id, recipe_name, output_name, quantity, batch_remaining, batch_total}),
+//       the bag and the station's skill gain (skills.js) follow. A unit whose ingredients the bag lacks ends the batch with
 //       resultCraftCancelled ({character_id, action, target_id}).
 //   requestStartBrew {station_id, recipe_id}      resultAlchemyStationUpdated, brewing from now
 //   requestCollectBrew {station_id}                resultAlchemyStationUpdated, empty, and a noticeMessage
@@ -105,9 +105,11 @@ function ingredientsOf(r) {
 }
 
 class StationWorld {
-  // `items` is the bag's world (items.js) that crafting takes from and puts into.
-  constructor(items) {
+  // `items` is the bag's world (items.js) that crafting takes from and puts into; `skills` the
+  // skill book (skills.js) that crafting raises.
+  constructor(items, skills) {
     this.items = items;
+    this.skills = skills;
     this.stations = null;  // made on first use, owned by the connected character
     this.timers = [];
   }
@@ -212,6 +214,7 @@ class StationWorld {
           batch_remaining: total - i, batch_total: total,
         });
         this.items.sendBag(socket, who);
+        this.skills.gain(socket, who.characterId, `skill_${info.work}`);
         if (i < total) unit(i + 1);
       }, kCraftMs));
     };

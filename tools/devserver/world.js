@@ -13,7 +13,12 @@ const kAbilities = [
     id: 'strike', name: 'Strike', is_melee: true, is_target_character: true, range: 150, melee_hit_delay_ms: 300,
     image_icon: 'img/icons/abilities/strike.webp',
   },
-  { id: 'mend', name: 'mend', title: 'Mending Light', skill_type: 'skill_divinity', cost_vital_mp: 10 },
+  {
+    id: 'mend', name: 'mend', title: 'Mending Light', description: 'A warm light that closes wounds.',
+    skill_type: 'skill_divinity', cost_vital_mp: 10, is_spell: true, is_target_character: true, is_target_self: true,
+    range: 300, spell_cast_duration: 1200, cooldown_ms: 3000, spell_hit_heal_min: 15,
+    image_icon: 'img/icons/abilities/mending_light.webp',
+  },
 ];
 
 const kSoundPlaylists = {
