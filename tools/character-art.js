@@ -20,6 +20,10 @@ const kDirections = ['down', 'left', 'right', 'up'];  // sheet rows
 const kWalkFrames = 4;  // sheet columns 1..4; column 0 stands
 const kRiderCut = 35;   // rows of a person's frame shown on horseback
 const kRiderAnchor = [16, 34];
+// The feet a person and a horse stand on, relative to their positions: the client places a rider's
+// horse by them, and the development server keeps them out of water.
+const kPersonCollider = { x: kPersonOffsetX + 10, y: 40, width: 12, height: 8 };
+const kHorseCollider = { x: 20, y: 40, width: 30, height: 8 };
 
 // A frame's pixels: null or [r, g, b] (alpha 255).
 function frameCanvas(w, h) {
@@ -333,7 +337,7 @@ function drawPeople(out, writePng) {
       pieces[key].bodies[body] = record;
     }
   }
-  const manifest = { version: 1, collider: { x: kPersonOffsetX + 10, y: 40, width: 12, height: 8 }, pieces };
+  const manifest = { version: 1, collider: kPersonCollider, pieces };
   fs.mkdirSync(path.join(out, 'img/characters/layers'), { recursive: true });
   fs.writeFileSync(path.join(out, 'img/characters/layers/manifest.json'), JSON.stringify(manifest));
 }
@@ -483,7 +487,7 @@ function horseSpritesheet(id) {
     title: 'Bay horse',
     image_path: kHorseImages.horse,
     frame_ms: 140,
-    colliders: [{ type: 'rect', x: 20, y: 40, width: 30, height: 8 }],
+    colliders: [{ type: 'rect', ...kHorseCollider }],
     animations: Object.entries(rects).map(([title, frames]) => ({
       title,
       steps: frames.map((f, i) => ({ step: i + 1, x: f.x, y: f.y, width: f.w, height: f.h })),
@@ -519,4 +523,4 @@ function drawHorses(out, writePng) {
   fs.writeFileSync(path.join(out, kHorseRide), JSON.stringify(ride));
 }
 
-module.exports = { drawPeople, drawHorses, horseSpritesheet, horseRideLayers };
+module.exports = { drawPeople, drawHorses, horseSpritesheet, horseRideLayers, kPersonCollider, kHorseCollider };

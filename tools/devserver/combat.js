@@ -7,7 +7,8 @@
 // is echoed as "resultCharacterWalkTo" and, once the walk would have ended, the position
 // ("resultMoveCharacter"); a walk into water ends on its shore, with the reason "collision"
 // (ground.js); "requestStopMovement" ends a walk under way where the walker has got to, and says
-// where that is. A use on anything else fails with "Invalid target.".
+// where that is. A use on anything else fails with "Invalid target.". The wolf and the walker are
+// the character's: a new connection of it takes them over (`rejoin`).
 //
 // Test control (with --test-controls), under /__test/game:
 //   POST /place  {"x", "y"}: every connected player's walk ends and they stand at (x, y), which
@@ -23,6 +24,8 @@ const kWolfHp = 30;
 const kDamage = 10;
 const kStepsPerSecond = 30;
 const kAbilities = { strike: 'Strike', melee1: 'melee1' };
+const kHomeZone = 'mistvale';
+const kStart = { x: 480, y: 320 };  // where the scripted world puts the player
 
 class Combat {
   // `takeLoot(entry)` puts a looted corpse entry into the own bag and returns the item it became.
@@ -33,8 +36,9 @@ class Combat {
     this.wolfHp = kWolfHp;
     this.walkTimer = null;
     this.walks = 0;
-    this.restAt = { x: 480, y: 320 };  // where the scripted world puts the player
-    this.walking = null;  // the walk under way: { from, to, startMs, ms, zoneId }
+    this.zoneId = kHomeZone;
+    this.restAt = { ...kStart };
+    this.walking = null;  // the walk under way: { from, to, startMs, ms, zoneId, reason }
     const pelt = itemDef({
       id: 'wolf_pelt', name: 'Wolf Pelt', type: 'material', value: 12, is_stackable: true, image_filepath: 'img/items/wolf_pelt.png',
     });
@@ -71,9 +75,33 @@ class Combat {
     return false;
   }
 
-  // The characters of the world state with the grey wolf as this connection has left it.
-  withWolf(characters) {
-    return characters.map((c) => (c.id === kWolfId ? { ...c, vital_hp: this.wolfHp, is_dead: this.wolfHp <= 0 } : c));
+  // The characters of the world state as the character has left them: the grey wolf's health and
+  // where the character stands.
+  asLeft(characters) {
+    const at = this.position;
+    return characters.map((c) => (c.id === kWolfId ? { ...c, vital_hp: this.wolfHp, is_dead: this.wolfHp <= 0 }
+      : c.id === this.characterId ? { ...c, x: at.x, y: at.y } : c));
+  }
+
+  // A new connection of the character takes the fight and the walker over: a walk under way goes
+  // on, and the new connection is told where it ends. A character that left in another zone
+  // comes back at the home zone's start, since the world a connection is greeted with is the
+  // home zone's.
+  rejoin(socket) {
+    this.socket = socket;
+    if (this.zoneId !== kHomeZone) this.arrive(kHomeZone, kStart);
+    const w = this.walking;
+    if (w) this.walkTimer = setTimeout(() => this.endWalk(w.reason, w.to), Math.max(0, w.startMs + w.ms - Date.now()));
+  }
+
+  // The walker stands at `at` in `zoneId`, set there by a zone change or a respawn, which tells
+  // the client where.
+  arrive(zoneId, at) {
+    if (this.walkTimer) clearTimeout(this.walkTimer);
+    this.walkTimer = null;
+    this.walking = null;
+    this.zoneId = zoneId;
+    this.restAt = { x: at.x, y: at.y };
   }
 
   lootItem(entryId) {
@@ -118,7 +146,7 @@ class Combat {
     if (body.character_id !== this.characterId || typeof body.x !== 'number' || typeof body.y !== 'number') return;
     const uuid = `walk-${++this.walks}`;
     const speed = typeof body.speed === 'number' && body.speed > 0 ? body.speed : 7;
-    const zoneId = this.socket.data.travel ? this.socket.data.travel.zone : 'mistvale';
+    const zoneId = this.zoneId;
     const from = this.position;
     const end = walkEnd(zoneId, from, body);
     this.socket.emit('resultCharacterWalkTo', JSON.stringify({
@@ -127,8 +155,9 @@ class Combat {
     if (this.walkTimer) clearTimeout(this.walkTimer);
     const to = { x: end.x, y: end.y };
     const ms = Math.min((Math.hypot(to.x - from.x, to.y - from.y) / speed / kStepsPerSecond) * 1000, 10000);
-    this.walking = { from, to, startMs: Date.now(), ms, zoneId };
-    this.walkTimer = setTimeout(() => this.endWalk(end.blocked ? 'collision' : 'walk_end', to), ms);
+    const reason = end.blocked ? 'collision' : 'walk_end';
+    this.walking = { from, to, startMs: Date.now(), ms, zoneId, reason };
+    this.walkTimer = setTimeout(() => this.endWalk(reason, to), ms);
   }
 
   stopWalk() {
@@ -137,7 +166,7 @@ class Combat {
 
   // The walk is over at `at` (where the walker stands now unless given), which the client is told.
   endWalk(reason, at = this.position) {
-    const zoneId = this.walking ? this.walking.zoneId : 'mistvale';
+    const zoneId = this.walking ? this.walking.zoneId : this.zoneId;
     if (this.walkTimer) clearTimeout(this.walkTimer);
     this.walkTimer = null;
     this.restAt = at;

@@ -8,7 +8,8 @@
 // after them sent with the turn-in (the client takes that list as its bag); any other NPC id gets
 // the "none" dialogue. Each change of an objective's count goes out as "resultQuestProgress".
 // The character also holds "Ore for the Smith", done but not yet handed to the smith of another
-// zone. The world state's quests and the quest log ("requestQuestLog", journal.js) are this state.
+// zone. The world state's quests and the quest log ("requestQuestLog", journal.js) are this state,
+// which is the character's: a new connection of it takes it over (`rejoin`).
 
 const { payloadOf } = require('./payload');
 
@@ -67,6 +68,10 @@ class Quests {
     this.payOut = payOut;
     this.state = 'offer';  // then 'active', then 'turned_in'
     this.reported = null;  // the counts last sent as progress
+  }
+
+  rejoin(socket) {
+    this.socket = socket;
   }
 
   send(name, value) {
