@@ -7,19 +7,31 @@
 const fs = require('fs');
 const path = require('path');
 
-const kW = 32;  // a person's frame
-const kH = 48;
+// The client draws a figure's name plate at the top of its frame, its health bar reaching 8 rows
+// into it, and a rider's 12 rows higher, over a horse whose frame's top is at the rider's
+// position: so the frames leave rows free above the figures, the horse's enough to seat its rider
+// below that plate, and a person's as many, so that mounting keeps the feet where the hooves are.
+const kHorseHeadroom = 16;
+const kPersonHeadroom = kHorseHeadroom;
+const kW = 32;  // a person's figure
+const kFigureH = 48;
+const kH = kPersonHeadroom + kFigureH;  // a person's frame
 // A figure without a spritesheet of its own stands in a cell 64 pixels wide: the client centres
 // its name plate, hit box and loading marker on that cell, so a person's frame is drawn this far
 // into it (the frames' "ox").
 const kCellW = 64;
 const kPersonOffsetX = (kCellW - kW) / 2;
 const kHorseW = 64;
-const kHorseH = 48;
+const kHorseFigureH = 48;
+const kHorseH = kHorseHeadroom + kHorseFigureH;
 const kDirections = ['down', 'left', 'right', 'up'];  // sheet rows
 const kWalkFrames = 4;  // sheet columns 1..4; column 0 stands
-const kRiderCut = 35;   // rows of a person's frame shown on horseback
-const kRiderAnchor = [16, 34];
+const kRiderCut = kPersonHeadroom + 35;  // rows of a person's frame shown on horseback
+const kRiderAnchor = [16, kPersonHeadroom + 34];
+// The feet a person and a horse stand on, relative to their positions: the client places a rider's
+// horse by them, and the development server keeps them out of water.
+const kPersonCollider = { x: kPersonOffsetX + 10, y: kPersonHeadroom + 40, width: 12, height: 8 };
+const kHorseCollider = { x: 20, y: kHorseHeadroom + 40, width: 30, height: 8 };
 
 // A frame's pixels: null or [r, g, b] (alpha 255).
 function frameCanvas(w, h) {
@@ -81,6 +93,13 @@ function outline(c, rgb) {
     }
   }
   for (const [x, y] of edge) put(c, x, y, rgb);
+}
+
+// The frame `c` with `rows` empty rows above it.
+function withHeadroom(c, rows) {
+  const out = frameCanvas(c.w, c.h + rows);
+  c.px.forEach((v, i) => { out.px[rows * c.w + i] = v; });
+  return out;
 }
 
 function mirrored(c) {
@@ -280,9 +299,9 @@ function sheetOf(w, h, columns, rows, drawFrame) {
 function personFrame(draw, body, row, col) {
   const direction = kDirections[row];
   const facing = direction === 'right' ? 'left' : direction;
-  const c = frameCanvas(kW, kH);
+  const c = frameCanvas(kW, kFigureH);
   draw(c, pose(body, facing, col));
-  return direction === 'right' ? mirrored(c) : c;
+  return withHeadroom(direction === 'right' ? mirrored(c) : c, kPersonHeadroom);
 }
 
 // Frame rectangles of every animation of a sheet laid out by direction rows and walk columns,
@@ -333,7 +352,7 @@ function drawPeople(out, writePng) {
       pieces[key].bodies[body] = record;
     }
   }
-  const manifest = { version: 1, collider: { x: kPersonOffsetX + 10, y: 40, width: 12, height: 8 }, pieces };
+  const manifest = { version: 1, collider: kPersonCollider, pieces };
   fs.mkdirSync(path.join(out, 'img/characters/layers'), { recursive: true });
   fs.writeFileSync(path.join(out, 'img/characters/layers/manifest.json'), JSON.stringify(manifest));
 }
@@ -350,7 +369,7 @@ function horsePose(direction, step) {
     lift: (s) => (step !== 0 && s === (step === 1 ? 1 : step === 3 ? -1 : 0) ? 2 : 0),
   };
 }
-// Where the rider sits in a horse frame, and the seat's height above the frame's top.
+// Where the rider sits in a horse figure, and the seat's height above the figure's top.
 function saddlePoint(direction, step) {
   const bob = step === 2 || step === 4 ? 1 : 0;
   return direction === 'left' ? [37, 18 + bob] : direction === 'right' ? [kHorseW - 37, 18 + bob] : [32, 16 + bob];
@@ -461,9 +480,9 @@ function drawFront(c, h) {
 
 function horseFrame(draw, row, col) {
   const direction = kDirections[row];
-  const c = frameCanvas(kHorseW, kHorseH);
+  const c = frameCanvas(kHorseW, kHorseFigureH);
   draw(c, horsePose(direction === 'right' ? 'left' : direction, col));
-  return direction === 'right' ? mirrored(c) : c;
+  return withHeadroom(direction === 'right' ? mirrored(c) : c, kHorseHeadroom);
 }
 
 const kHorseImages = {
@@ -483,7 +502,7 @@ function horseSpritesheet(id) {
     title: 'Bay horse',
     image_path: kHorseImages.horse,
     frame_ms: 140,
-    colliders: [{ type: 'rect', x: 20, y: 40, width: 30, height: 8 }],
+    colliders: [{ type: 'rect', ...kHorseCollider }],
     animations: Object.entries(rects).map(([title, frames]) => ({
       title,
       steps: frames.map((f, i) => ({ step: i + 1, x: f.x, y: f.y, width: f.w, height: f.h })),
@@ -507,7 +526,10 @@ function drawHorses(out, writePng) {
   const saddlePoints = {};
   for (const name of Object.keys(rects)) {
     const direction = name.slice(name.indexOf('_') + 1);
-    saddlePoints[name] = rects[name].map((_, i) => saddlePoint(direction, name.startsWith('walk_') ? i + 1 : 0));
+    saddlePoints[name] = rects[name].map((_, i) => {
+      const [x, y] = saddlePoint(direction, name.startsWith('walk_') ? i + 1 : 0);
+      return [x, kHorseHeadroom + y];
+    });
   }
   const ride = {
     cell: kHorseW,
@@ -519,4 +541,4 @@ function drawHorses(out, writePng) {
   fs.writeFileSync(path.join(out, kHorseRide), JSON.stringify(ride));
 }
 
-module.exports = { drawPeople, drawHorses, horseSpritesheet, horseRideLayers };
+module.exports = { drawPeople, drawHorses, horseSpritesheet, horseRideLayers, kPersonCollider, kHorseCollider };

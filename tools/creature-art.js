@@ -1,12 +1,16 @@
 'use strict';
 // The sample world's grey wolf as a spritesheet, so that it can stand, walk, fall and lie dead:
-// one row of 40 x 28 frames (standing and mid-stride facing right, the same facing left, three
+// one row of 40 x 36 frames (standing and mid-stride facing right, the same facing left, three
 // frames of the fall and the body lying on its side), with its animations named as the client
 // names them ("idle_<direction>", "walk_<direction>", "death", "dead"). Deterministic. Used by
 // tools/make-zone-art.js (the image) and the development server (the sheet record).
 
 const kW = 40;
-const kH = 28;
+const kFigureH = 28;
+// The client draws the name plate at the top of a frame, its health bar reaching 8 rows into it:
+// the frames leave rows free above the wolf's ears.
+const kHeadroom = 8;
+const kH = kHeadroom + kFigureH;
 const kImage = 'img/sample/wolf_sheet.png';
 const kBody = [120, 120, 126];
 const kHead = [104, 104, 110];
@@ -76,7 +80,7 @@ function drawWolf(writePng) {
   kFrames.forEach((paint, col) => {
     for (let y = 0; y < kH; y++) {
       for (let x = 0; x < kW; x++) {
-        const c = paint(x, y);
+        const c = y >= kHeadroom ? paint(x, y - kHeadroom) : null;
         if (c) rgba.set([...c, 255], (y * w + col * kW + x) * 4);
       }
     }

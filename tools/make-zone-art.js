@@ -82,16 +82,18 @@ fs.writeFileSync(path.join(out, 'data/ground/sunreach.json'), JSON.stringify({
 }));
 
 // A standing figure, 32 x 48 (head, tunic, legs), in the middle of the 64-pixel cell on which the
-// client centres the plate and hit box of a figure without a spritesheet.
-writePng('img/sample/player.png', 64, 48, image(64, 48, (x, y) => {
-  const dx = x - 31.5;
+// client centres the plate and hit box of a figure without a spritesheet, below 10 free rows: the
+// client draws the plate at the image's top, its health bar reaching 8 rows into it.
+writePng('img/sample/player.png', 64, 58, image(64, 58, (x, at) => {
+  const dx = x - 31.5, y = at - 10;
   if (y < 14 && dx * dx + (y - 7) ** 2 < 36) return [232, 196, 160];
   if (y >= 14 && y < 34 && Math.abs(dx) < 9) return [150, 40, 40];
   if (y >= 34 && y < 47 && Math.abs(dx) < 7 && Math.abs(dx) > 1) return [60, 50, 40];
   return null;
 }));
-// A grey four-legged animal, 40 x 28.
-writePng('img/sample/wolf.png', 40, 28, image(40, 28, (x, y) => {
+// A grey four-legged animal, 40 x 28, below 8 free rows for the plate, as the player's.
+writePng('img/sample/wolf.png', 40, 36, image(40, 36, (x, at) => {
+  const y = at - 8;
   if (y >= 6 && y < 18 && x >= 6 && x < 34) return [120, 120, 126];
   if (y >= 2 && y < 12 && x >= 30 && x < 40) return [104, 104, 110];
   if (y >= 18 && y < 28 && [8, 14, 26, 31].some((l) => x >= l && x < l + 3)) return [90, 90, 96];

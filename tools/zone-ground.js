@@ -52,4 +52,16 @@ function isWater(zoneId, x, y) {
   return zone.tile(col, row) === kWater;
 }
 
-module.exports = { kTile, noise, groundCells, isWater };
+// Whether any of the w x h box at (x, y) of a zone lies in its water; a box that only touches a
+// water cell's edge does not.
+function boxInWater(zoneId, x, y, w, h) {
+  const first = (v) => Math.floor(v / kTile), last = (v) => Math.ceil(v / kTile) - 1;
+  for (let row = first(y); row <= last(y + h); row++) {
+    for (let col = first(x); col <= last(x + w); col++) {
+      if (isWater(zoneId, col * kTile, row * kTile)) return true;
+    }
+  }
+  return false;
+}
+
+module.exports = { kTile, noise, groundCells, isWater, boxInWater };

@@ -3,16 +3,26 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <limits>
+#include <map>
+#include <set>
 #include <string>
 #include <utility>
 
 #include "WorldSceneFixture.h"
 #include "app/world/GameSession.h"
 #include "app/world/WorldScene.h"
+#include "assets/HorseRideManifest.h"
+#include "assets/Image.h"
+#include "assets/LayerManifest.h"
+#include "core/Files.h"
 #include "game/world/Character.h"
 #include "game/world/KeyboardMovement.h"
 #include "game/world/World.h"
 #include "render/Camera.h"
+#include "render/MountedLayers.h"
+#include "render/PaperdollLayers.h"
+#include "ui/BuildWorldOverlay.h"
 
 namespace talmire::app {
 namespace {
@@ -234,6 +244,100 @@ TEST_F(WorldSceneFiguresTest, ANamePlateIsCentredOverItsFigureAtEveryZoom) {
         ASSERT_TRUE(stepUntil([&] { return world().findCharacter("c-walker-1") == nullptr; }));
         frames(20);
     }
+}
+
+// Every figure of the sample world leaves room above it for the plate the client draws at the
+// top of its frame (a rider's higher, over the horse): the health bar under the name ends above
+// the figure's topmost drawn pixel, people standing and riding in each facing, the horse, the wolf
+// and the figures of one image. Measured with the client's own placement of plates and layers on
+// the sample art, at zoom 1, where a figure has the fewest pixels under its plate.
+TEST_F(WorldSceneFiguresTest, EveryFigureLeavesRoomAboveItForItsPlate) {
+    enter();
+    const auto text = [&](const std::string& path) {
+        auto read = core::readFileBytes(art / path);
+        EXPECT_TRUE(read) << path;
+        return read.value_or("");
+    };
+    std::map<std::string, assets::Image> images;
+    // The first row of the w x h rectangle at (x, y) of the image with a drawn pixel; h when none has.
+    const auto firstDrawnRow = [&](const std::string& path, double x, double y, double w, double h) {
+        if (!images.contains(path)) {
+            auto decoded = assets::decodeImage(text(path));
+            EXPECT_TRUE(decoded) << path;
+            images[path] = decoded.value_or(assets::Image{});
+        }
+        const assets::Image& image = images[path];
+        for (int row = 0; row < static_cast<int>(h); ++row) {
+            for (int col = 0; col < static_cast<int>(w); ++col) {
+                const int px = static_cast<int>(x) + col, py = static_cast<int>(y) + row;
+                if (px >= image.width || py >= image.height) continue;
+                if (image.pixels[(static_cast<std::size_t>(py) * static_cast<std::size_t>(image.width) + static_cast<std::size_t>(px)) * 4 + 3] > 0)
+                    return static_cast<double>(row);
+            }
+        }
+        return h;
+    };
+    constexpr double kNone = std::numeric_limits<double>::infinity();
+    const auto topOf = [&](const std::vector<render::PaperdollLayer>& layers) {
+        double top = kNone;
+        for (const auto& l : layers) {
+            const double row = firstDrawnRow(l.source.image, l.frame.x, l.frame.y, l.frame.w, l.frame.h);
+            if (row < l.frame.h) top = std::min(top, l.y + row);
+        }
+        return top;
+    };
+    const auto manifest = assets::readLayerManifest(text("img/characters/layers/manifest.json"));
+    ASSERT_TRUE(manifest) << manifest.error();
+
+    const render::Camera camera;  // world units are screen pixels
+    std::set<std::string> kinds;
+    for (const auto* entry : world().characters.inOrder()) {
+        const game::Character& c = entry->second;
+        if (c.is_dead || !(c.vital_hp > 0)) continue;  // a body has no bar
+        SCOPED_TRACE(c.id);
+        const game::Spritesheet* sheet = world().spritesheets.find(c.spritesheet_id);
+        const game::Spritesheet* mountSheet = c.mounted ? world().spritesheets.find(c.mount_spritesheet_id) : nullptr;
+        const auto plate = render::buildNamePlate(c, sheet, camera, 0, 0, false, false, mountSheet, false);
+        ASSERT_TRUE(plate.showHealth);
+        const double barBottom = plate.healthBack.y + plate.healthBack.h;
+
+        std::map<std::string, double> tops;  // by facing or animation
+        if (c.usesPaperdoll() && c.mounted) {
+            ASSERT_NE(mountSheet, nullptr);
+            const auto ride = assets::readHorseRideManifest(text(c.mount_ride_layers.meta));
+            ASSERT_TRUE(ride) << ride.error();
+            const std::vector<game::ColliderShape> riderShapes = sheet != nullptr ? sheet->colliders : std::vector<game::ColliderShape>{};
+            for (const std::string dir : {"down", "left", "right", "up"}) {
+                tops[dir] = topOf(render::mountedLayers(*c.layered_appearance, *manifest, *ride, c.mount_ride_layers, *mountSheet,
+                                                        riderShapes, "idle_" + dir, 1, c.x, c.y, false));
+            }
+            kinds.insert("riding");
+        } else if (c.usesPaperdoll()) {
+            for (const std::string dir : {"down", "left", "right", "up"})
+                tops[dir] = topOf(render::paperdollLayers(*c.layered_appearance, *manifest, "idle_" + dir, 1, c.x, c.y));
+            kinds.insert("standing");
+        } else if (sheet != nullptr) {
+            for (const auto& animation : sheet->animations) {
+                if (!animation.title.starts_with("idle_") && !animation.title.starts_with("walk_")) continue;
+                const std::string& image = animation.image_path.empty() ? sheet->image_path : animation.image_path;
+                for (const auto& f : animation.steps) {
+                    const double row = firstDrawnRow(image, f.x, f.y, f.width, f.height);
+                    if (row < f.height) tops[animation.title] = std::min(tops.contains(animation.title) ? tops[animation.title] : kNone, c.y + row);
+                }
+            }
+            kinds.insert(sheet->id);
+        } else {
+            tops["image"] = c.y + firstDrawnRow(c.image_filepath, 0, 0, 4096, 4096);
+            kinds.insert("image");
+        }
+        ASSERT_FALSE(tops.empty());
+        for (const auto& [way, top] : tops) {
+            ASSERT_LT(top, kNone) << way << ": nothing drawn";
+            EXPECT_GE(top, barBottom + 1) << way << ": the figure's top at " << top - c.y << " from its position, the bar's bottom at "
+                                          << barBottom - c.y;
+        }
+    }
+    EXPECT_EQ(kinds, (std::set<std::string>{"horse_bay", "image", "riding", "standing", "wolf_grey"}));
 }
 
 }  // namespace

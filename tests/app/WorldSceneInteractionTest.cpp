@@ -127,9 +127,9 @@ TEST_F(WorldSceneInteractionTest, NumberKeyStrikesTheWolfUntilItDiesAndItsCorpse
     ASSERT_TRUE(stepUntilReceived("requestUseAbility"))
         << "armed " << targeting.armedAbility.value_or("-") << ", queued " << targeting.queuedAbility.value_or("-")
         << ", pending " << targeting.pending.has_value() << ", notice " << scene->notice().text;
-    // The wolf is drawn from its sheet: the strike aims at the middle of its 40 x 28 frame.
+    // The wolf is drawn from its sheet: the strike aims at the middle of its 40 x 36 frame.
     EXPECT_EQ(lastPayload("requestUseAbility"),
-              R"({"ability":"Strike","recipient_character_id":"npc-wolf-1","x":580.0,"y":334.0})");
+              R"({"ability":"Strike","recipient_character_id":"npc-wolf-1","x":580.0,"y":338.0})");
 
     // Two more strikes; a press while the swing is under way is queued and goes out after it.
     const game::Character* wolf = world().findCharacter("npc-wolf-1");

@@ -10,6 +10,8 @@
 // where that is. A use on anything else fails with "Invalid target.". Mending Light on the own
 // character costs its mana and, once the cast is over, heals it ("resultUpdateCharacterVitalsById");
 // the mana comes back a little every second. Without the mana it fails with "Not enough mana.".
+// The wolf, the walker and the own vitals are the character's: a new connection of it takes them
+// over (`rejoin`).
 //
 // Test control (with --test-controls), under /__test/game:
 //   POST /place  {"x", "y"}: every connected player's walk ends and they stand at (x, y), which
@@ -28,6 +30,8 @@ const kAbilities = { strike: 'Strike', melee1: 'melee1' };
 // The own character's vitals at their fullest, and the mana it gets back each second.
 const kOwnMax = { hp: 100, mp: 40, sp: 60 };
 const kManaPerSecond = 2;
+const kHomeZone = 'mistvale';
+const kStart = { x: 480, y: 320 };  // where the scripted world puts the player
 
 class Combat {
   // `takeLoot(entry)` puts a looted corpse entry into the own bag and returns the item it became.
@@ -38,8 +42,9 @@ class Combat {
     this.wolfHp = kWolfHp;
     this.walkTimer = null;
     this.walks = 0;
-    this.restAt = { x: 480, y: 320 };  // where the scripted world puts the player
-    this.walking = null;  // the walk under way: { from, to, startMs, ms, zoneId }
+    this.zoneId = kHomeZone;
+    this.restAt = { ...kStart };
+    this.walking = null;  // the walk under way: { from, to, startMs, ms, zoneId, reason }
     this.own = { ...kOwnMax };
     this.spellTimers = [];
     const pelt = itemDef({
@@ -78,9 +83,35 @@ class Combat {
     return false;
   }
 
-  // The characters of the world state with the grey wolf as this connection has left it.
-  withWolf(characters) {
-    return characters.map((c) => (c.id === kWolfId ? { ...c, vital_hp: this.wolfHp, is_dead: this.wolfHp <= 0 } : c));
+  // The characters of the world state as the character has left them: the grey wolf's health,
+  // where the character stands and its own vitals.
+  asLeft(characters) {
+    const at = this.position;
+    return characters.map((c) => (c.id === kWolfId ? { ...c, vital_hp: this.wolfHp, is_dead: this.wolfHp <= 0 }
+      : c.id === this.characterId
+        ? { ...c, x: at.x, y: at.y, vital_hp: this.own.hp, vital_mp: this.own.mp, vital_sp: this.own.sp } : c));
+  }
+
+  // A new connection of the character takes the fight and the walker over: a walk under way goes
+  // on, and the new connection is told where it ends. A character that left in another zone
+  // comes back at the home zone's start, since the world a connection is greeted with is the
+  // home zone's.
+  rejoin(socket) {
+    this.socket = socket;
+    if (this.zoneId !== kHomeZone) this.arrive(kHomeZone, kStart);
+    const w = this.walking;
+    if (w) this.walkTimer = setTimeout(() => this.endWalk(w.reason, w.to), Math.max(0, w.startMs + w.ms - Date.now()));
+    if (this.own.mp < kOwnMax.mp) this.refillMana();
+  }
+
+  // The walker stands at `at` in `zoneId`, set there by a zone change or a respawn, which tells
+  // the client where.
+  arrive(zoneId, at) {
+    if (this.walkTimer) clearTimeout(this.walkTimer);
+    this.walkTimer = null;
+    this.walking = null;
+    this.zoneId = zoneId;
+    this.restAt = { x: at.x, y: at.y };
   }
 
   lootItem(entryId) {
@@ -146,13 +177,17 @@ class Combat {
       this.own.hp = Math.min(kOwnMax.hp, this.own.hp + def.spell_hit_heal_min);
       this.ownVitals({ regen: false, attacker_id: this.characterId, ability_id: def.id });
     });
-    if (!this.manaTimer) {
-      this.manaTimer = setInterval(() => {
-        this.own.mp = Math.min(kOwnMax.mp, this.own.mp + kManaPerSecond);
-        this.ownVitals({ regen: true });
-        if (this.own.mp >= kOwnMax.mp) this.stopMana();
-      }, 1000);
-    }
+    this.refillMana();
+  }
+
+  // The mana comes back second by second until it is full.
+  refillMana() {
+    if (this.manaTimer) return;
+    this.manaTimer = setInterval(() => {
+      this.own.mp = Math.min(kOwnMax.mp, this.own.mp + kManaPerSecond);
+      this.ownVitals({ regen: true });
+      if (this.own.mp >= kOwnMax.mp) this.stopMana();
+    }, 1000);
   }
 
   later(ms, action) {
@@ -176,7 +211,7 @@ class Combat {
     if (body.character_id !== this.characterId || typeof body.x !== 'number' || typeof body.y !== 'number') return;
     const uuid = `walk-${++this.walks}`;
     const speed = typeof body.speed === 'number' && body.speed > 0 ? body.speed : 7;
-    const zoneId = this.socket.data.travel ? this.socket.data.travel.zone : 'mistvale';
+    const zoneId = this.zoneId;
     const from = this.position;
     const end = walkEnd(zoneId, from, body);
     this.socket.emit('resultCharacterWalkTo', JSON.stringify({
@@ -185,8 +220,9 @@ class Combat {
     if (this.walkTimer) clearTimeout(this.walkTimer);
     const to = { x: end.x, y: end.y };
     const ms = Math.min((Math.hypot(to.x - from.x, to.y - from.y) / speed / kStepsPerSecond) * 1000, 10000);
-    this.walking = { from, to, startMs: Date.now(), ms, zoneId };
-    this.walkTimer = setTimeout(() => this.endWalk(end.blocked ? 'collision' : 'walk_end', to), ms);
+    const reason = end.blocked ? 'collision' : 'walk_end';
+    this.walking = { from, to, startMs: Date.now(), ms, zoneId, reason };
+    this.walkTimer = setTimeout(() => this.endWalk(reason, to), ms);
   }
 
   stopWalk() {
@@ -195,7 +231,7 @@ class Combat {
 
   // The walk is over at `at` (where the walker stands now unless given), which the client is told.
   endWalk(reason, at = this.position) {
-    const zoneId = this.walking ? this.walking.zoneId : 'mistvale';
+    const zoneId = this.walking ? this.walking.zoneId : this.zoneId;
     if (this.walkTimer) clearTimeout(this.walkTimer);
     this.walkTimer = null;
     this.restAt = at;

@@ -42,6 +42,7 @@ class Mortality {
     if (name !== 'requestRespawn') return false;
     if (!this.dead) return true;
     this.deadIds.delete(this.characterId);
+    if (this.socket.data.combat) this.socket.data.combat.arrive('mistvale', kRespawnAt);
     this.socket.emit('resultRespawn', JSON.stringify([{
       character_id: this.characterId, x: kRespawnAt.x, y: kRespawnAt.y, vital_hp: kFullHealth,
     }]));

@@ -20,7 +20,9 @@
 // corpse and walks (combat.js); the quest giver (quests.js); the mining node (gathering.js); the
 // guild requests (guild.js); the quest log and the collection journal (journal.js). Answers go out
 // as JSON text, as the game server
-// sends them. Everything received is logged for tests.
+// sends them. Everything received is logged for tests. A character's world (the grey wolf, where
+// it stands, its horse, its quest and its party) lasts across its connections while the server
+// runs, as the game server keeps it; the bag, the gold and the guild are the server's already.
 //
 // Test controls (with --test-controls) under /__test/game:
 //   POST /config      {"pingInterval": ms, "pingTimeout": ms} for connections made from now on;
@@ -47,7 +49,8 @@
 //   POST /replace     {"reason", "message"}: "resultSessionReplaced" (as JSON text), then disconnect
 //   POST /zone, /kill, /place  the zone changes of zones.js, the deaths of death.js and the
 //                     walker placed by combat.js
-//   POST /reset       forget the log; default ping settings; answer every request; end repeats
+//   POST /reset       forget the log and the characters' worlds; default ping settings; answer every
+//                     request; end repeats
 //   POST /guild/invite  a scripted player invites every connected player without a guild (guild.js)
 const express = require('express');
 const { Server } = require('socket.io');
@@ -198,22 +201,20 @@ class GameServer {
       look: character ? character.layered_appearance : undefined,
     };
 
-    const combat = new Combat(socket, session.characterId, (entry) => this.items.giveLoot(socket, who, entry));
+    let kept = this.store.keptWorld(session.characterId);
+    if (kept) {
+      for (const part of Object.values(kept)) part.rejoin(socket);
+    } else {
+      kept = this.store.keepWorld(session.characterId, this.characterWorld(socket, who));
+    }
+    const { combat, riding, quests } = kept;
     socket.data.combat = combat;
-    const riding = new Riding(socket, session.characterId, () => combat.position);
-    const quests = new Quests(socket, {
-      wolfDead: () => combat.wolfHp <= 0,
-      carried: (itemId) => this.items.count(itemId),
-      handIn: (itemId, quantity) => this.items.handIn(itemId, quantity),
-      payOut: (gold, rewards) => this.items.payOut(gold, rewards),
-      collect: (collected) => this.journal.obtain(socket, session.characterId, collected),
-    });
     const gathering = new Gathering(socket, session.characterId, {
       gather: (itemId, quantity) => this.items.gather(itemId, quantity),
       skillGain: (skill) => this.skills.gain(socket, session.characterId, skill),
     });
     const chat = new Chat(socket, who);
-    entry.party = new PartyPlay(socket, who);
+    entry.party = kept.party;
     socket.data.mortality = new Mortality(socket, session.characterId, this.dead);
     // The world-state record `name` of Mistvale as this connection sees it.
     const homeState = (name) => {
@@ -221,7 +222,7 @@ class GameServer {
       state = this.stations.withStations(name, state, who);
       if (name === 'Characters' && Array.isArray(state)) state = [...state, riding.standingHorse(), questGiver()].filter(Boolean);
       if (name === 'Characters') {
-        state = entry.party.withBryn(this.skills.withSkills(combat.withWolf(socket.data.mortality.withDeath(state)), who.characterId));
+        state = entry.party.withBryn(this.skills.withSkills(socket.data.mortality.withDeath(combat.asLeft(state)), who.characterId));
         state = state.map((c) => wholeCharacter(c.id === who.characterId ? { ...c, guild_tag: this.guilds.tagOf(c.id) } : c));
       }
       if (name === 'Collection') state = structuredClone(this.journal.entries(who.characterId));
@@ -237,7 +238,7 @@ class GameServer {
       ...this.stations.zoneLists(who),
       newSpritesheets: spritesheetRegistry(),
       music: worldState('Music', who).music,
-    }));
+    }), (zoneId, at) => combat.arrive(zoneId, at));
     socket.onAny((name, ...args) => {
       entry.received.push([name, ...args]);
       if (this.silent.has(name)) return;
@@ -288,10 +289,25 @@ class GameServer {
     });
     socket.on('disconnect', () => {
       entry.connected = false;
-      combat.stop();
+      if (combat.socket === socket) combat.stop();
       gathering.stop();
     });
     this.guilds.welcome(socket, who);
+  }
+
+  // A character's world at its first connection: the wolf and the walker, the horse, the quest and
+  // the party, each of which a later connection takes over (`rejoin`).
+  characterWorld(socket, who) {
+    const combat = new Combat(socket, who.characterId, (entry) => this.items.giveLoot(combat.socket, who, entry));
+    const riding = new Riding(socket, who.characterId, () => combat.position);
+    const quests = new Quests(socket, {
+      wolfDead: () => combat.wolfHp <= 0,
+      carried: (itemId) => this.items.count(itemId),
+      handIn: (itemId, quantity) => this.items.handIn(itemId, quantity),
+      payOut: (gold, rewards) => this.items.payOut(gold, rewards),
+      collect: (collected) => this.journal.obtain(quests.socket, who.characterId, collected),
+    });
+    return { combat, riding, quests, party: new PartyPlay(socket, who) };
   }
 
   connected() {
@@ -390,6 +406,7 @@ class GameServer {
 
     router.post('/reset', (req, res) => {
       this.dead.clear();
+      this.store.forgetWorlds();
       this.clients = this.clients.filter((c) => c.connected);
       for (const c of this.clients) {
         c.received = [];

@@ -57,7 +57,20 @@ class PartyPlay {
     this.invite = null;   // {from, timer}
     this.brynHere = false;  // Bryn stands in Mistvale for this connection
     this.timers = [];
-    socket.on('disconnect', () => this.stop());
+    this.listen(socket);
+  }
+
+  // A new connection of the character takes the party over and is told it.
+  rejoin(socket) {
+    this.socket = socket;
+    this.listen(socket);
+    if (this.members) this.update();
+  }
+
+  listen(socket) {
+    socket.on('disconnect', () => {
+      if (this.socket === socket) this.stop();
+    });
   }
 
   stop() {

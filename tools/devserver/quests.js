@@ -9,7 +9,8 @@
 // the "none" dialogue. Each change of an objective's count goes out as "resultQuestProgress".
 // A quest turned in enters the character's collection.
 // The character also holds "Ore for the Smith", done but not yet handed to the smith of another
-// zone. The world state's quests and the quest log ("requestQuestLog", journal.js) are this state.
+// zone. The world state's quests and the quest log ("requestQuestLog", journal.js) are this state,
+// which is the character's: a new connection of it takes it over (`rejoin`).
 
 const { payloadOf } = require('./payload');
 
@@ -69,6 +70,10 @@ class Quests {
     this.collect = collect;
     this.state = 'offer';  // then 'active', then 'turned_in'
     this.reported = null;  // the counts last sent as progress
+  }
+
+  rejoin(socket) {
+    this.socket = socket;
   }
 
   send(name, value) {

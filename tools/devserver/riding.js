@@ -4,9 +4,11 @@
 // "requestSprint" ({"on": bool}) switches sprinting ("resultSprintChanged" and a new meter), and
 // "requestDismount" puts them down again. A ridden horse is no longer one of the zone's
 // characters ("resultRemoveCharacter"); dismounted, it stands again where the rider got off
-// ("resultAddCharacter"). Each connection rides on its own.
+// ("resultAddCharacter"), beside them on dry ground. The horse is the character's: a new
+// connection of it finds the horse standing, beside the rider when they left riding.
 
-const { horseRideLayers } = require('../character-art');
+const { horseRideLayers, kHorseCollider } = require('../character-art');
+const { dryAt, walkEnd } = require('./ground');
 const { payloadOf } = require('./payload');
 const { character } = require('./records');
 
@@ -14,11 +16,24 @@ const kHorseSheet = 'horse_bay';
 const kMeter = { max_ms: 10000, start_ms: 2000, drain: -1, refill: 0.5 };
 
 const kHorseStart = { x: 430, y: 390 };
+const kHorseZone = 'mistvale';
+// Where a dismounted horse may stand, from the rider's position, in the order tried.
+const kBeside = [{ x: 40, y: 0 }, { x: -40, y: 0 }, { x: 0, y: 40 }, { x: 0, y: -40 }];
+
+// Where the horse stands when its rider gets off at `at`: the first place beside them where it is
+// on dry ground and the rider can walk to it, else the rider's own place.
+function dismountedAt(at) {
+  for (const side of kBeside) {
+    const spot = { x: at.x + side.x, y: at.y + side.y };
+    if (dryAt(kHorseZone, spot, kHorseCollider) && !walkEnd(kHorseZone, at, spot).blocked) return spot;
+  }
+  return { x: at.x, y: at.y };
+}
 
 // The player's horse, an NPC mount, standing at `at` (beside the own character's start).
 function ownHorse(characterId, at = kHorseStart) {
   return {
-    id: `horse-${characterId}`, name: 'Bay Horse', type: 'npc_mount', zone_id: 'mistvale', x: at.x, y: at.y,
+    id: `horse-${characterId}`, name: 'Bay Horse', type: 'npc_mount', zone_id: kHorseZone, x: at.x, y: at.y,
     vital_hp: 50, vital_hp_max: 50, spritesheet_id: kHorseSheet, mount_owner_id: characterId,
   };
 }
@@ -35,6 +50,14 @@ class Riding {
     this.sprinting = false;
     this.level = kMeter.max_ms;
     this.since = Date.now();
+  }
+
+  rejoin(socket) {
+    this.socket = socket;
+    if (!this.mounted) return;
+    this.mounted = false;
+    this.sprinting = false;
+    this.horseAt = dismountedAt(this.riderAt());
   }
 
   // The horse among the zone's characters; null while it is ridden.
@@ -81,8 +104,7 @@ class Riding {
       if (!this.mounted) return true;
       this.mounted = false;
       this.sprinting = false;
-      const at = this.riderAt();
-      this.horseAt = { x: at.x + 40, y: at.y };
+      this.horseAt = dismountedAt(this.riderAt());
       this.sendMount('dismount');
       this.socket.emit('resultAddCharacter', JSON.stringify(character(this.standingHorse())));
       return true;

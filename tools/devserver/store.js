@@ -10,6 +10,22 @@ class Store {
   reset() {
     this.accounts = data.freshAccounts();
     this.nextId = 2001;
+    this.forgetWorlds();
+  }
+
+  // What the game side keeps of each character between its connections (game.js): undefined
+  // before its first connection.
+  keptWorld(characterId) {
+    return this.worlds.get(characterId);
+  }
+
+  keepWorld(characterId, world) {
+    this.worlds.set(characterId, world);
+    return world;
+  }
+
+  forgetWorlds() {
+    this.worlds = new Map();
   }
 
   account(username) {

@@ -3,7 +3,7 @@
 // enough from the grey wolf that no walk into reach of it ends at the portal: a walk whose target
 // lies on it takes the player to Sunreach ("resultZoneChange" with the "portal" transition, the curtain).
 // A door stands in Sunreach: walking onto it brings the player back at once ("door"). Each
-// connection travels on its own and starts in Mistvale.
+// connection starts in Mistvale.
 //
 // Test control (with --test-controls), under /__test/game:
 //   POST /zone   {"transition": "portal" | "door" | "cave" | "edge" | "", "zone_id", "x", "y"}:
@@ -67,15 +67,18 @@ function awayContents(zoneId) {
 // One connection's travels. `homeContents()` gives what Mistvale holds now, as a zone change
 // carries it (its characters, objects, items, stations, spritesheets and music).
 class ZoneTravel {
-  constructor(socket, homeContents) {
+  // `arrive(zoneId, {x, y})` tells the walker where a change put it.
+  constructor(socket, homeContents, arrive) {
     this.socket = socket;
     this.homeContents = homeContents;
+    this.arrive = arrive;
     this.zone = kHome;
   }
 
   // Into `zoneId` through `transition`, standing at (x, y).
   travel(zoneId, transition, x, y) {
     this.zone = zoneId;
+    this.arrive(zoneId, { x, y });
     const contents = zoneId === kHome ? this.homeContents() : awayContents(zoneId);
     this.socket.emit('resultZoneChange', JSON.stringify({
       zone_id: zoneId, zone_channel: 1, x, y, transition_type: transition, ...contents,

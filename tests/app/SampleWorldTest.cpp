@@ -1,0 +1,253 @@
+// The development server's sample world as a player meets it through the game connection: its
+// water stops a walker where the ground art draws the shore, and it keeps a character's world
+// from one connection to the next.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "core/Clock.h"
+#include "core/Files.h"
+#include "net/GameConnection.h"
+#include "net/LiveGameServer.h"
+#include "net/WebSocketTransport.h"
+
+namespace talmire::app {
+namespace {
+
+using json = nlohmann::json;
+using net::testing::LiveGameServer;
+using net::testing::waitFor;
+
+// A box in world units, as the art's colliders give one relative to their owner's position.
+struct Box {
+    double x = 0, y = 0, w = 0, h = 0;
+};
+
+class SampleWorldTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        const std::filesystem::path art = TALMIRE_SAMPLE_ART;
+        const auto ground = core::readFileBytes(art / "data/ground/mistvale.json");
+        const auto layers = core::readFileBytes(art / "img/characters/layers/manifest.json");
+        ASSERT_TRUE(ground && layers) << art << " lacks the sample ground or layers: build the app_tests target";
+        tilemap = json::parse(*ground);
+        const json collider = json::parse(*layers)["collider"];
+        feet = {collider["x"], collider["y"], collider["width"], collider["height"]};
+
+        auto started = LiveGameServer::start(false);
+        ASSERT_TRUE(started) << started.error();
+        live = std::move(*started);
+        connect();
+    }
+
+    void TearDown() override { disconnect(); }
+
+    // Signs in again and connects as a client starting anew: the world comes from the server alone.
+    void connect() {
+        disconnect();
+        state.clear();
+        results.clear();
+        auto session = live->signIn();
+        ASSERT_TRUE(session) << session.error();
+        transport = net::makeIxTransport(live->caFile());
+        connection = std::make_unique<net::GameConnection>(*transport, clock);
+        for (const auto& name : net::GameConnection::bootstrapNames()) {
+            const std::string result = name == "WarZone" ? "resultWarZoneState" : "resultWorldState_" + name;
+            connection->on(result, [this, name](const json& data) { state[name] = data; });
+        }
+        for (const char* name : {"resultSpritesheetRegistry", "resultCharacterWalkTo", "resultAddCharacter",
+                                 "resultPartyUpdate", "resultTurnInQuest", "resultQuestDialogue",
+                                 "resultLootCorpseItemTaken", "resultMountChanged", "resultMoveCharacter"}) {
+            connection->on(name, [this, name](const json& data) { results[name].push_back(data); });
+        }
+        connection->start(*session);
+        ASSERT_TRUE(pumpUntil([&] { return state.size() == net::GameConnection::bootstrapNames().size(); }));
+        connection->enterWorld();
+    }
+
+    void disconnect() {
+        if (connection) connection->stop();
+        connection.reset();
+        transport.reset();
+    }
+
+    bool pumpUntil(const std::function<bool()>& done) {
+        return waitFor(done, [this] { connection->pump(); });
+    }
+    std::size_t count(const std::string& name) { return results[name].size(); }
+    // Sends a request and waits until `result` has come `more` more times; its last one.
+    json ask(const std::string& request, const json& payload, const std::string& result) {
+        const std::size_t before = count(result);
+        EXPECT_TRUE(connection->send(request, payload)) << request;
+        EXPECT_TRUE(pumpUntil([&] { return count(result) > before; })) << request << " got no " << result;
+        return count(result) > before ? results[result].back() : json();
+    }
+
+    // Whether the w x h box at (x, y) lies on any of the water cells the ground art draws.
+    bool wet(double x, double y, double w, double h) const {
+        const double tile = tilemap["tile_size"];
+        const int width = tilemap["width"], height = tilemap["height"];
+        for (int row = static_cast<int>(std::floor(y / tile)); row < std::ceil((y + h) / tile); ++row) {
+            for (int col = static_cast<int>(std::floor(x / tile)); col < std::ceil((x + w) / tile); ++col) {
+                if (col < 0 || row < 0 || col >= width || row >= height) continue;
+                if (tilemap["cells"][static_cast<std::size_t>(row * width + col)] == kWaterTile) return true;
+            }
+        }
+        return false;
+    }
+    bool wetUnder(const Box& box, double x, double y) const { return wet(x + box.x, y + box.y, box.w, box.h); }
+
+    // Stands the character at (x, y), as the client is told.
+    void place(double x, double y) {
+        const std::size_t before = count("resultMoveCharacter");
+        live->control("POST", "place", {{"x", x}, {"y", y}});
+        EXPECT_TRUE(pumpUntil([&] { return count("resultMoveCharacter") > before; }));
+    }
+    // The end of a walk from where the character stands to (x, y), as the server answers it, once
+    // the walk is over.
+    json walkTo(double x, double y) {
+        const std::size_t moves = count("resultMoveCharacter");
+        const json walk = ask("requestCharacterWalkTo", {{"character_id", kMe}, {"x", x}, {"y", y}}, "resultCharacterWalkTo");
+        EXPECT_TRUE(pumpUntil([&] { return count("resultMoveCharacter") > moves; })) << "the walk ends";
+        return walk.is_object() ? walk["options"] : json();
+    }
+
+    static const json* find(const json& list, const std::string& id) {
+        for (const auto& entry : list)
+            if (entry.value("id", "") == id) return &entry;
+        return nullptr;
+    }
+
+    static constexpr int kWaterTile = 4;
+    static constexpr const char* kMe = "c-1001";
+
+    core::RealClock clock;
+    std::unique_ptr<LiveGameServer> live;
+    std::unique_ptr<net::SocketTransport> transport;
+    std::unique_ptr<net::GameConnection> connection;
+    std::map<std::string, json> state;
+    std::map<std::string, std::vector<json>> results;
+    json tilemap;
+    Box feet;
+};
+
+// A walk into the pond from each side ends with the walker's feet on the dry ground beside the
+// drawn water, within two units of it; and from there a walk along the shore moves.
+TEST_F(SampleWorldTest, AWalkIntoThePondEndsWithTheFeetAtItsDrawnShore) {
+    const struct {
+        const char* side;
+        double fromX, fromY, toX, toY;
+    } cases[] = {
+        {"north", 700, 250, 700, 600},
+        {"west", 420, 480, 800, 480},
+        {"south", 700, 800, 700, 500},
+        {"east", 1000, 480, 600, 480},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.side);
+        ASSERT_FALSE(wetUnder(feet, c.fromX, c.fromY));
+        place(c.fromX, c.fromY);
+        const json end = walkTo(c.toX, c.toY);
+        ASSERT_TRUE(end.is_object());
+        const double x = end["x"], y = end["y"];
+        EXPECT_FALSE(wetUnder(feet, x, y)) << x << ", " << y;
+        const double length = std::hypot(c.toX - c.fromX, c.toY - c.fromY);
+        const double ux = (c.toX - c.fromX) / length, uy = (c.toY - c.fromY) / length;
+        EXPECT_TRUE(wetUnder(feet, x + 2 * ux, y + 2 * uy)) << x << ", " << y << " stops short of the shore";
+
+        // Along the shore both ways, 16 units: the walk goes all the way.
+        for (const int way : {1, -1}) {
+            const double alongX = x - uy * way * 16, alongY = y + ux * way * 16;
+            const json along = walkTo(alongX, alongY);
+            ASSERT_TRUE(along.is_object());
+            EXPECT_DOUBLE_EQ(along["x"].get<double>(), alongX) << "along the shore, way " << way;
+            EXPECT_DOUBLE_EQ(along["y"].get<double>(), alongY) << "along the shore, way " << way;
+            place(x, y);
+        }
+    }
+}
+
+// Getting off the horse at the shore, with the water on the side where the horse would stand, puts
+// it on dry ground next to the rider, where a walk from the rider reaches.
+TEST_F(SampleWorldTest, AHorseLeftAtTheShoreStandsOnDryGroundWithinReach) {
+    ASSERT_EQ(count("resultSpritesheetRegistry"), 1u);
+    const json* sheet = find(results["resultSpritesheetRegistry"][0], "horse_bay");
+    ASSERT_NE(sheet, nullptr);
+    const json& collider = (*sheet)["colliders"][0];
+    const Box hooves{collider["x"], collider["y"], collider["width"], collider["height"]};
+
+    // At the west shore, facing the pond.
+    place(420, 480);
+    const json shore = walkTo(800, 480);
+    ASSERT_TRUE(shore.is_object());
+    const double x = shore["x"], y = shore["y"];
+    ASSERT_TRUE(wetUnder(hooves, x + 40, y)) << "the water is where the horse stood before";
+
+    ask("requestMount", {{"horse_id", "horse-c-1001"}}, "resultMountChanged");
+    const std::size_t added = count("resultAddCharacter");
+    ask("requestDismount", json::object(), "resultMountChanged");
+    ASSERT_TRUE(pumpUntil([&] { return count("resultAddCharacter") > added; }));
+    const json horse = results["resultAddCharacter"].back();
+    ASSERT_EQ(horse["id"], "horse-c-1001");
+    const double hx = horse["x"], hy = horse["y"];
+    EXPECT_FALSE(wetUnder(hooves, hx, hy)) << hx << ", " << hy;
+    EXPECT_LE(std::hypot(hx - x, hy - y), 48) << "beside the rider";
+    const json toHorse = walkTo(hx, hy);
+    ASSERT_TRUE(toHorse.is_object());
+    EXPECT_DOUBLE_EQ(toHorse["x"].get<double>(), hx);
+    EXPECT_DOUBLE_EQ(toHorse["y"].get<double>(), hy);
+}
+
+// Signing in again finds the world as the character left it: the grey wolf dead, the quest turned
+// in (so neither its offer nor its reward comes again), the character where it stood and still in
+// its party. The test controls' reset forgets it all.
+TEST_F(SampleWorldTest, SigningInAgainFindsTheWorldAsTheCharacterLeftIt) {
+    for (int i = 0; i < 3; ++i)
+        connection->send("requestUseAbility", {{"ability", "strike"}, {"recipient_character_id", "npc-wolf-1"}, {"x", 0}, {"y", 0}});
+    ask("requestLootCorpseItem", {{"corpse_id", "npc-wolf-2"}, {"inventory_item_id", "loot-1"}}, "resultLootCorpseItemTaken");
+    connection->send("requestAcceptQuest", {{"quest_id", "q-wolves"}});
+    ask("requestTurnInQuest", {{"quest_id", "q-wolves"}}, "resultTurnInQuest");
+    ask("requestPartyInvite", {{"target_name", "Bryn"}}, "resultPartyUpdate");
+    place(610, 300);
+    walkTo(640, 300);
+
+    connect();
+    ASSERT_FALSE(HasFatalFailure());
+    const json* wolf = find(state["Characters"], "npc-wolf-1");
+    ASSERT_NE(wolf, nullptr);
+    EXPECT_TRUE(wolf->value("is_dead", false));
+    const json* me = find(state["Characters"], kMe);
+    ASSERT_NE(me, nullptr);
+    EXPECT_EQ((*me)["x"], 640);
+    EXPECT_EQ((*me)["y"], 300);
+    const json& quests = state["Quests"];
+    EXPECT_TRUE(quests["quest_markers"].empty()) << quests.dump();
+    bool turnedIn = false;
+    for (const auto& held : quests["player_quests"])
+        if (held["quest_id"] == "q-wolves") turnedIn = held["status"] == "turned_in";
+    EXPECT_TRUE(turnedIn) << quests.dump();
+    // Answered in order: the turn-in's reward, were there one, would come before the dialogue.
+    connection->send("requestTurnInQuest", {{"quest_id", "q-wolves"}});
+    EXPECT_EQ(ask("requestInteractQuestNPC", {{"npc_id", "npc-sage-1"}}, "resultQuestDialogue")["status"], "none");
+    ASSERT_TRUE(pumpUntil([&] { return count("resultPartyUpdate") > 0; })) << "the party is told on connecting";
+    const json& party = results["resultPartyUpdate"].back()["members"];
+    EXPECT_NE(find(party, "c-bryn"), nullptr) << party.dump();
+    EXPECT_EQ(count("resultTurnInQuest"), 0u) << "the reward is paid once";
+
+    live->control("POST", "reset");
+    connect();
+    ASSERT_FALSE(HasFatalFailure());
+    EXPECT_FALSE(find(state["Characters"], "npc-wolf-1")->value("is_dead", false));
+    EXPECT_EQ(state["Quests"]["quest_markers"]["npc-sage-1"], "available");
+    EXPECT_EQ((*find(state["Characters"], kMe))["x"], 480);
+}
+
+}  // namespace
+}  // namespace talmire::app
