@@ -7,7 +7,7 @@
 #include <utility>
 
 #include "WorldSceneFixture.h"
-#include "app/world/GameSession.h"
+#include "app/session/GameSession.h"
 #include "app/world/WorldScene.h"
 #include "game/world/Character.h"
 #include "game/world/KeyboardMovement.h"

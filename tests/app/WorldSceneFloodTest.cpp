@@ -9,7 +9,7 @@
 #include <string>
 
 #include "WorldSceneFixture.h"
-#include "app/world/GameSession.h"
+#include "app/session/GameSession.h"
 #include "support/ResidentMemory.h"
 
 namespace talmire::app {

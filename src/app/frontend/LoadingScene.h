@@ -5,11 +5,11 @@
 #include <optional>
 #include <string>
 
-#include "app/world/ConnectionOverlay.h"
-#include "app/world/GameSession.h"
+#include "app/session/ConnectionOverlay.h"
+#include "app/session/GameSession.h"
 #include "app/Scene.h"
 #include "app/Services.h"
-#include "app/world/ZoneArt.h"
+#include "app/session/ZoneArt.h"
 #include "ui/Label.h"
 #include "ui/UiRoot.h"
 

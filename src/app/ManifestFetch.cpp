@@ -1,4 +1,4 @@
-#include "app/frontend/ManifestFetch.h"
+#include "app/ManifestFetch.h"
 
 #include <exception>
 
