@@ -79,6 +79,7 @@ struct Services {
 
     // The default factories: background web services over the system CAs, the WebSocket
     // transport, the standard asset store beside programDir, and an updater that is not installed.
+    // The scene factories are left empty for start-up to fill, as it knows the scenes.
     static Services standard(core::Config config, const core::Clock& clock, const std::filesystem::path& programDir);
 
     // The asset store settings for a world session, with the current session manifest.

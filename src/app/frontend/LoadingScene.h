@@ -16,8 +16,8 @@
 namespace talmire::app {
 
 // Between the character screen and the world: pumps the connecting session, builds the zone's
-// art and hands both to the world scene once the connection is in the world and the art is
-// ready (on the first world time, or 5 s after that). Leaves for the login or character screen
+// art and hands both to the world scene (the services' makeWorldScene) once the connection is in
+// the world and the art is ready (on the first world time, or 5 s after that). Leaves for the login or character screen
 // when the connection ends first.
 class LoadingScene final : public Scene {
 public:
