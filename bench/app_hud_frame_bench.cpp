@@ -24,7 +24,7 @@
 #include "app/hud/RadarHud.h"
 #include "app/hud/TargetFrame.h"
 #include "app/hud/WarZoneHud.h"
-#include "app/world/ZoneArt.h"
+#include "app/session/ZoneArt.h"
 #include "render/DrawList.h"
 #include "game/world/World.h"
 #include "support/FakeClock.h"

@@ -17,7 +17,7 @@
 #include "app/panels/EquipmentPanel.h"
 #include "app/panels/InventoryPanel.h"
 #include "app/panels/MerchantPanel.h"
-#include "app/world/ZoneArt.h"
+#include "app/session/ZoneArt.h"
 #include "game/world/Character.h"
 #include "game/combat/ConsumableCooldowns.h"
 #include "game/items/Inventory.h"

@@ -19,7 +19,7 @@
 
 #include "app/panels/MarketPanel.h"
 #include "app/panels/StationPanel.h"
-#include "app/world/ZoneArt.h"
+#include "app/session/ZoneArt.h"
 #include "game/world/Character.h"
 #include "game/world/Interaction.h"
 #include "game/items/MarketModel.h"

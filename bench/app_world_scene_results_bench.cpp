@@ -13,9 +13,9 @@
 
 #include "app/Services.h"
 #include "app/SessionFeed.h"
-#include "app/world/GameSession.h"
+#include "app/session/GameSession.h"
 #include "app/world/WorldScene.h"
-#include "app/world/ZoneArt.h"
+#include "app/session/ZoneArt.h"
 #include "game/hud/FloatingTexts.h"
 #include "game/world/World.h"
 #include "net/FakeTransport.h"

@@ -1,9 +1,9 @@
 #include "app/Services.h"
 
-#include "app/frontend/AsyncAccountService.h"
-#include "app/frontend/AsyncLoginService.h"
-#include "app/frontend/NotInstalledUpdater.h"
-#include "app/frontend/OpenUrl.h"
+#include "app/AsyncAccountService.h"
+#include "app/AsyncLoginService.h"
+#include "app/NotInstalledUpdater.h"
+#include "app/OpenUrl.h"
 #include "net/BeastHttpClient.h"
 #include "net/WebSocketTransport.h"
 

@@ -6,9 +6,9 @@
 #include <optional>
 #include <string>
 
-#include "app/frontend/AccountService.h"
-#include "app/frontend/LoginService.h"
-#include "app/frontend/ManifestFetch.h"
+#include "app/AccountService.h"
+#include "app/LoginService.h"
+#include "app/ManifestFetch.h"
 #include "app/Scene.h"
 #include "windows/Updater.h"
 #include "assets/AssetStoreConfig.h"
@@ -25,6 +25,8 @@ class Renderer;
 namespace talmire::app {
 
 class App;
+class GameSession;
+class ZoneArt;
 
 // Credentials for an automated sign-in; secrets, never logged.
 struct AutoLogin {
@@ -68,12 +70,16 @@ struct Services {
     // The screen a successful login hands over to, given the user name and the account session.
     std::function<std::unique_ptr<Scene>(Services&, const std::string& userName, net::AccountSession)>
         makeCharacterSelect;
+    // The world scene the loading scene hands the session and its zone art to once both are ready.
+    std::function<std::unique_ptr<Scene>(Services&, std::unique_ptr<GameSession>, std::unique_ptr<ZoneArt>)>
+        makeWorldScene;
 
     // Called by the world scene after each render; `ready` says the zone art is ready.
     std::function<void(App&, render::Renderer&, bool ready)> screenshotHook;
 
     // The default factories: background web services over the system CAs, the WebSocket
     // transport, the standard asset store beside programDir, and an updater that is not installed.
+    // The scene factories are left empty for start-up to fill, as it knows the scenes.
     static Services standard(core::Config config, const core::Clock& clock, const std::filesystem::path& programDir);
 
     // The asset store settings for a world session, with the current session manifest.

@@ -171,7 +171,7 @@ std::int64_t AssetStore::download(detail::AssetEntry& entry, std::optional<core:
     auto answer = conditionalGet(*config.httpClient, url, validators, cancel);
     if (!answer) {
         if (cancel->load()) return -1;  // the store is closing; the entry stays pending
-        if (!answer.error().lasting) return attemptFailed(entry, answer.error().text);
+        if (answer.error().transient) return attemptFailed(entry, answer.error().text);
         countOutcome(Outcome::Failed);
         failEntry(entry, std::move(answer.error().text));
         return -1;

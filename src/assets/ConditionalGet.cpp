@@ -1,11 +1,8 @@
 #include "assets/ConditionalGet.h"
 
-namespace talmire::assets {
+#include "assets/HttpFailure.h"
 
-bool isLastingStatus(int status) {
-    if (status >= 500 && status <= 599) return false;
-    return status != 408 && status != 425 && status != 429;
-}
+namespace talmire::assets {
 
 std::expected<ConditionalReply, GetFailure> conditionalGet(net::HttpClient& http, const std::string& url,
                                                            const std::optional<Validators>& validators,
@@ -22,9 +19,8 @@ std::expected<ConditionalReply, GetFailure> conditionalGet(net::HttpClient& http
     }
 
     net::HttpResponse response = http.request(request);
-    if (response.status == 0) return std::unexpected(GetFailure{response.error, false});
     if (response.status != 200 && response.status != 304)
-        return std::unexpected(GetFailure{"HTTP " + std::to_string(response.status), isLastingStatus(response.status)});
+        return std::unexpected(GetFailure{describeHttpFailure(response), isTransientStatus(response.status)});
 
     ConditionalReply reply;
     reply.status = response.status;

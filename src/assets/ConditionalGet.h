@@ -25,14 +25,8 @@ struct ConditionalReply {
 
 struct GetFailure {
     std::string text;
-    // The server gave an answer that asking again will not change (a missing file, a refused
-    // request), as opposed to a network fault, a server error or a request to come back later.
-    bool lasting = false;
+    bool transient = false;  // `isTransientStatus` of the answer: worth asking again after a pause
 };
-
-// Whether a status other than 200 and 304 is an answer that asking again will not change: every
-// status but 5xx, 408 (request timeout), 425 (too early) and 429 (too many requests).
-bool isLastingStatus(int status);
 
 // One GET of an asset, conditional when validators are given. A transport failure gives the
 // client's error text, any status but 200 and 304 gives "HTTP <status>". Nothing is retried.

@@ -7,4 +7,8 @@ std::string describeHttpFailure(const net::HttpResponse& response) {
     return response.error;
 }
 
+bool isTransientStatus(int status) {
+    return status == 0 || status >= 500 || status == 408 || status == 425 || status == 429;
+}
+
 }  // namespace talmire::assets

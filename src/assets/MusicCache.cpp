@@ -23,8 +23,6 @@ constexpr int kMaxFailures = 3;
 // 1000 ms after the first failure, 2000 ms after the second.
 std::int64_t backOff(int failures) { return std::int64_t{1000} << (failures - 1); }
 
-bool isTransient(int status) { return status == 0 || status >= 500; }
-
 // Size and SHA-256 of a file on disk, checked without holding the whole file in memory.
 bool fileMatches(const std::filesystem::path& file, const MusicEntry& entry) {
     std::error_code error;
@@ -329,7 +327,7 @@ bool MusicCache::downloadTrack(const std::string& name, const MusicEntry& entry,
         }
     } else {
         attempt.reason = describeHttpFailure(response);
-        if (isTransient(response.status)) attempt.outcome = TrackOutcome::Transient;
+        if (isTransientStatus(response.status)) attempt.outcome = TrackOutcome::Transient;
         attempt.notFound = response.status == 404;
     }
     return true;

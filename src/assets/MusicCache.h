@@ -41,7 +41,7 @@ public:
     struct TrackEntry {
         TrackState state = TrackState::Pending;
         bool failedOnce = false;      // the next lasting failure fails the track
-        int transientFailures = 0;    // in a row: no answer, or a 5xx
+        int transientFailures = 0;    // in a row (`isTransientStatus`)
         std::int64_t retryAt = 0;     // clock time before which the track is left alone
         std::string firstError;
         std::filesystem::path file;   // the local file of a ready track
@@ -81,7 +81,8 @@ private:
         std::optional<std::int64_t> wakeAt;  // for a wait: when a retry falls due
     };
 
-    // How one attempt at a track went: Lasting and Transient failures are retried, Failed is final.
+    // How one attempt at a track went. A transient failure is retried after a pause, a lasting one
+    // (any other) once at once; Failed is final.
     enum class TrackOutcome : int { Ready = 0, Transient = 1, Lasting = 2, Failed = 3 };
     struct TrackAttempt {
         TrackOutcome outcome = TrackOutcome::Lasting;

@@ -22,7 +22,7 @@ OpeningBackend::OpeningBackend(Open open) {
             return make;
         });
     } catch (const std::system_error&) {
-        // No thread to be had: the device is opened here, as it was before there were threads.
+        // No thread to be had: the device is opened here, and the caller waits for it.
         takeOver(open());
     }
 }

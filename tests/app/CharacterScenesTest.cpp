@@ -5,7 +5,7 @@
 #include "WorldSceneFixture.h"
 #include "app/frontend/CharacterCreateScene.h"
 #include "app/frontend/CharacterSelectScene.h"
-#include "app/world/GameSession.h"
+#include "app/session/GameSession.h"
 #include "app/frontend/LoadingScene.h"
 #include "app/frontend/LoginScene.h"
 #include "app/frontend/UpdateRequiredScene.h"

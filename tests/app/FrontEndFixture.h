@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "AppFixture.h"
-#include "app/frontend/LoginService.h"
+#include "app/LoginService.h"
 #include "app/Services.h"
 #include "ui/Widget.h"
 

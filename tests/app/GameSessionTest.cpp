@@ -1,5 +1,5 @@
 // The game session over the real transport against the development server's scripted world.
-#include "app/world/GameSession.h"
+#include "app/session/GameSession.h"
 
 #include <gtest/gtest.h>
 

@@ -6,7 +6,7 @@
 #include <thread>
 
 #include "FrontEndFixture.h"
-#include "app/frontend/AsyncLoginService.h"
+#include "app/AsyncLoginService.h"
 #include "app/ScreenshotHook.h"
 #include "core/ServerSelection.h"
 #include "support/DevServer.h"

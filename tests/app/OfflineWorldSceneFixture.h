@@ -5,9 +5,9 @@
 #include <SDL.h>
 
 #include "FrontEndFixture.h"
-#include "app/world/GameSession.h"
+#include "app/session/GameSession.h"
 #include "app/world/WorldScene.h"
-#include "app/world/ZoneArt.h"
+#include "app/session/ZoneArt.h"
 
 namespace talmire::app {
 

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "WorldSceneFixture.h"
-#include "app/Startup.h"
+#include "app/startup/Startup.h"
 #include "app/feedback/SoundLoader.h"
 #include "app/frontend/CharacterSelectScene.h"
 #include "app/frontend/LoginScene.h"
@@ -37,7 +37,7 @@
 #include "app/panels/MerchantPanel.h"
 #include "app/panels/QuestDialogPanel.h"
 #include "app/panels/StationPanel.h"
-#include "app/world/GameSession.h"
+#include "app/session/GameSession.h"
 #include "app/world/ReLoginPrompt.h"
 #include "app/world/WorldScene.h"
 #include "app/world/ZoneTransition.h"

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "app/world/ConnectionOverlay.h"
+#include "app/session/ConnectionOverlay.h"
 #include "app/world/ReLoginPrompt.h"
 
 namespace talmire::app {

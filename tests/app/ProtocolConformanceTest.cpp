@@ -15,7 +15,7 @@
 
 #include "WorldSceneFixture.h"
 #include "app/frontend/LoadingScene.h"
-#include "app/world/GameSession.h"
+#include "app/session/GameSession.h"
 #include "app/world/WorldScene.h"
 #include "core/JsonFields.h"
 #include "game/crafting/Station.h"

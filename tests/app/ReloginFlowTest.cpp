@@ -9,7 +9,7 @@
 
 #include "FrontEndFixture.h"
 #include "app/Services.h"
-#include "app/frontend/AccountService.h"
+#include "app/AccountService.h"
 #include "game/account/AccountCharacters.h"
 #include "net/LoginClient.h"
 

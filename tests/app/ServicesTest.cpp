@@ -6,9 +6,9 @@
 #include <fstream>
 #include <thread>
 
-#include "app/frontend/AsyncAccountService.h"
-#include "app/frontend/AsyncLoginService.h"
-#include "app/frontend/NotInstalledUpdater.h"
+#include "app/AsyncAccountService.h"
+#include "app/AsyncLoginService.h"
+#include "app/NotInstalledUpdater.h"
 #include "core/Clock.h"
 #include "support/DevServer.h"
 #include "support/TempDir.h"

@@ -5,7 +5,7 @@
 #include <string_view>
 #include <utility>
 
-#include "app/world/GameSession.h"
+#include "app/session/GameSession.h"
 #include "net/FakeTransport.h"
 #include "support/FakeClock.h"
 

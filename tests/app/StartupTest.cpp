@@ -1,4 +1,4 @@
-#include "app/Startup.h"
+#include "app/startup/Startup.h"
 
 #include <gtest/gtest.h>
 
@@ -137,7 +137,7 @@ TEST(Startup, TheClientSetupWiresTheServicesAndTheWindow) {
     EXPECT_EQ(s.autoLogin->password, "correct horse");
     EXPECT_TRUE(s.screenshotHook);
     EXPECT_TRUE(s.makeLoginService && s.makeAccountService && s.makeTransport && s.makeUpdater &&
-                s.makeCharacterSelect && s.makeAssetStoreConfig);
+                s.makeCharacterSelect && s.makeWorldScene && s.makeAssetStoreConfig);
     EXPECT_EQ(setup.appConfig.title, "Talmire");
     EXPECT_EQ(setup.appConfig.width, 1280);
     EXPECT_EQ(setup.appConfig.height, 720);

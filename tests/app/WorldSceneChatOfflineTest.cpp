@@ -11,7 +11,7 @@
 #include "app/hud/PartyFrames.h"
 #include "app/hud/PartyMemberFrame.h"
 #include "app/panels/PartyPanel.h"
-#include "app/world/GameSession.h"
+#include "app/session/GameSession.h"
 #include "game/social/ChatCommand.h"
 #include "game/social/ChatLog.h"
 #include "game/hud/HudSettings.h"

@@ -21,7 +21,7 @@
 #include "app/hud/BrassActionButton.h"
 #include "app/hud/VitalBar.h"
 #include "app/panels/PartyPanel.h"
-#include "app/world/GameSession.h"
+#include "app/session/GameSession.h"
 #include "game/social/ChatLog.h"
 #include "game/play/PartyPanelModel.h"
 #include "ui/IconRowList.h"

@@ -5,7 +5,7 @@
 #include "WorldSceneFixture.h"
 #include "app/hud/DeathScreen.h"
 #include "app/panels/InventoryPanel.h"
-#include "app/world/GameSession.h"
+#include "app/session/GameSession.h"
 #include "app/world/WorldScene.h"
 #include "app/world/ZoneTransition.h"
 #include "game/world/World.h"

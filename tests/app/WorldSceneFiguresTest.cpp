@@ -10,7 +10,7 @@
 #include <utility>
 
 #include "WorldSceneFixture.h"
-#include "app/world/GameSession.h"
+#include "app/session/GameSession.h"
 #include "app/world/WorldScene.h"
 #include "assets/HorseRideManifest.h"
 #include "assets/Image.h"

@@ -7,10 +7,10 @@
 #include <cstdlib>
 #include <thread>
 
-#include "app/frontend/AsyncAccountService.h"
-#include "app/frontend/AsyncLoginService.h"
+#include "app/AsyncAccountService.h"
+#include "app/AsyncLoginService.h"
 #include "app/frontend/LoadingScene.h"
-#include "app/world/GameSession.h"
+#include "app/session/GameSession.h"
 #include "app/world/WorldScene.h"
 #include "render/Camera.h"
 #include "render/Renderer.h"
@@ -37,6 +37,9 @@ void WorldSceneTest::SetUp() {
     services.hudSettingsPath = folder->path() / "hud-settings.json";
     services.makeLoginService = [](const core::Config& config) -> std::unique_ptr<LoginService> {
         return std::make_unique<AsyncLoginService>(config);
+    };
+    services.makeWorldScene = [](Services& s, std::unique_ptr<GameSession> session, std::unique_ptr<ZoneArt> art) {
+        return std::make_unique<WorldScene>(s, std::move(session), std::move(art));
     };
     app = makeApp();
     ASSERT_TRUE(app);

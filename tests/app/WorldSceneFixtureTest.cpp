@@ -3,7 +3,7 @@
 #include <cstdlib>
 
 #include "WorldSceneFixture.h"
-#include "app/world/GameSession.h"
+#include "app/session/GameSession.h"
 #include "app/hud/ConfirmPrompt.h"
 #include "app/hud/EscMenu.h"
 #include "app/hud/MainMenu.h"

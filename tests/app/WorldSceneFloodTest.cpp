@@ -9,7 +9,7 @@
 #include <string>
 
 #include "WorldSceneFixture.h"
-#include "app/world/GameSession.h"
+#include "app/session/GameSession.h"
 #include "support/ResidentMemory.h"
 
 namespace talmire::app {
@@ -28,9 +28,9 @@ using nlohmann::json;
 constexpr std::int64_t kMostResultsInAFrame = static_cast<std::int64_t>(net::GameConnection::kPumpFrames);
 
 // Results of one burst. Under the sanitizers a result costs several times its plain cost, so a
-// pump's 8 ms of CPU holds fewer of them and a burst takes that many more frames, each of which
-// draws the scene in about 100 ms of CPU there: 100,000 results would keep one test busy for many
-// minutes on a loaded machine. 12,000 still spread over a hundred frames and more, and are more
+// pump's 8 ms on the monotonic clock holds fewer of them and a burst takes that many more frames,
+// each of which takes about 100 ms to draw there: 100,000 results would keep one test busy for
+// many minutes on a loaded machine. 12,000 still spread over a hundred frames and more, and are more
 // characters than the world model keeps, so the refusals are reached as well.
 #ifdef TALMIRE_FLOOD_SANITIZED
 constexpr int kBurst = 12000;

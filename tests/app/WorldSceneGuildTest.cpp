@@ -10,7 +10,7 @@
 #include "app/hud/ConfirmPrompt.h"
 #include "app/hud/MerchantActionButton.h"
 #include "app/panels/GuildPanel.h"
-#include "app/world/GameSession.h"
+#include "app/session/GameSession.h"
 #include "game/social/ChatLog.h"
 #include "game/social/GuildPanelModel.h"
 #include "ui/Button.h"

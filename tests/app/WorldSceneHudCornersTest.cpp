@@ -17,7 +17,7 @@
 #include "app/hud/WarZoneHud.h"
 #include "app/hud/BrassBar.h"
 #include "app/hud/VitalBar.h"
-#include "app/world/GameSession.h"
+#include "app/session/GameSession.h"
 #include "app/world/WorldScene.h"
 #include "core/JsonFields.h"
 #include "ui/Label.h"

@@ -13,7 +13,7 @@
 #include "app/panels/LootPanel.h"
 #include "app/panels/MerchantPanel.h"
 #include "app/panels/QuestDialogPanel.h"
-#include "app/world/GameSession.h"
+#include "app/session/GameSession.h"
 #include "game/play/AbilityTargeting.h"
 #include "game/world/HitBoxes.h"
 #include "game/world/Interaction.h"

@@ -14,7 +14,7 @@
 #include "app/panels/InventoryPanel.h"
 #include "app/panels/LootPanel.h"
 #include "app/panels/MerchantPanel.h"
-#include "app/world/GameSession.h"
+#include "app/session/GameSession.h"
 #include "core/Files.h"
 #include "game/items/LootState.h"
 #include "game/items/MerchantModel.h"

@@ -11,7 +11,7 @@
 
 #include "WorldSceneFixture.h"
 #include "app/panels/GuildPanel.h"
-#include "app/world/GameSession.h"
+#include "app/session/GameSession.h"
 #include "app/world/ReLoginPrompt.h"
 #include "game/play/AbilityTargeting.h"
 #include "game/social/ChatLog.h"

@@ -9,7 +9,7 @@
 #include "app/hud/ConfirmPrompt.h"
 #include "app/hud/MerchantActionButton.h"
 #include "app/panels/MarketPanel.h"
-#include "app/world/GameSession.h"
+#include "app/session/GameSession.h"
 #include "game/social/ChatLog.h"
 #include "game/items/MarketModel.h"
 #include "ui/Button.h"

@@ -19,7 +19,7 @@
 #include "app/panels/InventoryPanel.h"
 #include "app/panels/JournalPanel.h"
 #include "app/panels/PartyPanel.h"
-#include "app/world/GameSession.h"
+#include "app/session/GameSession.h"
 #include "ui/Label.h"
 #include "ui/Tooltip.h"
 #include "ui/UiRoot.h"

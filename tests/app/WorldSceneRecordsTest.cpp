@@ -10,7 +10,7 @@
 #include "app/panels/FactionRowList.h"
 #include "app/panels/FactionsPanel.h"
 #include "app/panels/JournalPanel.h"
-#include "app/world/GameSession.h"
+#include "app/session/GameSession.h"
 #include "game/social/ChatLog.h"
 #include "ui/Label.h"
 #include "ui/ResizeHandle.h"

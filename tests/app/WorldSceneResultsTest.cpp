@@ -10,7 +10,7 @@
 #include "WorldSceneFixture.h"
 #include "app/hud/ConfirmPrompt.h"
 #include "app/hud/NoticeBanner.h"
-#include "app/world/GameSession.h"
+#include "app/session/GameSession.h"
 #include "game/social/ChatLog.h"
 #include "game/combat/ConsumableCooldowns.h"
 #include "game/hud/FloatingTexts.h"

@@ -7,7 +7,7 @@
 #include "app/frontend/LoginScene.h"
 #include "app/frontend/UpdateRequiredScene.h"
 #include "app/hud/EscMenu.h"
-#include "app/world/GameSession.h"
+#include "app/session/GameSession.h"
 #include "app/world/ReLoginPrompt.h"
 #include "app/world/WorldScene.h"
 #include "ui/Label.h"

@@ -7,7 +7,7 @@
 #include "WorldSceneFixture.h"
 #include "app/hud/MerchantActionButton.h"
 #include "app/panels/StationPanel.h"
-#include "app/world/GameSession.h"
+#include "app/session/GameSession.h"
 #include "game/social/ChatLog.h"
 #include "game/play/StationPanelModel.h"
 #include "ui/Button.h"

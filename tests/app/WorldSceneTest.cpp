@@ -8,7 +8,7 @@
 
 #include "WorldSceneFixture.h"
 #include "app/panels/InventoryPanel.h"
-#include "app/world/GameSession.h"
+#include "app/session/GameSession.h"
 #include "game/social/ChatLog.h"
 #include "game/world/SoundPlaylists.h"
 #include "game/world/World.h"

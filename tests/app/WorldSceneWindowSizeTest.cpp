@@ -10,7 +10,7 @@
 #include "app/hud/MainMenu.h"
 #include "app/hud/RadarHud.h"
 #include "app/panels/InventoryPanel.h"
-#include "app/world/GameSession.h"
+#include "app/session/GameSession.h"
 #include "app/world/WorldScene.h"
 #include "ui/Button.h"
 #include "ui/UiRoot.h"

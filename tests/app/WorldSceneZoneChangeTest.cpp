@@ -5,7 +5,7 @@
 #include <string>
 
 #include "WorldSceneFixture.h"
-#include "app/world/GameSession.h"
+#include "app/session/GameSession.h"
 #include "app/world/WorldScene.h"
 #include "app/world/ZoneTransition.h"
 #include "game/world/World.h"

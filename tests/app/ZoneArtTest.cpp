@@ -1,4 +1,4 @@
-#include "app/world/ZoneArt.h"
+#include "app/session/ZoneArt.h"
 
 #include <gtest/gtest.h>
 

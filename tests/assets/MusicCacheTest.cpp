@@ -331,7 +331,7 @@ TEST_F(MusicCacheServer, DownloadThatDoesNotMatchIsRetriedOnceAndNeverWritten) {
     EXPECT_FALSE(fs::exists(dir / "cache/audio/music/a b.ogg.part"));
 }
 
-TEST_F(MusicCacheServer, ServerAndTransportFailuresBackOffThenFail) {
+TEST_F(MusicCacheServer, TransientFailuresBackOffThenFail) {
     struct Case {
         nlohmann::json reply;
         int times;
@@ -339,6 +339,7 @@ TEST_F(MusicCacheServer, ServerAndTransportFailuresBackOffThenFail) {
         std::string reasonStart;  // of the failure; the HTTP client's own text follows for a dropped connection
     } cases[] = {
         {{{"status", 503}}, 3, false, "cannot be downloaded (HTTP 503)"},
+        {{{"status", 429}}, 3, false, "cannot be downloaded (HTTP 429)"},
         {{{"action", "close"}}, 3, false, "cannot be downloaded ("},
         {{{"status", 500}}, 2, true, ""},
     };

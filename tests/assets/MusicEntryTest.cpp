@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include "assets/HttpFailure.h"
 #include "assets/MusicEntry.h"
 #include "assets/Sha256.h"
 #include "assets/TextReplace.h"
@@ -69,15 +68,6 @@ TEST(MusicDownloadAddress, ExpandsThePatternOnce) {
     std::string none = "/files";
     replaceFirst(none, "{path}", "x");
     EXPECT_EQ(none, "/files");
-}
-
-TEST(MusicDownloadAddress, DescribesFailures) {
-    net::HttpResponse answered;
-    answered.status = 503;
-    EXPECT_EQ(describeHttpFailure(answered), "HTTP 503");
-    net::HttpResponse unanswered;
-    unanswered.error = "connection refused";
-    EXPECT_EQ(describeHttpFailure(unanswered), "connection refused");
 }
 
 }  // namespace

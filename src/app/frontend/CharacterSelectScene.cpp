@@ -5,7 +5,7 @@
 
 #include "app/App.h"
 #include "app/frontend/CharacterCreateScene.h"
-#include "app/world/GameSession.h"
+#include "app/session/GameSession.h"
 #include "app/frontend/LoadingScene.h"
 #include "app/frontend/LoginScene.h"
 #include "app/frontend/LoginWidgets.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "app/frontend/AccountService.h"
+#include "app/AccountService.h"
 #include "app/frontend/CharacterPreview.h"
 #include "app/frontend/LoginPresentation.h"
 #include "app/frontend/LoginWidgets.h"

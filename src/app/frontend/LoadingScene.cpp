@@ -5,8 +5,7 @@
 #include "app/App.h"
 #include "app/frontend/CharacterSelectScene.h"
 #include "app/frontend/LoginScene.h"
-#include "app/world/SessionEnd.h"
-#include "app/world/WorldScene.h"
+#include "app/frontend/SessionEnd.h"
 #include "render/Renderer.h"
 
 namespace talmire::app {
@@ -68,8 +67,10 @@ void LoadingScene::update(App& owner, double) {
     if (state == State::InWorld && zoneArt && zoneArt->isReady()) {
         if (!readySince) readySince = now;
         if (session->world.worldTime.has_value() || now - *readySince >= kHandOverWaitMs) {
-            owner.replace(std::make_unique<WorldScene>(services, std::move(session), std::move(zoneArt)));
-            return;
+            if (services.makeWorldScene) {
+                owner.replace(services.makeWorldScene(services, std::move(session), std::move(zoneArt)));
+                return;
+            }
         }
     } else {
         readySince.reset();

@@ -5,19 +5,19 @@
 #include <optional>
 #include <string>
 
-#include "app/world/ConnectionOverlay.h"
-#include "app/world/GameSession.h"
+#include "app/session/ConnectionOverlay.h"
+#include "app/session/GameSession.h"
 #include "app/Scene.h"
 #include "app/Services.h"
-#include "app/world/ZoneArt.h"
+#include "app/session/ZoneArt.h"
 #include "ui/Label.h"
 #include "ui/UiRoot.h"
 
 namespace talmire::app {
 
 // Between the character screen and the world: pumps the connecting session, builds the zone's
-// art and hands both to the world scene once the connection is in the world and the art is
-// ready (on the first world time, or 5 s after that). Leaves for the login or character screen
+// art and hands both to the world scene (the services' makeWorldScene) once the connection is in
+// the world and the art is ready (on the first world time, or 5 s after that). Leaves for the login or character screen
 // when the connection ends first.
 class LoadingScene final : public Scene {
 public:

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "app/frontend/LoginPresentation.h"
-#include "app/frontend/LoginService.h"
+#include "app/LoginService.h"
 #include "app/frontend/LoginWidgets.h"
 #include "app/NoRepeat.h"
 #include "app/Scene.h"

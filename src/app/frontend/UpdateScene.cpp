@@ -7,7 +7,7 @@
 
 #include "app/App.h"
 #include "app/frontend/LoginScene.h"
-#include "app/frontend/NotInstalledUpdater.h"
+#include "app/NotInstalledUpdater.h"
 #include "core/Log.h"
 #include "core/ServerSelection.h"
 #include "render/Renderer.h"

@@ -5,7 +5,7 @@
 #include <utility>
 
 #include "app/WholeImageIcon.h"
-#include "app/world/ZoneArt.h"
+#include "app/session/ZoneArt.h"
 #include "core/Clock.h"
 #include "game/world/World.h"
 #include "ui/Painter.h"

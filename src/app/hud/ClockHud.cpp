@@ -4,7 +4,7 @@
 #include <utility>
 
 #include "app/hud/ClockIcon.h"
-#include "app/world/ZoneArt.h"
+#include "app/session/ZoneArt.h"
 #include "game/world/TimeOfDay.h"
 #include "ui/Painter.h"
 

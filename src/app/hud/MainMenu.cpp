@@ -3,7 +3,7 @@
 #include <utility>
 
 #include "app/WholeImageIcon.h"
-#include "app/world/ZoneArt.h"
+#include "app/session/ZoneArt.h"
 
 namespace talmire::app {
 namespace {

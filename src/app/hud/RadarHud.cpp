@@ -7,7 +7,7 @@
 
 #include "app/hud/RadarBackdrop.h"
 #include "app/hud/RadarStud.h"
-#include "app/world/ZoneArt.h"
+#include "app/session/ZoneArt.h"
 #include "game/world/World.h"
 #include "render/HexColor.h"
 #include "render/Renderer.h"

@@ -8,7 +8,7 @@
 #include "app/panels/AbilityList.h"
 #include "app/panels/AbilitySlotRow.h"
 #include "app/panels/RowResizing.h"
-#include "app/world/ZoneArt.h"
+#include "app/session/ZoneArt.h"
 #include "game/world/World.h"
 #include "ui/CloseDot.h"
 #include "ui/Label.h"

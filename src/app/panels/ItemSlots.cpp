@@ -3,7 +3,7 @@
 #include <utility>
 
 #include "app/WholeImageIcon.h"
-#include "app/world/ZoneArt.h"
+#include "app/session/ZoneArt.h"
 #include "game/items/InventoryItem.h"
 #include "game/items/ItemDef.h"
 #include "game/records/TextRules.h"

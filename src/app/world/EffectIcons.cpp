@@ -1,6 +1,6 @@
 #include "app/world/EffectIcons.h"
 
-#include "app/world/ZoneArt.h"
+#include "app/session/ZoneArt.h"
 #include "assets/AssetStore.h"
 
 namespace talmire::app {

@@ -3,8 +3,8 @@
 #include <utility>
 
 #include "app/Services.h"
-#include "app/frontend/AccountService.h"
-#include "app/frontend/LoginService.h"
+#include "app/AccountService.h"
+#include "app/LoginService.h"
 #include "app/frontend/LoginWidgets.h"
 #include "game/account/AccountCharacters.h"
 #include "net/LoginClient.h"

@@ -3,7 +3,7 @@
 #include "app/world/WorldScene.h"
 
 #include "app/hud/ChatPanel.h"
-#include "app/world/GameSession.h"
+#include "app/session/GameSession.h"
 #include "game/social/ChatCommand.h"
 #include "game/social/ChatLog.h"
 #include "ui/TextField.h"

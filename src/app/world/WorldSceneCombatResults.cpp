@@ -7,7 +7,7 @@
 #include "app/Services.h"
 #include "app/feedback/CombatFeedback.h"
 #include "app/feedback/FeedbackDirector.h"
-#include "app/world/GameSession.h"
+#include "app/session/GameSession.h"
 #include "game/combat/EffectStore.h"
 #include "game/hud/FloatingTexts.h"
 #include "game/world/MessageRecords.h"

@@ -5,7 +5,7 @@
 #include "app/Services.h"
 #include "app/hud/ConfirmPrompt.h"
 #include "app/panels/GuildPanel.h"
-#include "app/world/GameSession.h"
+#include "app/session/GameSession.h"
 #include "game/social/ChatLog.h"
 #include "game/social/Guild.h"
 #include "game/social/GuildPanelModel.h"

@@ -12,7 +12,7 @@
 #include "app/hud/EscMenu.h"
 #include "app/hud/MainMenu.h"
 #include "app/panels/LootPanel.h"
-#include "app/world/GameSession.h"
+#include "app/session/GameSession.h"
 #include "app/world/ReLoginPrompt.h"
 #include "game/items/LootState.h"
 #include "ui/Button.h"

@@ -24,7 +24,7 @@
 #include "app/panels/PartyPanel.h"
 #include "app/panels/QuestDialogPanel.h"
 #include "app/panels/StationPanel.h"
-#include "app/world/GameSession.h"
+#include "app/session/GameSession.h"
 #include "core/Log.h"
 #include "game/hud/RadarModel.h"
 #include "game/items/LootState.h"

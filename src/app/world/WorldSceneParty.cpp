@@ -13,7 +13,7 @@
 #include "app/hud/PartyInvitePrompt.h"
 #include "app/hud/TargetFrame.h"
 #include "app/panels/PartyPanel.h"
-#include "app/world/GameSession.h"
+#include "app/session/GameSession.h"
 #include "game/play/AbilityTargeting.h"
 #include "game/social/ChatCommand.h"
 #include "game/social/ChatLog.h"

@@ -3,7 +3,7 @@
 #include "app/world/WorldScene.h"
 
 #include "app/panels/QuestDialogPanel.h"
-#include "app/world/GameSession.h"
+#include "app/session/GameSession.h"
 #include "game/play/QuestDialogModel.h"
 #include "game/social/QuestDialogue.h"
 

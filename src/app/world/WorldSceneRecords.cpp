@@ -3,7 +3,7 @@
 
 #include "app/panels/FactionsPanel.h"
 #include "app/panels/JournalPanel.h"
-#include "app/world/GameSession.h"
+#include "app/session/GameSession.h"
 #include "game/social/ChatLog.h"
 #include "game/social/Faction.h"
 

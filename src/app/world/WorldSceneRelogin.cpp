@@ -7,10 +7,10 @@
 #include "app/App.h"
 #include "app/frontend/LoginScene.h"
 #include "app/hud/EscMenu.h"
-#include "app/world/GameSession.h"
+#include "app/session/GameSession.h"
 #include "app/world/ReLoginPrompt.h"
 #include "app/world/ReloginFlow.h"
-#include "app/world/SessionEnd.h"
+#include "app/frontend/SessionEnd.h"
 #include "app/world/WorldScene.h"
 #include "ui/UiRoot.h"
 

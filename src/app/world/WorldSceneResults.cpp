@@ -10,7 +10,7 @@
 #include "app/feedback/SoundLoader.h"
 #include "app/hud/ConfirmPrompt.h"
 #include "app/hud/NoticeBanner.h"
-#include "app/world/GameSession.h"
+#include "app/session/GameSession.h"
 #include "game/combat/Ability.h"
 #include "game/crafting/CraftRecords.h"
 #include "game/social/ChatLog.h"

@@ -5,7 +5,7 @@
 
 #include "app/Services.h"
 #include "app/panels/StationPanel.h"
-#include "app/world/GameSession.h"
+#include "app/session/GameSession.h"
 #include "game/world/Interaction.h"
 #include "game/play/StationPanelModel.h"
 #include "game/crafting/StationTimes.h"

@@ -11,7 +11,7 @@
 #include "app/hud/AbilityBar.h"
 #include "app/hud/MainMenu.h"
 #include "app/hud/NoticeBanner.h"
-#include "app/world/GameSession.h"
+#include "app/session/GameSession.h"
 #include "game/play/AbilityTargeting.h"
 #include "game/world/HitBoxes.h"
 #include "game/world/InteractionApproach.h"

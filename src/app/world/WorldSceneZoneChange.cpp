@@ -2,7 +2,7 @@
 #include "app/hud/PlayerFrame.h"
 #include "app/hud/TargetFrame.h"
 #include "app/world/EffectIcons.h"
-#include "app/world/GameSession.h"
+#include "app/session/GameSession.h"
 #include "app/world/WorldScene.h"
 #include "app/world/ZoneTransition.h"
 #include "game/world/ZoneChange.h"

@@ -21,7 +21,7 @@
 #include "app/hud/RadarHud.h"
 #include "app/hud/RadarStud.h"
 #include "app/hud/SprintButton.h"
-#include "app/world/ZoneArt.h"
+#include "app/session/ZoneArt.h"
 #include "game/world/World.h"
 #include "support/FakeClock.h"
 #include "support/TempDir.h"

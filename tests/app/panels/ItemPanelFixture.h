@@ -6,7 +6,7 @@
 
 #include "app/AppFixture.h"
 #include "app/App.h"
-#include "app/world/ZoneArt.h"
+#include "app/session/ZoneArt.h"
 #include "assets/AssetStoreConfig.h"
 #include "game/items/InventoryItem.h"
 #include "ui/UiRoot.h"

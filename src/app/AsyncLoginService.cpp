@@ -1,4 +1,4 @@
-#include "app/frontend/AsyncLoginService.h"
+#include "app/AsyncLoginService.h"
 
 #include <algorithm>
 #include <chrono>

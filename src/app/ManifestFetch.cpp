@@ -1,8 +1,9 @@
-#include "app/frontend/ManifestFetch.h"
+#include "app/ManifestFetch.h"
 
 #include <exception>
 
 #include "assets/ClientManifest.h"
+#include "assets/HttpFailure.h"
 #include "core/Log.h"
 
 namespace talmire::app {
@@ -30,8 +31,8 @@ void fetchClientManifest(net::HttpClient& http, const net::HttpRequest& request,
         manifest.markDone();
         return;
     }
-    const std::string reason = response.status != 0 ? "HTTP " + std::to_string(response.status) : response.error;
-    core::log(core::kWarn, "assets: cannot fetch the client manifest (" + reason + std::string(kConsequence));
+    core::log(core::kWarn, "assets: cannot fetch the client manifest (" + assets::describeHttpFailure(response) +
+                               std::string(kConsequence));
     manifest.markDone();
 }
 

@@ -1,4 +1,4 @@
-#include "app/world/ConnectionOverlay.h"
+#include "app/session/ConnectionOverlay.h"
 
 #include <algorithm>
 #include <string>

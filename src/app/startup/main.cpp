@@ -5,7 +5,7 @@
 #include <memory>
 
 #include "app/App.h"
-#include "app/Startup.h"
+#include "app/startup/Startup.h"
 #include "app/frontend/UpdateScene.h"
 #include "core/Clock.h"
 #include "core/Files.h"

@@ -1,4 +1,4 @@
-#include "app/world/GameSession.h"
+#include "app/session/GameSession.h"
 
 #include <utility>
 

@@ -2,7 +2,7 @@
 // and handing it to the connection once.
 #include <utility>
 
-#include "app/world/GameSession.h"
+#include "app/session/GameSession.h"
 #include "game/combat/AbilityText.h"
 #include "game/social/ChatCommand.h"
 #include "game/items/ItemMessages.h"

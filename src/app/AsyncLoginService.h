@@ -4,7 +4,7 @@
 #include <future>
 #include <memory>
 
-#include "app/frontend/LoginService.h"
+#include "app/LoginService.h"
 #include "core/ServerSelection.h"
 
 namespace talmire::app {

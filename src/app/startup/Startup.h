@@ -40,9 +40,9 @@ struct ClientSetup {
 
 // The client's wiring as the program's entry builds it: the server selection from the
 // environment and the saved choice, the standard services with the settings files in `dataDir`,
-// the framework updater, the character select screen, the automated sign-in and the screenshot
-// hook the command line asks for, and a 1280 x 720 window titled "Talmire". `clock` must
-// outlive both.
+// the framework updater, the character select and world scenes, the automated sign-in and the
+// screenshot hook the command line asks for, and a 1280 x 720 window titled "Talmire". `clock`
+// must outlive both.
 ClientSetup standardClientSetup(const CommandLine& commandLine, const core::Clock& clock,
                                 const core::EnvironmentLookup& lookup, const std::filesystem::path& dataDir,
                                 const std::filesystem::path& programDir);

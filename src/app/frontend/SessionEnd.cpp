@@ -1,9 +1,9 @@
-#include "app/world/SessionEnd.h"
+#include "app/frontend/SessionEnd.h"
 
 #include <memory>
 
 #include "app/App.h"
-#include "app/world/GameSession.h"
+#include "app/session/GameSession.h"
 #include "app/frontend/LoginScene.h"
 #include "app/Services.h"
 #include "app/frontend/UpdateRequiredScene.h"

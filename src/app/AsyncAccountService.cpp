@@ -1,4 +1,4 @@
-#include "app/frontend/AsyncAccountService.h"
+#include "app/AsyncAccountService.h"
 
 #include <chrono>
 #include <exception>

@@ -1,10 +1,11 @@
-#include "app/Startup.h"
+#include "app/startup/Startup.h"
 
 #include <memory>
 #include <utility>
 
 #include "app/ScreenshotHook.h"
 #include "app/frontend/CharacterSelectScene.h"
+#include "app/world/WorldScene.h"
 #include "core/Log.h"
 #include "windows/FrameworkUpdater.h"
 
@@ -77,6 +78,9 @@ ClientSetup standardClientSetup(const CommandLine& commandLine, const core::Cloc
     services.autoLogin = autoLoginFromEnvironment(commandLine.autoLogin, lookup);
     services.makeCharacterSelect = [](Services& s, const std::string& userName, net::AccountSession account) {
         return std::make_unique<CharacterSelectScene>(s, userName, std::move(account), SelectOptions{});
+    };
+    services.makeWorldScene = [](Services& s, std::unique_ptr<GameSession> session, std::unique_ptr<ZoneArt> art) {
+        return std::make_unique<WorldScene>(s, std::move(session), std::move(art));
     };
     if (commandLine.screenshot) services.screenshotHook = ScreenshotHook{&clock, *commandLine.screenshot, -1, false};
 

@@ -1,4 +1,4 @@
-#include "app/frontend/OpenUrl.h"
+#include "app/OpenUrl.h"
 
 #include <SDL_misc.h>
 #include <SDL_error.h>

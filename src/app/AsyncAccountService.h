@@ -4,7 +4,7 @@
 #include <future>
 #include <memory>
 
-#include "app/frontend/AccountService.h"
+#include "app/AccountService.h"
 #include "core/ServerSelection.h"
 
 namespace talmire::app {
