@@ -1,6 +1,6 @@
 // What a new player does in the development server's scripted world, through the game session
 // and its world model: the answers must be the ones the client reads, so that the world changes.
-#include "app/world/GameSession.h"
+#include "app/session/GameSession.h"
 
 #include <gtest/gtest.h>
 
