@@ -138,8 +138,7 @@ TEST_F(WorldSceneFiguresTest, TheOwnHorseIsDrawnWhicheverWayTheRiderFacesWhenMou
         scene->gameSession().requestMount("horse-c-1001");
         ASSERT_TRUE(stepUntil([&] { return own().mounted; }));
         int changed = 0;
-        const bool drawn = stepUntil([&] { return (changed = changedInCell(onFoot, drawnFrame())) >= 100; },
-                                     std::chrono::seconds(10));
+        const bool drawn = stepUntil([&] { return (changed = changedInCell(onFoot, drawnFrame())) >= 100; });
         keepPicture(drawnFrame(), std::string("mounted-") + c.direction + ".png");
         EXPECT_TRUE(drawn) << changed << " pixels of the cell changed";
         EXPECT_EQ(own().spritesheet_selected, std::string("idle_") + c.direction);
