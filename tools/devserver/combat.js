@@ -12,6 +12,9 @@
 // Test control (with --test-controls), under /__test/game:
 //   POST /place  {"x", "y"}: every connected player's walk ends and they stand at (x, y), which
 //                "resultMoveCharacter" tells the client (reason "teleport")
+//   POST /pace-walks  {"ms"}: every connected player's walks move on the test's clock from now on,
+//                which this moves by ms (0 or more); a walk due by then ends as it would have
+//                on its own. A walk then gets as far as the test says, however busy the machine.
 
 const { payloadOf } = require('./payload');
 const { itemDef, inventoryEntry, ability } = require('./records');
@@ -34,7 +37,8 @@ class Combat {
     this.walkTimer = null;
     this.walks = 0;
     this.restAt = { x: 480, y: 320 };  // where the scripted world puts the player
-    this.walking = null;  // the walk under way: { from, to, startMs, ms, zoneId }
+    this.walking = null;  // the walk under way: { from, to, startMs, ms, zoneId, reason }
+    this.pacedMs = null;  // the test's walk clock, once /pace-walks has started it
     const pelt = itemDef({
       id: 'wolf_pelt', name: 'Wolf Pelt', type: 'material', value: 12, is_stackable: true, image_filepath: 'img/items/wolf_pelt.png',
     });
@@ -106,11 +110,16 @@ class Combat {
     }]);
   }
 
+  // The time walks move by: real time, or the test's clock once it has started one.
+  now() {
+    return this.pacedMs === null ? Date.now() : this.pacedMs;
+  }
+
   // Where the walker stands now: along the walk under way, else where the last one ended.
   get position() {
     const w = this.walking;
     if (!w) return this.restAt;
-    const t = w.ms > 0 ? Math.min(1, (Date.now() - w.startMs) / w.ms) : 1;
+    const t = w.ms > 0 ? Math.min(1, (this.now() - w.startMs) / w.ms) : 1;
     return { x: w.from.x + (w.to.x - w.from.x) * t, y: w.from.y + (w.to.y - w.from.y) * t };
   }
 
@@ -127,8 +136,21 @@ class Combat {
     if (this.walkTimer) clearTimeout(this.walkTimer);
     const to = { x: end.x, y: end.y };
     const ms = Math.min((Math.hypot(to.x - from.x, to.y - from.y) / speed / kStepsPerSecond) * 1000, 10000);
-    this.walking = { from, to, startMs: Date.now(), ms, zoneId };
-    this.walkTimer = setTimeout(() => this.endWalk(end.blocked ? 'collision' : 'walk_end', to), ms);
+    const reason = end.blocked ? 'collision' : 'walk_end';
+    this.walking = { from, to, startMs: this.now(), ms, zoneId, reason };
+    if (this.pacedMs === null) this.walkTimer = setTimeout(() => this.endWalk(reason, to), ms);
+  }
+
+  // Moves the test's walk clock by `ms`, starting it at the present time on the first call.
+  paceWalks(ms) {
+    if (this.pacedMs === null) {
+      this.pacedMs = Date.now();
+      if (this.walkTimer) clearTimeout(this.walkTimer);
+      this.walkTimer = null;
+    }
+    this.pacedMs += ms;
+    const w = this.walking;
+    if (w && this.pacedMs - w.startMs >= w.ms) this.endWalk(w.reason, w.to);
   }
 
   stopWalk() {
@@ -164,6 +186,13 @@ function walkControls(router, connected) {
     if (!Number.isFinite(b.x) || !Number.isFinite(b.y)) return res.status(400).json({ ok: false, error: 'x and y are required' });
     const clients = connected();
     for (const c of clients) c.socket.data.combat.place({ x: b.x, y: b.y });
+    res.json({ ok: true, clients: clients.length });
+  });
+  router.post('/pace-walks', (req, res) => {
+    const b = req.body && typeof req.body === 'object' ? req.body : {};
+    if (!Number.isInteger(b.ms) || b.ms < 0) return res.status(400).json({ ok: false, error: 'ms must be an integer of 0 or more' });
+    const clients = connected();
+    for (const c of clients) c.socket.data.combat.paceWalks(b.ms);
     res.json({ ok: true, clients: clients.length });
   });
 }
