@@ -173,12 +173,23 @@ endfunction()
 # One GoogleTest program per module, built from every source file in tests/<module>/ and its
 # sub-folders, with the shared fixtures of tests/support (fake clock, temporary folders, dev
 # server). EXCLUDE names sub-folders that build programs of their own. TIMEOUT (default 300)
-# is CTest's limit for each test: keep it above the sum of a test's own waits, so that a test
-# that waits too long fails with its own message rather than being killed.
+# is CTest's limit for each test: keep it above the tests' patience (180 s, tests/support/
+# Patience.h) and what a passing test takes besides, so that a test whose wait runs out fails
+# with its own message rather than being killed. A TALMIRE_TEST_PATIENCE_SCALE above 1 in the
+# configure's environment multiplies it too, rounded up to a whole factor.
 function(talmire_tests module)
   cmake_parse_arguments(ARG "" "TIMEOUT" "DEPS;EXCLUDE" ${ARGN})
   if(NOT ARG_TIMEOUT)
     set(ARG_TIMEOUT 300)
+  endif()
+  if("$ENV{TALMIRE_TEST_PATIENCE_SCALE}" MATCHES "^([0-9]+)(\\.[0-9]*)?$")
+    set(factor ${CMAKE_MATCH_1})
+    if("${CMAKE_MATCH_2}" MATCHES "[1-9]")
+      math(EXPR factor "${factor} + 1")
+    endif()
+    if(factor GREATER 1)
+      math(EXPR ARG_TIMEOUT "${ARG_TIMEOUT} * ${factor}")
+    endif()
   endif()
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   foreach(folder ${ARG_EXCLUDE})

@@ -9,6 +9,7 @@
 #include "PrivateDisplay.h"
 #include "ScreenGrab.h"
 #include "render/Renderer.h"
+#include "support/Patience.h"
 
 namespace talmire::app {
 namespace {
@@ -88,31 +89,36 @@ protected:
     bool fullscreen() const { return (SDL_GetWindowFlags(app->window) & SDL_WINDOW_FULLSCREEN) != 0; }
 
     // Runs frames until the screen shows both corner marks of a window of `size` where the
-    // window is, and the background between them; a bound (not a timing) for the X server to
-    // show what was presented.
+    // window is, and the background between them, for as long as the X server takes to show
+    // what was presented.
     ::testing::AssertionResult showsCornersOf(render::PixelSize size) {
         int x = 0, y = 0;
         SDL_GetWindowPosition(app->window, &x, &y);
         const auto is = [](const ScreenPixel& p, SDL_Color c) {
             return std::abs(p.r - c.r) < 8 && std::abs(p.g - c.g) < 8 && std::abs(p.b - c.b) < 8;
         };
-        std::string seen;
-        for (int attempt = 0; attempt < 200; ++attempt) {
+        std::string seen, failure;
+        bool shown = false;
+        testsupport::waitUntil([&] { return shown || !failure.empty(); }, [&] {
             app->frame();
             auto screen = grabScreen(display->name, kDisplayW, kDisplayH);
-            if (!screen) return ::testing::AssertionFailure() << screen.error();
+            if (!screen) {
+                failure = screen.error();
+                return;
+            }
             const auto at = [&](int px, int py) -> const ScreenPixel& {
                 return (*screen)[static_cast<std::size_t>(py) * kDisplayW + static_cast<std::size_t>(px)];
             };
             const ScreenPixel& topLeft = at(x + 4, y + 4);
             const ScreenPixel& bottomRight = at(x + size.w - 4, y + size.h - 4);
             const ScreenPixel& inside = at(x + size.w - kMark - 4, y + size.h - kMark - 4);
-            if (is(topLeft, kTopLeft) && is(bottomRight, kBottomRight) && is(inside, kBackground))
-                return ::testing::AssertionSuccess();
+            shown = is(topLeft, kTopLeft) && is(bottomRight, kBottomRight) && is(inside, kBackground);
             seen = "top-left " + std::to_string(topLeft.r) + "," + std::to_string(topLeft.g) + "," +
                    std::to_string(topLeft.b) + "; bottom-right " + std::to_string(bottomRight.r) + "," +
                    std::to_string(bottomRight.g) + "," + std::to_string(bottomRight.b);
-        }
+        });
+        if (!failure.empty()) return ::testing::AssertionFailure() << failure;
+        if (shown) return ::testing::AssertionSuccess();
         return ::testing::AssertionFailure() << "the window at " << x << "," << y << " of " << size.w << "x"
                                              << size.h << " shows " << seen;
     }

@@ -3,13 +3,12 @@
 #include <gtest/gtest.h>
 #include <stb_image_write.h>
 
-#include <chrono>
 #include <fstream>
-#include <thread>
 
 #include "AppFixture.h"
 #include "app/ImageUpload.h"
 #include "render/Renderer.h"
+#include "support/Patience.h"
 
 namespace talmire::app {
 namespace {
@@ -39,19 +38,17 @@ protected:
         return config;
     }
 
-    // Updates and draws until `done` says so, within a bound; true when it did.
-    template <class Done>
-    bool drawUntil(CharacterPreview& preview, const game::LayeredAppearance* look, const ui::Rect& rect, Done done) {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        while (std::chrono::steady_clock::now() < deadline) {
+    // Updates and draws until `done` says so; true when it did.
+    bool drawUntil(CharacterPreview& preview, const game::LayeredAppearance* look, const ui::Rect& rect,
+                   const std::function<bool()>& done) {
+        bool drawn = false;
+        return testsupport::waitUntil([&] { return drawn && done(); }, [&] {
             preview.update();
             renderer().setTarget(0);
             renderer().clear(0xff000000);
             preview.draw(look, "down", rect);
-            if (done()) return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
-        return false;
+            drawn = true;
+        });
     }
 
     render::Renderer& renderer() { return *app->renderer; }

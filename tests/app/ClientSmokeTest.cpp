@@ -23,6 +23,7 @@
 #include "ScreenGrab.h"
 #include "support/ChildProcess.h"
 #include "support/DevServer.h"
+#include "support/Patience.h"
 #include "support/TempDir.h"
 #include "app/hud/AbilityBar.h"
 #include "app/hud/BrassBar.h"
@@ -39,9 +40,6 @@
 
 namespace talmire::app {
 namespace {
-
-// Bounds a broken start; a healthy client opens its window in about a second.
-constexpr std::chrono::seconds kStartLimit{60};
 
 // The client's window size, and a screen of exactly that size, so the window covers it.
 constexpr int kScreenW = 1280, kScreenH = 720;
@@ -149,7 +147,7 @@ TEST_F(ClientSmoke, OpensOnTheLoginScreenLogsItsServersAndExitsCleanlyWhenClosed
     ASSERT_TRUE(server) << server.error();
     auto data = testsupport::TempDir::create();
     ASSERT_TRUE(data) << data.error();
-    auto screen = PrivateDisplay::start(kScreenW, kScreenH, kStartLimit);
+    auto screen = PrivateDisplay::start(kScreenW, kScreenH);
     ASSERT_TRUE(screen) << screen.error();
 
     auto client = startClient({"DISPLAY=" + screen->name, "TM_BASE_URL=" + (*server)->baseUrl(),
@@ -159,7 +157,7 @@ TEST_F(ClientSmoke, OpensOnTheLoginScreenLogsItsServersAndExitsCleanlyWhenClosed
     std::vector<std::string> lines;
     bool selection = false, window = false;
     while (!(selection && window)) {
-        auto line = client->readLine(kStartLimit);
+        auto line = client->readLine();
         ASSERT_TRUE(line) << line.error() << " after: " << ::testing::PrintToString(lines);
         lines.push_back(*line);
         selection = selection || *line == "[info] Talmire: custom server selection";
@@ -167,15 +165,20 @@ TEST_F(ClientSmoke, OpensOnTheLoginScreenLogsItsServersAndExitsCleanlyWhenClosed
     }
 
     // Not an installed copy: the update check gives way to the login screen at once. Read the
-    // screen until its card shows, within the start bound.
+    // screen until its card shows.
     int shownCard = 0;
-    const auto deadline = std::chrono::steady_clock::now() + kStartLimit;
-    while (shownCard < kCardPixels && std::chrono::steady_clock::now() < deadline) {
-        auto shown = grabScreen(screen->name, kScreenW, kScreenH);
-        ASSERT_TRUE(shown) << shown.error();
-        shownCard = cardPixels(*shown);
-        if (shownCard < kCardPixels) std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
+    std::string grabFailure;
+    testsupport::waitUntil(
+        [&] { return shownCard >= kCardPixels || !grabFailure.empty(); },
+        [&] {
+            auto shown = grabScreen(screen->name, kScreenW, kScreenH);
+            if (shown)
+                shownCard = cardPixels(*shown);
+            else
+                grabFailure = shown.error();
+        },
+        std::chrono::milliseconds(50));
+    ASSERT_EQ(grabFailure, "");
     EXPECT_GE(shownCard, kCardPixels) << "the login screen's card does not show";
 
     // The window's close arrives as a quit; SDL turns SIGTERM into the same event.
@@ -199,7 +202,7 @@ TEST_F(ClientSmoke, AutoLoginReachesTheDrawnWorld) {
     ASSERT_TRUE(made) << made.error();
     auto server = testsupport::DevServer::start({.extraArgs = {"--assets", art.string()}});
     ASSERT_TRUE(server) << server.error();
-    auto screen = PrivateDisplay::start(kScreenW, kScreenH, kStartLimit);
+    auto screen = PrivateDisplay::start(kScreenW, kScreenH);
     ASSERT_TRUE(screen) << screen.error();
 
     const std::filesystem::path shot = data->path() / "world.png";
@@ -213,7 +216,7 @@ TEST_F(ClientSmoke, AutoLoginReachesTheDrawnWorld) {
     // four seconds, then asks to quit.
     std::vector<std::string> lines;
     for (;;) {
-        auto line = client->readLine(kStartLimit);
+        auto line = client->readLine();
         ASSERT_TRUE(line) << line.error() << " after: " << ::testing::PrintToString(lines);
         lines.push_back(*line);
         if (line->starts_with("[info] screenshot: ")) break;
@@ -410,7 +413,7 @@ TEST(ClientStartup, ASoundServerThatDoesNotAnswerHoldsNoFrame) {
     ASSERT_TRUE(data) << data.error();
     SilentSoundServer sound(data->path() / "pulse");
     ASSERT_TRUE(sound.listening) << std::strerror(errno);
-    auto screen = PrivateDisplay::start(kScreenW, kScreenH, kStartLimit);
+    auto screen = PrivateDisplay::start(kScreenW, kScreenH);
     ASSERT_TRUE(screen) << screen.error();
 
     auto client = startClient({"DISPLAY=" + screen->name, "TM_BASE_URL=http://127.0.0.1:9",
@@ -421,7 +424,7 @@ TEST(ClientStartup, ASoundServerThatDoesNotAnswerHoldsNoFrame) {
     std::vector<std::string> lines;
     const auto readUntil = [&](std::string_view wanted) {
         for (;;) {
-            auto line = client->readLine(kStartLimit);
+            auto line = client->readLine();
             if (!line) return false;
             lines.push_back(*line);
             if (line->find(wanted) != std::string::npos) return true;
@@ -430,9 +433,7 @@ TEST(ClientStartup, ASoundServerThatDoesNotAnswerHoldsNoFrame) {
     ASSERT_TRUE(readUntil("app: first frame presented")) << ::testing::PrintToString(lines);
     for (const auto& line : lines) EXPECT_EQ(line.find("audio disabled"), std::string::npos) << line;
     // The client did go to the server, now or before its first frame.
-    const auto deadline = std::chrono::steady_clock::now() + kStartLimit;
-    while (sound.accepted == 0 && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    testsupport::waitUntil([&] { return sound.accepted != 0; });
     if (sound.accepted == 0) GTEST_SKIP() << "SDL asked no PulseAudio server (no libpulse here?)";
 
     // Once the server goes, the client plays on without sound and still ends cleanly.

@@ -5,13 +5,13 @@
 
 #include <chrono>
 #include <set>
-#include <thread>
 #include <utility>
 
 #include "core/Files.h"
 #include "net/LiveGameServer.h"
 #include "net/WebSocketTransport.h"
 #include "support/FakeClock.h"
+#include "support/Patience.h"
 #include "support/TempDir.h"
 
 namespace talmire::app {
@@ -20,7 +20,6 @@ namespace {
 using net::GameConnection;
 using State = GameConnection::State;
 using net::testing::LiveGameServer;
-using net::testing::waitFor;
 
 struct Seen {
     std::string name;
@@ -59,21 +58,16 @@ protected:
     }
 
     // Pumps the session, moving the fake clock by `stepMs` per frame, until `done` holds.
-    bool pumpUntil(const std::function<bool()>& done, std::int64_t stepMs = 20,
-                   std::chrono::milliseconds limit = std::chrono::seconds(10)) {
-        return waitFor(done, [&] {
+    bool pumpUntil(const std::function<bool()>& done, std::int64_t stepMs = 20) {
+        return testsupport::waitUntil(done, [&] {
             clock.advance(stepMs);
             game->update();
-        }, limit);
+        });
     }
 
     // Frames for a while without moving the clock: what is due goes out, nothing new falls due.
-    void settle(std::chrono::milliseconds span = std::chrono::milliseconds(150)) {
-        const auto end = std::chrono::steady_clock::now() + span;
-        while (std::chrono::steady_clock::now() < end) {
-            game->update();
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
+    void settle() {
+        testsupport::watchFor(std::chrono::milliseconds(150), [&] { game->update(); });
     }
 
     void enterWorld() {

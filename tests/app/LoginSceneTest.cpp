@@ -2,14 +2,13 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <thread>
 
 #include "FrontEndFixture.h"
 #include "app/AsyncLoginService.h"
 #include "app/ScreenshotHook.h"
 #include "core/ServerSelection.h"
 #include "support/DevServer.h"
+#include "support/Patience.h"
 
 namespace talmire::app {
 namespace {
@@ -336,19 +335,13 @@ TEST_F(LoginSceneTest, LogsInAgainstTheDevelopmentServerAndHandsOver) {
     ASSERT_TRUE(app);
     LoginScene* scene = open(*app);
     signInAs(*app, *scene, "ayla", "wrong");
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (scene->status().text == "Logging in..." && std::chrono::steady_clock::now() < deadline) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        step(*app);
-    }
+    const auto frame = [&] { step(*app); };
+    testsupport::waitUntil([&] { return scene->status().text != "Logging in..."; }, frame);
     EXPECT_EQ(scene->status().text, net::loginErrorText(net::LoginError::InvalidCredentials));
 
     scene->userField().setText("");
     signInAs(*app, *scene, "ayla", "correct horse");
-    while (handedCookie.empty() && std::chrono::steady_clock::now() < deadline) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        step(*app);
-    }
+    testsupport::waitUntil([&] { return !handedCookie.empty(); }, frame);
     EXPECT_EQ(handedUser, "ayla");
     EXPECT_NE(handedCookie.find("connect.sid="), std::string::npos);
     ASSERT_EQ(app->scenes.size(), 1u);

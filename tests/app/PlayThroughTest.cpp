@@ -65,10 +65,6 @@ namespace {
 
 using State = net::GameConnection::State;
 
-// Scene changes wait on the web and on loading; generous, for a loaded machine and the
-// sanitized build.
-constexpr std::chrono::seconds kSceneLimit{90};
-
 class PlayThroughTest : public WorldSceneTest {
 protected:
     void SetUp() override {
@@ -380,7 +376,7 @@ protected:
 
 TEST_F(PlayThroughTest, FromTheLoginScreenThroughTheWorldAndBackAfterTheSessionEnds) {
     // Not an installed copy: the update check gives way to the login screen.
-    ASSERT_TRUE(stepUntil([&] { return top<LoginScene>() != nullptr; }, kSceneLimit));
+    ASSERT_TRUE(stepUntil([&] { return top<LoginScene>() != nullptr; }));
     {
         LoginScene& login = *top<LoginScene>();
         EXPECT_EQ(login.userField().text, "");
@@ -397,14 +393,14 @@ TEST_F(PlayThroughTest, FromTheLoginScreenThroughTheWorldAndBackAfterTheSessionE
     }
 
     // The account's characters; the first is picked and entered.
-    ASSERT_TRUE(stepUntil([&] { return top<CharacterSelectScene>() != nullptr; }, kSceneLimit));
+    ASSERT_TRUE(stepUntil([&] { return top<CharacterSelectScene>() != nullptr; }));
     const auto logins = webRequests("/login");
     ASSERT_EQ(logins.size(), 2u) << "the form, then the sign-in";
     EXPECT_EQ(logins[1].line, "POST /login");
     EXPECT_NE(logins[1].body.find("username=ayla"), std::string::npos) << logins[1].body;
     {
         CharacterSelectScene& select = *top<CharacterSelectScene>();
-        ASSERT_TRUE(stepUntil([&] { return select.state() == CharacterSelectScene::State::Ready; }, kSceneLimit))
+        ASSERT_TRUE(stepUntil([&] { return select.state() == CharacterSelectScene::State::Ready; }))
             << select.status().text;
         ASSERT_EQ(select.characterList().size(), 3u);
         EXPECT_EQ(select.characterList()[0].id, "c-1001");
@@ -418,7 +414,7 @@ TEST_F(PlayThroughTest, FromTheLoginScreenThroughTheWorldAndBackAfterTheSessionE
     EXPECT_EQ(webLines("/api/characters/"), std::vector<std::string>{"POST /api/characters/c-1001/select"});
 
     // Loading, then the world with the character in it and its neighbours about.
-    ASSERT_TRUE(stepUntil([&] { return top<WorldScene>() != nullptr; }, kSceneLimit));
+    ASSERT_TRUE(stepUntil([&] { return top<WorldScene>() != nullptr; }));
     scene = top<WorldScene>();
     w = scene->widgets();
     scene->gameSession().listeners.push_back(
@@ -427,8 +423,7 @@ TEST_F(PlayThroughTest, FromTheLoginScreenThroughTheWorldAndBackAfterTheSessionE
         [&] {
             return scene->isControllable() && world().findCharacter("npc-sage-1") && world().findCharacter("npc-merchant-1") &&
                    world().findCharacter("npc-wolf-1") && world().inventory.items().size() >= 8;
-        },
-        kSceneLimit));
+        }));
     {
         const nlohmann::json clients = control("GET", "clients");
         ASSERT_EQ(clients.size(), 1u);
@@ -792,8 +787,7 @@ TEST_F(PlayThroughTest, FromTheLoginScreenThroughTheWorldAndBackAfterTheSessionE
         clickOn(*w.reloginPrompt->logInButton);
         EXPECT_TRUE(w.reloginPrompt->password->text.empty()) << "the typed password is wiped";
         ASSERT_TRUE(stepUntil(
-            [&] { return scene->gameSession().connection.state() == State::InWorld && !w.reloginPrompt->visible; },
-            kSceneLimit));
+            [&] { return scene->gameSession().connection.state() == State::InWorld && !w.reloginPrompt->visible; }));
         EXPECT_EQ(top<WorldScene>(), scene);
         const auto after = webLines("/login");
         ASSERT_GT(after.size(), loginsBefore);
@@ -804,7 +798,7 @@ TEST_F(PlayThroughTest, FromTheLoginScreenThroughTheWorldAndBackAfterTheSessionE
         ASSERT_EQ(clients.size(), connectionsBefore + 1) << "a new connection";
         EXPECT_EQ(clients.back()["character_id"], "c-1001");
         EXPECT_TRUE(clients.back()["connected"].get<bool>());
-        ASSERT_TRUE(stepUntil([&] { return scene->isControllable(); }, kSceneLimit));
+        ASSERT_TRUE(stepUntil([&] { return scene->isControllable(); }));
         frames(5);
         picture("16-back-in-world");
     }

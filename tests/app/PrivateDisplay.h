@@ -1,6 +1,5 @@
 #pragma once
 
-#include <chrono>
 #include <expected>
 #include <optional>
 #include <string>
@@ -16,12 +15,11 @@ struct PrivateDisplay {
     std::optional<testsupport::ChildProcess> server;
     std::string name;
 
-    static std::expected<PrivateDisplay, std::string> start(int width, int height,
-                                                            std::chrono::seconds limit = std::chrono::seconds(60)) {
+    static std::expected<PrivateDisplay, std::string> start(int width, int height) {
         auto server = testsupport::ChildProcess::start({"Xvfb", "-displayfd", "1", "-nolisten", "tcp", "-screen", "0",
                                                         std::to_string(width) + "x" + std::to_string(height) + "x24"});
         if (!server) return std::unexpected(server.error());
-        auto number = server->readLine(limit);
+        auto number = server->readLine();
         if (!number) return std::unexpected("Xvfb did not start: " + number.error());
         PrivateDisplay display;
         display.server.emplace(std::move(*server));

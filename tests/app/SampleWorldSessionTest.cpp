@@ -15,12 +15,13 @@
 #include "net/LiveGameServer.h"
 #include "net/WebSocketTransport.h"
 #include "support/FakeClock.h"
+#include "support/Patience.h"
 
 namespace talmire::app {
 namespace {
 
 using net::testing::LiveGameServer;
-using net::testing::waitFor;
+using testsupport::waitUntil;
 
 constexpr const char* kOwnId = "c-1001";
 // Indices in the skill table.
@@ -50,11 +51,11 @@ protected:
     }
 
     // Pumps the session (the clock moving so that throttled requests go out) until `done` holds.
-    bool pumpUntil(const std::function<bool()>& done, std::chrono::milliseconds limit = std::chrono::seconds(15)) {
-        return waitFor(done, [&] {
+    bool pumpUntil(const std::function<bool()>& done) {
+        return waitUntil(done, [&] {
             clock.advance(20);
             game->update();
-        }, limit);
+        });
     }
 
     const game::Character* own() const { return game->world.myCharacter(); }

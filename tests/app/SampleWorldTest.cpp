@@ -17,13 +17,14 @@
 #include "net/GameConnection.h"
 #include "net/LiveGameServer.h"
 #include "net/WebSocketTransport.h"
+#include "support/Patience.h"
 
 namespace talmire::app {
 namespace {
 
 using json = nlohmann::json;
 using net::testing::LiveGameServer;
-using net::testing::waitFor;
+using testsupport::waitUntil;
 
 // A box in world units, as the art's colliders give one relative to their owner's position.
 struct Box {
@@ -79,7 +80,7 @@ protected:
     }
 
     bool pumpUntil(const std::function<bool()>& done) {
-        return waitFor(done, [this] { connection->pump(); });
+        return waitUntil(done, [this] { connection->pump(); });
     }
     std::size_t count(const std::string& name) { return results[name].size(); }
     // Sends a request and waits until `result` has come `more` more times; its last one.

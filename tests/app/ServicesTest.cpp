@@ -2,15 +2,14 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <fstream>
-#include <thread>
 
 #include "app/AsyncAccountService.h"
 #include "app/AsyncLoginService.h"
 #include "app/NotInstalledUpdater.h"
 #include "core/Clock.h"
 #include "support/DevServer.h"
+#include "support/Patience.h"
 #include "support/TempDir.h"
 
 namespace talmire::app {
@@ -18,25 +17,16 @@ namespace {
 
 using nlohmann::json;
 
-// Polls the way a scene does, once per "frame", until the result is there. The bound only
-// stops a broken test; a healthy exchange with the local server takes milliseconds.
+// Polls the way a scene does, once per "frame", until the result is there.
 template <class Service>
 auto pollUntilDone(Service& service) -> decltype(service.poll()) {
-    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (std::chrono::steady_clock::now() < limit) {
-        if (auto done = service.poll()) return done;
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return std::nullopt;
+    decltype(service.poll()) done;
+    testsupport::waitUntil([&] { return (done = service.poll()).has_value(); });
+    return done;
 }
 
 bool waitUntilDone(assets::SessionManifest& manifest) {
-    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (!manifest.isDone()) {
-        if (std::chrono::steady_clock::now() > limit) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return true;
+    return testsupport::waitUntil([&] { return manifest.isDone(); });
 }
 
 class ServicesTest : public ::testing::Test {

@@ -6,13 +6,13 @@
 #include <chrono>
 #include <functional>
 #include <future>
-#include <thread>
 
 #include "FrontEndFixture.h"
 #include "app/frontend/LoginScene.h"
 #include "app/ScreenshotHook.h"
 #include "app/frontend/UpdateRequiredScene.h"
 #include "core/ServerSelection.h"
+#include "support/Patience.h"
 
 namespace talmire::app {
 namespace {
@@ -64,15 +64,9 @@ protected:
         return raw;
     }
 
-    // Frames until `done` holds, for work on another thread (bounded against a hang).
+    // Frames until `done` holds, for work on another thread.
     bool stepUntil(App& app, const std::function<bool()>& done) {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-        while (!done()) {
-            if (std::chrono::steady_clock::now() > deadline) return false;
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-            step(app);
-        }
-        return true;
+        return testsupport::waitUntil(done, [&] { step(app); }, std::chrono::milliseconds(2));
     }
 
     // The login scene's status once the update scene has handed over; empty when it has not.
@@ -141,7 +135,7 @@ TEST_F(UpdateSceneTest, AnAvailableUpdateIsDownloadedAndHandedToTheInstaller) {
     std::promise<void> unpacked;
     std::shared_future<void> unpackedFuture = unpacked.get_future().share();
     update.onApply = [unpackedFuture] {
-        return unpackedFuture.wait_for(std::chrono::seconds(30)) == std::future_status::ready;
+        return unpackedFuture.wait_for(testsupport::patience()) == std::future_status::ready;
     };
     update.status = {UpdateState::ReadyToApply, 100, {}};
     for (int frame = 0; frame < 3; ++frame) step(*app);
@@ -168,7 +162,7 @@ TEST_F(UpdateSceneTest, ClosingWhileInstallingAbandonsTheHandOverAndWaitsForIt) 
     update.onCancel = [&] { cancelled.set_value(); };
     update.onApply = [&, cancelledFuture] {
         // An updater abandons a hand-over it has not finished once it is cancelled.
-        sawCancel = cancelledFuture.wait_for(std::chrono::seconds(30)) == std::future_status::ready;
+        sawCancel = cancelledFuture.wait_for(testsupport::patience()) == std::future_status::ready;
         return false;
     };
     {

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <limits>
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include <utility>
@@ -148,8 +149,7 @@ TEST_F(WorldSceneFiguresTest, TheOwnHorseIsDrawnWhicheverWayTheRiderFacesWhenMou
         scene->gameSession().requestMount("horse-c-1001");
         ASSERT_TRUE(stepUntil([&] { return own().mounted; }));
         int changed = 0;
-        const bool drawn = stepUntil([&] { return (changed = changedInCell(onFoot, drawnFrame())) >= 100; },
-                                     std::chrono::seconds(10));
+        const bool drawn = stepUntil([&] { return (changed = changedInCell(onFoot, drawnFrame())) >= 100; });
         keepPicture(drawnFrame(), std::string("mounted-") + c.direction + ".png");
         EXPECT_TRUE(drawn) << changed << " pixels of the cell changed";
         EXPECT_EQ(own().spritesheet_selected, std::string("idle_") + c.direction);
@@ -168,13 +168,19 @@ TEST_F(WorldSceneFiguresTest, TheOwnHorseIsDrawnWhicheverWayTheRiderFacesWhenMou
 
 // A short tap walks a short way: the stop decided when the key is let go goes out after the
 // walk it ends, and the walk ends where the server stopped it, short of the whole keyboard step
-// the press ordered (which the walk would have reached had the stop been lost).
+// the press ordered (which the walk would have reached had the stop been lost). The server's
+// walks move on the test's clock, so the walk has got as far as the test says when the stop
+// comes, however long the stop takes to get there.
 TEST_F(WorldSceneFiguresTest, ATapOfAKeyEndsTheWalkWhereTheServerStoppedIt) {
+    control("POST", "config", {{"logSent", true}});
     enter();
+    ASSERT_EQ(control("POST", "pace-walks", {{"ms", 0}}).value("clients", 0), 1);
     const double startX = own().x;
     const std::size_t walks = receivedNamed("requestCharacterWalkTo").size();
     keyDown(SDLK_RIGHT);
     ASSERT_TRUE(stepUntilReceived("requestCharacterWalkTo", walks + 1));
+    // A third of the keyboard step's time on the server.
+    ASSERT_EQ(control("POST", "pace-walks", {{"ms", 200}}).value("clients", 0), 1);
     keyUp(SDLK_RIGHT);
     ASSERT_TRUE(stepUntilReceived("requestStopMovement"));
     const nlohmann::json log = received();
@@ -185,7 +191,21 @@ TEST_F(WorldSceneFiguresTest, ATapOfAKeyEndsTheWalkWhereTheServerStoppedIt) {
     }
     EXPECT_GT(stop, lastWalk) << log.dump();
 
-    ASSERT_TRUE(stepUntil([&] { return !own().walk; }));
+    // Where the server's answer to the stop put the character.
+    const auto stoppedAt = [&]() -> std::optional<double> {
+        const nlohmann::json clients = control("GET", "clients");
+        if (!clients.is_array() || clients.empty()) return std::nullopt;
+        for (const auto& event : clients.back().value("sent", nlohmann::json::array())) {
+            if (event.size() < 2 || event[0] != "resultMoveCharacter" || !event[1].is_string()) continue;
+            const nlohmann::json moves = nlohmann::json::parse(event[1].get<std::string>(), nullptr, false);
+            if (moves.is_array() && !moves.empty() && moves[0].value("reason", "") == "stop")
+                return moves[0].value("x", 0.0);
+        }
+        return std::nullopt;
+    };
+    std::optional<double> stoppedX;
+    ASSERT_TRUE(stepUntil([&] { return (stoppedX = stoppedAt()) && own().x == *stoppedX && !own().walk; }))
+        << "at " << own().x << ", stopped at " << stoppedX.value_or(-1);
     const double moved = own().x - startX;
     EXPECT_GT(moved, 0);
     EXPECT_LT(moved, game::kKeyboardStep - 1);

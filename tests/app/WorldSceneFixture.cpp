@@ -14,6 +14,7 @@
 #include "app/world/WorldScene.h"
 #include "render/Camera.h"
 #include "render/Renderer.h"
+#include "support/Patience.h"
 #include "ui/UiRoot.h"
 
 namespace talmire::app {
@@ -72,12 +73,11 @@ void WorldSceneTest::frames(int count) {
     for (int i = 0; i < count; ++i) step(*app);
 }
 
-bool WorldSceneTest::stepUntil(const std::function<bool()>& done, std::chrono::milliseconds limit,
-                               std::int64_t frameMs) {
+bool WorldSceneTest::stepUntil(const std::function<bool()>& done, std::int64_t frameMs) {
     // Frames are paced, so the scene's clock never runs ahead of real time; on a loaded machine it
-    // falls behind. Giving up only once the scene's clock has covered the limit too means a wait
-    // for a time on that clock cannot run out first.
-    const std::int64_t sceneDeadline = clock.now() + limit.count();
+    // falls behind. Giving up only once the scene's clock has covered the patience too means a
+    // wait for a time on that clock cannot run out first.
+    const std::int64_t sceneDeadline = clock.now() + testsupport::patience().count();
     while (!done()) {
         if (clock.now() >= sceneDeadline) return false;
         step(*app, frameMs);
@@ -89,9 +89,7 @@ net::AccountSession WorldSceneTest::signIn(const std::string& user, std::string 
     AsyncLoginService signInService(services.config);
     signInService.begin(user, password);
     std::optional<net::LoginResult> result;
-    const auto deadline = std::chrono::steady_clock::now() + kLimit;
-    while (!(result = signInService.poll()) && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    testsupport::waitUntil([&] { return (result = signInService.poll()).has_value(); });
     EXPECT_TRUE(result && result->cookie) << (result ? result->message : "no answer");
     return {result && result->cookie ? *result->cookie : std::string()};
 }
@@ -100,9 +98,7 @@ std::unique_ptr<GameSession> WorldSceneTest::connectingSession(bool connect) {
     AsyncAccountService accounts(services.config, signIn("ayla", "correct horse"));
     accounts.begin({AccountRequestKind::SelectCharacter, "c-1001", nullptr});
     std::optional<AccountDone> done;
-    const auto deadline = std::chrono::steady_clock::now() + kLimit;
-    while (!(done = accounts.poll()) && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    testsupport::waitUntil([&] { return (done = accounts.poll()).has_value(); });
     EXPECT_TRUE(done && done->reply.ok);
     net::AccountSession account = accounts.session();
     net::Session session = net::makeSession(account.cookie, server->baseUrl(), "dev", services.config);

@@ -44,8 +44,6 @@ public:
     };
 
 protected:
-    static constexpr std::chrono::seconds kLimit{30};
-
     void SetUp() override;
     // The first half of SetUp: the test's folder, the pacing's start, the sample art and the
     // server serving it; SetUp then makes the App.
@@ -55,11 +53,10 @@ protected:
     void step(App& app, std::int64_t ms = 40) override;
     // Runs `count` paced frames.
     void frames(int count);
-    // Runs frames of `frameMs` until `done` holds; false once `limit` has passed on the scene's
-    // clock, and so in real time too. Longer frames make a wait for many seconds on the scene's
-    // clock take fewer frames.
-    bool stepUntil(const std::function<bool()>& done, std::chrono::milliseconds limit = kLimit,
-                   std::int64_t frameMs = 40);
+    // Runs frames of `frameMs` until `done` holds; false once the suite's patience has passed on
+    // the scene's clock, and so in real time too. Longer frames make a wait for many seconds on
+    // the scene's clock take fewer frames.
+    bool stepUntil(const std::function<bool()>& done, std::int64_t frameMs = 40);
 
     // Signing in and entering the world.
     net::AccountSession signIn(const std::string& user, std::string password);

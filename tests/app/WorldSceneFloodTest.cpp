@@ -60,17 +60,18 @@ protected:
 
     static double residentMb() { return static_cast<double>(testsupport::residentBytes()) / (1024.0 * 1024.0); }
 
-    // Frames until `done` holds, with the most results one of them handled; the scene's clock
-    // bounds the wait.
-    Frames framesUntil(const std::function<bool()>& done, std::chrono::milliseconds limit = std::chrono::seconds(120)) {
+    // Frames until `done` holds, with the most results one of them handled.
+    Frames framesUntil(const std::function<bool()>& done) {
         Frames seen;
-        const std::int64_t deadline = clock.now() + limit.count();
-        while (!(seen.done = done()) && clock.now() < deadline) {
-            const std::int64_t before = resultsHandled;
-            step(*app);
-            seen.mostResults = std::max(seen.mostResults, resultsHandled - before);
-            ++seen.count;
-        }
+        std::int64_t before = -1;
+        seen.done = stepUntil([&] {
+            if (before >= 0) {  // a frame ran since the last look
+                seen.mostResults = std::max(seen.mostResults, resultsHandled - before);
+                ++seen.count;
+            }
+            before = resultsHandled;
+            return done();
+        });
         return seen;
     }
 

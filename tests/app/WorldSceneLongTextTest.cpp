@@ -81,7 +81,7 @@ protected:
     // Frames until `done`, then `after` more with the result on screen, from a fresh watch.
     void watch(const std::function<bool()>& done, int after = 25) {
         mostAllocatedInAFrame = 0;
-        ASSERT_TRUE(stepUntil(done, std::chrono::seconds(180)));
+        ASSERT_TRUE(stepUntil(done));
         frames(after);
     }
 
@@ -194,8 +194,7 @@ TEST_F(WorldSceneLongTextTest, AFloodOfEffectKindsFetchesEachIconOnceAndDrawsOnl
                                 {"numbered", true},
                                 {"times", kKinds}});
     ASSERT_EQ(reply.value("ok", false), true) << reply.dump();
-    ASSERT_TRUE(stepUntil([&] { return world().effects.effectsOf(kWolf).size() == kKinds; },
-                          std::chrono::seconds(120)));
+    ASSERT_TRUE(stepUntil([&] { return world().effects.effectsOf(kWolf).size() == kKinds; }));
     mostAllocatedInAFrame = 0;
     frames(40);
     report("3,000 effect kinds on one character, drawn", testsupport::residentBytes());
@@ -218,7 +217,7 @@ TEST_F(WorldSceneLongTextTest, AFloodOfEffectKindsFetchesEachIconOnceAndDrawsOnl
         const auto byPath = fetches();
         return !byPath.empty() && std::ranges::all_of(byPath, [](const auto& e) { return e.second >= kAttemptsOfOneFetch; });
     };
-    ASSERT_TRUE(stepUntil(allGivenUp, std::chrono::seconds(60), 100));
+    ASSERT_TRUE(stepUntil(allGivenUp, 100));
     const auto given = fetches();
     frames(100);
     // The wolf may walk, bringing other icons of its row onto the screen; those that gave up stay given up.

@@ -173,9 +173,8 @@ TEST_F(WorldSceneRecordsTest, FactionsReadUnavailableOnceTheSessionStopsAsking) 
     frames(1);
     EXPECT_EQ(w.factionsPanel->status->text, "Loading...");
     // Three requests five seconds apart on the scene's clock: quarter-second frames keep it
-    // with real time on a busy machine, and the wait is generous all the same.
-    ASSERT_TRUE(stepUntil([&] { return w.factionsPanel->status->text == "Faction standing isn't available."; },
-                          std::chrono::seconds(180), 250));
+    // with real time on a busy machine.
+    ASSERT_TRUE(stepUntil([&] { return w.factionsPanel->status->text == "Faction standing isn't available."; }, 250));
     EXPECT_EQ(receivedNamed("requestFactionStanding").size(), 3u);
     EXPECT_TRUE(w.factionsPanel->status->visible);
 }

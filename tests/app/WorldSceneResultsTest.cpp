@@ -17,6 +17,8 @@
 #include "game/items/LootState.h"
 #include "game/particles/ParticlePreset.h"
 #include "game/particles/ParticleSystem.h"
+#include "net/SocketIoClient.h"
+#include "support/Patience.h"
 #include "ui/Button.h"
 
 namespace talmire::app {
@@ -46,9 +48,25 @@ protected:
     // Emits the result and then a marker, and runs frames until the marker is in the chat.
     void deliver(const std::string& name, const json& payload, bool asText = false) {
         emit(name, payload, asText);
+        const std::string marker = emitMarker();
+        ASSERT_TRUE(stepUntil([&] { return chatCount(marker) == 1; })) << name;
+    }
+    // The same for results as texts, with no frame run until the client has read them all: the
+    // scene handles them a few fixed steps apart at most on its clock, however long the server
+    // and the network thread take to bring them.
+    void deliverTogether(const std::vector<std::pair<std::string, json>>& results) {
+        for (const auto& [name, payload] : results) emit(name, payload, true);
+        const std::string marker = emitMarker();
+        const net::SocketIoClient& socket = scene->gameSession().connection.socketIo();
+        ASSERT_TRUE(testsupport::waitUntil([&] { return socket.holdsEvent("resultStudyItem"); }));
+        ASSERT_TRUE(stepUntil([&] { return chatCount(marker) == 1; }));
+    }
+    // A result that shows its text in the chat, so that the results before it are known to be
+    // handled once it is there; returns the text.
+    std::string emitMarker() {
         const std::string marker = "marker " + std::to_string(++markers);
         emit("resultStudyItem", {{"success", true}, {"message", marker}});
-        ASSERT_TRUE(stepUntil([&] { return chatCount(marker) == 1; })) << name;
+        return marker;
     }
     int chatCount(const std::string& text) const {
         int count = 0;
@@ -273,12 +291,21 @@ TEST_F(WorldSceneResultsTest, MeleeHitsStunsAndDeaths) {
     frames(3);
     EXPECT_EQ(particlesNear("melee_stun_crackle", wolf, 80), 0);
 
-    deliver("resultUpdateCharacterVitalsById",
-            json::parse(R"([{"character_id":"npc-wolf-1","vital_hp":24,"attacker_id":"c-1001","ability_id":"bash"}])"), true);
+    // A stagger counts as following the stun hit within a second of the scene's clock.
+    deliverTogether({
+        {"resultUpdateCharacterVitalsById",
+         json::parse(R"([{"character_id":"npc-wolf-1","vital_hp":24,"attacker_id":"c-1001","ability_id":"bash"}])")},
+        {"resultApplyEffect", json::parse(R"({"target_id":"npc-wolf-1","type":"stagger","duration":800})")},
+    });
     expectFloating("6", 0, wolf, "stun hit");
     EXPECT_GT(particlesNear("melee_stun", wolf), 0);
-    deliver("resultApplyEffect", json::parse(R"({"target_id":"npc-wolf-1","type":"stagger","duration":800})"), true);
-    EXPECT_TRUE(stepUntil([&] { return particlesNear("melee_stun_crackle", wolf, 80) > 0; }, std::chrono::seconds(2)));
+    // It crackles while it runs, 800 ms of the scene's clock.
+    int crackles = particlesNear("melee_stun_crackle", wolf, 80);
+    for (const std::int64_t end = clock.now() + 800; crackles == 0 && clock.now() < end;) {
+        step(*app);
+        crackles = particlesNear("melee_stun_crackle", wolf, 80);
+    }
+    EXPECT_GT(crackles, 0);
 
     // The killing blow: the melee burst and then the death puff.
     deliver("resultUpdateCharacterVitalsById",

@@ -2,16 +2,15 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <fstream>
 #include <functional>
-#include <thread>
 
 #include "FrontEndFixture.h"
 #include "assets/HorseRideManifest.h"
 #include "assets/Image.h"
 #include "assets/LayerManifest.h"
 #include "support/DevServer.h"
+#include "support/Patience.h"
 
 namespace talmire::app {
 namespace {
@@ -48,15 +47,11 @@ protected:
 
     // Updates (moving the clock past the store's retry waits) until `done` holds.
     bool updateUntil(const std::function<bool()>& done) {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-        while (!done()) {
-            if (std::chrono::steady_clock::now() > deadline) return false;
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        return testsupport::waitUntil(done, [&] {
             clock.advance(100);
             zoneArt->textures().beginFrame();
             zoneArt->update(world);
-        }
-        return true;
+        });
     }
 
     // The server keeps the tilemap's next request until release().
@@ -66,14 +61,14 @@ protected:
     }
     // Lets the held request through once it has reached the server.
     void release() {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-        for (;;) {
-            auto released = server->call("POST", "/__test/release");
-            ASSERT_TRUE(released) << released.error();
-            if (released->body.find("\"released\":1") != std::string::npos) return;
-            ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "the request never reached the server";
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
+        std::string failure;
+        const bool released = testsupport::waitUntil([&] {
+            auto reply = server->call("POST", "/__test/release");
+            if (!reply) failure = reply.error();
+            return !reply || reply->body.find("\"released\":1") != std::string::npos;
+        });
+        ASSERT_EQ(failure, "");
+        ASSERT_TRUE(released) << "the request never reached the server";
     }
 
     static game::Zone zone(std::string id, std::string tilemap) {

@@ -1,7 +1,7 @@
 // The asset store against the development server, over real sockets.
 #include <gtest/gtest.h>
 
-#include <chrono>
+#include <future>
 
 #include "StoreFakes.h"
 #include "TestFiles.h"
@@ -52,7 +52,7 @@ protected:
     }
 
     static void waitReady(const AssetHandle& handle) {
-        ASSERT_TRUE(eventually([&] { return handle.state() != AssetState::Pending; }));
+        ASSERT_TRUE(waitUntil([&] { return handle.state() != AssetState::Pending; }));
         ASSERT_EQ(handle.state(), AssetState::Ready) << handle.error();
     }
 
@@ -198,15 +198,14 @@ TEST_F(AssetStoreServer, DestructorDuringASlowDownloadReturnsPromptly) {
     ASSERT_TRUE(server->respond({{"method", "GET"}, {"path", "/client-assets/t1/data/a.json"}, {"action", "stall-body"},
                                  {"status", 200}})
                     .has_value());
+    // A transfer time-out past the patience: only the cancel flag can end the exchange in time.
+    http = net::makeHttpClient(net::systemCaFile(), {.transferTimeout = 2 * testsupport::patience()});
     auto store = std::make_unique<AssetStore>(config("t1"));
     const auto handle = store->requestText("data/a.json");
     ASSERT_TRUE(server->waitUntilStalled(1).has_value());
 
-    const auto start = std::chrono::steady_clock::now();
-    store.reset();
-    const auto elapsed = std::chrono::steady_clock::now() - start;
-    // The transfer time-out is a minute; the cancel flag ends the exchange within milliseconds.
-    EXPECT_LT(elapsed, std::chrono::seconds(5));
+    auto destroyed = std::async(std::launch::async, [&] { store.reset(); });
+    ASSERT_EQ(destroyed.wait_for(testsupport::patience()), std::future_status::ready) << "the download was not cancelled";
     EXPECT_EQ(handle.state(), AssetState::Pending) << "an abandoned entry stays pending";
     EXPECT_FALSE(fs::exists(dir / "cache/data/a.json"));
 }

@@ -149,7 +149,7 @@ TEST_F(AssetStoreTest, ZeroWorkersStillStartsOne) {
     http->serve(url("a.json"), "1");
     AssetStore store(config(true, 0));
     const auto handle = store.requestText("a.json");
-    ASSERT_TRUE(eventually([&] { return handle.state() != AssetState::Pending; }));
+    ASSERT_TRUE(waitUntil([&] { return handle.state() != AssetState::Pending; }));
     EXPECT_EQ(*handle.bytes(), "1");
 }
 
@@ -170,7 +170,7 @@ TEST_F(AssetStoreTest, BusyPathWaitsWithoutBlockingOthers) {
     EXPECT_EQ(calls[1].request.url, url("b.json"));
 
     http->openGate();
-    ASSERT_TRUE(eventually([&] {
+    ASSERT_TRUE(waitUntil([&] {
         return first.state() == AssetState::Ready && sameTextOtherKind.state() == AssetState::Ready && other.state() == AssetState::Ready;
     }));
     EXPECT_EQ(*sameTextOtherKind.bytes(), "A");
@@ -195,7 +195,7 @@ TEST_F(AssetStoreTest, OneWorkerServesEveryQueuedHitAndWakesForLaterBatches) {
     for (int batch = 0; batch < 3; ++batch) {
         std::vector<AssetHandle> handles;
         for (int i = 0; i < kFiles; ++i) handles.push_back(store.requestBytes(name(i), nullptr));
-        ASSERT_TRUE(eventually([&] {
+        ASSERT_TRUE(waitUntil([&] {
             return std::ranges::none_of(handles, [](const AssetHandle& h) { return h.state() == AssetState::Pending; });
         })) << "batch " << batch;
         for (int i = 0; i < kFiles; ++i) {
@@ -244,9 +244,7 @@ TEST_F(AssetStoreTest, StartRemovesStalePartFiles) {
         if (startWorkers) {
             // The one worker sweeps before its first job, so a finished job means a finished sweep.
             const auto handle = store.requestText("ready.txt");
-            const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-            while (handle.state() == AssetState::Pending && std::chrono::steady_clock::now() < deadline)
-                std::this_thread::yield();
+            waitUntil([&] { return handle.state() != AssetState::Pending; });
             ASSERT_EQ(handle.state(), AssetState::Ready);
         }
         EXPECT_FALSE(std::filesystem::exists(dir / "cache/img/a.png.0123456789abcdef.part")) << startWorkers;

@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
+#include <future>
 
 #include "StoreFakes.h"
 #include "TestFiles.h"
@@ -121,7 +121,7 @@ TEST_F(MusicCacheServer, DownloadsInPlayOrderThenUsesTheCachedFiles) {
         MusicCache cache(config(nullptr, true));
         cache.setWanted({kB, kA});
         cache.setPaused(false);
-        ASSERT_TRUE(eventually([&] { return cache.trackPath(kA) && cache.trackPath(kB); }));
+        ASSERT_TRUE(waitUntil([&] { return cache.trackPath(kA) && cache.trackPath(kB); }));
         EXPECT_EQ(*cache.trackPath(kA), fs::weakly_canonical(dir / "cache/audio/music/a b.ogg"));
         EXPECT_FALSE(cache.isFailed(kA));
     }
@@ -453,6 +453,8 @@ TEST_F(MusicCacheServer, BrokenFilesAreFetchedAgainOnceThenFail) {
 
 TEST_F(MusicCacheServer, DestructionDuringADownloadReturnsPromptlyAndWritesNothing) {
     script(kAUrl, {{"status", 200}, {"action", "stall-body"}});
+    // A transfer time-out past the patience: only the cancel flag can end the exchange in time.
+    http = net::makeHttpClient(net::systemCaFile(), {.transferTimeout = 2 * testsupport::patience()});
     auto cache = std::make_unique<MusicCache>(config(nullptr, true));
     cache->setWanted({kA});
     cache->setPaused(false);
@@ -460,10 +462,8 @@ TEST_F(MusicCacheServer, DestructionDuringADownloadReturnsPromptlyAndWritesNothi
     EXPECT_FALSE(cache->trackPath(kA));
     EXPECT_FALSE(cache->isFailed(kA));
 
-    const auto start = std::chrono::steady_clock::now();
-    cache.reset();
-    // The transfer time-out is a minute; the cancel flag ends the exchange within milliseconds.
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+    auto destroyed = std::async(std::launch::async, [&] { cache.reset(); });
+    ASSERT_EQ(destroyed.wait_for(testsupport::patience()), std::future_status::ready) << "the download was not cancelled";
     EXPECT_FALSE(fs::exists(dir / "cache/audio/music"));
 }
 

@@ -14,10 +14,12 @@
 #include "core/Clock.h"
 #include "net/HttpClient.h"
 #include "support/FakeClock.h"
+#include "support/Patience.h"
 
 namespace talmire::assets::fixtures {
 
 using testsupport::FakeClock;
+using testsupport::waitUntil;
 
 inline net::HttpResponse response(int status, std::string body = {}, net::HttpHeaders headers = {}) {
     net::HttpResponse reply;
@@ -72,7 +74,7 @@ public:
     // Waits (on real time: the caller is a worker thread) until `count` requests arrived.
     bool waitForCalls(std::size_t count) {
         std::unique_lock lock(mutex);
-        return changed.wait_for(lock, std::chrono::seconds(20), [&] { return calls.size() >= count; });
+        return changed.wait_for(lock, testsupport::patience(), [&] { return calls.size() >= count; });
     }
     std::vector<Call> recorded() {
         std::lock_guard lock(mutex);
@@ -109,15 +111,5 @@ private:
     std::vector<Call> calls;
     bool gateOpen = true;
 };
-
-// Polls a condition that worker threads make true; the deadline only guards against a hang.
-inline bool eventually(const std::function<bool()>& condition) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > deadline) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return true;
-}
 
 }  // namespace talmire::assets::fixtures

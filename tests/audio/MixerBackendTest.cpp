@@ -1,28 +1,19 @@
 #include "audio/MixerBackend.h"
 
-#include <chrono>
 #include <cstdlib>
-#include <functional>
 #include <thread>
 
 #include <gtest/gtest.h>
 
 #include "AudioTestSupport.h"
+#include "support/Patience.h"
 
 namespace talmire::audio {
 namespace {
 
 using testing::TempDir;
-
 // The device runs on SDL's audio thread, so an end of play is only seen by polling it.
-bool becomesTrue(const std::function<bool()>& condition) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    while (std::chrono::steady_clock::now() < deadline) {
-        if (condition()) return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return condition();
-}
+using testsupport::waitUntil;
 
 // Runs with SDL's dummy audio driver (tools/test sets SDL_AUDIODRIVER=dummy).
 class MixerBackendTest : public ::testing::Test {
@@ -77,7 +68,7 @@ TEST_F(MixerBackendTest, LoopingVoiceKeepsPlayingUntilStopped) {
     const int once = backend->playSound(sound, 1.0f, false);
     const int looping = backend->playSound(sound, 0.5f, true);
     backend->setLooping(looping, false);  // voices ignore it
-    ASSERT_TRUE(becomesTrue([&] { return !backend->isPlaying(once); }));
+    ASSERT_TRUE(waitUntil([&] { return !backend->isPlaying(once); }));
     EXPECT_TRUE(backend->isPlaying(looping));
     backend->stop(looping);
     EXPECT_FALSE(backend->isPlaying(looping));
@@ -91,10 +82,15 @@ TEST_F(MixerBackendTest, FadeOutWithoutTimeStopsAtOnce) {
         backend->fadeOut(voice, ms);
         EXPECT_FALSE(backend->isPlaying(voice)) << ms;
     }
+    // A fade with a time plays on while it runs (this one longer than any test waits), and
+    // ends the voice once it has run.
     const int fading = backend->playSound(sound, 1.0f, true);
-    backend->fadeOut(fading, 30);
+    backend->fadeOut(fading, static_cast<int>(testsupport::patience().count()));
     EXPECT_TRUE(backend->isPlaying(fading));
-    EXPECT_TRUE(becomesTrue([&] { return !backend->isPlaying(fading); }));
+    backend->stop(fading);
+    const int faded = backend->playSound(sound, 1.0f, true);
+    backend->fadeOut(faded, 30);
+    EXPECT_TRUE(waitUntil([&] { return !backend->isPlaying(faded); }));
 
     const StreamResult stream = backend->playStream(music(), 1.0f);
     backend->fadeOut(stream.id, 1000);  // streams stop at once: the music player fades with gains
@@ -104,7 +100,7 @@ TEST_F(MixerBackendTest, FadeOutWithoutTimeStopsAtOnce) {
 TEST_F(MixerBackendTest, AReusedChannelNeverAnswersForTheOldVoice) {
     const int sound = backend->loadSound(shortWav());
     const int first = backend->playSound(sound, 1.0f, false);
-    ASSERT_TRUE(becomesTrue([&] { return !backend->isPlaying(first); }));
+    ASSERT_TRUE(waitUntil([&] { return !backend->isPlaying(first); }));
     const int second = backend->playSound(sound, 1.0f, true);  // takes the freed channel
     EXPECT_FALSE(backend->isPlaying(first));
     backend->stop(first);
@@ -115,7 +111,7 @@ TEST_F(MixerBackendTest, AReusedChannelNeverAnswersForTheOldVoice) {
 TEST_F(MixerBackendTest, EndedStreamIsForgotten) {
     const StreamResult stream = backend->playStream(blip(), 1.0f);
     ASSERT_EQ(stream.status, StreamStatus::Started);
-    EXPECT_TRUE(becomesTrue([&] { return !backend->isPlaying(stream.id); }));
+    EXPECT_TRUE(waitUntil([&] { return !backend->isPlaying(stream.id); }));
     EXPECT_FALSE(backend->isPlaying(stream.id));
 
     // Streams are mixed in step, so once a later play of a file three times as long has
@@ -124,7 +120,7 @@ TEST_F(MixerBackendTest, EndedStreamIsForgotten) {
     backend->setLooping(looping.id, true);
     const StreamResult longer = backend->playStream(threeBlips(), 1.0f);
     ASSERT_EQ(longer.status, StreamStatus::Started);
-    ASSERT_TRUE(becomesTrue([&] { return !backend->isPlaying(longer.id); }));
+    ASSERT_TRUE(waitUntil([&] { return !backend->isPlaying(longer.id); }));
     EXPECT_TRUE(backend->isPlaying(looping.id));
     backend->stop(looping.id);
     EXPECT_FALSE(backend->isPlaying(looping.id));

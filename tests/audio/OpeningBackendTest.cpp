@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "AudioTestSupport.h"
+#include "support/Patience.h"
 
 namespace talmire::audio {
 namespace {
@@ -47,14 +48,9 @@ struct HeldOpen {
     }
 };
 
-// Calls available() until the device is taken over; false if that takes longer than a minute.
+// Calls available() until the device is taken over.
 bool waitUntilOpened(OpeningBackend& backend) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
-    while (!backend.available()) {
-        if (std::chrono::steady_clock::now() > deadline) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return true;
+    return testsupport::waitUntil([&] { return backend.available(); }, {}, std::chrono::milliseconds(1));
 }
 
 TEST(OpeningBackendTest, IsSilentWhileTheDeviceOpensAndHandsItEverythingAfter) {
@@ -109,10 +105,7 @@ TEST(OpeningBackendTest, AnOpenThatFailsLeavesItSilent) {
     OpeningBackend empty([] { return BackendMaker(); });
     for (OpeningBackend* backend : {&throwing, &empty}) {
         const int id = backend->loadSound("a");
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
-        while (!backend->opened() && std::chrono::steady_clock::now() < deadline)
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        EXPECT_TRUE(backend->opened());
+        EXPECT_TRUE(testsupport::waitUntil([&] { return backend->opened(); }, {}, std::chrono::milliseconds(1)));
         EXPECT_FALSE(backend->available());
         EXPECT_EQ(backend->playSound(id, 1.0f, false), 0);
     }

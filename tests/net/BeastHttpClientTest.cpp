@@ -4,6 +4,7 @@
 
 #include "DevServerFixture.h"
 #include "net/CookieJar.h"
+#include "support/Patience.h"
 
 namespace talmire::net {
 namespace {
@@ -154,7 +155,8 @@ TEST_F(BeastHttpClientTest, CancelEndsARequestInFlight) {
     for (const char* action : {"stall", "stall-body"}) {
         script({{"method", "GET"}, {"path", "/wait"}, {"status", 200}, {"action", action}});
         auto cancel = std::make_shared<std::atomic<bool>>(false);
-        const auto http = client();  // the 60 s transfer time-out is far beyond the test's reach
+        // A transfer time-out past the wait for the stall, so that only the cancel can end it.
+        const auto http = client({.transferTimeout = 2 * testsupport::patience()});
         auto pending = std::async(std::launch::async, [&] { return http->request({.url = url("/wait"), .cancel = cancel}); });
         auto stalled = server->waitUntilStalled();
         ASSERT_TRUE(stalled) << stalled.error();

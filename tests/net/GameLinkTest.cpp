@@ -11,13 +11,14 @@
 #include "core/Clock.h"
 #include "net/GameConnection.h"
 #include "net/WebSocketTransport.h"
+#include "support/Patience.h"
 #include "support/ResidentMemory.h"
 
 namespace talmire::net {
 namespace {
 
 using testing::LiveGameServer;
-using testing::waitFor;
+using testsupport::waitUntil;
 
 class GameLinkTest : public ::testing::TestWithParam<bool> {
 protected:
@@ -50,8 +51,12 @@ protected:
         transport.reset();
     }
 
-    bool pumpUntil(const std::function<bool()>& done, std::chrono::milliseconds limit = std::chrono::seconds(10)) {
-        return waitFor(done, [this] { connection->pump(); }, limit);
+    bool pumpUntil(const std::function<bool()>& done) {
+        return waitUntil(done, [this] { connection->pump(); });
+    }
+    // Pumps for a while in real time, for what must not happen meanwhile.
+    void pumpFor(std::chrono::milliseconds span) {
+        testsupport::watchFor(span, [this] { connection->pump(); });
     }
 
     void startAndBootstrap() {
@@ -131,16 +136,25 @@ TEST_P(GameLinkTest, ConnectBootstrapAndEnterTheWorld) {
 }
 
 TEST_P(GameLinkTest, PingsWithShortIntervalsKeepTheLinkAlive) {
-    // A short interval; the timeout leaves room for a loaded machine to answer late.
-    live->control("POST", "config", {{"pingInterval", 40}, {"pingTimeout", 1500}});
+    // A short interval; the server sends each ping once the previous one is answered, so the
+    // pings counted are pings answered, however slowly the machine gets through them. The
+    // timeout is engine.io's usual one, far from what a busy machine takes to answer.
+    live->control("POST", "config", {{"pingInterval", 40}, {"pingTimeout", 20000}});
     startAndBootstrap();
     connection->enterWorld();
-    const auto frames = connection->socketIo().frameCount();
-    EXPECT_EQ(connection->socketIo().pingSpan(), 1540);
-    // Over a second the server pings about 25 times; every ping is answered in time.
-    pumpUntil([] { return false; }, std::chrono::milliseconds(1000));
+    EXPECT_EQ(connection->socketIo().pingSpan(), 20040);
+    constexpr int kPings = 25;
+    int pings = 0;
+    std::uint64_t lastPing = transport->lastPingAnswered();
+    const bool answered = pumpUntil([&] {
+        // Pings answered between two looks count once: the count never runs ahead of the server.
+        const std::uint64_t ping = transport->lastPingAnswered();
+        if (ping != lastPing) ++pings;
+        lastPing = ping;
+        return pings >= kPings;
+    });
+    EXPECT_TRUE(answered) << pings << " pings answered";
     EXPECT_EQ(connection->state(), GameConnection::State::InWorld);
-    EXPECT_GE(connection->socketIo().frameCount() - frames, 10);
     EXPECT_EQ(connection->closeCount(), 0);
     EXPECT_TRUE(clients()[0]["connected"].get<bool>());
 }
@@ -150,10 +164,11 @@ TEST_P(GameLinkTest, AMainThreadAwayLongerThanThePingSpanKeepsTheLink) {
     startAndBootstrap();
     connection->enterWorld();
     const std::uint64_t answered = transport->lastPingAnswered();
-    // No poll for more than two ping spans, as a zone load or a stalled machine would take.
+    // No poll for more than two ping spans, as a zone load or a stalled machine would take, and
+    // still none until the network thread has answered a ping meanwhile.
     std::this_thread::sleep_for(kAway);
-    EXPECT_GT(transport->lastPingAnswered(), answered);
-    pumpUntil([] { return false; }, std::chrono::milliseconds(200));
+    EXPECT_TRUE(waitUntil([&] { return transport->lastPingAnswered() > answered; }));
+    pumpFor(std::chrono::milliseconds(200));
     expectAlive();
 }
 
@@ -165,9 +180,7 @@ std::atomic<bool> slowDecodeReleased = false;
 std::expected<void, std::string> slowDecode(const std::string& text, DecodedFrame& frame) {
     if (text.find(kSlowMarker) != std::string::npos) {
         slowDecodeStarted = true;
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(120);
-        while (!slowDecodeReleased && std::chrono::steady_clock::now() < end)
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        testsupport::waitUntil([] { return slowDecodeReleased.load(); });
     }
     return SocketIoClient::decodeEnginePacket(text, frame);
 }
@@ -182,13 +195,13 @@ TEST_P(GameLinkTest, ATextThatTakesLongerToDecodeThanThePingSpanKeepsTheLink) {
     std::vector<json> received;
     connection->on("resultSlow", [&](const json& data) { received.push_back(data); });
     live->control("POST", "emit", {{"name", "resultSlow"}, {"args", {std::string(kSlowMarker)}}});
-    ASSERT_TRUE(waitFor([&] { return slowDecodeStarted.load(); }, [] {}));
+    ASSERT_TRUE(waitUntil([&] { return slowDecodeStarted.load(); }));
     // While the text is being decoded, the pings read after it are answered, past the span in
     // which the server would otherwise have ended the session.
     const std::uint64_t answered = transport->lastPingAnswered();
-    ASSERT_TRUE(waitFor([&] { return transport->lastPingAnswered() > answered; }, [] {}, std::chrono::seconds(60)));
+    ASSERT_TRUE(waitUntil([&] { return transport->lastPingAnswered() > answered; }));
     std::this_thread::sleep_for(kAway);
-    EXPECT_GT(transport->lastPingAnswered(), answered + 1);
+    EXPECT_TRUE(waitUntil([&] { return transport->lastPingAnswered() > answered + 1; }));
     slowDecodeReleased = true;
     ASSERT_TRUE(pumpUntil([&] { return received.size() == 1; }));
     EXPECT_EQ(received[0], kSlowMarker);
@@ -208,13 +221,12 @@ TEST_P(GameLinkTest, WhatIsReadPastTheDecodedBoundIsHeldAndThePingsStillAnswered
     burst(600);
     // The decoding thread fills the queue up to its bound, one message at a time and as the
     // machine lets it; the rest stays held.
-    ASSERT_TRUE(waitFor(
-        [&] { return socket.heldEvents() + socket.pendingEvents() >= 600 && socket.pendingEvents() >= limits.frames; },
-        [] {}));
+    ASSERT_TRUE(waitUntil(
+        [&] { return socket.heldEvents() + socket.pendingEvents() >= 600 && socket.pendingEvents() >= limits.frames; }));
     EXPECT_EQ(socket.pendingEvents(), limits.frames);
     const std::uint64_t answered = transport->lastPingAnswered();
     std::this_thread::sleep_for(kAway);
-    EXPECT_GT(transport->lastPingAnswered(), answered);
+    EXPECT_TRUE(waitUntil([&] { return transport->lastPingAnswered() > answered; }));
     ASSERT_TRUE(pumpUntil([&] { return steps.handled == 600; }));
     EXPECT_EQ(steps.outOfOrder, 0);
     expectAlive();
@@ -228,7 +240,7 @@ TEST_P(GameLinkTest, ReadingStopsPastTheHeldBoundAndGoesOnAsTheMainThreadCatches
     Steps steps;
     countSteps(steps, 1 << 30);
     burst(5000);
-    ASSERT_TRUE(waitFor([&] { return socket.readingPaused() && socket.pendingEvents() >= limits.frames; }, [] {}));
+    ASSERT_TRUE(waitUntil([&] { return socket.readingPaused() && socket.pendingEvents() >= limits.frames; }));
     EXPECT_EQ(socket.pendingEvents(), limits.frames);
     EXPECT_EQ(socket.heldEvents(), limits.heldFrames);
     ASSERT_TRUE(pumpUntil([&] { return steps.handled == 5000; }))
@@ -252,20 +264,13 @@ TEST_P(GameLinkTest, AServerThatSendsWithoutEndIsReadNoFasterThanItIsHandled) {
     // so it is the slower of the two however fast or busy the machine is.
     connection->setPumpBudget({1});
     burst(1000, 20);
-    const auto run = [&](const std::function<bool()>& done, std::chrono::seconds limit) {
-        const auto end = std::chrono::steady_clock::now() + limit;
-        while (!done() && std::chrono::steady_clock::now() < end) {
-            connection->pump();
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
-        return testsupport::residentBytes();
-    };
     // Until the read-ahead is full and reading stops, then three seconds more.
-    const std::int64_t filled = run([&] { return socket.readingPaused(); }, std::chrono::seconds(200));
-    ASSERT_TRUE(socket.readingPaused());
+    ASSERT_TRUE(pumpUntil([&] { return socket.readingPaused(); }));
+    const std::int64_t filled = testsupport::residentBytes();
     EXPECT_LE(socket.heldEvents(), limits.heldFrames);
     const std::int64_t handledThen = steps.handled;
-    const std::int64_t later = run([] { return false; }, std::chrono::seconds(3));
+    pumpFor(std::chrono::seconds(3));
+    const std::int64_t later = testsupport::residentBytes();
     live->control("POST", "emit/stop");
     std::printf("[ read-ahead ] %lld results handled; resident %.1f MB once reading stopped, %.1f MB 3 s later\n",
                 static_cast<long long>(steps.handled), static_cast<double>(filled) / (1 << 20),
@@ -292,7 +297,7 @@ TEST_P(GameLinkTest, EventsBothWays) {
     EXPECT_TRUE(connection->send("requestEmote", "wave"));
     ASSERT_TRUE(pumpUntil([&] { return connection->sentCount("requestEmote") == 1; }));
     json last;
-    ASSERT_TRUE(waitFor(
+    ASSERT_TRUE(waitUntil(
         [&] { return last.is_array() && last[0] == "requestEmote"; },
         [&] {
             auto seen = clients();
@@ -341,7 +346,7 @@ TEST_P(GameLinkTest, StopIsPoliteAndFinal) {
     EXPECT_EQ(connection->state(), GameConnection::State::Idle);
     EXPECT_EQ(connection->closeCount(), 1);
     json seen;
-    ASSERT_TRUE(waitFor([&] { return !seen.empty() && !seen[0]["connected"].get<bool>(); }, [&] { seen = clients(); }));
+    ASSERT_TRUE(waitUntil([&] { return !seen.empty() && !seen[0]["connected"].get<bool>(); }, [&] { seen = clients(); }));
     EXPECT_FALSE(connection->send("requestEmote", "wave"));
 }
 

@@ -5,12 +5,13 @@
 #include "net/GameConnection.h"
 #include "net/WebSocketTransport.h"
 #include "support/FakeClock.h"
+#include "support/Patience.h"
 
 namespace talmire::net {
 namespace {
 
 using testing::LiveGameServer;
-using testing::waitFor;
+using testsupport::waitUntil;
 
 class HostilePeerTest : public ::testing::TestWithParam<bool> {
 protected:
@@ -32,13 +33,12 @@ protected:
         ::testing::internal::CaptureStderr();
         connection->start({"", live->baseUrl() + "/raw/" + script, ""});
     }
-    // Pumps until `done` holds or ten seconds have passed.
     bool pumpUntil(const std::function<bool()>& done) {
-        return waitFor(done, [this] { connection->pump(); });
+        return waitUntil(done, [this] { connection->pump(); });
     }
     // Pumps for a while in real time, for what the peer sends unasked.
     void pumpFor(std::chrono::milliseconds span) {
-        waitFor([] { return false; }, [this] { connection->pump(); }, span);
+        testsupport::watchFor(span, [this] { connection->pump(); });
     }
     std::string log() { return ::testing::internal::GetCapturedStderr(); }
 
@@ -51,7 +51,7 @@ protected:
 TEST_P(HostilePeerTest, HugeUpgradeReplyLengthEndsTheAttempt) {
     transport->connect(live->rawUrl("huge-length"), {});
     std::vector<TransportEvent> events;
-    ASSERT_TRUE(waitFor([&] { return !events.empty(); }, [&] { events = transport->poll(); }));
+    ASSERT_TRUE(waitUntil([&] { return !events.empty(); }, [&] { events = transport->poll(); }));
     ASSERT_EQ(events.size(), 1u);
     EXPECT_EQ(events[0].kind, TransportEventKind::Closed);
     EXPECT_TRUE(events[0].text.starts_with("WebSocket handshake failed")) << events[0].text;
@@ -60,7 +60,7 @@ TEST_P(HostilePeerTest, HugeUpgradeReplyLengthEndsTheAttempt) {
     transport->connect(live->rawUrl("echo"), {});
     transport->send(R"(42["still","here"])");
     events.clear();
-    ASSERT_TRUE(waitFor([&] { return !events.empty(); }, [&] { events = transport->poll(); }));
+    ASSERT_TRUE(waitUntil([&] { return !events.empty(); }, [&] { events = transport->poll(); }));
     EXPECT_EQ(events[0].kind, TransportEventKind::Frame);
     EXPECT_EQ(events[0].frame.name, "still");
     EXPECT_EQ(events[0].frame.data, "here");

@@ -1,7 +1,5 @@
 #include "LiveGameServer.h"
 
-#include <thread>
-
 #include "net/AccountClient.h"
 #include "net/BeastHttpClient.h"
 #include "net/LoginClient.h"
@@ -59,16 +57,6 @@ nlohmann::json LiveGameServer::control(const std::string& method, const std::str
     if (!reply) return nullptr;
     EXPECT_EQ(reply->status, 200) << path << ": " << reply->body;
     return nlohmann::json::parse(reply->body, nullptr, false);
-}
-
-bool waitFor(const std::function<bool()>& done, const std::function<void()>& step, std::chrono::milliseconds limit) {
-    const auto deadline = std::chrono::steady_clock::now() + limit;
-    while (!done()) {
-        if (std::chrono::steady_clock::now() >= deadline) return false;
-        step();
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return true;
 }
 
 }  // namespace talmire::net::testing

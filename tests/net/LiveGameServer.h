@@ -1,7 +1,5 @@
 #pragma once
 
-#include <chrono>
-#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -47,9 +45,5 @@ private:
     std::unique_ptr<testsupport::DevServer> server;
     std::string ca = "SYSTEM";
 };
-
-// Calls `step` every few milliseconds until `done` holds or `limit` has passed.
-bool waitFor(const std::function<bool()>& done, const std::function<void()>& step,
-             std::chrono::milliseconds limit = std::chrono::seconds(10));
 
 }  // namespace talmire::net::testing

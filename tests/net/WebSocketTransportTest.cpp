@@ -8,12 +8,13 @@
 #include "core/Clock.h"
 #include "net/HttpClient.h"
 #include "net/SocketIoClient.h"
+#include "support/Patience.h"
 
 namespace talmire::net {
 namespace {
 
 using testing::LiveGameServer;
-using testing::waitFor;
+using testsupport::waitUntil;
 
 class WebSocketTransportTest : public ::testing::TestWithParam<bool> {
 protected:
@@ -24,13 +25,13 @@ protected:
         transport = std::make_unique<WebSocketTransport>(TlsSettings{live->caFile()});
     }
 
-    // Polls until `count` events have arrived (or the time runs out).
+    // Polls until `count` events have arrived (or the patience runs out).
     std::vector<TransportEvent> collect(std::size_t count, SocketTransport& from) {
         std::vector<TransportEvent> events;
-        waitFor([&] { return events.size() >= count; },
-                [&] {
-                    for (auto& e : from.poll()) events.push_back(std::move(e));
-                });
+        waitUntil([&] { return events.size() >= count; },
+                  [&] {
+                      for (auto& e : from.poll()) events.push_back(std::move(e));
+                  });
         return events;
     }
     std::vector<TransportEvent> collect(std::size_t count) { return collect(count, *transport); }
@@ -95,7 +96,7 @@ TEST_P(WebSocketTransportTest, ConnectDropsEventsOfTheEarlierConnection) {
     transport->connect(live->rawUrl("echo"), {});
     transport->send("old");
     // The echo is queued, not taken.
-    ASSERT_TRUE(waitFor([&] { return transport->pendingEvents() == 1; }, [] {}));
+    ASSERT_TRUE(waitUntil([&] { return transport->pendingEvents() == 1; }));
     transport->connect(live->rawUrl("echo"), {});
     transport->send("new");
     auto events = collect(1);
@@ -187,7 +188,7 @@ TEST(WebSocketTransportTls, UntrustedOrMisnamedPeersAreRefused) {
         WebSocketTransport transport(TlsSettings{c.caFile});
         transport.connect((*live)->rawUrl("echo"), {});
         std::vector<TransportEvent> events;
-        waitFor([&] { return !events.empty(); }, [&] { events = transport.poll(); });
+        waitUntil([&] { return !events.empty(); }, [&] { events = transport.poll(); });
         ASSERT_EQ(events.size(), 1u) << c.caFile;
         EXPECT_EQ(events[0].kind, TransportEventKind::Closed);
         EXPECT_TRUE(events[0].text.starts_with(c.reasonStart)) << c.caFile << " gave " << events[0].text;
@@ -210,7 +211,7 @@ TEST(WebSocketTransportTls, HostNameMustMatchAndSystemStoreHonoursSslCertFile) {
     ::unsetenv("SSL_CERT_FILE");
     transport->connect(url, {});
     std::vector<TransportEvent> events;
-    waitFor([&] { return !events.empty(); }, [&] { events = transport->poll(); });
+    waitUntil([&] { return !events.empty(); }, [&] { events = transport->poll(); });
     ASSERT_EQ(events.size(), 1u);
     EXPECT_EQ(events[0].text, "TLS certificate rejected: it names another host");
 }
@@ -221,13 +222,13 @@ protected:
     std::vector<SocketIoEvent> pollUntil(SocketIoClient& client, const std::function<bool(const SocketIoEvent&)>& last) {
         std::vector<SocketIoEvent> events;
         bool seen = false;
-        waitFor([&] { return seen; },
-                [&] {
-                    for (auto& e : client.poll()) {
-                        seen = seen || last(e);
-                        events.push_back(std::move(e));
-                    }
-                });
+        waitUntil([&] { return seen; },
+                  [&] {
+                      for (auto& e : client.poll()) {
+                          seen = seen || last(e);
+                          events.push_back(std::move(e));
+                      }
+                  });
         return events;
     }
 

@@ -3,12 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <thread>
 
 #include "assets/AssetHandle.h"
 #include "render/TextureCache.h"
 #include "render/Renderer.h"
 #include "support/MemoryImageHandle.h"
+#include "support/Patience.h"
 #include "support/TestWindow.h"
 
 namespace talmire::render {
@@ -228,12 +228,13 @@ TEST_F(TintCacheWindow, TheWorkerRecoloursAndIsJoinedWithJobsPending) {
         cache.get(body, kOrange, 1);
         // The worker is a real thread: poll frame by frame until its result arrives.
         const TextureRegion* region = nullptr;
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        while (!region && std::chrono::steady_clock::now() < deadline) {
-            cache.beginFrame();
-            region = cache.get(body, kOrange, 1);
-            if (!region) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
+        testsupport::waitUntil(
+            [&] { return region != nullptr; },
+            [&] {
+                cache.beginFrame();
+                region = cache.get(body, kOrange, 1);
+            },
+            std::chrono::milliseconds(1));
         ASSERT_TRUE(region);
         EXPECT_TRUE(near(pixelAt(drawn(*region, 0, 0), 5, 5), 255, 128, 0));
 

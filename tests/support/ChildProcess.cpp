@@ -1,6 +1,7 @@
 #include "support/ChildProcess.h"
 
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <fcntl.h>
 #include <poll.h>
@@ -8,6 +9,8 @@
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include "support/Patience.h"
 
 extern char** environ;
 
@@ -98,8 +101,8 @@ std::expected<int, std::string> ChildProcess::terminate() {
     return status;
 }
 
-std::expected<std::string, std::string> ChildProcess::readLine(std::chrono::milliseconds limit) {
-    const auto deadline = std::chrono::steady_clock::now() + limit;
+std::expected<std::string, std::string> ChildProcess::readLine() {
+    const auto deadline = std::chrono::steady_clock::now() + patience();
     for (;;) {
         if (const auto end = pending.find('\n'); end != std::string::npos) {
             std::string line = pending.substr(0, end);

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <chrono>
 #include <expected>
 #include <string>
 #include <sys/types.h>
@@ -20,8 +19,8 @@ public:
     ~ChildProcess();
 
     // The next line of its output, without the line feed; fails on end of output or when
-    // nothing comes within `limit` (a bound against a broken start, not a timing).
-    std::expected<std::string, std::string> readLine(std::chrono::milliseconds limit);
+    // nothing comes within the suite's patience (support/Patience.h).
+    std::expected<std::string, std::string> readLine();
 
     pid_t id() const { return pid; }
 

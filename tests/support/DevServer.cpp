@@ -8,6 +8,8 @@
 #include <openssl/pem.h>
 #include <openssl/x509.h>
 
+#include "support/Patience.h"
+
 namespace talmire::testsupport {
 
 namespace {
@@ -18,8 +20,6 @@ namespace http = beast::http;
 using tcp = asio::ip::tcp;
 
 constexpr std::string_view kListening = "listening on ";
-// Bounds a broken start (node missing, a syntax error); a healthy start takes well under a second.
-constexpr std::chrono::seconds kStartLimit{30};
 
 const std::filesystem::path& devServerDir() {
     static const std::filesystem::path dir = TALMIRE_DEVSERVER_DIR;
@@ -72,7 +72,7 @@ std::expected<std::unique_ptr<DevServer>, std::string> DevServer::start(const De
 
     auto process = ChildProcess::start(argv);
     if (!process) return std::unexpected(process.error());
-    auto line = process->readLine(kStartLimit);
+    auto line = process->readLine();
     if (!line) return std::unexpected("the development server did not start: " + line.error());
     if (!line->starts_with(kListening)) return std::unexpected("unexpected development server output: " + *line);
     const auto colon = line->rfind(':');
@@ -159,7 +159,8 @@ std::expected<std::vector<std::string>, std::string> DevServer::missingAssets() 
 }
 
 std::expected<void, std::string> DevServer::waitUntilStalled(int count) {
-    auto reply = call("GET", "/__test/stalled?count=" + std::to_string(count));
+    auto reply = call("GET", "/__test/stalled?count=" + std::to_string(count) +
+                                 "&ms=" + std::to_string(patience().count()));
     if (!reply) return std::unexpected(reply.error());
     if (reply->status != 200) return std::unexpected("no stalled request: " + reply->body);
     return {};

@@ -11,6 +11,7 @@
 #include "assets/Sha256.h"
 #include "net/BeastHttpClient.h"
 #include "support/DevServer.h"
+#include "support/Patience.h"
 #include "support/TempDir.h"
 #include "support/TestCa.h"
 #include "windows/FeedUpdateManager.h"
@@ -574,9 +575,7 @@ TEST_F(FeedUpdateManagerTest, FrameworkUpdaterRunsTheWholeCheckAndDownload) {
     const auto factory = [this](const std::string&) { return FeedUpdateManager::create(config()); };
     FrameworkUpdater updater("unused", factory);
     const auto waitWhile = [&](int state) {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-        while (updater.status().state == state && std::chrono::steady_clock::now() < deadline)
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        testsupport::waitUntil([&] { return updater.status().state != state; });
         return updater.status();
     };
     updater.check();

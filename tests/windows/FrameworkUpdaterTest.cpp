@@ -6,6 +6,7 @@
 #include <system_error>
 #include <thread>
 
+#include "support/Patience.h"
 #include "windows/FrameworkUpdater.h"
 
 namespace talmire::windows {
@@ -352,9 +353,7 @@ TEST(FrameworkUpdater, RealThreadsDeliverTheResult) {
     layer->onCheck = [] { return available("2.0"); };
     FrameworkUpdater updater("https://feed.example/", fakeFactory(layer));
     updater.check();
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (updater.status().state == UpdateState::Checking && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::yield();
+    testsupport::waitUntil([&] { return updater.status().state != UpdateState::Checking; });
     EXPECT_EQ(updater.status().state, UpdateState::Available);
 }
 

@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <map>
 #include <sys/stat.h>
 
@@ -58,7 +57,7 @@ TEST(MakeUpdatePackage, MakesAnInstallablePackageAndItsFeed) {
     auto listing = testsupport::ChildProcess::start({"tar", "-tvzf", package.string()});
     ASSERT_TRUE(listing) << listing.error();
     std::map<std::string, std::string> modes;
-    while (auto line = listing->readLine(std::chrono::seconds(10)))
+    while (auto line = listing->readLine())
         modes[line->substr(line->rfind(' ') + 1)] = line->substr(0, 10);
     EXPECT_EQ(modes, (std::map<std::string, std::string>{{"./", "drwxr-xr-x"},
                                                           {"./assets_ui/", "drwxr-xr-x"},

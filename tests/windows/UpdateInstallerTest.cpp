@@ -8,6 +8,7 @@
 #include "UpdateTestFiles.h"
 #include "assets/Sha256.h"
 #include "support/DevServer.h"
+#include "support/Patience.h"
 #include "support/TempDir.h"
 #include "core/Files.h"
 #include "windows/FirstStart.h"
@@ -295,7 +296,7 @@ TEST_F(UpdateInstallerTest, FirstStartTellsABrokenCopyFromAMachineThatCannotStar
         const std::filesystem::path program = makeStandInCopy(folder, "1.1");
         if (c.spoil) c.spoil(folder);
         if (!c.display) ::setenv("TALMIRE_STANDIN_NO_DISPLAY", "1", 1);
-        EXPECT_EQ(startAndWatch(program, {}, std::chrono::seconds(30)), c.expected) << c.why;
+        EXPECT_EQ(startAndWatch(program, {}, testsupport::patience()), c.expected) << c.why;
         ::unsetenv("TALMIRE_STANDIN_NO_DISPLAY");
     }
 }
@@ -339,7 +340,7 @@ protected:
                                                        (temp.path() / "updates").string()});
         if (!child) return {-1, child.error()};
         std::string output;
-        while (auto line = child->readLine(std::chrono::seconds(60))) output += *line + "\n";
+        while (auto line = child->readLine()) output += *line + "\n";
         const auto at = output.rfind("exit-status=");
         return {at == std::string::npos ? -1 : std::atoi(output.c_str() + at + 12), output};
     }

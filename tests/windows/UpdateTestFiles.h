@@ -15,6 +15,7 @@
 #include <zlib.h>
 
 #include "support/ChildProcess.h"
+#include "support/Patience.h"
 #include "windows/InstallLayout.h"
 
 namespace talmire::windows::testing {
@@ -88,15 +89,10 @@ inline void writeTarGz(const std::filesystem::path& archive, const std::vector<T
     gzclose(out);
 }
 
-// Waits for a file that another process writes to contain `text` (bounded against a hang).
-inline bool waitForText(const std::filesystem::path& file, const std::string& text,
-                        std::chrono::seconds limit = std::chrono::seconds(30)) {
-    const auto deadline = std::chrono::steady_clock::now() + limit;
-    while (std::chrono::steady_clock::now() < deadline) {
-        if (readText(file).find(text) != std::string::npos) return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return false;
+// Waits for a file that another process writes to contain `text`.
+inline bool waitForText(const std::filesystem::path& file, const std::string& text) {
+    return testsupport::waitUntil([&] { return readText(file).find(text) != std::string::npos; }, {},
+                                  std::chrono::milliseconds(20));
 }
 
 }  // namespace talmire::windows::testing

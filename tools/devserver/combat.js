@@ -16,6 +16,9 @@
 // Test control (with --test-controls), under /__test/game:
 //   POST /place  {"x", "y"}: every connected player's walk ends and they stand at (x, y), which
 //                "resultMoveCharacter" tells the client (reason "teleport")
+//   POST /pace-walks  {"ms"}: every connected player's walks move on the test's clock from now on,
+//                which this moves by ms (0 or more); a walk due by then ends as it would have
+//                on its own. A walk then gets as far as the test says, however busy the machine.
 
 const { payloadOf } = require('./payload');
 const { itemDef, inventoryEntry, ability } = require('./records');
@@ -47,6 +50,7 @@ class Combat {
     this.walking = null;  // the walk under way: { from, to, startMs, ms, zoneId, reason }
     this.own = { ...kOwnMax };
     this.spellTimers = [];
+    this.pacedMs = null;  // the test's walk clock, once /pace-walks has started it
     const pelt = itemDef({
       id: 'wolf_pelt', name: 'Wolf Pelt', type: 'material', value: 12, is_stackable: true, image_filepath: 'img/items/wolf_pelt.png',
     });
@@ -100,7 +104,9 @@ class Combat {
     this.socket = socket;
     if (this.zoneId !== kHomeZone) this.arrive(kHomeZone, kStart);
     const w = this.walking;
-    if (w) this.walkTimer = setTimeout(() => this.endWalk(w.reason, w.to), Math.max(0, w.startMs + w.ms - Date.now()));
+    if (w && this.pacedMs === null) {
+      this.walkTimer = setTimeout(() => this.endWalk(w.reason, w.to), Math.max(0, w.startMs + w.ms - this.now()));
+    }
     if (this.own.mp < kOwnMax.mp) this.refillMana();
   }
 
@@ -199,11 +205,16 @@ class Combat {
     this.manaTimer = null;
   }
 
+  // The time walks move by: real time, or the test's clock once it has started one.
+  now() {
+    return this.pacedMs === null ? Date.now() : this.pacedMs;
+  }
+
   // Where the walker stands now: along the walk under way, else where the last one ended.
   get position() {
     const w = this.walking;
     if (!w) return this.restAt;
-    const t = w.ms > 0 ? Math.min(1, (Date.now() - w.startMs) / w.ms) : 1;
+    const t = w.ms > 0 ? Math.min(1, (this.now() - w.startMs) / w.ms) : 1;
     return { x: w.from.x + (w.to.x - w.from.x) * t, y: w.from.y + (w.to.y - w.from.y) * t };
   }
 
@@ -221,8 +232,20 @@ class Combat {
     const to = { x: end.x, y: end.y };
     const ms = Math.min((Math.hypot(to.x - from.x, to.y - from.y) / speed / kStepsPerSecond) * 1000, 10000);
     const reason = end.blocked ? 'collision' : 'walk_end';
-    this.walking = { from, to, startMs: Date.now(), ms, zoneId, reason };
-    this.walkTimer = setTimeout(() => this.endWalk(reason, to), ms);
+    this.walking = { from, to, startMs: this.now(), ms, zoneId, reason };
+    if (this.pacedMs === null) this.walkTimer = setTimeout(() => this.endWalk(reason, to), ms);
+  }
+
+  // Moves the test's walk clock by `ms`, starting it at the present time on the first call.
+  paceWalks(ms) {
+    if (this.pacedMs === null) {
+      this.pacedMs = Date.now();
+      if (this.walkTimer) clearTimeout(this.walkTimer);
+      this.walkTimer = null;
+    }
+    this.pacedMs += ms;
+    const w = this.walking;
+    if (w && this.pacedMs - w.startMs >= w.ms) this.endWalk(w.reason, w.to);
   }
 
   stopWalk() {
@@ -261,6 +284,13 @@ function walkControls(router, connected) {
     if (!Number.isFinite(b.x) || !Number.isFinite(b.y)) return res.status(400).json({ ok: false, error: 'x and y are required' });
     const clients = connected();
     for (const c of clients) c.socket.data.combat.place({ x: b.x, y: b.y });
+    res.json({ ok: true, clients: clients.length });
+  });
+  router.post('/pace-walks', (req, res) => {
+    const b = req.body && typeof req.body === 'object' ? req.body : {};
+    if (!Number.isInteger(b.ms) || b.ms < 0) return res.status(400).json({ ok: false, error: 'ms must be an integer of 0 or more' });
+    const clients = connected();
+    for (const c of clients) c.socket.data.combat.paceWalks(b.ms);
     res.json({ ok: true, clients: clients.length });
   });
 }

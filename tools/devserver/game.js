@@ -47,8 +47,8 @@
 //   POST /redirect    {"url", "reason", "message", "min_version"}: "resultRedirect" to every client;
 //                     "expand" as for /emit
 //   POST /replace     {"reason", "message"}: "resultSessionReplaced" (as JSON text), then disconnect
-//   POST /zone, /kill, /place  the zone changes of zones.js, the deaths of death.js and the
-//                     walker placed by combat.js
+//   POST /zone, /kill, /place, /pace-walks  the zone changes of zones.js, the deaths of
+//                     death.js, and the walker placed and its walks paced by combat.js
 //   POST /reset       forget the log and the characters' worlds; default ping settings; answer every
 //                     request; end repeats
 //   POST /guild/invite  a scripted player invites every connected player without a guild (guild.js)

@@ -13,7 +13,8 @@
 //                                  // then let the real route answer it
 //   GET  /__test/requests   every request since the last reset (test routes excluded):
 //        [{"method", "url", "headers": [[name, value], ...], "body"}]
-//   GET  /__test/stalled?count=N   answers once N requests are stalled (or after 30 s with 504)
+//   GET  /__test/stalled?count=N&ms=M   answers once N requests are stalled (or after M ms,
+//                                  30 s when not given, with 504)
 //   POST /__test/release    lets every held request through to its real route
 //   GET  /__test/missing-assets   the asset requests answered 404 since the last reset, each
 //        URL once: {"missing": ["/client-assets/<token>/<path>", ...]} (missingAssets.js)
@@ -164,11 +165,13 @@ class TestControls {
 
     router.get('/stalled', (req, res) => {
       const count = Math.max(1, parseInt(req.query.count, 10) || 1);
+      // Node's timers hold at most 2^31 - 1 ms.
+      const ms = Math.min(Math.max(1, parseInt(req.query.ms, 10) || 30000), 2147483647);
       const waiter = { count, res };
       waiter.timer = setTimeout(() => {
         this.waiters = this.waiters.filter((w) => w !== waiter);
         res.status(504).json({ ok: false, stalled: this.stalled.size });
-      }, 30000);
+      }, ms);
       this.waiters.push(waiter);
       this.wake();
     });

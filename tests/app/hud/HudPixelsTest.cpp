@@ -1,12 +1,10 @@
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <fstream>
 #include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
-#include <thread>
 #include <vector>
 
 #include "app/ImageUpload.h"
@@ -24,6 +22,7 @@
 #include "app/session/ZoneArt.h"
 #include "game/world/World.h"
 #include "support/FakeClock.h"
+#include "support/Patience.h"
 #include "support/TempDir.h"
 #include "support/TestWindow.h"
 #include "ui/Font.h"
@@ -123,14 +122,10 @@ struct HudPixels : ::testing::Test {
 
     // Zone art updates (with real pauses for the store's worker) until `done` holds.
     bool settle(const std::function<bool()>& done) {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        while (!done()) {
-            if (std::chrono::steady_clock::now() > deadline) return false;
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        return testsupport::waitUntil(done, [&] {
             art->textures().beginFrame();
             art->update(world);
-        }
-        return true;
+        });
     }
 
     game::Character& addCharacter(const std::string& id, const std::string& type, double x, double y) {

@@ -33,6 +33,7 @@
 #include <thread>
 
 #include "net/BeastHttpClient.h"
+#include "support/Patience.h"
 #include "windows/FeedUpdateManager.h"
 #include "windows/FirstStart.h"
 #include "windows/PackageDownload.h"
@@ -121,14 +122,13 @@ int main(int argc, char** argv) {
             (void)windows::downloadPackage(*http, release, folder, {});
         }).detach();
         // Exits once the download has begun writing.
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-        while (std::chrono::steady_clock::now() < deadline) {
+        const bool writing = testsupport::waitUntil([&] {
             std::error_code error;
             for (const auto& entry : std::filesystem::directory_iterator(folder, error))
-                if (entry.path().extension() == ".part") return 0;
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
-        return 1;
+                if (entry.path().extension() == ".part") return true;
+            return false;
+        });
+        return writing ? 0 : 1;
     }
     return 2;
 }
