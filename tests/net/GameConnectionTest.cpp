@@ -26,7 +26,8 @@ public:
 };
 
 // An event frame of the name "resultStep" carrying `step`.
-std::string stepFrame(const char* step) { return R"(42["resultStep",")" + std::string(step) + R"("])"; }
+// A result's payload is JSON, as a value or as its text: each step is a one-member object.
+std::string stepFrame(const char* step) { return R"(42["resultStep",{"step":")" + std::string(step) + R"("}])"; }
 
 class GameConnectionTest : public ::testing::Test {
 protected:
@@ -332,9 +333,9 @@ TEST_F(GameConnectionTest, HandlersGetDataAndUnhandledNamesAreLoggedOnce) {
     std::vector<json> received;
     connection.on("resultZone", [&](json&& data) { received.push_back(std::move(data)); });
     transport.text(R"(42["resultZone",{"name":"Mistvale"}])");
-    transport.text(R"(42["resultMystery","a"])");
+    transport.text(R"(42["resultMystery",["a"]])");
     transport.text(R"(42["resultZone",{"name":"Harbour"}])");
-    transport.text(R"(42["resultMystery","b"])");
+    transport.text(R"(42["resultMystery","[\"b\"]"])");
     EXPECT_EQ(pumpLogging(), "[warn] unhandled server event 'resultMystery'\n");
     EXPECT_EQ(received, (std::vector<json>{json{{"name", "Mistvale"}}, json{{"name", "Harbour"}}}));
     EXPECT_EQ(connection.unhandledCount("resultMystery"), 2);
@@ -353,13 +354,14 @@ TEST_F(GameConnectionTest, EventsAreHandledInOrderAsTheirFramesArrive) {
     transport.takeSent();
     std::vector<std::string> seen;
     connection.on("resultStep", [&](const json& data) {
-        seen.push_back(data.get<std::string>());
+        const std::string step = data.value("step", "");
+        seen.push_back(step);
         // The pong to the ping queued after this event has not gone out yet.
-        if (data == "b") {
+        if (step == "b") {
             EXPECT_TRUE(transport.takeSent().empty());
         }
         // A handler that pumps again goes on with the frames after its own.
-        if (data == "c") connection.pump();
+        if (step == "c") connection.pump();
     });
     for (const char* step : {"a", "b"}) transport.text(stepFrame(step));
     transport.text("2");
@@ -368,7 +370,7 @@ TEST_F(GameConnectionTest, EventsAreHandledInOrderAsTheirFramesArrive) {
     EXPECT_EQ(seen, (std::vector<std::string>{"a", "b", "c", "d", "e"}));
     EXPECT_EQ(transport.takeSent(), std::vector<std::string>{"3"});
 
-    transport.text(R"(42["resultStep","f"])");
+    transport.text(stepFrame("f"));
     pumpQuiet();
     EXPECT_EQ(seen.back(), "f");
     EXPECT_EQ(seen.size(), 6u);
@@ -440,7 +442,7 @@ TEST_F(GameConnectionTest, IgnoredFramesCountAgainstThePumpAndAreLoggedOncePerPu
     connection.setPumpBudget({10});
     transport.decodesTexts = true;
     std::vector<std::string> seen;
-    connection.on("resultStep", [&](const json& data) { seen.push_back(data.get<std::string>()); });
+    connection.on("resultStep", [&](const json& data) { seen.push_back(data.value("step", "")); });
     for (int i = 0; i < 6; ++i) transport.binary("\x01\x02");
     for (int i = 0; i < 6; ++i) transport.text("42[");
     transport.text(stepFrame("a"));
@@ -479,8 +481,8 @@ TEST_F(GameConnectionTest, AHandlerThatStopsOrRestartsTheConnectionSeesNoLaterEv
         startConnected();
         std::vector<std::string> seen;
         connection.on("resultStep", [&](const json& data) {
-            seen.push_back(data.get<std::string>());
-            if (data != "stop") return;
+            seen.push_back(data.value("step", ""));
+            if (seen.back() != "stop") return;
             connection.stop();
             if (c.restart) connection.start(session);
         });

@@ -91,7 +91,8 @@ protected:
     };
     void countSteps(Steps& steps, int period) {
         connection->on("resultStep", [&steps, period](const json& data) {
-            const int n = data.is_string() ? std::stoi(data.get<std::string>()) : -1;
+            // "{n}" arrives as the number its text holds.
+            const int n = data.is_number_integer() ? data.get<int>() : -1;
             if (n != steps.next) ++steps.outOfOrder;
             steps.next = (n + 1) % period;
             ++steps.handled;
@@ -135,12 +136,12 @@ TEST_P(GameLinkTest, PingsWithShortIntervalsKeepTheLinkAlive) {
     live->control("POST", "config", {{"pingInterval", 40}, {"pingTimeout", 1500}});
     startAndBootstrap();
     connection->enterWorld();
-    const auto frames = connection->socketIo().frameCount();
+    const auto frames = connection->socketIo().livenessSignals();
     EXPECT_EQ(connection->socketIo().pingSpan(), 1540);
     // Over a second the server pings about 25 times; every ping is answered in time.
     pumpUntil([] { return false; }, std::chrono::milliseconds(1000));
     EXPECT_EQ(connection->state(), GameConnection::State::InWorld);
-    EXPECT_GE(connection->socketIo().frameCount() - frames, 10);
+    EXPECT_GE(connection->socketIo().livenessSignals() - frames, 10);
     EXPECT_EQ(connection->closeCount(), 0);
     EXPECT_TRUE(clients()[0]["connected"].get<bool>());
 }
@@ -181,7 +182,8 @@ TEST_P(GameLinkTest, ATextThatTakesLongerToDecodeThanThePingSpanKeepsTheLink) {
     transport->decodeTextsWith(&slowDecode);
     std::vector<json> received;
     connection->on("resultSlow", [&](const json& data) { received.push_back(data); });
-    live->control("POST", "emit", {{"name", "resultSlow"}, {"args", {std::string(kSlowMarker)}}});
+    const json slow{{"marker", kSlowMarker}};
+    live->control("POST", "emit", {{"name", "resultSlow"}, {"args", {slow}}});
     ASSERT_TRUE(waitFor([&] { return slowDecodeStarted.load(); }, [] {}));
     // While the text is being decoded, the pings read after it are answered, past the span in
     // which the server would otherwise have ended the session.
@@ -191,7 +193,7 @@ TEST_P(GameLinkTest, ATextThatTakesLongerToDecodeThanThePingSpanKeepsTheLink) {
     EXPECT_GT(transport->lastPingAnswered(), answered + 1);
     slowDecodeReleased = true;
     ASSERT_TRUE(pumpUntil([&] { return received.size() == 1; }));
-    EXPECT_EQ(received[0], kSlowMarker);
+    EXPECT_EQ(received[0], slow);
     expectAlive();
 }
 

@@ -69,7 +69,7 @@ TEST_P(SocketIoClientTest, HandshakeSendsClientVersionAndReportsConnected) {
     ASSERT_EQ(events.size(), 1u);
     EXPECT_EQ(events[0].kind, SocketIoEventKind::Connected);
     EXPECT_EQ(client.state(), SocketIoClient::State::Connected);
-    EXPECT_EQ(client.frameCount(), 2);
+    EXPECT_EQ(client.livenessSignals(), 2);
 
     EXPECT_TRUE(client.emit("requestWorldState", "Zones"));
     EXPECT_EQ(transport.takeSent(), std::vector<std::string>{R"(42["requestWorldState","Zones"])"});
@@ -98,18 +98,18 @@ TEST_P(SocketIoClientTest, UndecodableAndBinaryFramesAreLoggedAndIgnored) {
         EXPECT_TRUE(events.empty());
         EXPECT_EQ(client.state(), SocketIoClient::State::Connecting);
     }
-    EXPECT_EQ(client.frameCount(), 0);
+    EXPECT_EQ(client.livenessSignals(), 0);
 }
 
 TEST_P(SocketIoClientTest, PingsAreAnsweredAndCounted) {
     connectFully();
-    const auto before = client.frameCount();
+    const auto before = client.livenessSignals();
     transport.text("2");
     transport.text("3");
     transport.text("6");
     EXPECT_TRUE(client.poll().empty());
     EXPECT_EQ(transport.takeSent(), std::vector<std::string>{"3"});
-    EXPECT_EQ(client.frameCount(), before + 1);
+    EXPECT_EQ(client.livenessSignals(), before + 1);
     EXPECT_EQ(client.state(), SocketIoClient::State::Connected);
 }
 
@@ -190,7 +190,7 @@ TEST_P(SocketIoClientTest, SecondOpenPacketEndsTheSession) {
             client.poll();
             transport.takeSent();
         }
-        const auto frames = client.frameCount();
+        const auto frames = client.livenessSignals();
         const int closes = transport.closes;
         transport.text(kOpen);
         transport.text(R"(42["after","x"])");
@@ -200,7 +200,7 @@ TEST_P(SocketIoClientTest, SecondOpenPacketEndsTheSession) {
         EXPECT_EQ(events[0].name, "engine.io open packet on an open session");
         EXPECT_EQ(client.state(), SocketIoClient::State::Idle);
         EXPECT_EQ(transport.closes, closes + 1);
-        EXPECT_EQ(client.frameCount(), frames);
+        EXPECT_EQ(client.livenessSignals(), frames);
         EXPECT_TRUE(transport.takeSent().empty());  // no second connect packet
     }
 }
