@@ -560,13 +560,17 @@ TEST_F(GameConnectionTest, ChatFollowedByAPingIsConfirmed) {
 }
 
 TEST_F(GameConnectionTest, OnlyAFrameReadAfterAChatWentOutConfirmsIt) {
+    enum class Write { AtOnce, Held, HeldThenWritten };
     struct Case {
         const char* what;
         bool pingAnsweredByTheTransport;
+        Write write;
         bool confirmed;
     } cases[] = {
-        {"a backlog of older frames, then the link dies", false, false},
-        {"a ping read after the send, answered by the transport", true, true},
+        {"a backlog of older frames, then the link dies", false, Write::AtOnce, false},
+        {"a ping read after the send, answered by the transport", true, Write::AtOnce, true},
+        {"a ping read while the chat waits behind earlier writes", true, Write::Held, false},
+        {"a ping read once the waiting chat was written", true, Write::HeldThenWritten, true},
     };
     for (const auto& c : cases) {
         startConnected();
@@ -576,9 +580,11 @@ TEST_F(GameConnectionTest, OnlyAFrameReadAfterAChatWentOutConfirmsIt) {
         pumpQuiet();
         ASSERT_TRUE(connection.hasBacklog()) << c.what;
         const auto chatsSent = connection.sentCount("requestSendMessage");
+        if (c.write != Write::AtOnce) transport.holdWrites();
         connection.send("requestSendMessage", "hello");
         pumpQuiet();  // the chat goes out while older frames are still handled
         ASSERT_EQ(connection.sentCount("requestSendMessage"), chatsSent + 1) << c.what;
+        if (c.write == Write::HeldThenWritten) transport.writeAll();
         if (c.pingAnsweredByTheTransport) transport.text("2");
         pumpQuiet();
         transport.closed("reset");
@@ -590,6 +596,45 @@ TEST_F(GameConnectionTest, OnlyAFrameReadAfterAChatWentOutConfirmsIt) {
         connection.stop();
         transport.decodesTexts = false;
         transport.takeSent();
+    }
+}
+
+TEST_F(GameConnectionTest, AClosedLinkOvertakesTheResultsTheNextConnectionReplaces) {
+    struct Case {
+        bool decoded;
+        bool redirect;
+        GameConnection::State after;
+    } cases[] = {
+        {false, false, GameConnection::State::WaitingToReconnect},
+        {true, false, GameConnection::State::WaitingToReconnect},
+        {true, true, GameConnection::State::Ended},
+    };
+    int replacedSeen = 0;
+    std::vector<std::string> kept;
+    // The redirect is the connection's own result: never dropped, whatever the owner says.
+    connection.setReplacedOnReconnect([](std::string_view name) { return name == "resultMove" || name == "resultRedirect"; });
+    connection.on("resultMove", [&](const json&) { ++replacedSeen; });
+    connection.on("resultChat", [&](const json& data) { kept.push_back(data.value("step", "")); });
+    for (const auto& c : cases) {
+        startConnected();
+        transport.decodesTexts = c.decoded;
+        kept.clear();
+        replacedSeen = 0;
+        const std::int64_t droppedBefore = connection.socketIo().droppedBeforeClose();
+        for (int i = 0; i < 5000; ++i) transport.text(R"(42["resultMove",{"x":1}])");
+        transport.text(R"(42["resultChat",{"step":"a"}])");
+        if (c.redirect) transport.text(R"(42["resultRedirect","wss://other"])");
+        for (int i = 0; i < 5000; ++i) transport.text(R"(42["resultMove",{"x":2}])");
+        transport.text(R"(42["resultChat",{"step":"b"}])");
+        transport.closed("reset");
+        // One pump, far less than the backlog, takes what the reconnect does not replace, in
+        // order, and the close.
+        pumpQuiet();
+        EXPECT_EQ(connection.state(), c.after) << c.decoded << c.redirect;
+        EXPECT_EQ(kept, (c.redirect ? std::vector<std::string>{"a"} : std::vector<std::string>{"a", "b"}));
+        EXPECT_EQ(replacedSeen, 0);
+        EXPECT_EQ(connection.socketIo().droppedBeforeClose() - droppedBefore, c.redirect ? 5000 : 10000);
+        connection.stop();
     }
 }
 
