@@ -290,6 +290,39 @@ TEST_P(SocketIoClientTest, EventCarriesDataAndExtra) {
     EXPECT_EQ(events[0].extra, json({{"reason", "full"}}));
 }
 
+TEST_P(SocketIoClientTest, TreesAHandlerLeavesAreHandedBackToTheTransportWhenLarge) {
+    connectFully();
+    json large = json::array();
+    for (int i = 0; i < 100; ++i) large.push_back(i);  // counted past kSpendTreeBytes
+    struct Case {
+        json payload;
+        bool keep;
+        std::size_t handedBack;
+    } cases[] = {
+        {large, false, 1},
+        {json::array({1, 2}), false, 0},  // freed where it was handled
+        {large, true, 0},                 // the handler took it
+    };
+    for (const auto& c : cases) {
+        transport.givenBackTrees = 0;
+        transport.text("42" + json::array({"big", c.payload}).dump());
+        json kept;
+        client.poll([&](SocketIoEvent& event) {
+            EXPECT_EQ(event.data, c.payload);
+            if (c.keep) kept = std::move(event.data);
+        });
+        EXPECT_EQ(transport.givenBackTrees, c.handedBack) << c.payload.size() << c.keep;
+    }
+    // What a close drops is handed back too.
+    transport.givenBackTrees = 0;
+    client.poll([&](SocketIoEvent&) {}, {0});
+    transport.text("42" + json::array({"big", large}).dump());
+    client.poll([&](SocketIoEvent&) {}, {0});
+    ASSERT_TRUE(client.hasBacklog());
+    client.closeTransport();
+    EXPECT_EQ(transport.givenBackTrees, GetParam() ? 1u : 0u) << "an undecoded text has no tree yet";
+}
+
 TEST_P(SocketIoClientTest, AHandlerSeesEachEventWithNothingLeftFromTheOneBefore) {
     // The handler's event and the decoder's frame are reused within a poll; nothing of an
     // earlier event may show through in a later one.
