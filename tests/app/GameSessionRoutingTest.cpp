@@ -209,5 +209,31 @@ TEST(GameSessionRouting, ChatStillQueuedWhenTheConnectionDropsIsReportedUnsent) 
     EXPECT_TRUE(sentEvents(feed).empty());
 }
 
+TEST(GameSessionRouting, AClosedLinkBehindAnyBacklogIsActedOnWithinTheSamePumps) {
+    // The world state asked for after the reconnect replaces every character the backlog adds;
+    // the chat line in it is still shown.
+    int pumpsFor[2] = {0, 0};
+    const int backlogs[2] = {1000, 100000};
+    for (int i = 0; i < 2; ++i) {
+        SessionFeed feed;
+        std::vector<std::string> chat;
+        feed.session().listeners.push_back([&](std::string_view name, const json&) {
+            if (name == "resultWorldChat") chat.emplace_back(name);
+        });
+        for (int n = 0; n < backlogs[i]; ++n)
+            feed.push("resultAddCharacter", {{"id", "npc-" + std::to_string(n)}, {"type", "npc_monster"}, {"x", 1}, {"y", 2}});
+        feed.push("resultWorldChat", {{"message", "still shown"}});
+        feed.transport().closed("reset");
+        while (feed.session().connection.state() != State::WaitingToReconnect && pumpsFor[i] < 1000) {
+            feed.session().update();
+            ++pumpsFor[i];
+        }
+        EXPECT_EQ(chat.size(), 1u) << backlogs[i];
+        EXPECT_EQ(feed.session().world.findCharacter("npc-0"), nullptr) << backlogs[i];
+    }
+    EXPECT_EQ(pumpsFor[0], 1);
+    EXPECT_EQ(pumpsFor[1], pumpsFor[0]);
+}
+
 }  // namespace
 }  // namespace talmire::app
