@@ -26,17 +26,15 @@ json unparsed(const std::string& text, std::string_view error) {
 
 void settlePayload(json& payload, std::size_t* treeBytes) {
     std::size_t counted = 0;
-    for (int level = 0; level < 2 && payload.is_string(); ++level) {
-        std::size_t built = 0;
-        auto parsed = parseBoundedJson(payload.get_ref<const std::string&>(), &built);
-        if (!parsed) {
+    if (payload.is_string()) {
+        auto parsed = parseBoundedJson(payload.get_ref<const std::string&>(), &counted);
+        if (!parsed)
             payload = unparsed(payload.get_ref<const std::string&>(), parsed.error());
-            break;
-        }
-        payload = std::move(*parsed);
-        counted = built;
+        else if (parsed->is_string())
+            payload = unparsed(parsed->get_ref<const std::string&>(), kReasons[0]);
+        else
+            payload = std::move(*parsed);
     }
-    if (payload.is_string()) payload = unparsed(payload.get_ref<const std::string&>(), kReasons[0]);
     if (isUnparsedPayload(payload)) counted = kJsonElementBytes + payload.get_binary().size();
     if (treeBytes != nullptr) *treeBytes = counted;
 }

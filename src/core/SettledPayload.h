@@ -11,11 +11,11 @@ namespace talmire::core {
 
 // A result payload may come as a JSON value or as its JSON text inside a JSON string. It is
 // settled once, where the message is decoded, so that no reader parses it again: text is parsed
-// (parseBoundedJson) and replaced by its value, and a value that is itself text is parsed once
-// more, as every record reader parses a string it is handed. Text that does not parse, or is
-// still text after that, becomes an unparsed payload: the text as it came, with the parser's
-// reason ("invalid JSON" for text left after two parses). Any other payload is left as it is.
-// `treeBytes`, when given, receives the counted size of the trees built (see kJsonElementBytes).
+// (parseBoundedJson, one level only) and replaced by its value. Text that does not parse becomes
+// an unparsed payload: the text as it came, with the parser's reason; so does text that holds a
+// JSON string, which no result reads: the string, as "invalid JSON", since a reader that took it
+// for text would parse it again. Any other payload is left as it is. `treeBytes`, when given,
+// receives the counted size of what the payload became (see kJsonElementBytes).
 void settlePayload(json& payload, std::size_t* treeBytes = nullptr);
 
 // An unparsed payload is a binary value, which no JSON text parses to, so that no reader takes

@@ -7,7 +7,7 @@
 namespace talmire::core {
 namespace {
 
-TEST(SettledPayload, TextIsParsedOnceAsItsReadersWouldAndWhatDoesNotParseIsKeptWithItsReason) {
+TEST(SettledPayload, TextIsParsedOnceAndWhatDoesNotParseIsKeptWithItsReason) {
     struct Case {
         json payload;
         json value;            // what it settles to, when it parses
@@ -18,10 +18,9 @@ TEST(SettledPayload, TextIsParsedOnceAsItsReadersWouldAndWhatDoesNotParseIsKeptW
         {json(" [1] "), json{1}, nullptr},
         {json("7"), json(7), nullptr},
         {json("null"), json(nullptr), nullptr},
-        // A string holding a JSON string is read once more, as a record reader reads a string.
-        {json(R"("{\"a\":1}")"), json{{"a", 1}}, nullptr},
+        // One level only: text of a JSON string is no payload, whatever the string holds.
+        {json(R"("{\"a\":1}")"), nullptr, "invalid JSON"},
         {json(R"("plain words")"), nullptr, "invalid JSON"},
-        {json(R"("\"\\\"x\\\"\"")"), nullptr, "invalid JSON"},  // still text after two reads
         {json("hello"), nullptr, "invalid JSON"},
         {json(R"({"a":1)"), nullptr, "invalid JSON"},
         {json(std::string(300, '[')), nullptr, "JSON nested too deeply"},
@@ -32,7 +31,7 @@ TEST(SettledPayload, TextIsParsedOnceAsItsReadersWouldAndWhatDoesNotParseIsKeptW
         json payload = c.payload;
         const std::uint64_t parses = boundedParsesOnThisThread();
         settlePayload(payload);
-        EXPECT_LE(boundedParsesOnThisThread() - parses, 2u) << text;
+        EXPECT_LE(boundedParsesOnThisThread() - parses, 1u) << text;
         if (c.reason == nullptr) {
             EXPECT_EQ(payload, c.value) << text;
             EXPECT_FALSE(isUnparsedPayload(payload)) << text;
@@ -47,7 +46,7 @@ TEST(SettledPayload, TextIsParsedOnceAsItsReadersWouldAndWhatDoesNotParseIsKeptW
         EXPECT_EQ(boundedParsesOnThisThread(), before) << text;
         EXPECT_TRUE(isUnparsedPayload(payload)) << text;
     }
-    // The kept text is the one that came, or the one left after the first read.
+    // The kept text is the one that came, or the string it held.
     json words = json(R"("plain words")");
     settlePayload(words);
     EXPECT_EQ(unparsedPayloadText(words), "plain words");
