@@ -60,12 +60,12 @@ TEST_P(HostilePeerTest, HugeUpgradeReplyLengthEndsTheAttempt) {
 
     // The network thread is still serving (and decoding, for the connection's socket.io client).
     transport->connect(live->rawUrl("echo"), {});
-    transport->send(R"(42["still","here"])");
+    transport->send(R"(42["still",{"here":true}])");
     events.clear();
     ASSERT_TRUE(waitFor([&] { return !events.empty(); }, [&] { events = transport->poll(); }));
     EXPECT_EQ(events[0].kind, TransportEventKind::Frame);
     EXPECT_EQ(events[0].frame.name, "still");
-    EXPECT_EQ(events[0].frame.data, "here");
+    EXPECT_EQ(events[0].frame.data, json({{"here", true}}));
 }
 
 TEST_P(HostilePeerTest, WhatIsReadAheadIsCountedAsItsTreesTakeAndReadingStopsAtTheBound) {
