@@ -103,11 +103,7 @@ void WebSocketTransport::Inbox::decodeAndQueue(std::uint64_t from, TransportEven
             event.text = std::move(decoded.error());
         }
         lock.lock();
-        if (from != generation) {
-            spent.push_back(std::move(event.frame.data));
-            spent.push_back(std::move(event.frame.extra));
-            return;
-        }
+        if (from != generation) return;
     }
     event.bytes = bytes;
     event.counted = core::kJsonElementBytes + event.text.size() + event.frame.name.size() + event.frame.treeBytes;
