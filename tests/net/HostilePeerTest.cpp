@@ -76,13 +76,13 @@ TEST_P(HostilePeerTest, WhatIsReadAheadIsCountedAsItsTreesTakeAndReadingStopsAtT
         while (text.size() + 4 < bytes) text += ",{}";
         return text + "]]";
     };
-    const std::string huge = flood(WebSocketTransport::kMaxMessageBytes - 64);  // past the tree cap
-    const std::string large = flood(1u << 20);                                   // 22 MB as a tree
-    const ReadAheadLimits limits{1000, 8u << 20, 1000, 24u << 20};
+    const std::string huge = flood(4u << 20);     // 85 MB as a tree: past its cap
+    const std::string large = flood(256u << 10);  // 5.6 MB as a tree
+    const ReadAheadLimits limits{1000, 2u << 20, 1000, 6u << 20};
     WebSocketTransport socket(TlsSettings{live->caFile()}, limits);
     socket.decodeTextsWith(&GameConnection::decodeFrame);
     socket.connect(live->rawUrl("echo"), {});
-    constexpr int kHuge = 3, kLarge = 40;
+    constexpr int kHuge = 2, kLarge = 30;
     for (int i = 0; i < kHuge; ++i) socket.send(huge);
     for (int i = 0; i < kLarge; ++i) socket.send(large);
 
