@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string>
 
+#include "net/GameConnection.h"
 #include "net/SocketIoClient.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -17,5 +18,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     (void)talmire::net::scanJsonString(text, 0, out);
     talmire::net::DecodedFrame frame;
     (void)talmire::net::parseStringEvent(text, frame);
+    // The game connection's decoder, which also parses a payload sent as JSON text.
+    talmire::net::DecodedFrame settled;
+    if (talmire::net::GameConnection::decodeFrame(text, settled)) (void)talmire::net::compactJson(settled.data);
     return 0;
 }

@@ -36,26 +36,29 @@ bool nestedTooDeeply(std::string_view text) {
     return false;
 }
 
-// Builds the value exactly as json::parse does, and stops the parse at the first array or
-// object nested deeper than kMaxJsonDepth: one pass over the text instead of a bracket scan first.
+// Builds the value exactly as json::parse does, counting what the tree takes as it grows, and
+// stops the parse at the first array or object nested deeper than kMaxJsonDepth or at the first
+// value past kMaxJsonTreeBytes: one pass over the text instead of a bracket scan first.
 class BoundedDomBuilder {
 public:
     explicit BoundedDomBuilder(json& result) : dom(result, /*allow_exceptions=*/false) {}
 
-    bool null() { return dom.null(); }
-    bool boolean(bool value) { return dom.boolean(value); }
-    bool number_integer(json::number_integer_t value) { return dom.number_integer(value); }
-    bool number_unsigned(json::number_unsigned_t value) { return dom.number_unsigned(value); }
-    bool number_float(json::number_float_t value, const json::string_t& text) { return dom.number_float(value, text); }
-    bool string(json::string_t& value) { return dom.string(value); }
-    bool binary(json::binary_t& value) { return dom.binary(value); }
-    bool start_object(std::size_t size) { return ++depth <= kMaxJsonDepth && dom.start_object(size); }
-    bool key(json::string_t& value) { return dom.key(value); }
+    bool null() { return count(0) && dom.null(); }
+    bool boolean(bool value) { return count(0) && dom.boolean(value); }
+    bool number_integer(json::number_integer_t value) { return count(0) && dom.number_integer(value); }
+    bool number_unsigned(json::number_unsigned_t value) { return count(0) && dom.number_unsigned(value); }
+    bool number_float(json::number_float_t value, const json::string_t& text) {
+        return count(0) && dom.number_float(value, text);
+    }
+    bool string(json::string_t& value) { return count(value.size()) && dom.string(value); }
+    bool binary(json::binary_t& value) { return count(value.size()) && dom.binary(value); }
+    bool start_object(std::size_t size) { return ++depth <= kMaxJsonDepth && count(0) && dom.start_object(size); }
+    bool key(json::string_t& value) { return count(value.size()) && dom.key(value); }
     bool end_object() {
         --depth;
         return dom.end_object();
     }
-    bool start_array(std::size_t size) { return ++depth <= kMaxJsonDepth && dom.start_array(size); }
+    bool start_array(std::size_t size) { return ++depth <= kMaxJsonDepth && count(0) && dom.start_array(size); }
     bool end_array() {
         --depth;
         return dom.end_array();
@@ -64,22 +67,39 @@ public:
         return dom.parse_error(position, token, error);
     }
 
+    std::size_t treeBytes() const { return counted; }
+    bool tooLarge() const { return counted > kMaxJsonTreeBytes; }
+
 private:
+    bool count(std::size_t textBytes) {
+        counted += kJsonElementBytes + textBytes;
+        return !tooLarge();
+    }
+
     nlohmann::detail::json_sax_dom_parser<json> dom;
     int depth = 0;
+    std::size_t counted = 0;
 };
+
+constinit thread_local std::uint64_t boundedParses = 0;
 
 }  // namespace
 
-std::expected<json, std::string> parseBoundedJson(std::string_view text) {
+std::expected<json, std::string> parseBoundedJson(std::string_view text, std::size_t* treeBytes) {
+    ++boundedParses;
     json value;
     BoundedDomBuilder builder(value);
-    if (json::sax_parse(text.begin(), text.end(), &builder)) return value;
+    const bool parsed = json::sax_parse(text.begin(), text.end(), &builder);
+    if (treeBytes != nullptr) *treeBytes = parsed ? builder.treeBytes() : 0;
+    if (parsed) return value;
+    if (builder.tooLarge()) return std::unexpected("JSON too large");
     // The message is the one the bracket count gives, whether the parse stopped at the depth or
     // at a fault.
     if (nestedTooDeeply(text)) return std::unexpected("JSON nested too deeply");
     return std::unexpected("invalid JSON");
 }
+
+std::uint64_t boundedParsesOnThisThread() { return boundedParses; }
 
 constinit thread_local AbsentFieldObserver* detail::absentFieldObserver = nullptr;
 

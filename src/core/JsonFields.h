@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <expected>
 #include <string>
@@ -18,9 +19,22 @@ std::expected<json, std::string> parseJson(std::string_view text);
 // and a deeper value would make every recursive copy or dump of it a stack risk.
 inline constexpr int kMaxJsonDepth = 256;
 
-// parseJson for text from a peer: text nested deeper than kMaxJsonDepth gives
-// "JSON nested too deeply" and is never parsed.
-std::expected<json, std::string> parseBoundedJson(std::string_view text);
+// What a parsed tree is counted to take: kJsonElementBytes for each value and each object
+// member, plus the bytes of its texts and member names. The fixed cost stands for the value, the
+// node or slot holding it and its allocation, so that a text of many small values (`[{},{},...]`,
+// about 21 times its length as a tree) counts what its tree takes, not its length.
+inline constexpr std::size_t kJsonElementBytes = 64;
+// A text whose tree would count more than this is refused while it is built.
+inline constexpr std::size_t kMaxJsonTreeBytes = 64u << 20;
+
+// parseJson for text from a peer, the one parse every peer's text goes through: text nested
+// deeper than kMaxJsonDepth gives "JSON nested too deeply", and text whose tree would count more
+// than kMaxJsonTreeBytes gives "JSON too large", both without building the rest of the tree.
+// `treeBytes`, when given, receives the counted size of the tree built.
+std::expected<json, std::string> parseBoundedJson(std::string_view text, std::size_t* treeBytes = nullptr);
+
+// How many times this thread has called parseBoundedJson: lets a test see which thread parses.
+std::uint64_t boundedParsesOnThisThread();
 
 // The member `name` when `value` is an object that has it, else null.
 const json* findField(const json& value, const char* name);

@@ -6,6 +6,7 @@
 
 #include "core/JsonFields.h"
 #include "core/Log.h"
+#include "core/SettledPayload.h"
 
 namespace talmire::net {
 
@@ -29,9 +30,20 @@ std::string textMember(const json& object, const char* name) {
 }  // namespace
 
 GameConnection::GameConnection(SocketTransport& transport, const core::Clock& clock)
-    : clock(&clock), m_socketIo(transport, clock), throttle(clock),
+    : clock(&clock), m_socketIo(transport, clock, &GameConnection::decodeFrame), throttle(clock),
       pumpBudget{kPumpFrames, kPumpMs, &monotonicClock()},
       dispatchEvent([this](SocketIoEvent& event) { dispatch(event); }) {}
+
+std::expected<void, std::string> GameConnection::decodeFrame(const std::string& text, DecodedFrame& frame) {
+    if (auto decoded = SocketIoClient::decodeEnginePacket(text, frame); !decoded) return decoded;
+    // A redirect's address is no JSON text.
+    if (frame.kind != FrameKind::Event || !frame.data.is_string() || frame.name == "resultRedirect") return {};
+    const std::size_t textBytes = core::kJsonElementBytes + frame.data.get_ref<const std::string&>().size();
+    std::size_t settledBytes = 0;
+    core::settlePayload(frame.data, &settledBytes);
+    frame.treeBytes = frame.treeBytes - std::min(frame.treeBytes, textBytes) + settledBytes;
+    return {};
+}
 
 const std::vector<std::string>& GameConnection::bootstrapNames() {
     static const std::vector<std::string> names{
@@ -50,6 +62,13 @@ std::int64_t GameConnection::reconnectDelay(int attempt) {
 }
 
 void GameConnection::on(const std::string& name, Handler handler) { handlers[name] = std::move(handler); }
+
+void GameConnection::setReplacedOnReconnect(std::function<bool(std::string_view name)> replaced) {
+    if (!replaced) return m_socketIo.setReplacedOnReconnect(nullptr);
+    m_socketIo.setReplacedOnReconnect([replaced = std::move(replaced)](std::string_view name) {
+        return !isConnectionResult(name) && replaced(name);
+    });
+}
 
 void GameConnection::start(Session newSession) {
     session = std::move(newSession);
@@ -114,9 +133,18 @@ void GameConnection::pump() {
             m_lastSentAbilityUse = pendingAbilityUses.front();
             pendingAbilityUses.pop_front();
         } else if (sendClass == kChatClass) {
-            sentChat.push_back({std::move(message), m_socketIo.framesRead()});
+            sentChat.push_back({std::move(message), m_socketIo.sendsSinceConnect(), std::nullopt});
         }
     }
+    noteChatWritten();
+}
+
+void GameConnection::noteChatWritten() {
+    if (sentChat.empty() || sentChat.back().readBefore) return;
+    const WriteProgress progress = m_socketIo.writeProgress();
+    // The progress tells when the last write went, which is no earlier than any before it.
+    for (auto& chat : sentChat)
+        if (!chat.readBefore && chat.send <= progress.written) chat.readBefore = progress.readBefore;
 }
 
 void GameConnection::queueWorldState(const char* name) { throttle.enqueue({"requestWorldState", json(name)}); }
@@ -158,11 +186,18 @@ void GameConnection::dispatch(SocketIoEvent& event) {
         const auto it = handlers.find(event.name);
         lastHandler = it == handlers.end() ? nullptr : &*it;
     }
+    if (core::isUnparsedPayload(event.data)) noteUnparsed(event.name, event.data);
     if (lastHandler != nullptr && lastHandler->second) {
         lastHandler->second(std::move(event.data));
         return;
     }
     noteUnhandled(event.name);
+}
+
+void GameConnection::noteUnparsed(const std::string& name, const json& payload) {
+    ++m_unparsedPayloads;
+    if (unparsedNamesLogged.size() >= kMaxUnhandledNames || !unparsedNamesLogged.insert(name).second) return;
+    core::log(core::kWarn, "payload of '" + name + "' is not JSON (" + core::unparsedPayloadError(payload).value_or("") + ")");
 }
 
 void GameConnection::noteUnhandled(const std::string& name) {
@@ -193,7 +228,7 @@ SessionEndNotice readRedirect(const json& url, const json& extra) {
 
 SessionEndNotice readSessionReplaced(const json& data) {
     json value = data;
-    if (data.is_string()) value = parseFrameJson(data.get_ref<const std::string&>()).value_or(json());
+    if (data.is_string()) value = core::parseBoundedJson(data.get_ref<const std::string&>()).value_or(json());
     SessionEndNotice notice;
     if (value.is_object()) {
         notice.reason = textMember(value, "reason");
@@ -242,12 +277,13 @@ void GameConnection::reconnect() {
     if (session) m_socketIo.connect(*session);
 }
 
-// Only a frame read after a line went out shows the server was there to take it: frames that
-// waited in the backlog were sent before it.
+// Only a frame read after a line was written shows the server was there to take it: frames read
+// before, those that waited in the backlog included, were sent before it.
 void GameConnection::confirmChat() {
+    noteChatWritten();
     const std::uint64_t seen = m_socketIo.lastSequenceSeen();
     const auto confirmed = std::find_if(sentChat.begin(), sentChat.end(),
-                                        [seen](const SentChat& chat) { return chat.readBefore >= seen; });
+                                        [seen](const SentChat& chat) { return !chat.readBefore || *chat.readBefore >= seen; });
     sentChat.erase(sentChat.begin(), confirmed);
 }
 

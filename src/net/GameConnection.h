@@ -2,9 +2,11 @@
 
 #include <cstdint>
 #include <deque>
+#include <expected>
 #include <functional>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -56,8 +58,17 @@ public:
 
     GameConnection(SocketTransport& transport, const core::Clock& clock);
 
-    // Registers the handler of one server event name, replacing an earlier one.
+    // The socket.io client's decoder with every event's payload settled (core::settlePayload),
+    // but a redirect's, whose first member is an address and no JSON text.
+    static std::expected<void, std::string> decodeFrame(const std::string& text, DecodedFrame& frame);
+
+    // Registers the handler of one server event name, replacing an earlier one. A payload that
+    // came as JSON text arrives parsed, or unparsed (core::settlePayload), never as text to parse.
     void on(const std::string& name, Handler handler);
+    // The results whose state the world state asked for after every connect replaces: once the
+    // server has closed the connection behind them they are dropped unhandled, so that the close
+    // is acted on at once however many wait before it. The connection's own results never are.
+    void setReplacedOnReconnect(std::function<bool(std::string_view name)> replaced);
     // Called at every socket.io connect, before the bootstrap requests are queued.
     std::function<void()> onConnected;
 
@@ -86,6 +97,8 @@ public:
     int unhandledCount(const std::string& name) const;
     std::int64_t unhandledOfOtherNames() const { return unhandledOther; }
     static constexpr std::size_t kMaxUnhandledNames = 256;
+    // Payloads that came as JSON text that did not parse; the first of each name is logged.
+    std::int64_t unparsedPayloads() const { return m_unparsedPayloads; }
     std::vector<OutgoingMessage> takeUnsentChat();
     std::vector<OutgoingMessage> takeUnconfirmedChat();
     // Drops every queued ability use; the sequence numbers stay.
@@ -113,6 +126,7 @@ public:
 private:
     void dispatch(SocketIoEvent& event);
     void noteUnhandled(const std::string& name);
+    void noteUnparsed(const std::string& name, const json& payload);
     void close(bool graceful);
     void confirmChat();
     void reconnect();
@@ -131,6 +145,8 @@ private:
     const std::pair<const std::string, Handler>* lastHandler = nullptr;
     std::map<std::string, int> unhandledCounts;
     std::int64_t unhandledOther = 0;
+    std::set<std::string, std::less<>> unparsedNamesLogged;
+    std::int64_t m_unparsedPayloads = 0;
     std::map<std::string, std::int64_t> sentCounts;
     std::string m_redirectUrl, m_redirectReason, m_redirectMessage, m_redirectMinVersion;
     std::string m_replacedReason, m_replacedMessage;
@@ -140,12 +156,15 @@ private:
     int reconnectAttempts = 0;
     std::int64_t m_closeCount = 0;
     std::vector<OutgoingMessage> unsentChat;
-    // Chat sent, each with the transport's framesRead when it went: a frame read after that
-    // confirms it.
+    // Chat sent, each with the number of its text among the client's sends since the connect,
+    // and the transport's framesRead once that text was written: a frame read after that
+    // confirms it. A line not yet written has no such frame.
     struct SentChat {
         OutgoingMessage message;
-        std::uint64_t readBefore = 0;
+        std::uint64_t send = 0;
+        std::optional<std::uint64_t> readBefore;
     };
+    void noteChatWritten();
     std::vector<SentChat> sentChat;
     std::vector<OutgoingMessage> unconfirmedChat;
     PollBudget pumpBudget;

@@ -16,9 +16,9 @@ constexpr const char* kSecondOpenPacket = "engine.io open packet on an open sess
 
 }  // namespace
 
-SocketIoClient::SocketIoClient(SocketTransport& transport, const core::Clock& clock)
-    : transport(&transport), clock(&clock) {
-    transport.decodeTextsWith(&SocketIoClient::decodeEnginePacket);
+SocketIoClient::SocketIoClient(SocketTransport& transport, const core::Clock& clock, TextDecoder decoder)
+    : transport(&transport), clock(&clock), decoder(decoder) {
+    transport.decodeTextsWith(decoder);
 }
 
 std::string SocketIoClient::socketUrl(const std::string& serverUrl) {
@@ -37,13 +37,14 @@ void SocketIoClient::connect(const Session& session) {
     dropReceived();
     m_state = State::Connecting;
     m_pingSpan = 0;
+    m_sends = 0;
     lastPingMs = clock->now();
     lastPingSeen = transport->lastPingAnswered();
     transport->connect(socketUrl(session.socketUrl), {{"Cookie", session.cookie}});
 }
 
 void SocketIoClient::disconnect() {
-    if (m_state == State::Connected) transport->send(socketIoDisconnectPacket());
+    if (m_state == State::Connected) send(socketIoDisconnectPacket());
     closeIfOpen();
 }
 
@@ -57,13 +58,34 @@ void SocketIoClient::closeIfOpen() {
 }
 
 void SocketIoClient::dropReceived() {
+    for (std::size_t i = nextReceived; i < received.size(); ++i) {
+        spent.counted += received[i].counted;
+        if (received[i].frame.treeBytes < kSpendTreeBytes) continue;
+        spend(received[i].frame.data);
+        spend(received[i].frame.extra);
+    }
     received.clear();
     nextReceived = 0;
+    giveBackSpent();
+}
+
+void SocketIoClient::spend(json& tree) {
+    if (!tree.is_null()) spent.trees.push_back(std::move(tree));
+}
+
+void SocketIoClient::giveBackSpent() {
+    if (spent.trees.empty() && spent.counted == 0) return;
+    transport->giveBack(spent);
+}
+
+void SocketIoClient::send(std::string text) {
+    ++m_sends;
+    transport->send(text);
 }
 
 bool SocketIoClient::emit(const std::string& name, const json& payload) {
     if (m_state != State::Connected) return false;
-    transport->send(socketIoEventPacket(name, payload));
+    send(socketIoEventPacket(name, payload));
     return true;
 }
 
@@ -140,6 +162,8 @@ void SocketIoClient::poll(const EventHandler& handle, PollBudget budget) {
     // allocations from one event to the next. Local, so that a nested poll has its own.
     DecodedFrame frame;
     SocketIoEvent current;
+    const bool closing = replacedOnReconnect && closeWaits();
+    std::int64_t replaced = 0;
     // A handler may close, reconnect or poll again: each of those empties or shortens
     // `received`, so the loop reads the index afresh and keeps no reference across a handler.
     while (nextReceived < received.size()) {
@@ -147,11 +171,23 @@ void SocketIoClient::poll(const EventHandler& handle, PollBudget budget) {
             dropReceived();
             break;
         }
+        if (closing && replacedBeforeClose(received[nextReceived])) {
+            TransportEvent& event = received[nextReceived++];
+            lastSequence = std::max(lastSequence, event.sequence);
+            spent.counted += event.counted;
+            if (event.frame.treeBytes >= kSpendTreeBytes) {
+                spend(event.frame.data);
+                spend(event.frame.extra);
+            }
+            ++replaced;
+            continue;
+        }
         if (taken >= budget.frames) break;
         const bool look = largeFrameTaken || (taken > 0 && taken % PollBudget::kChecksEvery == 0);
         if (timed && look && budget.clock->now() >= budgetEnd) break;
         ++taken;
         TransportEvent& event = received[nextReceived++];
+        spent.counted += event.counted;
         largeFrameTaken = std::max(event.bytes, event.text.size()) >= PollBudget::kLargeFrameBytes;
         // A message counts as read once handled, but one that ends the connection (the server's
         // disconnect) does not: it shows nothing about what was sent before it.
@@ -175,7 +211,7 @@ void SocketIoClient::poll(const EventHandler& handle, PollBudget budget) {
             // Moved out: a handler that closes or polls again changes `received` under it.
             frame = std::move(event.frame);
         } else {
-            auto decoded = decodeEnginePacket(event.text, frame);
+            auto decoded = decoder(event.text, frame);
             std::string().swap(event.text);  // freed now, while its bytes are still in the cache
             if (!decoded) {
                 noteRead();
@@ -185,10 +221,33 @@ void SocketIoClient::poll(const EventHandler& handle, PollBudget budget) {
         }
         handleFrame(frame, current, handle);
         if (m_state != State::Idle) noteRead();
+        if (frame.treeBytes >= kSpendTreeBytes) {
+            spend(current.data);
+            spend(current.extra);
+            spend(frame.data);
+            spend(frame.extra);
+        }
     }
     ignored.log();
+    if (replaced > 0) {
+        m_droppedBeforeClose += replaced;
+        core::log(core::kInfo, "socket.io: " + std::to_string(replaced) +
+                                   " result(s) the next connection replaces dropped behind the closed one");
+    }
     if (nextReceived == received.size()) dropReceived();
+    giveBackSpent();
     checkLiveness(handle);
+}
+
+bool SocketIoClient::closeWaits() const {
+    return (nextReceived < received.size() && received.back().kind == TransportEventKind::Closed) ||
+           transport->holdsClose();
+}
+
+bool SocketIoClient::replacedBeforeClose(const TransportEvent& event) const {
+    if (event.kind == TransportEventKind::Frame)
+        return event.frame.kind == FrameKind::Event && replacedOnReconnect(event.frame.name);
+    return event.kind == TransportEventKind::Text && replacedOnReconnect(eventTextName(event.text));
 }
 
 bool SocketIoClient::holdsEvent(std::string_view name) const {
@@ -203,7 +262,7 @@ void SocketIoClient::notePingsAnswered() {
     lastPingSeen = ping;
     lastSequence = std::max(lastSequence, ping);
     if (m_state == State::EngineOpen || m_state == State::Connected) {
-        ++m_frameCount;
+        ++m_livenessSignals;
         lastPingMs = clock->now();
     }
 }
@@ -222,22 +281,22 @@ void SocketIoClient::handleFrame(DecodedFrame& frame, SocketIoEvent& event, cons
         case FrameKind::EngineOpen:  // engine.io open
             // A session opens once; a second open packet leaves both ends unsure of its state.
             if (m_state != State::Connecting) return fail(kSecondOpenPacket, handle);
-            ++m_frameCount;
+            ++m_livenessSignals;
             m_pingSpan = boundedPingSpan(frame.pingInterval, frame.pingTimeout);
             lastPingMs = clock->now();
             m_state = State::EngineOpen;
-            transport->send(socketIoConnectPacket(core::clientVersion()));
+            send(socketIoConnectPacket(core::clientVersion()));
             return;
         case FrameKind::EngineClose: return fail("server closed the engine.io session", handle);
         case FrameKind::Ping:  // ping
-            ++m_frameCount;
+            ++m_livenessSignals;
             lastPingMs = clock->now();
-            transport->send("3");
+            send(std::string(kEnginePong));
             return;
         case FrameKind::Pong:
         case FrameKind::Noop: return;
         case FrameKind::Connect:  // socket.io connect
-            ++m_frameCount;
+            ++m_livenessSignals;
             m_state = State::Connected;
             event.kind = SocketIoEventKind::Connected;
             event.name.clear();
@@ -250,7 +309,7 @@ void SocketIoClient::handleFrame(DecodedFrame& frame, SocketIoEvent& event, cons
             event.data = nullptr;
             break;
         case FrameKind::Event:
-            ++m_frameCount;
+            ++m_livenessSignals;
             event.kind = SocketIoEventKind::Event;
             event.name.swap(frame.name);
             event.data.swap(frame.data);
@@ -286,9 +345,10 @@ std::expected<void, std::string> SocketIoClient::decodeEnginePacket(const std::s
     frame.sid.clear();
     frame.pingInterval = 0;
     frame.pingTimeout = 0;
+    frame.treeBytes = 0;
     switch (text[0]) {
         case '0': {
-            auto parsed = parseFrameJson(std::string_view(text).substr(1));
+            auto parsed = core::parseBoundedJson(std::string_view(text).substr(1));
             if (!parsed) return std::unexpected(parsed.error());
             auto sid = core::readStringField(*parsed, "sid", "");
             auto interval = core::readIntField(*parsed, "pingInterval", 0);
@@ -313,7 +373,7 @@ std::expected<void, std::string> SocketIoClient::decodeSocketIoPacket(const std:
     if (text.size() < 2) return std::unexpected("socket.io packet without a type");
     const char type = text[1];
     if (type == '2' && parseStringEvent(text, frame)) {
-        parseTextPayload(frame.data);
+        frame.treeBytes = 2 * core::kJsonElementBytes + frame.data.get_ref<const std::string&>().size();
         return {};
     }
     const std::string_view body = std::string_view(text).substr(2);
@@ -321,7 +381,7 @@ std::expected<void, std::string> SocketIoClient::decodeSocketIoPacket(const std:
         case '0': {
             frame.kind = FrameKind::Connect;
             if (!body.empty()) {
-                auto parsed = parseFrameJson(body);
+                auto parsed = core::parseBoundedJson(body);
                 if (!parsed) return std::unexpected(parsed.error());
                 if (auto sid = core::readStringField(*parsed, "sid", "")) frame.sid = std::move(*sid);
             }
@@ -329,7 +389,7 @@ std::expected<void, std::string> SocketIoClient::decodeSocketIoPacket(const std:
         }
         case '1': frame.kind = FrameKind::Disconnect; return {};
         case '2': {
-            auto parsed = parseFrameJson(body);
+            auto parsed = core::parseBoundedJson(body, &frame.treeBytes);
             if (!parsed) return std::unexpected(parsed.error());
             json& value = *parsed;
             if (!value.is_array() || value.empty() || !value[0].is_string())
@@ -338,14 +398,13 @@ std::expected<void, std::string> SocketIoClient::decodeSocketIoPacket(const std:
             frame.name = std::move(value[0].get_ref<std::string&>());
             frame.data = value.size() > 1 ? std::move(value[1]) : json();
             frame.extra = value.size() > 2 ? std::move(value[2]) : json();
-            parseTextPayload(frame.data);
             return {};
         }
         case '4': {
             frame.kind = FrameKind::ConnectError;
             frame.data = nullptr;
             if (!body.empty()) {
-                if (auto parsed = parseFrameJson(body)) frame.data = std::move(*parsed);
+                if (auto parsed = core::parseBoundedJson(body, &frame.treeBytes)) frame.data = std::move(*parsed);
             }
             return {};
         }

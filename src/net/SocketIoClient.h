@@ -57,12 +57,13 @@ public:
     static constexpr std::int64_t kMinPingMs = 10;
     static constexpr std::int64_t kMaxPingMs = 120000;
 
-    SocketIoClient(SocketTransport& transport, const core::Clock& clock);
+    // `decoder` decodes every text, on the transport's decoding thread (decodeTextsWith) or here;
+    // an owner that reads its events' payloads in a way of its own wraps decodeEnginePacket.
+    SocketIoClient(SocketTransport& transport, const core::Clock& clock, TextDecoder decoder = &decodeEnginePacket);
 
-    // The decoder the client gives its transport (decodeTextsWith): an engine.io packet, and the
-    // socket.io packet inside it, into a frame that may hold an earlier frame's values: every
-    // member the frame's kind gives is set, and data and extra are meaningful for events and
-    // connect errors only.
+    // An engine.io packet, and the socket.io packet inside it, into a frame that may hold an
+    // earlier frame's values: every member the frame's kind gives is set, and data and extra are
+    // meaningful for events and connect errors only.
     static std::expected<void, std::string> decodeEnginePacket(const std::string& text, DecodedFrame& frame);
 
     // Opens the socket for the session, closing an open transport first.
@@ -90,13 +91,26 @@ public:
     void poll(const EventHandler& handle, PollBudget budget = {});
     // Frames received and not yet handled, because a poll's budget ran out.
     bool hasBacklog() const { return nextReceived < received.size(); }
+    // Events of these names need not be handled once the connection has closed behind them: what
+    // they change, the next connection's own state replaces. Once the closed event has been read,
+    // a poll drops them without counting them against its budget, so that the close is acted on
+    // however long the backlog before it. None, unless set.
+    using ReplacedPredicate = std::function<bool(std::string_view name)>;
+    void setReplacedOnReconnect(ReplacedPredicate replaced) { replacedOnReconnect = std::move(replaced); }
+    // Events so dropped, over the client's life.
+    std::int64_t droppedBeforeClose() const { return m_droppedBeforeClose; }
     // The same, every event collected into `out` (cleared first) before any is handled.
     void poll(std::vector<SocketIoEvent>& out);
     std::vector<SocketIoEvent> poll();
 
     State state() const { return m_state; }
-    // Frames that prove the server is answering (open, ping, connect, event); never reset.
-    std::int64_t frameCount() const { return m_frameCount; }
+    // Signs that the server is answering: each open, ping, connect and event frame handled here,
+    // and each poll that finds the transport has answered pings since the last (one however
+    // many it answered). Never reset.
+    std::int64_t livenessSignals() const { return m_livenessSignals; }
+    // Texts given to the transport since the last connect, and how far they have gone out.
+    std::uint64_t sendsSinceConnect() const { return m_sends; }
+    WriteProgress writeProgress() const { return transport->writeProgress(); }
     // The transport's framesRead now, and the highest sequence of a frame this client has
     // handled or a ping the transport has answered: a frame read after the first was read after
     // this call.
@@ -118,6 +132,15 @@ private:
     void closeIfOpen();
     void dropReceived();
     void handleFrame(DecodedFrame& frame, SocketIoEvent& event, const EventHandler& handle);
+    void send(std::string text);
+    bool closeWaits() const;
+    bool replacedBeforeClose(const TransportEvent& event) const;
+    // Moves a tree a handler left into `spent`, for the transport to free (giveBack).
+    void spend(json& tree);
+    // Trees of frames counted at least this big are freed by the transport; smaller ones cost
+    // less to free here than to hand over.
+    static constexpr std::size_t kSpendTreeBytes = 4096;
+    void giveBackSpent();
     void notePingsAnswered();
     void checkLiveness(const EventHandler& handle);
     // handleSocketIoPacket into a frame that may hold an earlier frame's values: every member the
@@ -126,10 +149,17 @@ private:
 
     SocketTransport* transport;
     const core::Clock* clock;
+    TextDecoder decoder;
     State m_state = State::Idle;
     std::int64_t m_pingSpan = 0;
     std::int64_t lastPingMs = 0;
-    std::int64_t m_frameCount = 0;
+    std::int64_t m_livenessSignals = 0;
+    std::uint64_t m_sends = 0;
+    std::int64_t m_droppedBeforeClose = 0;
+    ReplacedPredicate replacedOnReconnect;
+    // Trees handlers are done with, and what their events were counted to take; handed to the
+    // transport at the end of each poll and whenever received events are dropped.
+    SpentEvents spent;
     std::uint64_t lastPingSeen = 0;
     std::uint64_t lastSequence = 0;
     // The transport's events not yet handled, from `nextReceived` on; kept between polls for

@@ -147,18 +147,6 @@ bool parseStringEvent(const std::string& text, DecodedFrame& out) {
     return true;
 }
 
-std::expected<json, std::string> parseFrameJson(std::string_view text) {
-    return core::parseBoundedJson(text);
-}
-
-void parseTextPayload(json& data) {
-    if (!data.is_string()) return;
-    const std::string& text = data.get_ref<const std::string&>();
-    const std::size_t first = text.find_first_not_of(" \t\r\n");
-    if (first == std::string::npos || (text[first] != '{' && text[first] != '[')) return;
-    if (auto parsed = parseFrameJson(text)) data = std::move(*parsed);
-}
-
 std::string compactJson(const json& value) {
     return value.dump(-1, ' ', /*ensure_ascii=*/false, json::error_handler_t::replace);
 }

@@ -37,10 +37,9 @@ struct DecodedFrame {
     std::string name;
     json data;   // event: second array element; connect error: its payload
     json extra;  // event: third array element
+    // What the trees parsed for this frame were counted to take (core::kJsonElementBytes).
+    std::size_t treeBytes = 0;
 };
-
-// Frames nested deeper than this are refused before parsing.
-inline constexpr int kMaxFrameJsonDepth = core::kMaxJsonDepth;
 
 // Scans the JSON string starting at `pos` (which must hold a double quote) into `out`,
 // decoding escapes and checking UTF-8. Returns the index after the closing quote, or npos
@@ -51,14 +50,6 @@ std::size_t scanJsonString(const std::string& text, std::size_t pos, std::string
 // On success fills out.kind, name, data (a JSON string) and extra (null); on false out.name and
 // out.data are left unspecified.
 bool parseStringEvent(const std::string& text, DecodedFrame& out);
-
-// Parses the JSON part of a frame, refusing values nested deeper than kMaxFrameJsonDepth.
-std::expected<json, std::string> parseFrameJson(std::string_view text);
-
-// An event's payload sent as JSON text inside a string (an object or an array): replaced by the
-// value it holds, so that it is parsed wherever the frame is decoded. Any other value, and text
-// that does not parse, is left as it is for its reader to judge.
-void parseTextPayload(json& data);
 
 // The engine.io heartbeat: the server's ping and the client's answer.
 inline constexpr std::string_view kEnginePing = "2";

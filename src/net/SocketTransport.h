@@ -20,18 +20,42 @@ enum class TransportEventKind : int { Text = 0, Binary = 1, Closed = 2, Frame = 
 // either side or by an error); `text` is the payload, the close reason, or why a text could not
 // be decoded. A Frame event's text is empty and `frame` holds what the text decoded to.
 // `sequence` numbers the messages in the order the transport read them, over every connection
-// it makes (0 for a closed event); see framesRead. `bytes` is the size the message arrived with.
+// it makes (0 for a closed event); see framesRead. `bytes` is the size the message arrived with;
+// `counted` what the event takes as its transport counts it against its read-ahead bound
+// (0 for a transport without one).
 struct TransportEvent {
     TransportEventKind kind = TransportEventKind::Text;
     std::string text;
     DecodedFrame frame;
     std::uint64_t sequence = 0;
     std::size_t bytes = 0;
+    std::size_t counted = 0;
+};
+
+// What the main thread is done with: the trees of the events it took (what its handlers left of
+// them), and the sum of those events' `counted`.
+struct SpentEvents {
+    std::vector<json> trees;
+    std::size_t counted = 0;
+};
+
+// How far the texts given to send have gone out since the last connect: how many were written
+// to the connection, and framesRead when the last of them was.
+struct WriteProgress {
+    std::uint64_t written = 0;
+    std::uint64_t readBefore = 0;
 };
 
 // Whether a text is a socket.io event of that name as a server writes it: 42["name",...
 inline bool isEventTextNamed(std::string_view text, std::string_view name) {
     return text.starts_with("42[\"") && text.substr(4).starts_with(name) && text.substr(4 + name.size()).starts_with('"');
+}
+
+// The name of a socket.io event text as a server writes it (42["name",...), or empty.
+inline std::string_view eventTextName(std::string_view text) {
+    if (!text.starts_with("42[\"")) return {};
+    const std::size_t end = text.find('"', 4);
+    return end == std::string_view::npos ? std::string_view{} : text.substr(4, end - 4);
 }
 
 // Whether `event` is a socket.io event of that name, decoded or still text.
@@ -40,7 +64,7 @@ inline bool isEventNamed(const TransportEvent& event, std::string_view name) {
     return event.kind == TransportEventKind::Text && isEventTextNamed(event.text, name);
 }
 
-// Turns one received text into `frame`; called on the transport's network thread, so it keeps
+// Turns one received text into `frame`; called on the transport's decoding thread, so it keeps
 // no state of its own.
 using TextDecoder = std::expected<void, std::string> (*)(const std::string& text, DecodedFrame& frame);
 
@@ -78,6 +102,19 @@ public:
     virtual std::uint64_t framesRead() const { return 0; }
     // Whether an event of that name has been read and waits for a poll.
     virtual bool holdsEvent(std::string_view) const { return false; }
+    // Whether the connection has ended and its closed event waits behind what was read before it.
+    virtual bool holdsClose() const { return false; }
+    // Takes what `spent` holds, leaving it empty: a transport with threads of its own frees the
+    // trees on one of them, so that the main thread never pays for a large tree's end, and stops
+    // counting the events against its read-ahead bound. Others free them here.
+    virtual void giveBack(SpentEvents& spent) {
+        spent.trees.clear();
+        spent.counted = 0;
+    }
+    // A transport that queues its writes tells how far they have gone; one that does not reports
+    // every text sent as written when it was sent.
+    virtual WriteProgress writeProgress() const { return {kEveryWrite, framesRead()}; }
+    static constexpr std::uint64_t kEveryWrite = ~std::uint64_t{0};
 };
 
 }  // namespace talmire::net

@@ -134,9 +134,9 @@ public:
     }
 
     // Frames sent while the connection is still opening go out once it is open.
-    void send(std::string text) override {
+    void queueWrite(std::string text, bool fromCaller) override {
         if (stopping || ended) return;
-        writes.push_back(std::move(text));
+        writes.push_back({std::move(text), fromCaller});
         if (open && writes.size() == 1) writeNext();
     }
 
@@ -201,7 +201,11 @@ private:
     tcp::resolver resolver;
     websocket::stream<UpgradeGuard<Inner>> ws;
     beast::flat_buffer buffer;
-    std::deque<std::string> writes;
+    struct Write {
+        std::string text;
+        bool fromCaller;
+    };
+    std::deque<Write> writes;
     Url url;
     Headers extraHeaders;
     bool open = false;
@@ -258,13 +262,16 @@ template <class Inner>
 void StreamConnection<Inner>::writeNext() {
     auto self = shared();
     ws.text(true);
-    ws.async_write(asio::buffer(writes.front()), [self](const boost::system::error_code& error, std::size_t) {
+    ws.async_write(asio::buffer(writes.front().text), [self](const boost::system::error_code& error, std::size_t) {
         if (error) {
             // The read side reports the end of the connection.
             self->writes.clear();
             return;
         }
-        if (!self->writes.empty()) self->writes.pop_front();
+        if (!self->writes.empty()) {
+            if (self->writes.front().fromCaller) self->inbox->noteWritten(self->generation);
+            self->writes.pop_front();
+        }
         if (!self->writes.empty() && self->open && !self->stopping) self->writeNext();
     });
 }

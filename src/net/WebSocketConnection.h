@@ -23,7 +23,8 @@ class WebSocketTransport::Connection : public std::enable_shared_from_this<Conne
 public:
     virtual ~Connection() = default;
     virtual void start(const Url& url, std::vector<std::pair<std::string, std::string>> headers) = 0;
-    virtual void send(std::string text) = 0;
+    // A text of the transport's caller; its writing is noted (Inbox::noteWritten).
+    void send(std::string text) { queueWrite(std::move(text), true); }
     virtual void close() = 0;
     // Ends the connection at once with `reason`, dropping the socket.
     virtual void abandon(std::string reason) = 0;
@@ -51,7 +52,7 @@ protected:
     // inbox holds as much as it may.
     bool deliver(TransportEventKind kind, std::string payload) {
         if (kind == TransportEventKind::Text && payload == kEnginePing && inbox->decoder.load()) {
-            send(std::string(kEnginePong));
+            queueWrite(std::string(kEnginePong), false);
             inbox->notePing(generation);
             return true;
         }
@@ -60,6 +61,7 @@ protected:
     }
     // Reads the next message; the read loop goes on from there.
     virtual void readNext() = 0;
+    virtual void queueWrite(std::string text, bool fromCaller) = 0;
 
     std::shared_ptr<WebSocketTransport::Inbox> inbox;
     std::uint64_t generation;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <iterator>
 
 #include <boost/asio/executor_work_guard.hpp>
 #include <boost/asio/io_context.hpp>
@@ -56,16 +57,25 @@ bool WebSocketTransport::Inbox::deliver(std::uint64_t from, TransportEventKind k
 
 void WebSocketTransport::Inbox::decodeUntilStopped(const std::function<void()>& resume) {
     std::unique_lock lock(mutex);
+    std::vector<json> freeing;
     while (true) {
-        wake.wait(lock, [this] { return stopping || (!held.empty() && queueHasRoom()); });
+        wake.wait(lock, [this] { return hasWork(); });
         if (stopping) return;
-        TransportEvent event{held.front().kind, std::move(held.front().text), {}, held.front().sequence};
-        held.pop_front();
-        heldBytes -= event.text.size();
-        if (event.kind == TransportEventKind::Closed) {
-            events.push_back(std::move(event));
-        } else {
-            decodeAndQueue(generation, std::move(event), lock);
+        if (!spent.empty()) {
+            freeing.swap(spent);
+            lock.unlock();
+            freeing.clear();
+            lock.lock();
+        }
+        if (!held.empty() && queueHasRoom()) {
+            TransportEvent event{held.front().kind, std::move(held.front().text), {}, held.front().sequence};
+            held.pop_front();
+            heldBytes -= event.text.size();
+            if (event.kind == TransportEventKind::Closed) {
+                events.push_back(std::move(event));
+            } else {
+                decodeAndQueue(generation, std::move(event), lock);
+            }
         }
         if (paused && !holdsTooMuch()) {
             paused = false;
@@ -96,8 +106,17 @@ void WebSocketTransport::Inbox::decodeAndQueue(std::uint64_t from, TransportEven
         if (from != generation) return;
     }
     event.bytes = bytes;
+    event.counted = core::kJsonElementBytes + event.text.size() + event.frame.name.size() + event.frame.treeBytes;
+    queuedBytes += event.counted;
     events.push_back(std::move(event));
-    eventBytes += bytes;
+}
+
+void WebSocketTransport::Inbox::noteWritten(std::uint64_t from) {
+    const std::uint64_t read = readCount.load(std::memory_order_acquire);
+    std::lock_guard lock(mutex);
+    if (from != generation) return;
+    ++writes.written;
+    writes.readBefore = read;
 }
 
 void WebSocketTransport::Inbox::notePing(std::uint64_t from) {
@@ -185,8 +204,14 @@ void WebSocketTransport::connect(const std::string& url, const Headers& headers)
     {
         std::lock_guard lock(inbox->mutex);
         generation = ++inbox->generation;
+        for (auto& event : inbox->events) {
+            inbox->spent.push_back(std::move(event.frame.data));
+            inbox->spent.push_back(std::move(event.frame.extra));
+        }
         inbox->events.clear();
-        inbox->eventBytes = 0;
+        inbox->queuedBytes = 0;
+        inbox->writes = {};
+        if (!inbox->spent.empty()) inbox->wake.notify_one();
         inbox->held.clear();
         inbox->heldBytes = 0;
         inbox->paused = false;
@@ -242,9 +267,32 @@ void WebSocketTransport::pollInto(std::vector<TransportEvent>& out) {
                    std::make_move_iterator(inbox->events.end()));
         inbox->events.clear();
     }
-    inbox->eventBytes = 0;
+    inbox->takenBytes += inbox->queuedBytes;
+    inbox->queuedBytes = 0;
     // The queue has room again: what was held is decoded into it, and reading goes on.
     if (!inbox->held.empty()) inbox->wake.notify_one();
+}
+
+void WebSocketTransport::giveBack(SpentEvents& given) {
+    {
+        std::lock_guard lock(inbox->mutex);
+        inbox->takenBytes -= std::min(inbox->takenBytes, given.counted);
+        if (inbox->spent.empty())
+            inbox->spent.swap(given.trees);
+        else
+            std::move(given.trees.begin(), given.trees.end(), std::back_inserter(inbox->spent));
+    }
+    given.trees.clear();
+    given.counted = 0;
+    // The trees are freed, and with room again what was held is decoded and reading goes on.
+    inbox->wake.notify_one();
+}
+
+bool WebSocketTransport::holdsClose() const {
+    std::lock_guard lock(inbox->mutex);
+    const auto closed = [](TransportEventKind kind) { return kind == TransportEventKind::Closed; };
+    return (!inbox->held.empty() && closed(inbox->held.back().kind)) ||
+           (!inbox->events.empty() && closed(inbox->events.back().kind));
 }
 
 bool WebSocketTransport::holdsEvent(std::string_view name) const {

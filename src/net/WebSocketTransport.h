@@ -29,16 +29,20 @@ struct TlsSettings {
     std::string caFile;
 };
 
-// How much the network thread reads ahead of the main thread. Past `frames` or `bytes` (of
-// text as it arrived) waiting to be polled, what it reads is held undecoded, in order (a parsed
-// tree takes several times its text), and decoded as the queue empties; past `heldFrames` or
-// `heldBytes` held, it stops reading, so the rest waits in TCP. Pings are answered as long as
-// reading goes on. A message is taken whatever its size, so each bound may be passed by one.
+// How much the transport reads ahead of the main thread, counted as what it takes in memory: a
+// text held undecoded by its length, a decoded event by its tree's counted size
+// (core::kJsonElementBytes), from its decoding until the main thread gives it back (giveBack).
+// Past `frames` events queued for polling, or `decodedBytes` of decoded events not given back,
+// what is read is held undecoded, in order, and decoded as the main thread catches up; past
+// `heldFrames` held, or `bytes` counted in all (held, queued and taken), reading stops, so the
+// rest waits in TCP. Pings are answered as long as reading goes on. A message is taken whatever
+// its size, so each bound may be passed by one, whose tree core::kMaxJsonTreeBytes caps: with the
+// defaults what is read ahead stays under 160 MB as counted.
 struct ReadAheadLimits {
     std::size_t frames = 10000;
-    std::size_t bytes = 4u << 20;
+    std::size_t decodedBytes = 32u << 20;
     std::size_t heldFrames = 200000;
-    std::size_t heldBytes = 32u << 20;
+    std::size_t bytes = 96u << 20;
 };
 
 // The socket transport over Boost.Beast: ws and wss, one network thread per transport that
@@ -69,6 +73,12 @@ public:
     std::uint64_t lastPingAnswered() const override { return inbox->lastPing.load(std::memory_order_acquire); }
     std::uint64_t framesRead() const override { return inbox->readCount.load(std::memory_order_acquire); }
     bool holdsEvent(std::string_view name) const override;
+    bool holdsClose() const override;
+    void giveBack(SpentEvents& spent) override;
+    WriteProgress writeProgress() const override {
+        std::lock_guard lock(inbox->mutex);
+        return inbox->writes;
+    }
     // How many events wait for the next poll: shows that something arrived without taking it.
     std::size_t pendingEvents() const {
         std::lock_guard lock(inbox->mutex);
@@ -83,6 +93,11 @@ public:
         std::lock_guard lock(inbox->mutex);
         return inbox->paused;
     }
+    // What is read ahead now as counted against ReadAheadLimits::bytes.
+    std::size_t countedBytes() const {
+        std::lock_guard lock(inbox->mutex);
+        return inbox->countedBytes();
+    }
 
     // Shared with the network thread's connections; events of a replaced connection are dropped.
     // What the network thread has read, held undecoded until the decoding thread has room for
@@ -94,7 +109,8 @@ public:
         const ReadAheadLimits limits;
         std::mutex mutex;
         std::vector<TransportEvent> events;
-        std::size_t eventBytes = 0;
+        std::size_t queuedBytes = 0;  // counted, of `events`
+        std::size_t takenBytes = 0;   // counted, of events polled and not given back
         // A message as read, without the room a decoded frame takes.
         struct Held {
             TransportEventKind kind;
@@ -103,9 +119,14 @@ public:
         };
         std::deque<Held> held;
         std::size_t heldBytes = 0;
+        // Trees the main thread gave back, and events of a replaced connection, for the decoding
+        // thread to free.
+        std::vector<json> spent;
+        WriteProgress writes;  // of the current connection
         bool paused = false;  // the connection has stopped reading until `held` shrinks
         bool stopping = false;  // the decoding thread ends
-        std::condition_variable wake;  // for the decoding thread: something held, or room again
+        // For the decoding thread: something held, room again, or trees to free.
+        std::condition_variable wake;
         std::uint64_t generation = 0;
         std::atomic<std::uint64_t> readCount = 0;
         std::atomic<std::uint64_t> lastPing = 0;
@@ -122,10 +143,17 @@ public:
         void decodeUntilStopped(const std::function<void()>& resume);
         // An engine.io ping read and answered on the network thread: numbered, never queued.
         void notePing(std::uint64_t from);
+        // A text given to send has been written to the connection.
+        void noteWritten(std::uint64_t from);
+        // Called with `mutex` held.
+        std::size_t countedBytes() const { return heldBytes + queuedBytes + takenBytes; }
 
     private:
-        bool queueHasRoom() const { return events.size() < limits.frames && eventBytes < limits.bytes; }
-        bool holdsTooMuch() const { return held.size() >= limits.heldFrames || heldBytes >= limits.heldBytes; }
+        bool queueHasRoom() const {
+            return events.size() < limits.frames && queuedBytes + takenBytes < limits.decodedBytes;
+        }
+        bool holdsTooMuch() const { return held.size() >= limits.heldFrames || countedBytes() >= limits.bytes; }
+        bool hasWork() const { return stopping || !spent.empty() || (!held.empty() && queueHasRoom()) || (paused && !holdsTooMuch()); }
         void decodeAndQueue(std::uint64_t from, TransportEvent event, std::unique_lock<std::mutex>& lock);
     };
 

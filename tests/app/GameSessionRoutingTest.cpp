@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <thread>
 
 #include "SessionFeed.h"
 #include "core/Files.h"
+#include "core/SettledPayload.h"
 #include "support/AllocationCounter.h"
 #include "support/TempDir.h"
 
@@ -109,33 +111,53 @@ TEST(GameSessionRouting, PlaylistsAreSavedWhenTheyChangeAndAFailedSaveIsLogged) 
     }
 }
 
-TEST(GameSessionRouting, JsonTextOfAnObjectOrArrayReachesTheListenersParsed) {
+TEST(GameSessionRouting, JsonTextReachesTheListenersParsedOnceWhereTheFrameIsDecoded) {
     const json chat{{"channel", "world"}, {"name", "Bo"}, {"message", "hi"}};
     struct Case {
         const char* name;
         json payload;
-        json seen;
+        json seen;               // what the listeners see, when it parses
+        const char* unparsed;    // else the text they are left with
     } cases[] = {
-        {"resultWorldChat", chat.dump(), chat},
-        {"resultQuestDialogue", "[1,2]", json::array({1, 2})},
-        {"resultWorldState_WorldTime", R"({"hour":7})", json{{"hour", 7}}},
-        {"resultWhisper", "not JSON", "not JSON"},
-        {"resultWorldChat", "{broken", "{broken"},
-        {"resultWorldChat", R"("a string")", R"("a string")"},
+        {"resultWorldChat", chat.dump(), chat, nullptr},
+        {"resultQuestDialogue", "[1,2]", json::array({1, 2}), nullptr},
+        {"resultWorldState_WorldTime", R"({"hour":7})", json{{"hour", 7}}, nullptr},
+        {"resultWhisper", "not JSON", nullptr, "not JSON"},
+        {"resultWorldChat", "{broken", nullptr, "{broken"},
+        {"resultWorldChat", R"("a string")", nullptr, "a string"},
+        {"resultGuildInfo", R"("{\"name\":\"twice\"}")", nullptr, R"({"name":"twice"})"},
     };
-    // Decoded where the frames are read, as the real transport does, and on the main thread.
+    // Decoded on a thread of its own, as the real transport does, and on the main thread.
     for (const bool decodedWhereRead : {true, false}) {
         SessionFeed feed;
         feed.transport().decodesTexts = decodedWhereRead;
         std::vector<json> seen;
         feed.session().listeners.push_back([&](std::string_view, const json& payload) { seen.push_back(payload); });
-        for (const auto& c : cases) feed.push(c.name, c.payload);
+        std::thread reading([&] {
+            for (const auto& c : cases) feed.push(c.name, c.payload);
+        });
+        reading.join();
         ::testing::internal::CaptureStderr();
+        const std::uint64_t parses = core::boundedParsesOnThisThread();
         feed.session().update();
-        ::testing::internal::GetCapturedStderr();
+        const std::uint64_t mainThreadParses = core::boundedParsesOnThisThread() - parses;
+        const std::string log = ::testing::internal::GetCapturedStderr();
         ASSERT_EQ(seen.size(), std::size(cases));
-        for (std::size_t i = 0; i < seen.size(); ++i)
-            EXPECT_EQ(seen[i], cases[i].seen) << cases[i].name << ", decoded where read: " << decodedWhereRead;
+        for (std::size_t i = 0; i < seen.size(); ++i) {
+            const auto& c = cases[i];
+            if (c.unparsed == nullptr) {
+                EXPECT_EQ(seen[i], c.seen) << c.name << ", decoded where read: " << decodedWhereRead;
+                continue;
+            }
+            EXPECT_EQ(core::unparsedPayloadText(seen[i]), c.unparsed) << c.name << ", decoded where read: " << decodedWhereRead;
+            EXPECT_EQ(core::unparsedPayloadError(seen[i]), "invalid JSON") << c.name;
+        }
+        // Every frame's payload was parsed once, where it was decoded, and never again.
+        EXPECT_EQ(mainThreadParses, decodedWhereRead ? 0u : std::size(cases)) << log;
+        EXPECT_EQ(feed.session().connection.unparsedPayloads(), 4);
+        EXPECT_NE(log.find("[warn] payload of 'resultWhisper' is not JSON (invalid JSON)"), std::string::npos) << log;
+        EXPECT_EQ(log.find("payload of 'resultWorldChat' is not JSON", log.find("payload of 'resultWorldChat' is not JSON") + 1),
+                  std::string::npos) << "once a name: " << log;
     }
 }
 
@@ -207,6 +229,32 @@ TEST(GameSessionRouting, ChatStillQueuedWhenTheConnectionDropsIsReportedUnsent) 
     EXPECT_TRUE(game.takeUnsentMessages().empty()) << "taken once";
     EXPECT_FALSE(game.requestWorldChat("late")) << "not connected";
     EXPECT_TRUE(sentEvents(feed).empty());
+}
+
+TEST(GameSessionRouting, AClosedLinkBehindAnyBacklogIsActedOnWithinTheSamePumps) {
+    // The world state asked for after the reconnect replaces every character the backlog adds;
+    // the chat line in it is still shown.
+    int pumpsFor[2] = {0, 0};
+    const int backlogs[2] = {1000, 100000};
+    for (int i = 0; i < 2; ++i) {
+        SessionFeed feed;
+        std::vector<std::string> chat;
+        feed.session().listeners.push_back([&](std::string_view name, const json&) {
+            if (name == "resultWorldChat") chat.emplace_back(name);
+        });
+        for (int n = 0; n < backlogs[i]; ++n)
+            feed.push("resultAddCharacter", {{"id", "npc-" + std::to_string(n)}, {"type", "npc_monster"}, {"x", 1}, {"y", 2}});
+        feed.push("resultWorldChat", {{"message", "still shown"}});
+        feed.transport().closed("reset");
+        while (feed.session().connection.state() != State::WaitingToReconnect && pumpsFor[i] < 1000) {
+            feed.session().update();
+            ++pumpsFor[i];
+        }
+        EXPECT_EQ(chat.size(), 1u) << backlogs[i];
+        EXPECT_EQ(feed.session().world.findCharacter("npc-0"), nullptr) << backlogs[i];
+    }
+    EXPECT_EQ(pumpsFor[0], 1);
+    EXPECT_EQ(pumpsFor[1], pumpsFor[0]);
 }
 
 }  // namespace

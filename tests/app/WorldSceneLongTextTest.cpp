@@ -13,6 +13,7 @@
 #include "app/panels/GuildPanel.h"
 #include "app/session/GameSession.h"
 #include "app/world/ReLoginPrompt.h"
+#include "core/JsonFields.h"
 #include "game/play/AbilityTargeting.h"
 #include "game/social/ChatLog.h"
 #include "game/world/World.h"
@@ -149,6 +150,33 @@ TEST_F(WorldSceneLongTextTest, HugeChatLinesAndWarZoneNoticesAreKeptAndWrappedAs
             EXPECT_EQ(static_cast<std::int64_t>(last.text.size()), bytes) << what;
             check(what, bytes, 1, before);
         }
+    }
+}
+
+TEST_F(WorldSceneLongTextTest, HugeJsonTextsAreParsedWhereTheyAreDecodedAndNeverOnTheMainThread) {
+    const struct Case {
+        const char* what;
+        const char* result;
+        json payload;  // kMarker grown to 15 MB of `unit`
+        bool asText;
+        const char* unit;
+    } cases[] = {
+        {"valid text", "resultSendMessage", {{"channel", "world"}, {"name", "Bo"}, {"message", kMarker}}, true, "The keep! "},
+        {"invalid text", "resultWarZoneAnnounce", kMarker, false, "[1],"},
+        {"text of a string", "resultQuestDialogue", kMarker, true, "Hold the gate "},
+    };
+    net::GameConnection& connection = scene->gameSession().connection;
+    for (const Case& c : cases) {
+        const std::size_t lines = scene->chat().tab(0).size();
+        const std::int64_t unparsed = connection.unparsedPayloads();
+        const std::uint64_t parses = core::boundedParsesOnThisThread();
+        const json reply = control("POST", "emit",
+                                   {{"name", c.result}, {"payload", c.payload}, {"asText", c.asText},
+                                    {"expand", {{kMarker, {{"unit", c.unit}, {"bytes", kHugeTextBytes}}}}}});
+        ASSERT_EQ(reply.value("ok", false), true) << reply.dump();
+        watch([&] { return scene->chat().tab(0).size() > lines || connection.unparsedPayloads() > unparsed; }, 5);
+        EXPECT_EQ(core::boundedParsesOnThisThread() - parses, 0u) << c.what;
+        EXPECT_EQ(connection.unparsedPayloads() - unparsed, c.asText && c.payload.is_object() ? 0 : 1) << c.what;
     }
 }
 

@@ -45,6 +45,32 @@ TEST(JsonFields, BoundedParseRefusesDeepNestingOnly) {
     EXPECT_EQ(parseBoundedJson(text).value(), json::parse(text));
 }
 
+TEST(JsonFields, BoundedParseCountsTheTreeAndRefusesOnePastItsCap) {
+    // `[{},{},...]`: three bytes of text a value, each counted at the fixed cost.
+    const auto emptyObjects = [](std::size_t count) {
+        std::string text = "[";
+        for (std::size_t i = 0; i < count; ++i) text += i == 0 ? "{}" : ",{}";
+        return text + "]";
+    };
+    std::size_t counted = 0;
+    ASSERT_TRUE(parseBoundedJson(emptyObjects(1000), &counted).has_value());
+    EXPECT_EQ(counted, 1001 * kJsonElementBytes);
+    ASSERT_TRUE(parseBoundedJson(R"({"name":"abcd"})", &counted).has_value());
+    EXPECT_EQ(counted, 3 * kJsonElementBytes + 4 + 4) << "the object, its member and its text";
+
+    const std::size_t fits = kMaxJsonTreeBytes / kJsonElementBytes - 1;  // with the array itself
+    EXPECT_TRUE(parseBoundedJson(emptyObjects(fits), &counted).has_value());
+    EXPECT_EQ(counted, kMaxJsonTreeBytes);
+    const auto refused = parseBoundedJson(emptyObjects(fits + 1), &counted);
+    ASSERT_FALSE(refused.has_value());
+    EXPECT_EQ(refused.error(), "JSON too large");
+    EXPECT_EQ(counted, 0u);
+    // A long text counts its bytes.
+    const auto tooLong = parseBoundedJson("\"" + std::string(kMaxJsonTreeBytes, 'x') + "\"");
+    ASSERT_FALSE(tooLong.has_value());
+    EXPECT_EQ(tooLong.error(), "JSON too large");
+}
+
 TEST(JsonFields, FindFieldOnlyOnObjects) {
     const json object = json::parse(R"({"a":1})");
     EXPECT_NE(findField(object, "a"), nullptr);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -22,9 +23,14 @@ public:
         lastUrl = url;
         lastHeaders = headers;
         queued.clear();
+        sends = 0;
+        heldWrites.reset();
     }
     void close() override { ++closes; }
-    void send(const std::string& text) override { sent.push_back(text); }
+    void send(const std::string& text) override {
+        sent.push_back(text);
+        ++sends;
+    }
     std::vector<TransportEvent> poll() override { return std::exchange(queued, {}); }
     void pollInto(std::vector<TransportEvent>& out) override {
         if (out.empty()) {
@@ -43,6 +49,18 @@ public:
             if (isEventNamed(event, name)) return true;
         return false;
     }
+    bool holdsClose() const override { return !queued.empty() && queued.back().kind == TransportEventKind::Closed; }
+    void giveBack(SpentEvents& spent) override {
+        givenBackTrees += spent.trees.size();
+        givenBackCounted += spent.counted;
+        SocketTransport::giveBack(spent);
+    }
+    WriteProgress writeProgress() const override {
+        return heldWrites ? *heldWrites : SocketTransport::writeProgress();
+    }
+    // From now on, what is sent waits unwritten (a slow link), until writeAll.
+    void holdWrites() { heldWrites = WriteProgress{sends, readCount}; }
+    void writeAll() { heldWrites = WriteProgress{sends, readCount}; }
 
     // Read now: queued as the network thread of a decoding transport would queue it when
     // decodesTexts is set and the client has given its decoder (a ping answered at once and not
@@ -80,6 +98,10 @@ public:
     TextDecoder decoder = nullptr;
     std::uint64_t readCount = 0;
     std::uint64_t lastPing = 0;
+    std::uint64_t sends = 0;  // since the last connect
+    std::optional<WriteProgress> heldWrites;
+    std::size_t givenBackTrees = 0;
+    std::size_t givenBackCounted = 0;
 };
 
 }  // namespace talmire::net::testing

@@ -26,7 +26,8 @@ public:
 };
 
 // An event frame of the name "resultStep" carrying `step`.
-std::string stepFrame(const char* step) { return R"(42["resultStep",")" + std::string(step) + R"("])"; }
+// A result's payload is JSON, as a value or as its text: each step is a one-member object.
+std::string stepFrame(const char* step) { return R"(42["resultStep",{"step":")" + std::string(step) + R"("}])"; }
 
 class GameConnectionTest : public ::testing::Test {
 protected:
@@ -332,9 +333,9 @@ TEST_F(GameConnectionTest, HandlersGetDataAndUnhandledNamesAreLoggedOnce) {
     std::vector<json> received;
     connection.on("resultZone", [&](json&& data) { received.push_back(std::move(data)); });
     transport.text(R"(42["resultZone",{"name":"Mistvale"}])");
-    transport.text(R"(42["resultMystery","a"])");
+    transport.text(R"(42["resultMystery",["a"]])");
     transport.text(R"(42["resultZone",{"name":"Harbour"}])");
-    transport.text(R"(42["resultMystery","b"])");
+    transport.text(R"(42["resultMystery","[\"b\"]"])");
     EXPECT_EQ(pumpLogging(), "[warn] unhandled server event 'resultMystery'\n");
     EXPECT_EQ(received, (std::vector<json>{json{{"name", "Mistvale"}}, json{{"name", "Harbour"}}}));
     EXPECT_EQ(connection.unhandledCount("resultMystery"), 2);
@@ -353,13 +354,14 @@ TEST_F(GameConnectionTest, EventsAreHandledInOrderAsTheirFramesArrive) {
     transport.takeSent();
     std::vector<std::string> seen;
     connection.on("resultStep", [&](const json& data) {
-        seen.push_back(data.get<std::string>());
+        const std::string step = data.value("step", "");
+        seen.push_back(step);
         // The pong to the ping queued after this event has not gone out yet.
-        if (data == "b") {
+        if (step == "b") {
             EXPECT_TRUE(transport.takeSent().empty());
         }
         // A handler that pumps again goes on with the frames after its own.
-        if (data == "c") connection.pump();
+        if (step == "c") connection.pump();
     });
     for (const char* step : {"a", "b"}) transport.text(stepFrame(step));
     transport.text("2");
@@ -368,7 +370,7 @@ TEST_F(GameConnectionTest, EventsAreHandledInOrderAsTheirFramesArrive) {
     EXPECT_EQ(seen, (std::vector<std::string>{"a", "b", "c", "d", "e"}));
     EXPECT_EQ(transport.takeSent(), std::vector<std::string>{"3"});
 
-    transport.text(R"(42["resultStep","f"])");
+    transport.text(stepFrame("f"));
     pumpQuiet();
     EXPECT_EQ(seen.back(), "f");
     EXPECT_EQ(seen.size(), 6u);
@@ -440,7 +442,7 @@ TEST_F(GameConnectionTest, IgnoredFramesCountAgainstThePumpAndAreLoggedOncePerPu
     connection.setPumpBudget({10});
     transport.decodesTexts = true;
     std::vector<std::string> seen;
-    connection.on("resultStep", [&](const json& data) { seen.push_back(data.get<std::string>()); });
+    connection.on("resultStep", [&](const json& data) { seen.push_back(data.value("step", "")); });
     for (int i = 0; i < 6; ++i) transport.binary("\x01\x02");
     for (int i = 0; i < 6; ++i) transport.text("42[");
     transport.text(stepFrame("a"));
@@ -479,8 +481,8 @@ TEST_F(GameConnectionTest, AHandlerThatStopsOrRestartsTheConnectionSeesNoLaterEv
         startConnected();
         std::vector<std::string> seen;
         connection.on("resultStep", [&](const json& data) {
-            seen.push_back(data.get<std::string>());
-            if (data != "stop") return;
+            seen.push_back(data.value("step", ""));
+            if (seen.back() != "stop") return;
             connection.stop();
             if (c.restart) connection.start(session);
         });
@@ -558,13 +560,17 @@ TEST_F(GameConnectionTest, ChatFollowedByAPingIsConfirmed) {
 }
 
 TEST_F(GameConnectionTest, OnlyAFrameReadAfterAChatWentOutConfirmsIt) {
+    enum class Write { AtOnce, Held, HeldThenWritten };
     struct Case {
         const char* what;
         bool pingAnsweredByTheTransport;
+        Write write;
         bool confirmed;
     } cases[] = {
-        {"a backlog of older frames, then the link dies", false, false},
-        {"a ping read after the send, answered by the transport", true, true},
+        {"a backlog of older frames, then the link dies", false, Write::AtOnce, false},
+        {"a ping read after the send, answered by the transport", true, Write::AtOnce, true},
+        {"a ping read while the chat waits behind earlier writes", true, Write::Held, false},
+        {"a ping read once the waiting chat was written", true, Write::HeldThenWritten, true},
     };
     for (const auto& c : cases) {
         startConnected();
@@ -574,9 +580,11 @@ TEST_F(GameConnectionTest, OnlyAFrameReadAfterAChatWentOutConfirmsIt) {
         pumpQuiet();
         ASSERT_TRUE(connection.hasBacklog()) << c.what;
         const auto chatsSent = connection.sentCount("requestSendMessage");
+        if (c.write != Write::AtOnce) transport.holdWrites();
         connection.send("requestSendMessage", "hello");
         pumpQuiet();  // the chat goes out while older frames are still handled
         ASSERT_EQ(connection.sentCount("requestSendMessage"), chatsSent + 1) << c.what;
+        if (c.write == Write::HeldThenWritten) transport.writeAll();
         if (c.pingAnsweredByTheTransport) transport.text("2");
         pumpQuiet();
         transport.closed("reset");
@@ -588,6 +596,45 @@ TEST_F(GameConnectionTest, OnlyAFrameReadAfterAChatWentOutConfirmsIt) {
         connection.stop();
         transport.decodesTexts = false;
         transport.takeSent();
+    }
+}
+
+TEST_F(GameConnectionTest, AClosedLinkOvertakesTheResultsTheNextConnectionReplaces) {
+    struct Case {
+        bool decoded;
+        bool redirect;
+        GameConnection::State after;
+    } cases[] = {
+        {false, false, GameConnection::State::WaitingToReconnect},
+        {true, false, GameConnection::State::WaitingToReconnect},
+        {true, true, GameConnection::State::Ended},
+    };
+    int replacedSeen = 0;
+    std::vector<std::string> kept;
+    // The redirect is the connection's own result: never dropped, whatever the owner says.
+    connection.setReplacedOnReconnect([](std::string_view name) { return name == "resultMove" || name == "resultRedirect"; });
+    connection.on("resultMove", [&](const json&) { ++replacedSeen; });
+    connection.on("resultChat", [&](const json& data) { kept.push_back(data.value("step", "")); });
+    for (const auto& c : cases) {
+        startConnected();
+        transport.decodesTexts = c.decoded;
+        kept.clear();
+        replacedSeen = 0;
+        const std::int64_t droppedBefore = connection.socketIo().droppedBeforeClose();
+        for (int i = 0; i < 5000; ++i) transport.text(R"(42["resultMove",{"x":1}])");
+        transport.text(R"(42["resultChat",{"step":"a"}])");
+        if (c.redirect) transport.text(R"(42["resultRedirect","wss://other"])");
+        for (int i = 0; i < 5000; ++i) transport.text(R"(42["resultMove",{"x":2}])");
+        transport.text(R"(42["resultChat",{"step":"b"}])");
+        transport.closed("reset");
+        // One pump, far less than the backlog, takes what the reconnect does not replace, in
+        // order, and the close.
+        pumpQuiet();
+        EXPECT_EQ(connection.state(), c.after) << c.decoded << c.redirect;
+        EXPECT_EQ(kept, (c.redirect ? std::vector<std::string>{"a"} : std::vector<std::string>{"a", "b"}));
+        EXPECT_EQ(replacedSeen, 0);
+        EXPECT_EQ(connection.socketIo().droppedBeforeClose() - droppedBefore, c.redirect ? 5000 : 10000);
+        connection.stop();
     }
 }
 

@@ -96,7 +96,8 @@ protected:
     };
     void countSteps(Steps& steps, int period) {
         connection->on("resultStep", [&steps, period](const json& data) {
-            const int n = data.is_string() ? std::stoi(data.get<std::string>()) : -1;
+            // "{n}" arrives as the number its text holds.
+            const int n = data.is_number_integer() ? data.get<int>() : -1;
             if (n != steps.next) ++steps.outOfOrder;
             steps.next = (n + 1) % period;
             ++steps.handled;
@@ -194,7 +195,8 @@ TEST_P(GameLinkTest, ATextThatTakesLongerToDecodeThanThePingSpanKeepsTheLink) {
     transport->decodeTextsWith(&slowDecode);
     std::vector<json> received;
     connection->on("resultSlow", [&](const json& data) { received.push_back(data); });
-    live->control("POST", "emit", {{"name", "resultSlow"}, {"args", {std::string(kSlowMarker)}}});
+    const json slow{{"marker", kSlowMarker}};
+    live->control("POST", "emit", {{"name", "resultSlow"}, {"args", {slow}}});
     ASSERT_TRUE(waitUntil([&] { return slowDecodeStarted.load(); }));
     // While the text is being decoded, the pings read after it are answered, past the span in
     // which the server would otherwise have ended the session.
@@ -204,7 +206,7 @@ TEST_P(GameLinkTest, ATextThatTakesLongerToDecodeThanThePingSpanKeepsTheLink) {
     EXPECT_TRUE(waitUntil([&] { return transport->lastPingAnswered() > answered + 1; }));
     slowDecodeReleased = true;
     ASSERT_TRUE(pumpUntil([&] { return received.size() == 1; }));
-    EXPECT_EQ(received[0], kSlowMarker);
+    EXPECT_EQ(received[0], slow);
     expectAlive();
 }
 

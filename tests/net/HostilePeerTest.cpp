@@ -1,6 +1,8 @@
 // The game connection over the real transport against peers that break the protocol on purpose.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "LiveGameServer.h"
 #include "net/GameConnection.h"
 #include "net/WebSocketTransport.h"
@@ -58,12 +60,77 @@ TEST_P(HostilePeerTest, HugeUpgradeReplyLengthEndsTheAttempt) {
 
     // The network thread is still serving (and decoding, for the connection's socket.io client).
     transport->connect(live->rawUrl("echo"), {});
-    transport->send(R"(42["still","here"])");
+    transport->send(R"(42["still",{"here":true}])");
     events.clear();
     ASSERT_TRUE(waitUntil([&] { return !events.empty(); }, [&] { events = transport->poll(); }));
     EXPECT_EQ(events[0].kind, TransportEventKind::Frame);
     EXPECT_EQ(events[0].frame.name, "still");
-    EXPECT_EQ(events[0].frame.data, "here");
+    EXPECT_EQ(events[0].frame.data, json({{"here", true}}));
+}
+
+TEST_P(HostilePeerTest, WhatIsReadAheadIsCountedAsItsTreesTakeAndReadingStopsAtTheBound) {
+    // An echoing peer sends back what the transport sends: texts of `[{},{},...]`, each value
+    // three bytes of text and kJsonElementBytes as a tree.
+    const auto flood = [](std::size_t bytes) {
+        std::string text = R"(42["resultFlood",[{})";
+        while (text.size() + 4 < bytes) text += ",{}";
+        return text + "]]";
+    };
+    const std::string huge = flood(4u << 20);     // 85 MB as a tree: past its cap
+    const std::string large = flood(256u << 10);  // 5.6 MB as a tree
+    const ReadAheadLimits limits{1000, 2u << 20, 1000, 6u << 20};
+    WebSocketTransport socket(TlsSettings{live->caFile()}, limits);
+    socket.decodeTextsWith(&GameConnection::decodeFrame);
+    socket.connect(live->rawUrl("echo"), {});
+    constexpr int kHuge = 2, kLarge = 30;
+    for (int i = 0; i < kHuge; ++i) socket.send(huge);
+    for (int i = 0; i < kLarge; ++i) socket.send(large);
+
+    // Untaken, the first large tree fills what may be decoded; the texts after it are held until
+    // the bound, and reading stops there. Past it by one text at most, and by the tree being
+    // built, which is counted once it is (a huge text is held until it is refused).
+    std::size_t most = 0;
+    ASSERT_TRUE(waitUntil([&] { return socket.readingPaused() && socket.pendingEvents() == kHuge + 1; },
+                          [&] { most = std::max(most, socket.countedBytes()); }))
+        << "paused " << socket.readingPaused() << ", queued " << socket.pendingEvents() << ", held "
+        << socket.heldEvents() << ", counted " << socket.countedBytes();
+    const std::size_t largeTree = static_cast<std::size_t>(std::count(large.begin(), large.end(), '{')) * core::kJsonElementBytes;
+    const std::size_t mostAllowed = limits.bytes + std::max(huge.size(), large.size() + largeTree);
+    EXPECT_LE(most, mostAllowed);
+    EXPECT_GE(socket.countedBytes(), limits.bytes);
+    EXPECT_LT(socket.heldEvents(), static_cast<std::size_t>(kLarge - 1)) << "some wait unread";
+    EXPECT_GE(socket.countedBytes(), largeTree);
+
+    // The huge texts were refused as too large; what is taken counts until it is given back, and
+    // reading goes on once it is.
+    std::vector<TransportEvent> taken = socket.poll();
+    ASSERT_EQ(taken.size(), static_cast<std::size_t>(kHuge + 1));
+    for (int i = 0; i < kHuge; ++i) {
+        EXPECT_EQ(taken[i].kind, TransportEventKind::Undecodable);
+        EXPECT_EQ(taken[i].text, "JSON too large");
+    }
+    ASSERT_EQ(taken[kHuge].kind, TransportEventKind::Frame);
+    EXPECT_GE(taken[kHuge].counted, largeTree);
+    EXPECT_GE(socket.countedBytes(), largeTree);
+    int frames = 0;
+    const auto giveBackAll = [&] {
+        SpentEvents spent;
+        for (auto& event : taken) {
+            frames += event.kind == TransportEventKind::Frame;
+            spent.counted += event.counted;
+            spent.trees.push_back(std::move(event.frame.data));
+        }
+        taken.clear();
+        socket.giveBack(spent);
+    };
+    giveBackAll();
+    ASSERT_TRUE(waitUntil([&] { return frames == kLarge; }, [&] {
+        most = std::max(most, socket.countedBytes());
+        taken = socket.poll();
+        giveBackAll();
+    }));
+    EXPECT_LE(most, mostAllowed);
+    ASSERT_TRUE(waitUntil([&] { return socket.countedBytes() == 0; }));
 }
 
 TEST_P(HostilePeerTest, HugeUpgradeReplyLengthIsRetriedLikeAnyLoss) {

@@ -69,7 +69,7 @@ TEST_P(SocketIoClientTest, HandshakeSendsClientVersionAndReportsConnected) {
     ASSERT_EQ(events.size(), 1u);
     EXPECT_EQ(events[0].kind, SocketIoEventKind::Connected);
     EXPECT_EQ(client.state(), SocketIoClient::State::Connected);
-    EXPECT_EQ(client.frameCount(), 2);
+    EXPECT_EQ(client.livenessSignals(), 2);
 
     EXPECT_TRUE(client.emit("requestWorldState", "Zones"));
     EXPECT_EQ(transport.takeSent(), std::vector<std::string>{R"(42["requestWorldState","Zones"])"});
@@ -98,18 +98,18 @@ TEST_P(SocketIoClientTest, UndecodableAndBinaryFramesAreLoggedAndIgnored) {
         EXPECT_TRUE(events.empty());
         EXPECT_EQ(client.state(), SocketIoClient::State::Connecting);
     }
-    EXPECT_EQ(client.frameCount(), 0);
+    EXPECT_EQ(client.livenessSignals(), 0);
 }
 
 TEST_P(SocketIoClientTest, PingsAreAnsweredAndCounted) {
     connectFully();
-    const auto before = client.frameCount();
+    const auto before = client.livenessSignals();
     transport.text("2");
     transport.text("3");
     transport.text("6");
     EXPECT_TRUE(client.poll().empty());
     EXPECT_EQ(transport.takeSent(), std::vector<std::string>{"3"});
-    EXPECT_EQ(client.frameCount(), before + 1);
+    EXPECT_EQ(client.livenessSignals(), before + 1);
     EXPECT_EQ(client.state(), SocketIoClient::State::Connected);
 }
 
@@ -190,7 +190,7 @@ TEST_P(SocketIoClientTest, SecondOpenPacketEndsTheSession) {
             client.poll();
             transport.takeSent();
         }
-        const auto frames = client.frameCount();
+        const auto frames = client.livenessSignals();
         const int closes = transport.closes;
         transport.text(kOpen);
         transport.text(R"(42["after","x"])");
@@ -200,7 +200,7 @@ TEST_P(SocketIoClientTest, SecondOpenPacketEndsTheSession) {
         EXPECT_EQ(events[0].name, "engine.io open packet on an open session");
         EXPECT_EQ(client.state(), SocketIoClient::State::Idle);
         EXPECT_EQ(transport.closes, closes + 1);
-        EXPECT_EQ(client.frameCount(), frames);
+        EXPECT_EQ(client.livenessSignals(), frames);
         EXPECT_TRUE(transport.takeSent().empty());  // no second connect packet
     }
 }
@@ -288,6 +288,39 @@ TEST_P(SocketIoClientTest, EventCarriesDataAndExtra) {
     EXPECT_EQ(events[0].name, "resultRedirect");
     EXPECT_EQ(events[0].data, "wss://x");
     EXPECT_EQ(events[0].extra, json({{"reason", "full"}}));
+}
+
+TEST_P(SocketIoClientTest, TreesAHandlerLeavesAreHandedBackToTheTransportWhenLarge) {
+    connectFully();
+    json large = json::array();
+    for (int i = 0; i < 100; ++i) large.push_back(i);  // counted past kSpendTreeBytes
+    struct Case {
+        json payload;
+        bool keep;
+        std::size_t handedBack;
+    } cases[] = {
+        {large, false, 1},
+        {json::array({1, 2}), false, 0},  // freed where it was handled
+        {large, true, 0},                 // the handler took it
+    };
+    for (const auto& c : cases) {
+        transport.givenBackTrees = 0;
+        transport.text("42" + json::array({"big", c.payload}).dump());
+        json kept;
+        client.poll([&](SocketIoEvent& event) {
+            EXPECT_EQ(event.data, c.payload);
+            if (c.keep) kept = std::move(event.data);
+        });
+        EXPECT_EQ(transport.givenBackTrees, c.handedBack) << c.payload.size() << c.keep;
+    }
+    // What a close drops is handed back too.
+    transport.givenBackTrees = 0;
+    client.poll([&](SocketIoEvent&) {}, {0});
+    transport.text("42" + json::array({"big", large}).dump());
+    client.poll([&](SocketIoEvent&) {}, {0});
+    ASSERT_TRUE(client.hasBacklog());
+    client.closeTransport();
+    EXPECT_EQ(transport.givenBackTrees, GetParam() ? 1u : 0u) << "an undecoded text has no tree yet";
 }
 
 TEST_P(SocketIoClientTest, AHandlerSeesEachEventWithNothingLeftFromTheOneBefore) {

@@ -4,6 +4,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "net/GameConnection.h"
 #include "net/SocketIoClient.h"
 
 namespace talmire::net {
@@ -210,6 +211,8 @@ TEST(SocketIoDecoding, KeptFuzzCasesReplay) {
         bytes << file.rdbuf();
         auto decoded = SocketIoClient::handleEnginePacket(bytes.str());
         if (decoded) (void)compactJson(decoded->data);
+        DecodedFrame settled;
+        if (GameConnection::decodeFrame(bytes.str(), settled)) (void)compactJson(settled.data);
         ++replayed;
     }
     EXPECT_GT(replayed, 0);

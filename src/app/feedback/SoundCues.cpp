@@ -66,7 +66,7 @@ void SoundCues::onResult(const game::World& world, std::string_view name, const 
     // A payload that is already a value is read in place, not copied.
     core::json parsed;
     const core::json* value = &payload;
-    if (payload.is_string()) {
+    if (game::isPayloadText(payload)) {
         auto text = game::readPayloadJson(payload);
         if (!text) return;
         parsed = std::move(*text);

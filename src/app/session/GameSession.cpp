@@ -1,5 +1,6 @@
 #include "app/session/GameSession.h"
 
+#include <unordered_set>
 #include <utility>
 
 #include "core/Log.h"
@@ -90,6 +91,19 @@ GameSession::GameSession(std::unique_ptr<net::SocketTransport> ownTransport, con
     for (const auto& name : UiResultNames())
         connection.on(name, [this, name](json&& payload) { onUiResult(name, payload); });
     connection.onConnected = [this] { resetOnConnect(); };
+    connection.setReplacedOnReconnect(isReplacedOnReconnect);
+}
+
+// The model results whose state the world state asked for at every connect (and the resets of
+// resetOnConnect) replace; the registry, the playlists and the earnings notice it does not bring.
+bool GameSession::isReplacedOnReconnect(std::string_view name) {
+    static const std::unordered_set<std::string_view> replaced = [] {
+        std::unordered_set<std::string_view> names(ModelResultNames().begin(), ModelResultNames().end());
+        for (std::string_view kept : {"resultSpritesheetRegistry", "resultSoundPlaylists", "resultMarketEarningsNotification"})
+            names.erase(kept);
+        return names;
+    }();
+    return replaced.contains(name);
 }
 
 GameSession::~GameSession() { connection.stop(); }
@@ -154,24 +168,8 @@ void GameSession::notifyListeners(std::string_view name, const json& payload) {
         if (listener) listener(name, payload);
 }
 
-namespace {
-
-// JSON text the network thread left as text (it parses objects and arrays) is parsed once here,
-// and every reader of the result reads that value. Text that does not parse, or holds a bare
-// string, goes on as it came, so each reports or ignores it as before.
-json& parsedPayload(json& arrived, json& parsed) {
-    if (!arrived.is_string()) return arrived;
-    auto read = game::readPayloadJson(arrived);
-    if (!read || read->is_string()) return arrived;
-    parsed = std::move(*read);
-    return parsed;
-}
-
-}  // namespace
-
-void GameSession::onModelResult(std::string_view name, json& arrived) {
-    json parsed;
-    json& payload = parsedPayload(arrived, parsed);
+// The connection has settled the payload where it was decoded: it is never JSON text to parse.
+void GameSession::onModelResult(std::string_view name, json& payload) {
     notifyListeners(name, payload);
     world.apply(name, std::move(payload));
     if (name == "resultSoundPlaylists" && world.soundPlaylists.changeCounter != savedPlaylistsChange) {
@@ -183,9 +181,7 @@ void GameSession::onModelResult(std::string_view name, json& arrived) {
     if (name == "resultWorldState_Characters" && connection.state() == State::Bootstrapping) charactersArrived = true;
 }
 
-void GameSession::onUiResult(std::string_view name, json& arrived) {
-    json parsed;
-    json& payload = parsedPayload(arrived, parsed);
+void GameSession::onUiResult(std::string_view name, json& payload) {
     notifyListeners(name, payload);
     if (uiResultTaker) uiResultTaker(name, payload);
 }

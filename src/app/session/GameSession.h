@@ -172,6 +172,7 @@ public:
     ResultTaker uiResultTaker;             // the world scene's, when one is open
 
 private:
+    static bool isReplacedOnReconnect(std::string_view name);
     void onModelResult(std::string_view name, json& payload);
     void onUiResult(std::string_view name, json& payload);
     void resetOnConnect();

@@ -124,7 +124,7 @@ void WorldScene::onResult(std::string_view name, const core::json& payload) {
     core::json parsedText;
     const core::json* value = &payload;
     bool readable = true;
-    if (payload.is_string()) {
+    if (game::isPayloadText(payload)) {
         auto parsed = game::readPayloadJson(payload);
         readable = parsed.has_value();
         if (readable) parsedText = std::move(*parsed);
@@ -150,7 +150,7 @@ void WorldScene::takeResult(std::string_view name, core::json& payload) {
     // JSON text is parsed as onResult parses it, into a value of the scene's own.
     core::json parsedText;
     core::json* value = &payload;
-    if (payload.is_string()) {
+    if (game::isPayloadText(payload)) {
         if (auto parsed = game::readPayloadJson(payload)) parsedText = std::move(*parsed);
         value = &parsedText;
     }

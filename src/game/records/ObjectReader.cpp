@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "core/JsonValues.h"
+#include "core/SettledPayload.h"
 
 namespace talmire::game {
 
@@ -238,11 +239,14 @@ double PrefixedNumberReader::read(std::string_view key) {
 
 ReadResult<json> readPayloadJson(const json& payload) {
     if (payload.is_string()) return core::parseBoundedJson(payload.get_ref<const std::string&>());
+    if (auto error = core::unparsedPayloadError(payload)) return std::unexpected(std::move(*error));
     return payload;
 }
 
+bool isPayloadText(const json& payload) { return payload.is_string() || core::isUnparsedPayload(payload); }
+
 PayloadJson::PayloadJson(const json& payload) {
-    if (!payload.is_string()) {
+    if (!isPayloadText(payload)) {
         m_value = &payload;
         return;
     }

@@ -244,9 +244,13 @@ private:
 };
 
 // A result payload as a JSON value: a string payload holds JSON text and is parsed (one level
-// only, as deep as core::kMaxJsonDepth; "invalid JSON" or "JSON nested too deeply" when it does
-// not parse); any other payload is taken as it is, and must come from a depth-bounded parse.
+// only, with core::parseBoundedJson; its error when it does not parse); a payload the connection
+// settled as unparsed (core::settlePayload) gives its reason without being parsed again; any
+// other payload is taken as it is, and must come from a bounded parse.
 ReadResult<json> readPayloadJson(const json& payload);
+
+// Whether readPayloadJson has work to do: the payload is JSON text, parsed or not yet.
+bool isPayloadText(const json& payload);
 
 // readPayloadJson for a reader that only looks: a payload that already is a value is read where
 // it lies (a copy of a 15 MB text would cost its frame milliseconds), JSON text is parsed into

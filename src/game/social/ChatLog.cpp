@@ -129,7 +129,7 @@ ReadResult<std::vector<ChatMessage>> readChatPayload(std::string_view resultName
 
 ReadResult<std::vector<ChatMessage>> takeChatPayload(std::string_view resultName, json& payload,
                                                      std::string_view ownName) {
-    if (payload.is_string()) return readChatPayload(resultName, payload, ownName);
+    if (isPayloadText(payload)) return readChatPayload(resultName, payload, ownName);
     return chatLines(payload, [&](json& element) { return chatMessageFrom(resultName, element, ownName); });
 }
 
@@ -144,7 +144,7 @@ ReadResult<std::vector<ChatMessage>> readPartyChat(const json& payload) {
 }
 
 ReadResult<std::vector<ChatMessage>> takePartyChat(json& payload) {
-    if (payload.is_string()) return readPartyChat(payload);
+    if (isPayloadText(payload)) return readPartyChat(payload);
     return readArray(payload, "party chat", takePartyChatLine);
 }
 

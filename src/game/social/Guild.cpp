@@ -76,7 +76,7 @@ ReadResult<GuildInfo> readGuildInfo(const json& payload) {
 }
 
 ReadResult<GuildInfo> takeGuildInfo(json& payload) {
-    if (payload.is_string()) return readGuildInfo(payload);
+    if (isPayloadText(payload)) return readGuildInfo(payload);
     return readRecord(payload, "guild info", readGuildInfoWith);
 }
 

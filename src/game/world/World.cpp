@@ -28,12 +28,12 @@ Bounds placedBounds(const ColliderShape& collider, Vec2 at) {
 World::World(const core::Clock* clock) : clock(clock) {}
 
 ApplyCode World::apply(std::string_view name, const json& payload) {
-    if (payload.is_string()) return applyText(name, payload);
+    if (isPayloadText(payload)) return applyText(name, payload);
     return finishApply(name, dispatch(name, payload));
 }
 
 ApplyCode World::apply(std::string_view name, json&& payload) {
-    if (payload.is_string()) return applyText(name, payload);
+    if (isPayloadText(payload)) return applyText(name, payload);
     return finishApply(name, dispatchTaking(name, payload));
 }
 
