@@ -1,9 +1,13 @@
 'use strict';
-// The sample world's farm plot, its crops and the copper vein a player mines. The plot is a tilled
-// bed in a wooden frame: its picture's size is where the client draws and hit-tests the plot. The
-// crops are one sheet with a frame per growth state, in animations named as the client names the
-// states ("empty", "seedling", "growing", "harvestable"); the client stands a frame on the bed's
-// middle. Deterministic. Used by tools/make-zone-art.js and tools/devserver/sampleZone.js.
+// The sample world's crafting stations, its farm plot, its crops and the copper vein a player
+// mines. A station's or plot's picture is drawn centred on it, and the client hit-tests that box;
+// the development server keeps walkers out of a station's box (not a plot's: plots are walked
+// over). The plot is a tilled bed in a wooden frame. The crops are one sheet with a frame per
+// growth state, in animations named as the client names the states ("empty", "seedling",
+// "growing", "harvestable"); the client stands a frame on the bed's middle. Deterministic. Used by
+// tools/make-zone-art.js and the development server (sampleZone.js, stations.js).
+
+const { noise } = require('./zone-ground');
 
 const kPlot = { path: 'img/sample/farm_plot.png', w: 80, h: 56 };
 const kCrops = { path: 'img/sample/crops.png', w: 64, h: 36 };
@@ -73,6 +77,56 @@ function veinPixel(x, y) {
   return grain(x, y) ? [104, 100, 98] : [132, 128, 124];
 }
 
+// One picture a station kind, named as the development server names the kinds: an anvil, a
+// furnace, a cooking fire under a pot and an alchemy table with a flask.
+const kStations = {
+  smithing: {
+    path: 'img/sample/anvil.png', w: 64, h: 48, paint: (x, y) => {
+      if (y >= 8 && y < 20 && x >= 4 && x < 60) return y < 11 ? [150, 150, 160] : [92, 92, 102];
+      if (y >= 20 && y < 34 && x >= 22 && x < 42) return [78, 78, 88];
+      if (y >= 34 && y < 46 && x >= 12 && x < 52) return [96, 64, 34];
+      return null;
+    },
+  },
+  smelting: {
+    path: 'img/sample/furnace.png', w: 64, h: 64, paint: (x, y) => {
+      if (y >= 36 && y < 54 && x >= 20 && x < 44) return noise(x, y, 5) < 0.5 ? [250, 150, 40] : [220, 70, 20];
+      if (y >= 8 && y < 62 && x >= 6 && x < 58) return noise(x, y, 7) < 0.15 ? [70, 60, 56] : [120, 104, 96];
+      if (y < 8 && x >= 24 && x < 40) return [90, 80, 76];
+      return null;
+    },
+  },
+  cooking: {
+    path: 'img/sample/cooking_fire.png', w: 48, h: 48, paint: (x, y) => {
+      if (y >= 4 && y < 8 && x >= 6 && x < 42 && (x < 9 || x >= 39)) return [60, 60, 66];  // the tripod's top
+      if (y >= 8 && y < 26 && Math.hypot((x - 23.5) / 13, (y - 14) / 12) < 1) return [70, 70, 78];  // the pot
+      if ((x - y + 1 === 6 || x + y === 47 - 6) && y >= 4 && y < 44) return [60, 60, 66];  // the tripod's legs
+      const flame = Math.hypot((x - 23.5) / 9, (y - 36) / 10) < 1 - noise(x, y, 17) * 0.3;
+      if (flame && y < 40) return y < 32 ? [255, 220, 90] : [240, 120, 30];
+      if (y >= 38 && y < 46 && x >= 8 && x < 40 && Math.abs((x - 24) * 0.3 - (y - 42)) < 3) return [110, 70, 36];  // the logs
+      if (y >= 38 && y < 46 && x >= 8 && x < 40 && Math.abs((x - 24) * 0.3 + (y - 42)) < 3) return [96, 60, 30];
+      return null;
+    },
+  },
+  alchemy: {
+    path: 'img/sample/alchemy.png', w: 48, h: 56, paint: (x, y) => {
+      if ((x - 24) ** 2 + (y - 16) ** 2 < 100) return [90, 200, 120];
+      if (y < 8 && x >= 21 && x < 27) return [200, 220, 230];
+      if (y >= 28 && y < 34 && x >= 2 && x < 46) return [124, 84, 44];
+      if (y >= 34 && ((x >= 6 && x < 11) || (x >= 37 && x < 42))) return [96, 64, 34];
+      return null;
+    },
+  },
+};
+
+// The box a station of `kind` stands on at (x, y), as the client draws it: its picture centred
+// there; null for a kind without a picture.
+function stationBox(kind, x, y) {
+  const picture = kStations[kind];
+  if (!picture) return null;
+  return { x: x - picture.w / 2, y: y - picture.h / 2, width: picture.w, height: picture.h };
+}
+
 function pixels(w, h, paint) {
   const rgba = new Uint8Array(w * h * 4);
   for (let y = 0; y < h; y++) {
@@ -85,6 +139,7 @@ function pixels(w, h, paint) {
 }
 
 function drawStationArt(writePng) {
+  for (const { path, w, h, paint } of Object.values(kStations)) writePng(path, w, h, pixels(w, h, paint));
   writePng(kPlot.path, kPlot.w, kPlot.h, pixels(kPlot.w, kPlot.h, plotPixel));
   const sheetW = kCrops.w * kCropStates.length;
   writePng(kCrops.path, sheetW, kCrops.h, pixels(sheetW, kCrops.h, (x, y) =>
@@ -106,4 +161,6 @@ function cropSpritesheet(id) {
   };
 }
 
-module.exports = { drawStationArt, cropSpritesheet, kPlotImage: kPlot.path, kVeinImage: kVein.path };
+const kStationImages = Object.fromEntries(Object.entries(kStations).map(([kind, picture]) => [kind, picture.path]));
+
+module.exports = { drawStationArt, cropSpritesheet, stationBox, kStationImages, kPlotImage: kPlot.path, kVeinImage: kVein.path };
