@@ -24,7 +24,7 @@
 
 const { payloadOf } = require('./payload');
 const { station, recipe } = require('./records');
-const { kPlotImage } = require('../station-art');
+const { kPlotImage, kStationImages, stationBox } = require('../station-art');
 const { kCropSheet } = require('./sampleZone');
 
 const kCraftMs = 400;
@@ -79,10 +79,10 @@ const minutesAgo = (minutes) => new Date(Date.now() - minutes * 60000).toISOStri
 
 function startingStations(ownerId) {
   const lists = {
-    smithing: [{ id: 'st-anvil-1', character_id: ownerId, zone_id: kZone, x: 380, y: 230, image_filepath: 'img/sample/anvil.png' }],
-    smelting: [{ id: 'st-furnace-1', character_id: ownerId, zone_id: kZone, x: 580, y: 230, image_filepath: 'img/sample/furnace.png' }],
-    cooking: [{ id: 'st-fire-1', character_id: ownerId, zone_id: kZone, x: 290, y: 160, image_filepath: 'img/sample/cooking_fire.png' }],
-    alchemy: [{ id: 'st-alchemy-1', character_id: ownerId, zone_id: kZone, x: 290, y: 260, brew_stage: 0, image_filepath: 'img/sample/alchemy.png' }],
+    smithing: [{ id: 'st-anvil-1', character_id: ownerId, zone_id: kZone, x: 380, y: 230, image_filepath: kStationImages.smithing }],
+    smelting: [{ id: 'st-furnace-1', character_id: ownerId, zone_id: kZone, x: 580, y: 230, image_filepath: kStationImages.smelting }],
+    cooking: [{ id: 'st-fire-1', character_id: ownerId, zone_id: kZone, x: 290, y: 160, image_filepath: kStationImages.cooking }],
+    alchemy: [{ id: 'st-alchemy-1', character_id: ownerId, zone_id: kZone, x: 290, y: 260, brew_stage: 0, image_filepath: kStationImages.alchemy }],
     farm: [
       {
         id: 'st-plot-1', character_id: ownerId, zone_id: kZone, x: 480, y: 190, image_filepath: kPlotImage,
@@ -136,6 +136,16 @@ class StationWorld {
     const lists = {};
     for (const [kind, info] of Object.entries(kKinds)) lists[info.list] = structuredClone(stations[kind]);
     return lists;
+  }
+
+  // The boxes of the stations standing in `zoneId`, which walkers cannot step into (ground.js);
+  // farm plots are walked over.
+  solidsIn(zoneId, who) {
+    const stations = this.of(who);
+    return Object.keys(kKinds).flatMap((kind) => stations[kind]
+      .filter((st) => st.zone_id === zoneId)
+      .map((st) => stationBox(kind, st.x, st.y))
+      .filter(Boolean));
   }
 
   handles(name) {
