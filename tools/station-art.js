@@ -1,8 +1,8 @@
 'use strict';
 // The sample world's crafting stations, its farm plot, its crops and the copper vein a player
-// mines. A station's or plot's picture is drawn centred on it, and the client hit-tests that box;
-// the development server keeps walkers out of a station's box (not a plot's: plots are walked
-// over). The plot is a tilled bed in a wooden frame. The crops are one sheet with a frame per
+// mines. A station's or plot's picture is drawn centred on it, and the client hit-tests that box; a
+// station's spritesheet gives that box as its collider, which the development server keeps walkers
+// out of (plots have none: they are walked over). The plot is a tilled bed in a wooden frame. The crops are one sheet with a frame per
 // growth state, in animations named as the client names the states ("empty", "seedling",
 // "growing", "harvestable"); the client stands a frame on the bed's middle. Deterministic. Used by
 // tools/make-zone-art.js and the development server (sampleZone.js, stations.js).
@@ -81,7 +81,7 @@ function veinPixel(x, y) {
 // furnace, a cooking fire under a pot and an alchemy table with a flask.
 const kStations = {
   smithing: {
-    path: 'img/sample/anvil.png', w: 64, h: 48, paint: (x, y) => {
+    title: 'Anvil', path: 'img/sample/anvil.png', w: 64, h: 48, paint: (x, y) => {
       if (y >= 8 && y < 20 && x >= 4 && x < 60) return y < 11 ? [150, 150, 160] : [92, 92, 102];
       if (y >= 20 && y < 34 && x >= 22 && x < 42) return [78, 78, 88];
       if (y >= 34 && y < 46 && x >= 12 && x < 52) return [96, 64, 34];
@@ -89,7 +89,7 @@ const kStations = {
     },
   },
   smelting: {
-    path: 'img/sample/furnace.png', w: 64, h: 64, paint: (x, y) => {
+    title: 'Furnace', path: 'img/sample/furnace.png', w: 64, h: 64, paint: (x, y) => {
       if (y >= 36 && y < 54 && x >= 20 && x < 44) return noise(x, y, 5) < 0.5 ? [250, 150, 40] : [220, 70, 20];
       if (y >= 8 && y < 62 && x >= 6 && x < 58) return noise(x, y, 7) < 0.15 ? [70, 60, 56] : [120, 104, 96];
       if (y < 8 && x >= 24 && x < 40) return [90, 80, 76];
@@ -97,7 +97,7 @@ const kStations = {
     },
   },
   cooking: {
-    path: 'img/sample/cooking_fire.png', w: 48, h: 48, paint: (x, y) => {
+    title: 'Cooking fire', path: 'img/sample/cooking_fire.png', w: 48, h: 48, paint: (x, y) => {
       if (y >= 4 && y < 8 && x >= 6 && x < 42 && (x < 9 || x >= 39)) return [60, 60, 66];  // the tripod's top
       if (y >= 8 && y < 26 && Math.hypot((x - 23.5) / 13, (y - 14) / 12) < 1) return [70, 70, 78];  // the pot
       if ((x - y + 1 === 6 || x + y === 47 - 6) && y >= 4 && y < 44) return [60, 60, 66];  // the tripod's legs
@@ -109,7 +109,7 @@ const kStations = {
     },
   },
   alchemy: {
-    path: 'img/sample/alchemy.png', w: 48, h: 56, paint: (x, y) => {
+    title: 'Alchemy station', path: 'img/sample/alchemy.png', w: 48, h: 56, paint: (x, y) => {
       if ((x - 24) ** 2 + (y - 16) ** 2 < 100) return [90, 200, 120];
       if (y < 8 && x >= 21 && x < 27) return [200, 220, 230];
       if (y >= 28 && y < 34 && x >= 2 && x < 46) return [124, 84, 44];
@@ -119,12 +119,17 @@ const kStations = {
   },
 };
 
-// The box a station of `kind` stands on at (x, y), as the client draws it: its picture centred
-// there; null for a kind without a picture.
-function stationBox(kind, x, y) {
-  const picture = kStations[kind];
-  if (!picture) return null;
-  return { x: x - picture.w / 2, y: y - picture.h / 2, width: picture.w, height: picture.h };
+// The spritesheet of a station kind: no animations (the picture is drawn whole) and one collider,
+// the picture's box about the station's centre. The client sorts the station by the collider's
+// bottom, the picture's; the development server stops walkers at its edge.
+function stationSpritesheet(kind) {
+  const { title, path, w, h } = kStations[kind];
+  return {
+    id: `station_${kind}`,
+    title,
+    image_path: path,
+    colliders: [{ type: 'rect', x: -w / 2, y: -h / 2, width: w, height: h }],
+  };
 }
 
 function pixels(w, h, paint) {
@@ -161,6 +166,6 @@ function cropSpritesheet(id) {
   };
 }
 
-const kStationImages = Object.fromEntries(Object.entries(kStations).map(([kind, picture]) => [kind, picture.path]));
+const kStationKinds = Object.keys(kStations);
 
-module.exports = { drawStationArt, cropSpritesheet, stationBox, kStationImages, kPlotImage: kPlot.path, kVeinImage: kVein.path };
+module.exports = { drawStationArt, cropSpritesheet, stationSpritesheet, kStationKinds, kPlotImage: kPlot.path, kVeinImage: kVein.path };
