@@ -19,9 +19,11 @@
 #include "core/Files.h"
 #include "game/crafting/Station.h"
 #include "game/crafting/StationStore.h"
+#include "game/sprites/Spritesheet.h"
 #include "net/GameConnection.h"
 #include "net/LiveGameServer.h"
 #include "net/WebSocketTransport.h"
+#include "render/SpriteDepth.h"
 
 namespace talmire::app {
 namespace {
@@ -205,9 +207,10 @@ TEST_F(SampleWorldTest, AWalkIntoThePondEndsWithTheFeetAtItsDrawnShore) {
 }
 
 // A walk into each crafting station from each side ends with the walker's feet beside the box the
-// client draws the station's picture in (so the walker is never drawn half behind it), and from
-// there a walk along that side moves.
+// client draws the station's picture in, and from there a walk along that side moves; the client
+// sorts the station by that box's bottom.
 TEST_F(SampleWorldTest, AWalkIntoACraftingStationEndsWithTheFeetBesideItsPicture) {
+    ASSERT_EQ(count("resultSpritesheetRegistry"), 1u);
     const struct {
         const char* list;
         game::StationKind kind;
@@ -224,6 +227,14 @@ TEST_F(SampleWorldTest, AWalkIntoACraftingStationEndsWithTheFeetBesideItsPicture
             const auto box = pictureBox(station);
             ASSERT_TRUE(box);
             const auto onIt = [&](double x, double y) { return overlaps(feet, x, y, *box); };
+            // Its spritesheet's collider has the client sort it by the picture's bottom, not half a
+            // picture below it, so that a walker stopped south of it is drawn in front of it.
+            const json* sheetRecord = find(results["resultSpritesheetRegistry"][0], station.spritesheet_id);
+            ASSERT_NE(sheetRecord, nullptr) << station.id << "'s sheet " << station.spritesheet_id;
+            const auto sheet = game::readSpritesheet(*sheetRecord);
+            ASSERT_TRUE(sheet) << sheet.error();
+            EXPECT_DOUBLE_EQ(render::sortLineY(station.y, std::nullopt, &sheet->colliders, box->h), box->y + box->h)
+                << station.id;
             // Walker positions that put the middle of the feet on the station's middle, and 60
             // units off it (clear of the neighbouring stations).
             const double x = station.x - feet.x - feet.w / 2, y = station.y - feet.y - feet.h / 2;
