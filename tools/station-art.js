@@ -128,6 +128,7 @@ function stationSpritesheet(kind) {
     id: `station_${kind}`,
     title,
     image_path: path,
+    frame_ms: 1000,
     colliders: [{ type: 'rect', x: -w / 2, y: -h / 2, width: w, height: h }],
   };
 }
