@@ -3,12 +3,13 @@
 // figures for the player, an NPC and a zone object, the portal and the door, the character layers
 // with their manifest and a saddled horse (tools/character-art.js), the grey wolf's spritesheet
 // (tools/creature-art.js), the main menu's row pictures, the sample items' icons
-// (tools/item-art.js), the farm plot with its crops and the copper vein (tools/station-art.js), the
-// quest markers (tools/marker-art.js), the clock's season and time-of-day icons, the sample
-// abilities' icons, the second zone's ground, the death screen's picture and the two weather
-// particles (PNG bytes at the .webp paths the client asks for: its decoder sniffs); then has
-// tools/make-zone-sounds make the sample sounds beside them. Deterministic: running it again
-// writes the same bytes. Usage: node tools/make-zone-art.js <output folder>
+// (tools/item-art.js), the crafting stations, the farm plot with its crops and the copper vein
+// (tools/station-art.js), the quest markers (tools/marker-art.js), the clock's season and
+// time-of-day icons, the sample abilities' icons, the second zone's ground, the death screen's
+// picture and the two weather particles (PNG bytes at the .webp paths the client asks for: its
+// decoder sniffs); then has tools/make-zone-sounds make the sample sounds beside them.
+// Deterministic: running it again writes the same bytes.
+// Usage: node tools/make-zone-art.js <output folder>
 'use strict';
 const childProcess = require('child_process');
 const fs = require('fs');
@@ -125,38 +126,6 @@ writePng('img/sample/door.png', 48, 64, image(48, 64, (x, y) => {
   if (Math.hypot(x - 34, y - 36) < 3 && Math.hypot(x - 34, y - 36) > 1.5) return [60, 60, 66];
   if (y === 16 || y === 17 || y === 48 || y === 49) return [70, 70, 78];
   return (x - 5) % 9 === 0 ? [90, 56, 30] : [134, 88, 48];
-}));
-
-// The crafting stations of the sample world: an anvil (64 x 48), a furnace (64 x 64), an
-// alchemy table with a flask (48 x 56) and a cooking fire under a pot (48 x 48).
-writePng('img/sample/anvil.png', 64, 48, image(64, 48, (x, y) => {
-  if (y >= 8 && y < 20 && x >= 4 && x < 60) return y < 11 ? [150, 150, 160] : [92, 92, 102];
-  if (y >= 20 && y < 34 && x >= 22 && x < 42) return [78, 78, 88];
-  if (y >= 34 && y < 46 && x >= 12 && x < 52) return [96, 64, 34];
-  return null;
-}));
-writePng('img/sample/furnace.png', 64, 64, image(64, 64, (x, y) => {
-  if (y >= 36 && y < 54 && x >= 20 && x < 44) return noise(x, y, 5) < 0.5 ? [250, 150, 40] : [220, 70, 20];
-  if (y >= 8 && y < 62 && x >= 6 && x < 58) return noise(x, y, 7) < 0.15 ? [70, 60, 56] : [120, 104, 96];
-  if (y < 8 && x >= 24 && x < 40) return [90, 80, 76];
-  return null;
-}));
-writePng('img/sample/cooking_fire.png', 48, 48, image(48, 48, (x, y) => {
-  if (y >= 4 && y < 8 && x >= 6 && x < 42 && (x < 9 || x >= 39)) return [60, 60, 66];  // the tripod's top
-  if (y >= 8 && y < 26 && Math.hypot((x - 23.5) / 13, (y - 14) / 12) < 1) return [70, 70, 78];  // the pot
-  if ((x - y + 1 === 6 || x + y === 47 - 6) && y >= 4 && y < 44) return [60, 60, 66];  // the tripod's legs
-  const flame = Math.hypot((x - 23.5) / 9, (y - 36) / 10) < 1 - noise(x, y, 17) * 0.3;
-  if (flame && y < 40) return y < 32 ? [255, 220, 90] : [240, 120, 30];
-  if (y >= 38 && y < 46 && x >= 8 && x < 40 && Math.abs((x - 24) * 0.3 - (y - 42)) < 3) return [110, 70, 36];  // the logs
-  if (y >= 38 && y < 46 && x >= 8 && x < 40 && Math.abs((x - 24) * 0.3 + (y - 42)) < 3) return [96, 60, 30];
-  return null;
-}));
-writePng('img/sample/alchemy.png', 48, 56, image(48, 56, (x, y) => {
-  if ((x - 24) ** 2 + (y - 16) ** 2 < 100) return [90, 200, 120];
-  if (y < 8 && x >= 21 && x < 27) return [200, 220, 230];
-  if (y >= 28 && y < 34 && x >= 2 && x < 46) return [124, 84, 44];
-  if (y >= 34 && ((x >= 6 && x < 11) || (x >= 37 && x < 42))) return [96, 64, 34];
-  return null;
 }));
 
 // The main menu's row pictures, 48 x 48: a figure, a bag, a spark and a book on a dark tile.

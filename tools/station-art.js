@@ -1,9 +1,13 @@
 'use strict';
-// The sample world's farm plot, its crops and the copper vein a player mines. The plot is a tilled
-// bed in a wooden frame: its picture's size is where the client draws and hit-tests the plot. The
-// crops are one sheet with a frame per growth state, in animations named as the client names the
-// states ("empty", "seedling", "growing", "harvestable"); the client stands a frame on the bed's
-// middle. Deterministic. Used by tools/make-zone-art.js and tools/devserver/sampleZone.js.
+// The sample world's crafting stations, its farm plot, its crops and the copper vein a player
+// mines. A station's or plot's picture is drawn centred on it, and the client hit-tests that box; a
+// station's spritesheet gives that box as its collider, which the development server keeps walkers
+// out of (plots have none: they are walked over). The plot is a tilled bed in a wooden frame. The crops are one sheet with a frame per
+// growth state, in animations named as the client names the states ("empty", "seedling",
+// "growing", "harvestable"); the client stands a frame on the bed's middle. Deterministic. Used by
+// tools/make-zone-art.js and the development server (sampleZone.js, stations.js).
+
+const { noise } = require('./zone-ground');
 
 const kPlot = { path: 'img/sample/farm_plot.png', w: 80, h: 56 };
 const kCrops = { path: 'img/sample/crops.png', w: 64, h: 36 };
@@ -73,6 +77,62 @@ function veinPixel(x, y) {
   return grain(x, y) ? [104, 100, 98] : [132, 128, 124];
 }
 
+// One picture a station kind, named as the development server names the kinds: an anvil, a
+// furnace, a cooking fire under a pot and an alchemy table with a flask.
+const kStations = {
+  smithing: {
+    title: 'Anvil', path: 'img/sample/anvil.png', w: 64, h: 48, paint: (x, y) => {
+      if (y >= 8 && y < 20 && x >= 4 && x < 60) return y < 11 ? [150, 150, 160] : [92, 92, 102];
+      if (y >= 20 && y < 34 && x >= 22 && x < 42) return [78, 78, 88];
+      if (y >= 34 && y < 46 && x >= 12 && x < 52) return [96, 64, 34];
+      return null;
+    },
+  },
+  smelting: {
+    title: 'Furnace', path: 'img/sample/furnace.png', w: 64, h: 64, paint: (x, y) => {
+      if (y >= 36 && y < 54 && x >= 20 && x < 44) return noise(x, y, 5) < 0.5 ? [250, 150, 40] : [220, 70, 20];
+      if (y >= 8 && y < 62 && x >= 6 && x < 58) return noise(x, y, 7) < 0.15 ? [70, 60, 56] : [120, 104, 96];
+      if (y < 8 && x >= 24 && x < 40) return [90, 80, 76];
+      return null;
+    },
+  },
+  cooking: {
+    title: 'Cooking fire', path: 'img/sample/cooking_fire.png', w: 48, h: 48, paint: (x, y) => {
+      if (y >= 4 && y < 8 && x >= 6 && x < 42 && (x < 9 || x >= 39)) return [60, 60, 66];  // the tripod's top
+      if (y >= 8 && y < 26 && Math.hypot((x - 23.5) / 13, (y - 14) / 12) < 1) return [70, 70, 78];  // the pot
+      if ((x - y + 1 === 6 || x + y === 47 - 6) && y >= 4 && y < 44) return [60, 60, 66];  // the tripod's legs
+      const flame = Math.hypot((x - 23.5) / 9, (y - 36) / 10) < 1 - noise(x, y, 17) * 0.3;
+      if (flame && y < 40) return y < 32 ? [255, 220, 90] : [240, 120, 30];
+      if (y >= 38 && y < 46 && x >= 8 && x < 40 && Math.abs((x - 24) * 0.3 - (y - 42)) < 3) return [110, 70, 36];  // the logs
+      if (y >= 38 && y < 46 && x >= 8 && x < 40 && Math.abs((x - 24) * 0.3 + (y - 42)) < 3) return [96, 60, 30];
+      return null;
+    },
+  },
+  alchemy: {
+    title: 'Alchemy station', path: 'img/sample/alchemy.png', w: 48, h: 56, paint: (x, y) => {
+      if ((x - 24) ** 2 + (y - 16) ** 2 < 100) return [90, 200, 120];
+      if (y < 8 && x >= 21 && x < 27) return [200, 220, 230];
+      if (y >= 28 && y < 34 && x >= 2 && x < 46) return [124, 84, 44];
+      if (y >= 34 && ((x >= 6 && x < 11) || (x >= 37 && x < 42))) return [96, 64, 34];
+      return null;
+    },
+  },
+};
+
+// The spritesheet of a station kind: no animations (the picture is drawn whole) and one collider,
+// the picture's box about the station's centre. The client sorts the station by the collider's
+// bottom, the picture's; the development server stops walkers at its edge.
+function stationSpritesheet(kind) {
+  const { title, path, w, h } = kStations[kind];
+  return {
+    id: `station_${kind}`,
+    title,
+    image_path: path,
+    frame_ms: 1000,
+    colliders: [{ type: 'rect', x: -w / 2, y: -h / 2, width: w, height: h }],
+  };
+}
+
 function pixels(w, h, paint) {
   const rgba = new Uint8Array(w * h * 4);
   for (let y = 0; y < h; y++) {
@@ -85,6 +145,7 @@ function pixels(w, h, paint) {
 }
 
 function drawStationArt(writePng) {
+  for (const { path, w, h, paint } of Object.values(kStations)) writePng(path, w, h, pixels(w, h, paint));
   writePng(kPlot.path, kPlot.w, kPlot.h, pixels(kPlot.w, kPlot.h, plotPixel));
   const sheetW = kCrops.w * kCropStates.length;
   writePng(kCrops.path, sheetW, kCrops.h, pixels(sheetW, kCrops.h, (x, y) =>
@@ -106,4 +167,6 @@ function cropSpritesheet(id) {
   };
 }
 
-module.exports = { drawStationArt, cropSpritesheet, kPlotImage: kPlot.path, kVeinImage: kVein.path };
+const kStationKinds = Object.keys(kStations);
+
+module.exports = { drawStationArt, cropSpritesheet, stationSpritesheet, kStationKinds, kPlotImage: kPlot.path, kVeinImage: kVein.path };

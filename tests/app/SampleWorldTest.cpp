@@ -1,9 +1,11 @@
 // The development server's sample world as a player meets it through the game connection: its
-// water stops a walker where the ground art draws the shore, and it keeps a character's world
-// from one connection to the next.
+// water and its crafting stations stop a walker where the art draws them, and it keeps a
+// character's world from one connection to the next.
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -12,11 +14,16 @@
 
 #include <nlohmann/json.hpp>
 
+#include "assets/Image.h"
 #include "core/Clock.h"
 #include "core/Files.h"
+#include "game/crafting/Station.h"
+#include "game/crafting/StationStore.h"
+#include "game/sprites/Spritesheet.h"
 #include "net/GameConnection.h"
 #include "net/LiveGameServer.h"
 #include "net/WebSocketTransport.h"
+#include "render/SpriteDepth.h"
 #include "support/Patience.h"
 
 namespace talmire::app {
@@ -105,6 +112,23 @@ protected:
     }
     bool wetUnder(const Box& box, double x, double y) const { return wet(x + box.x, y + box.y, box.w, box.h); }
 
+    // Whether a box placed at (x, y) shares more than an edge with the world box `solid`.
+    static bool overlaps(const Box& box, double x, double y, const Box& solid) {
+        const double bx = x + box.x, by = y + box.y;
+        return bx < solid.x + solid.w && solid.x < bx + box.w && by < solid.y + solid.h && solid.y < by + box.h;
+    }
+    // The world box a station's picture is drawn in, as the client places it.
+    std::optional<Box> pictureBox(const game::Station& station) const {
+        const auto bytes = core::readFileBytes(std::filesystem::path(TALMIRE_SAMPLE_ART) / station.image_filepath);
+        EXPECT_TRUE(bytes) << station.image_filepath;
+        if (!bytes) return std::nullopt;
+        const auto picture = assets::decodeImage(*bytes);
+        EXPECT_TRUE(picture) << station.image_filepath << ": " << picture.error();
+        if (!picture) return std::nullopt;
+        const game::Bounds box = game::stationFootprint(station, picture->width, picture->height);
+        return Box{box.x, box.y, box.w, box.h};
+    }
+
     // Stands the character at (x, y), as the client is told.
     void place(double x, double y) {
         const std::size_t before = count("resultMoveCharacter");
@@ -118,6 +142,32 @@ protected:
         const json walk = ask("requestCharacterWalkTo", {{"character_id", kMe}, {"x", x}, {"y", y}}, "resultCharacterWalkTo");
         EXPECT_TRUE(pumpUntil([&] { return count("resultMoveCharacter") > moves; })) << "the walk ends";
         return walk.is_object() ? walk["options"] : json();
+    }
+
+    // Places the character at (fromX, fromY) and walks it towards (toX, toY) through something that
+    // `blocked` (whether the feet of a walker at x, y stand in it) marks: the walk ends with the
+    // feet clear of it and within two units of it, and from there a walk of 16 units along its edge
+    // goes all the way, both ways.
+    void expectStopBeside(const std::function<bool(double, double)>& blocked, double fromX, double fromY,
+                          double toX, double toY) {
+        ASSERT_FALSE(blocked(fromX, fromY));
+        place(fromX, fromY);
+        const json end = walkTo(toX, toY);
+        ASSERT_TRUE(end.is_object());
+        const double x = end["x"], y = end["y"];
+        EXPECT_FALSE(blocked(x, y)) << x << ", " << y;
+        const double length = std::hypot(toX - fromX, toY - fromY);
+        const double ux = (toX - fromX) / length, uy = (toY - fromY) / length;
+        EXPECT_TRUE(blocked(x + 2 * ux, y + 2 * uy)) << x << ", " << y << " stops short";
+
+        for (const int way : {1, -1}) {
+            const double alongX = x - uy * way * 16, alongY = y + ux * way * 16;
+            const json along = walkTo(alongX, alongY);
+            ASSERT_TRUE(along.is_object());
+            EXPECT_DOUBLE_EQ(along["x"].get<double>(), alongX) << "along the edge, way " << way;
+            EXPECT_DOUBLE_EQ(along["y"].get<double>(), alongY) << "along the edge, way " << way;
+            place(x, y);
+        }
     }
 
     static const json* find(const json& list, const std::string& id) {
@@ -153,57 +203,100 @@ TEST_F(SampleWorldTest, AWalkIntoThePondEndsWithTheFeetAtItsDrawnShore) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.side);
-        ASSERT_FALSE(wetUnder(feet, c.fromX, c.fromY));
-        place(c.fromX, c.fromY);
-        const json end = walkTo(c.toX, c.toY);
-        ASSERT_TRUE(end.is_object());
-        const double x = end["x"], y = end["y"];
-        EXPECT_FALSE(wetUnder(feet, x, y)) << x << ", " << y;
-        const double length = std::hypot(c.toX - c.fromX, c.toY - c.fromY);
-        const double ux = (c.toX - c.fromX) / length, uy = (c.toY - c.fromY) / length;
-        EXPECT_TRUE(wetUnder(feet, x + 2 * ux, y + 2 * uy)) << x << ", " << y << " stops short of the shore";
+        expectStopBeside([this](double x, double y) { return wetUnder(feet, x, y); }, c.fromX, c.fromY, c.toX, c.toY);
+    }
+}
 
-        // Along the shore both ways, 16 units: the walk goes all the way.
-        for (const int way : {1, -1}) {
-            const double alongX = x - uy * way * 16, alongY = y + ux * way * 16;
-            const json along = walkTo(alongX, alongY);
-            ASSERT_TRUE(along.is_object());
-            EXPECT_DOUBLE_EQ(along["x"].get<double>(), alongX) << "along the shore, way " << way;
-            EXPECT_DOUBLE_EQ(along["y"].get<double>(), alongY) << "along the shore, way " << way;
-            place(x, y);
+// A walk into each crafting station from each side ends with the walker's feet beside the box the
+// client draws the station's picture in, and from there a walk along that side moves; the client
+// sorts the station by that box's bottom.
+TEST_F(SampleWorldTest, AWalkIntoACraftingStationEndsWithTheFeetBesideItsPicture) {
+    ASSERT_EQ(count("resultSpritesheetRegistry"), 1u);
+    const struct {
+        const char* list;
+        game::StationKind kind;
+    } lists[] = {
+        {"SmithingStations", game::StationKind::Smithing},
+        {"SmeltingStations", game::StationKind::Smelting},
+        {"CookingStations", game::StationKind::Cooking},
+        {"AlchemyStations", game::StationKind::Alchemy},
+    };
+    for (const auto& list : lists) {
+        const auto stations = game::readStationArray(state[list.list]["stations"], list.kind);
+        ASSERT_FALSE(stations.empty()) << list.list;
+        for (const auto& station : stations) {
+            const auto box = pictureBox(station);
+            ASSERT_TRUE(box);
+            const auto onIt = [&](double x, double y) { return overlaps(feet, x, y, *box); };
+            // Its spritesheet's collider has the client sort it by the picture's bottom, not half a
+            // picture below it, so that a walker stopped south of it is drawn in front of it.
+            const json* sheetRecord = find(results["resultSpritesheetRegistry"][0], station.spritesheet_id);
+            ASSERT_NE(sheetRecord, nullptr) << station.id << "'s sheet " << station.spritesheet_id;
+            const auto sheet = game::readSpritesheet(*sheetRecord);
+            ASSERT_TRUE(sheet) << sheet.error();
+            EXPECT_DOUBLE_EQ(render::sortLineY(station.y, std::nullopt, &sheet->colliders, box->h), box->y + box->h)
+                << station.id;
+            // Walker positions that put the middle of the feet on the station's middle, and 60
+            // units off it (clear of the neighbouring stations).
+            const double x = station.x - feet.x - feet.w / 2, y = station.y - feet.y - feet.h / 2;
+            const struct {
+                const char* side;
+                double dx, dy;
+            } sides[] = {{"north", 0, -60}, {"west", -60, 0}, {"south", 0, 60}, {"east", 60, 0}};
+            for (const auto& side : sides) {
+                SCOPED_TRACE(station.id + " from the " + side.side);
+                expectStopBeside(onIt, x + side.dx, y + side.dy, x, y);
+            }
         }
     }
 }
 
-// Getting off the horse at the shore, with the water on the side where the horse would stand, puts
-// it on dry ground next to the rider, where a walk from the rider reaches.
-TEST_F(SampleWorldTest, AHorseLeftAtTheShoreStandsOnDryGroundWithinReach) {
+// Getting off the horse beside the pond or the furnace, with it on the side where the horse would
+// stand, puts the horse on clear ground next to the rider, where a walk from the rider reaches.
+TEST_F(SampleWorldTest, AHorseLeftBesideWaterOrAStationStandsOnClearGroundWithinReach) {
     ASSERT_EQ(count("resultSpritesheetRegistry"), 1u);
     const json* sheet = find(results["resultSpritesheetRegistry"][0], "horse_bay");
     ASSERT_NE(sheet, nullptr);
     const json& collider = (*sheet)["colliders"][0];
     const Box hooves{collider["x"], collider["y"], collider["width"], collider["height"]};
+    const auto furnaces = game::readStationArray(state["SmeltingStations"]["stations"], game::StationKind::Smelting);
+    ASSERT_EQ(furnaces.size(), 1u);
+    const auto furnace = pictureBox(furnaces[0]);
+    ASSERT_TRUE(furnace);
+    // Where the rider's feet are level with the furnace's middle.
+    const double besideFurnaceY = furnaces[0].y - feet.y - feet.h / 2;
 
-    // At the west shore, facing the pond.
-    place(420, 480);
-    const json shore = walkTo(800, 480);
-    ASSERT_TRUE(shore.is_object());
-    const double x = shore["x"], y = shore["y"];
-    ASSERT_TRUE(wetUnder(hooves, x + 40, y)) << "the water is where the horse stood before";
+    const struct {
+        const char* where;
+        double fromX, fromY, toX, toY;
+        std::function<bool(const Box&, double, double)> blocked;
+    } cases[] = {
+        {"the west shore", 420, 480, 800, 480, [this](const Box& b, double x, double y) { return wetUnder(b, x, y); }},
+        {"the furnace's west side", furnaces[0].x - 100, besideFurnaceY, furnaces[0].x, besideFurnaceY,
+         [&](const Box& b, double x, double y) { return overlaps(b, x, y, *furnace); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.where);
+        place(c.fromX, c.fromY);
+        const json stop = walkTo(c.toX, c.toY);
+        ASSERT_TRUE(stop.is_object());
+        const double x = stop["x"], y = stop["y"];
+        ASSERT_TRUE(c.blocked(hooves, x + 40, y)) << "the obstacle is where the horse stood before";
 
-    ask("requestMount", {{"horse_id", "horse-c-1001"}}, "resultMountChanged");
-    const std::size_t added = count("resultAddCharacter");
-    ask("requestDismount", json::object(), "resultMountChanged");
-    ASSERT_TRUE(pumpUntil([&] { return count("resultAddCharacter") > added; }));
-    const json horse = results["resultAddCharacter"].back();
-    ASSERT_EQ(horse["id"], "horse-c-1001");
-    const double hx = horse["x"], hy = horse["y"];
-    EXPECT_FALSE(wetUnder(hooves, hx, hy)) << hx << ", " << hy;
-    EXPECT_LE(std::hypot(hx - x, hy - y), 48) << "beside the rider";
-    const json toHorse = walkTo(hx, hy);
-    ASSERT_TRUE(toHorse.is_object());
-    EXPECT_DOUBLE_EQ(toHorse["x"].get<double>(), hx);
-    EXPECT_DOUBLE_EQ(toHorse["y"].get<double>(), hy);
+        ask("requestMount", {{"horse_id", "horse-c-1001"}}, "resultMountChanged");
+        const std::size_t added = count("resultAddCharacter");
+        ask("requestDismount", json::object(), "resultMountChanged");
+        ASSERT_TRUE(pumpUntil([&] { return count("resultAddCharacter") > added; }));
+        const json horse = results["resultAddCharacter"].back();
+        ASSERT_EQ(horse["id"], "horse-c-1001");
+        const double hx = horse["x"], hy = horse["y"];
+        EXPECT_FALSE(c.blocked(hooves, hx, hy)) << hx << ", " << hy;
+        EXPECT_LE(std::hypot(hx - x, hy - y), 48) << "beside the rider";
+        const json toHorse = walkTo(hx, hy);
+        ASSERT_TRUE(toHorse.is_object());
+        EXPECT_DOUBLE_EQ(toHorse["x"].get<double>(), hx);
+        EXPECT_DOUBLE_EQ(toHorse["y"].get<double>(), hy);
+    }
 }
 
 // Signing in again finds the world as the character left it: the grey wolf dead, the quest turned

@@ -3,15 +3,14 @@
 // wolf answers with the ability's cast ("resultUseAbility") and the wolf's vitals
 // ("resultUpdateCharacterVitalsById"); each use takes 10 hp, and at 0 the wolf dies and its
 // corpse can be looted ("requestLootCorpse" gives "resultLootCorpse", "requestLootCorpseItem" puts
-// the item into the bag). "requestCharacterWalkTo"
-// is echoed as "resultCharacterWalkTo" and, once the walk would have ended, the position
-// ("resultMoveCharacter"); a walk into water ends on its shore, with the reason "collision"
-// (ground.js); "requestStopMovement" ends a walk under way where the walker has got to, and says
-// where that is. A use on anything else fails with "Invalid target.". Mending Light on the own
-// character costs its mana and, once the cast is over, heals it ("resultUpdateCharacterVitalsById");
-// the mana comes back a little every second. Without the mana it fails with "Not enough mana.".
-// The wolf, the walker and the own vitals are the character's: a new connection of it takes them
-// over (`rejoin`).
+// the item into the bag). "requestCharacterWalkTo" is echoed as "resultCharacterWalkTo" and, once
+// the walk would have ended, the position ("resultMoveCharacter"); a walk into water or a crafting
+// station ends beside it, with the reason "collision" (ground.js); "requestStopMovement" ends a
+// walk under way where the walker has got to, and says where that is. A use on anything else
+// fails with "Invalid target.". Mending Light on the own character costs its mana and, once the
+// cast is over, heals it ("resultUpdateCharacterVitalsById"); the mana comes back a little every
+// second. Without the mana it fails with "Not enough mana.". The wolf, the walker and the own
+// vitals are the character's: a new connection of it takes them over (`rejoin`).
 //
 // Test control (with --test-controls), under /__test/game:
 //   POST /place  {"x", "y"}: every connected player's walk ends and they stand at (x, y), which
@@ -37,11 +36,13 @@ const kHomeZone = 'mistvale';
 const kStart = { x: 480, y: 320 };  // where the scripted world puts the player
 
 class Combat {
-  // `takeLoot(entry)` puts a looted corpse entry into the own bag and returns the item it became.
-  constructor(socket, characterId, takeLoot) {
+  // `takeLoot(entry)` puts a looted corpse entry into the own bag and returns the item it became;
+  // `solidsIn(zoneId)` lists the boxes a walk in that zone stops at (ground.js).
+  constructor(socket, characterId, takeLoot, solidsIn) {
     this.socket = socket;
     this.characterId = characterId;
     this.takeLoot = takeLoot;
+    this.solidsIn = solidsIn;
     this.wolfHp = kWolfHp;
     this.walkTimer = null;
     this.walks = 0;
@@ -224,7 +225,7 @@ class Combat {
     const speed = typeof body.speed === 'number' && body.speed > 0 ? body.speed : 7;
     const zoneId = this.zoneId;
     const from = this.position;
-    const end = walkEnd(zoneId, from, body);
+    const end = walkEnd(zoneId, from, body, { solids: this.solidsIn(zoneId) });
     this.socket.emit('resultCharacterWalkTo', JSON.stringify({
       uuid, options: { character_id: this.characterId, x: end.x, y: end.y, speed, notes: body.notes || '' },
     }));

@@ -298,8 +298,9 @@ class GameServer {
   // A character's world at its first connection: the wolf and the walker, the horse, the quest and
   // the party, each of which a later connection takes over (`rejoin`).
   characterWorld(socket, who) {
-    const combat = new Combat(socket, who.characterId, (entry) => this.items.giveLoot(combat.socket, who, entry));
-    const riding = new Riding(socket, who.characterId, () => combat.position);
+    const solidsIn = (zoneId) => this.stations.solidsIn(zoneId, who);
+    const combat = new Combat(socket, who.characterId, (entry) => this.items.giveLoot(combat.socket, who, entry), solidsIn);
+    const riding = new Riding(socket, who.characterId, () => combat.position, solidsIn);
     const quests = new Quests(socket, {
       wolfDead: () => combat.wolfHp <= 0,
       carried: (itemId) => this.items.count(itemId),

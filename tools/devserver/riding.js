@@ -4,11 +4,12 @@
 // "requestSprint" ({"on": bool}) switches sprinting ("resultSprintChanged" and a new meter), and
 // "requestDismount" puts them down again. A ridden horse is no longer one of the zone's
 // characters ("resultRemoveCharacter"); dismounted, it stands again where the rider got off
-// ("resultAddCharacter"), beside them on dry ground. The horse is the character's: a new
-// connection of it finds the horse standing, beside the rider when they left riding.
+// ("resultAddCharacter"), beside them on clear ground (dry and out of the stations). The horse is
+// the character's: a new connection of it finds the horse standing, beside the rider when they
+// left riding.
 
 const { horseRideLayers, kHorseCollider } = require('../character-art');
-const { dryAt, walkEnd } = require('./ground');
+const { clearAt, walkEnd } = require('./ground');
 const { payloadOf } = require('./payload');
 const { character } = require('./records');
 
@@ -21,11 +22,13 @@ const kHorseZone = 'mistvale';
 const kBeside = [{ x: 40, y: 0 }, { x: -40, y: 0 }, { x: 0, y: 40 }, { x: 0, y: -40 }];
 
 // Where the horse stands when its rider gets off at `at`: the first place beside them where it is
-// on dry ground and the rider can walk to it, else the rider's own place.
-function dismountedAt(at) {
+// on clear ground and the rider can walk to it, else the rider's own place. `solids` are the
+// zone's solid boxes (ground.js).
+function dismountedAt(at, solids) {
   for (const side of kBeside) {
     const spot = { x: at.x + side.x, y: at.y + side.y };
-    if (dryAt(kHorseZone, spot, kHorseCollider) && !walkEnd(kHorseZone, at, spot).blocked) return spot;
+    const horseClear = clearAt(kHorseZone, spot, { feet: kHorseCollider, solids });
+    if (horseClear && !walkEnd(kHorseZone, at, spot, { solids }).blocked) return spot;
   }
   return { x: at.x, y: at.y };
 }
@@ -40,11 +43,13 @@ function ownHorse(characterId, at = kHorseStart) {
 
 // Handles the riding requests of one connection; false for any other request.
 class Riding {
-  // `riderAt()` is where the rider stands now: a dismounted horse stands there.
-  constructor(socket, characterId, riderAt) {
+  // `riderAt()` is where the rider stands now: a dismounted horse stands beside it, out of the
+  // boxes `solidsIn(zoneId)` lists for the horse's zone.
+  constructor(socket, characterId, riderAt, solidsIn) {
     this.socket = socket;
     this.characterId = characterId;
     this.riderAt = riderAt;
+    this.solidsIn = solidsIn;
     this.horseAt = { ...kHorseStart };
     this.mounted = false;
     this.sprinting = false;
@@ -57,7 +62,7 @@ class Riding {
     if (!this.mounted) return;
     this.mounted = false;
     this.sprinting = false;
-    this.horseAt = dismountedAt(this.riderAt());
+    this.horseAt = dismountedAt(this.riderAt(), this.solidsIn(kHorseZone));
   }
 
   // The horse among the zone's characters; null while it is ridden.
@@ -104,7 +109,7 @@ class Riding {
       if (!this.mounted) return true;
       this.mounted = false;
       this.sprinting = false;
-      this.horseAt = dismountedAt(this.riderAt());
+      this.horseAt = dismountedAt(this.riderAt(), this.solidsIn(kHorseZone));
       this.sendMount('dismount');
       this.socket.emit('resultAddCharacter', JSON.stringify(character(this.standingHorse())));
       return true;

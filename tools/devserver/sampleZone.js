@@ -2,11 +2,11 @@
 // The art of the scripted world's sample zone: the ground tilemap, the background colour, the
 // images of the characters and the zone objects, the wolves' spritesheet (standing, walking,
 // falling and lying dead), the paperdoll look of the own character, a rider on a saddled horse
-// beside it, and the farm plots' crop sheet. The files come from
+// beside it, the crafting stations' sheets and the farm plots' crop sheet. The files come from
 // tools/make-zone-art.js and are served from the --assets folder.
 const { horseSpritesheet, horseRideLayers } = require('../character-art');
 const { spritesheet } = require('./records');
-const { cropSpritesheet } = require('../station-art');
+const { cropSpritesheet, stationSpritesheet, kStationKinds } = require('../station-art');
 const { wolfSpritesheet } = require('../creature-art');
 
 const kArt = {
@@ -39,9 +39,12 @@ const kRider = {
   mount_ride_layers: horseRideLayers(),
 };
 
-// The spritesheets the sample characters use, as the registry result carries them.
+// The spritesheets the sample characters and stations use, as the registry result carries them.
 function sampleSpritesheets() {
-  return [spritesheet(horseSpritesheet(kHorse)), spritesheet(cropSpritesheet(kCropSheet)), spritesheet(wolfSpritesheet(kWolfSheet))];
+  return [
+    spritesheet(horseSpritesheet(kHorse)), spritesheet(cropSpritesheet(kCropSheet)), spritesheet(wolfSpritesheet(kWolfSheet)),
+    ...kStationKinds.map((kind) => spritesheet(stationSpritesheet(kind))),
+  ];
 }
 
 // The world-state record `name` with the sample art added; `who` is the connected character

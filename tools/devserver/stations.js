@@ -24,7 +24,7 @@
 
 const { payloadOf } = require('./payload');
 const { station, recipe } = require('./records');
-const { kPlotImage } = require('../station-art');
+const { kPlotImage, stationSpritesheet } = require('../station-art');
 const { kCropSheet } = require('./sampleZone');
 
 const kCraftMs = 400;
@@ -79,10 +79,10 @@ const minutesAgo = (minutes) => new Date(Date.now() - minutes * 60000).toISOStri
 
 function startingStations(ownerId) {
   const lists = {
-    smithing: [{ id: 'st-anvil-1', character_id: ownerId, zone_id: kZone, x: 380, y: 230, image_filepath: 'img/sample/anvil.png' }],
-    smelting: [{ id: 'st-furnace-1', character_id: ownerId, zone_id: kZone, x: 580, y: 230, image_filepath: 'img/sample/furnace.png' }],
-    cooking: [{ id: 'st-fire-1', character_id: ownerId, zone_id: kZone, x: 290, y: 160, image_filepath: 'img/sample/cooking_fire.png' }],
-    alchemy: [{ id: 'st-alchemy-1', character_id: ownerId, zone_id: kZone, x: 290, y: 260, brew_stage: 0, image_filepath: 'img/sample/alchemy.png' }],
+    smithing: [{ id: 'st-anvil-1', character_id: ownerId, zone_id: kZone, x: 380, y: 230 }],
+    smelting: [{ id: 'st-furnace-1', character_id: ownerId, zone_id: kZone, x: 580, y: 230 }],
+    cooking: [{ id: 'st-fire-1', character_id: ownerId, zone_id: kZone, x: 290, y: 160 }],
+    alchemy: [{ id: 'st-alchemy-1', character_id: ownerId, zone_id: kZone, x: 290, y: 260, brew_stage: 0 }],
     farm: [
       {
         id: 'st-plot-1', character_id: ownerId, zone_id: kZone, x: 480, y: 190, image_filepath: kPlotImage,
@@ -96,7 +96,13 @@ function startingStations(ownerId) {
       },
     ],
   };
-  return Object.fromEntries(Object.entries(lists).map(([kind, list]) => [kind, list.map((st) => station(kind, st))]));
+  // A crafting station is drawn from its kind's picture and spritesheet.
+  const art = (kind) => {
+    if (kind === 'farm') return {};
+    const sheet = stationSpritesheet(kind);
+    return { spritesheet_id: sheet.id, image_filepath: sheet.image_path };
+  };
+  return Object.fromEntries(Object.entries(lists).map(([kind, list]) => [kind, list.map((st) => station(kind, { ...art(kind), ...st }))]));
 }
 
 // The ingredients of a recipe: [{item_id, qty}].
@@ -136,6 +142,17 @@ class StationWorld {
     const lists = {};
     for (const [kind, info] of Object.entries(kKinds)) lists[info.list] = structuredClone(stations[kind]);
     return lists;
+  }
+
+  // The colliders of the crafting stations standing in `zoneId`, placed there: walkers cannot step
+  // into them (ground.js). Farm plots have none: they are walked over.
+  solidsIn(zoneId, who) {
+    const stations = this.of(who);
+    return Object.keys(kKinds).filter((kind) => kind !== 'farm').flatMap((kind) => {
+      const { colliders } = stationSpritesheet(kind);
+      return stations[kind].filter((st) => st.zone_id === zoneId)
+        .flatMap((st) => colliders.map((c) => ({ x: st.x + c.x, y: st.y + c.y, width: c.width, height: c.height })));
+    });
   }
 
   handles(name) {
