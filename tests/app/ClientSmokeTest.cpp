@@ -9,6 +9,7 @@
 #include <array>
 #include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -206,6 +207,7 @@ TEST_F(ClientSmoke, AutoLoginReachesTheDrawnWorld) {
     ASSERT_TRUE(screen) << screen.error();
 
     const std::filesystem::path shot = data->path() / "world.png";
+    const auto started = std::chrono::steady_clock::now();
     auto client = startClient({"DISPLAY=" + screen->name, "TM_BASE_URL=" + (*server)->baseUrl(), "TM_TEST_USER=ayla",
                                "TM_TEST_PASS=correct horse", "LOCALAPPDATA=" + data->path().string(),
                                "SDL_AUDIODRIVER=dummy"},
@@ -221,6 +223,9 @@ TEST_F(ClientSmoke, AutoLoginReachesTheDrawnWorld) {
         lines.push_back(*line);
         if (line->starts_with("[info] screenshot: ")) break;
     }
+    // The chat's background starts to fade eight idle seconds after the world scene is made, which
+    // is after the client started: a picture taken sooner than that shows it whole.
+    const bool chatStillShown = std::chrono::steady_clock::now() - started < std::chrono::seconds(8);
     for (const auto& line : lines) EXPECT_EQ(line.find("correct horse"), std::string::npos) << line;
     auto status = client->terminate();
     ASSERT_TRUE(status) << status.error();
@@ -302,10 +307,9 @@ TEST_F(ClientSmoke, AutoLoginReachesTheDrawnWorld) {
             << "ability slot " << n + 1;
     }
     EXPECT_GT(share(*picture, hud->menu, 3, near(theme.buttonColor, 15)), 0.5) << "the Menu button's face";
-    // The chat's background fades after eight idle seconds in the world. The checked build's
-    // client, slow and on a busy machine, can take longer than that to be ready to picture, so
-    // there the chat may rightly be gone; the plain build's client is ready within seconds.
-    if (!__lsan_disable) {
+    // A client slower than the chat's fade (a busy machine, the checked build) may rightly picture
+    // it gone; one that pictured the world sooner must show it.
+    if (chatStillShown) {
         EXPECT_GT(share(*picture, hud->chat, 0, panel), 0.6) << "the chat window";
     }
     // The radar's brass ring, light and dark; the sample ground's road has both too, but far less.
