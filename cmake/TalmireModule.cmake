@@ -172,15 +172,17 @@ endfunction()
 # talmire_tests(<module> [DEPS <targets>...] [EXCLUDE <folders>...] [TIMEOUT <seconds>])
 # One GoogleTest program per module, built from every source file in tests/<module>/ and its
 # sub-folders, with the shared fixtures of tests/support (fake clock, temporary folders, dev
-# server). EXCLUDE names sub-folders that build programs of their own. TIMEOUT (default 300)
-# is CTest's limit for each test: keep it above the tests' patience (180 s, tests/support/
-# Patience.h) and what a passing test takes besides, so that a test whose wait runs out fails
-# with its own message rather than being killed. A TALMIRE_TEST_PATIENCE_SCALE above 1 in the
-# configure's environment multiplies it too, rounded up to a whole factor.
+# server). EXCLUDE names sub-folders that build programs of their own. TIMEOUT (default 1200)
+# is CTest's limit for each test, there only to end a test that hangs: keep it far above the
+# tests' patience (180 s, tests/support/Patience.h) and what a passing test takes besides, so that
+# a test whose wait runs out fails with its own message rather than being killed, and a test that
+# computes much is not killed for a slow machine (under the sanitizers, at a load of 40 on 8
+# cores, the read-ahead tests against a real peer took 280 s). A TALMIRE_TEST_PATIENCE_SCALE
+# above 1 in the configure's environment multiplies it too, rounded up to a whole factor.
 function(talmire_tests module)
   cmake_parse_arguments(ARG "" "TIMEOUT" "DEPS;EXCLUDE" ${ARGN})
   if(NOT ARG_TIMEOUT)
-    set(ARG_TIMEOUT 300)
+    set(ARG_TIMEOUT 1200)
   endif()
   if("$ENV{TALMIRE_TEST_PATIENCE_SCALE}" MATCHES "^([0-9]+)(\\.[0-9]*)?$")
     set(factor ${CMAKE_MATCH_1})

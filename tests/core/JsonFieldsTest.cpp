@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -47,28 +48,41 @@ TEST(JsonFields, BoundedParseRefusesDeepNestingOnly) {
 
 TEST(JsonFields, BoundedParseCountsTheTreeAndRefusesOnePastItsCap) {
     // `[{},{},...]`: three bytes of text a value, each counted at the fixed cost.
-    const auto emptyObjects = [](std::size_t count) {
-        std::string text = "[";
-        for (std::size_t i = 0; i < count; ++i) text += i == 0 ? "{}" : ",{}";
-        return text + "]";
-    };
+    std::string emptyObjects = "[{}";
+    for (int i = 1; i < 1000; ++i) emptyObjects += ",{}";
+    emptyObjects += "]";
     std::size_t counted = 0;
-    ASSERT_TRUE(parseBoundedJson(emptyObjects(1000), &counted).has_value());
+    ASSERT_TRUE(parseBoundedJson(emptyObjects, &counted).has_value());
     EXPECT_EQ(counted, 1001 * kJsonElementBytes);
     ASSERT_TRUE(parseBoundedJson(R"({"name":"abcd"})", &counted).has_value());
     EXPECT_EQ(counted, 3 * kJsonElementBytes + 4 + 4) << "the object, its member and its text";
 
-    const std::size_t fits = kMaxJsonTreeBytes / kJsonElementBytes - 1;  // with the array itself
-    EXPECT_TRUE(parseBoundedJson(emptyObjects(fits), &counted).has_value());
-    EXPECT_EQ(counted, kMaxJsonTreeBytes);
-    const auto refused = parseBoundedJson(emptyObjects(fits + 1), &counted);
-    ASSERT_FALSE(refused.has_value());
-    EXPECT_EQ(refused.error(), "JSON too large");
-    EXPECT_EQ(counted, 0u);
-    // A long text counts its bytes.
-    const auto tooLong = parseBoundedJson("\"" + std::string(kMaxJsonTreeBytes, 'x') + "\"");
-    ASSERT_FALSE(tooLong.has_value());
-    EXPECT_EQ(tooLong.error(), "JSON too large");
+    // The cap itself, reached with numbers, which take no allocation of their own, so the tree is
+    // one array however many it holds: `[0,0,...,"xx...x"]` counts the array, each number, and the
+    // text with its bytes.
+    const auto zerosThenText = [](std::size_t zeros, std::optional<std::size_t> textBytes) {
+        std::string text = "[";
+        text.reserve(2 * zeros + textBytes.value_or(0) + 4);
+        for (std::size_t i = 0; i < zeros; ++i) text += i == 0 ? "0" : ",0";
+        if (textBytes) text += (zeros == 0 ? "\"" : ",\"") + std::string(*textBytes, 'x') + "\"";
+        return text + "]";
+    };
+    const std::size_t fillsTheCap = kMaxJsonTreeBytes / kJsonElementBytes - 1;  // with the array
+    struct Case {
+        std::size_t zeros;
+        std::optional<std::size_t> textBytes;
+        const char* out;  // "ok" or the error
+    } cases[] = {
+        {fillsTheCap, std::nullopt, "ok"},
+        {fillsTheCap + 1, std::nullopt, "JSON too large"},     // one value past the cap
+        {fillsTheCap - 2, kJsonElementBytes, "ok"},            // the text's bytes fill the last value's room
+        {fillsTheCap - 2, kJsonElementBytes + 1, "JSON too large"},  // one byte of text past it
+    };
+    for (const auto& c : cases) {
+        const auto parsed = parseBoundedJson(zerosThenText(c.zeros, c.textBytes), &counted);
+        EXPECT_EQ(parsed ? std::string("ok") : parsed.error(), c.out) << c.zeros << " and " << c.textBytes.value_or(0);
+        EXPECT_EQ(counted, parsed ? kMaxJsonTreeBytes : 0u) << c.zeros << " and " << c.textBytes.value_or(0);
+    }
 }
 
 TEST(JsonFields, FindFieldOnlyOnObjects) {
