@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -90,14 +91,22 @@ TEST_F(WorldSceneTest, ZoomStepsWithinItsRangeAndTheWheelOverAPanelDoesNotZoom) 
 // sent after the last frame received "may not have been sent", one still held back by the send
 // throttle (two chat lines per 1.2 s) was "not sent".
 TEST_F(WorldSceneTest, ChatInFlightWhenTheConnectionDropsIsReported) {
+    // Any frame read after a line went out shows the server took it, so nothing may come between
+    // the lines and the drop, however slow the machine: no pings, and every answer to what the
+    // client asked before read first (the echo of a line sent last comes after all of them).
+    control("POST", "config", {{"pingInterval", 600000}, {"pingTimeout", 600000}});
     WorldScene* scene = enterWorld();
     ASSERT_NE(scene, nullptr);
     ASSERT_TRUE(stepUntil([&] { return scene->isControllable(); }));
-    frames(5);
+    ASSERT_TRUE(scene->gameSession().requestSendMessage("line 0"));
+    ASSERT_TRUE(stepUntil([&] {
+        const auto& all = scene->chat().tab(0);
+        return std::any_of(all.begin(), all.end(), [](const game::ChatMessage& line) { return line.text == "line 0"; });
+    }));
     control("POST", "config", {{"silent", nlohmann::json::array({"requestSendMessage"})}});  // no echo confirms a line
     const int lines = 10;
     for (int i = 1; i <= lines; ++i) ASSERT_TRUE(scene->gameSession().requestSendMessage("line " + std::to_string(i)));
-    ASSERT_TRUE(stepUntilReceived("requestSendMessage", 2));
+    ASSERT_TRUE(stepUntilReceived("requestSendMessage", 3));  // line 0, 1 and 2
     control("POST", "disconnect");
 
     const auto reportsOf = [&](int i) {
