@@ -23,6 +23,7 @@
 #include "net/GameConnection.h"
 #include "net/LiveGameServer.h"
 #include "net/WebSocketTransport.h"
+#include "render/MountedLayers.h"
 #include "render/SpriteDepth.h"
 #include "support/Patience.h"
 
@@ -205,6 +206,33 @@ TEST_F(SampleWorldTest, AWalkIntoThePondEndsWithTheFeetAtItsDrawnShore) {
         SCOPED_TRACE(c.side);
         expectStopBeside([this](double x, double y) { return wetUnder(feet, x, y); }, c.fromX, c.fromY, c.toX, c.toY);
     }
+}
+
+// Riding, a walk into the pond from the west ends with the horse's hooves, where the client draws
+// them under the rider, on the dry ground beside the drawn water, not with the rider's feet there.
+TEST_F(SampleWorldTest, ARiddenWalkIntoThePondEndsWithTheHoovesAtItsDrawnShore) {
+    ASSERT_EQ(count("resultSpritesheetRegistry"), 1u);
+    const json& registry = results["resultSpritesheetRegistry"][0];
+    const json* horseRecord = find(registry, "horse_bay");
+    ASSERT_NE(horseRecord, nullptr);
+    const auto horse = game::readSpritesheet(*horseRecord);
+    ASSERT_TRUE(horse && !horse->colliders.empty());
+    const json* me = find(state["Characters"], kMe);
+    ASSERT_NE(me, nullptr);
+    std::vector<game::ColliderShape> riderShapes;
+    if (const json* own = find(registry, me->value("spritesheet_id", ""))) {
+        const auto sheet = game::readSpritesheet(*own);
+        ASSERT_TRUE(sheet) << sheet.error();
+        riderShapes = sheet->colliders;
+    }
+    const render::AnchorOffset under = render::footAnchorOffset(riderShapes, horse->colliders);
+    const game::ColliderShape& first = horse->colliders.front();
+    const Box hooves{first.x + under.dx, first.y + under.dy, first.width, first.height};
+    ASSERT_GT(hooves.x + hooves.w, feet.x + feet.w) << "the hooves reach past the rider's feet towards the water";
+
+    ask("requestMount", {{"horse_id", "horse-c-1001"}}, "resultMountChanged");
+    ASSERT_TRUE(results["resultMountChanged"].back().value("mounted", false));
+    expectStopBeside([&](double x, double y) { return wetUnder(hooves, x, y); }, 420, 480, 800, 480);
 }
 
 // A walk into each crafting station from each side ends with the walker's feet beside the box the

@@ -110,6 +110,27 @@ protected:
     int markers = 0;
 };
 
+// Mining the sample server's copper vein puts one ore into the bag and raises one "+1 Copper Ore"
+// over the miner: every result of the mine is held before a frame handles any, so that all the
+// lines it makes are still rising when they are counted.
+TEST_F(WorldSceneResultsTest, MiningOneOreRaisesOneLineForIt) {
+    const auto carried = [&] {
+        std::int64_t quantity = 0;
+        for (const auto& entry : world().inventory.items())
+            if (entry.item_id == "copper_ore") quantity += entry.quantity;
+        return quantity;
+    };
+    const std::int64_t before = carried();
+    ASSERT_TRUE(scene->gameSession().requestHarvestMiningNode("zi-node-1"));
+    ASSERT_TRUE(stepUntilReceived("requestHarvestMiningNode"));
+    const net::SocketIoClient& socket = scene->gameSession().connection.socketIo();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return socket.holdsEvent("resultSkillGain"); }));
+    ASSERT_TRUE(stepUntil([&] { return carried() == before + 1; }));
+    frames(2);
+    EXPECT_EQ(std::ranges::count(texts().entries(), std::string("+1 Copper Ore"), &game::FloatingTexts::Entry::text), 1);
+    expectFloating("+1 Copper Ore", 6, anchorOf(kOwn), "the mined ore");
+}
+
 TEST_F(WorldSceneResultsTest, ChatLinesFloatingTextsAndNoticesInBothPayloadForms) {
     const game::Vec2 own = anchorOf(kOwn);
     struct Case {

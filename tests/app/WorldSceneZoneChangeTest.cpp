@@ -8,6 +8,7 @@
 #include "app/session/GameSession.h"
 #include "app/world/WorldScene.h"
 #include "app/world/ZoneTransition.h"
+#include "game/social/QuestMarker.h"
 #include "game/world/World.h"
 #include "ui/Label.h"
 #include "ui/Panel.h"
@@ -69,6 +70,26 @@ TEST_F(WorldSceneTest, APortalClosesTheCurtainAroundThePlayerAndOpensInTheNewZon
         step(*app);
         EXPECT_FALSE(scene->zoneCurtain().active);
     }
+}
+
+// The client forgets the quest markers at a zone change; back through the door, Old Maren's marker
+// is over her again, from the markers the server sends for the zone entered.
+TEST_F(WorldSceneTest, TheQuestGiversMarkerIsBackAfterThePortalAndTheDoor) {
+    WorldScene* scene = enterWorld();
+    ASSERT_NE(scene, nullptr);
+    const game::World& world = scene->gameSession().world;
+    const auto marenOffers = [&] {
+        const auto found = world.quests.quest_markers.find("npc-sage-1");
+        return found != world.quests.quest_markers.end() && found->second == game::QuestMarker::Available;
+    };
+    ASSERT_TRUE(stepUntil(marenOffers));
+
+    control("POST", "zone", {{"transition", "portal"}});
+    ASSERT_TRUE(stepUntil([&] { return world.currentZoneId == "sunreach"; }));
+    EXPECT_FALSE(marenOffers());
+    control("POST", "zone", {{"transition", "door"}});
+    ASSERT_TRUE(stepUntil([&] { return world.currentZoneId == "mistvale"; }));
+    EXPECT_TRUE(stepUntil(marenOffers));
 }
 
 // While the new zone's art is held back the curtain stays closed and "Loading..." fades in after

@@ -37,12 +37,13 @@ const kStart = { x: 480, y: 320 };  // where the scripted world puts the player
 
 class Combat {
   // `takeLoot(entry)` puts a looted corpse entry into the own bag and returns the item it became;
-  // `solidsIn(zoneId)` lists the boxes a walk in that zone stops at (ground.js).
-  constructor(socket, characterId, takeLoot, solidsIn) {
+  // `groundIn(zoneId)` gives what a walk in that zone stops at, as ground.js takes it: the boxes of
+  // its solid things and the walker's feet.
+  constructor(socket, characterId, takeLoot, groundIn) {
     this.socket = socket;
     this.characterId = characterId;
     this.takeLoot = takeLoot;
-    this.solidsIn = solidsIn;
+    this.groundIn = groundIn;
     this.wolfHp = kWolfHp;
     this.walkTimer = null;
     this.walks = 0;
@@ -225,7 +226,7 @@ class Combat {
     const speed = typeof body.speed === 'number' && body.speed > 0 ? body.speed : 7;
     const zoneId = this.zoneId;
     const from = this.position;
-    const end = walkEnd(zoneId, from, body, { solids: this.solidsIn(zoneId) });
+    const end = walkEnd(zoneId, from, body, this.groundIn(zoneId));
     this.socket.emit('resultCharacterWalkTo', JSON.stringify({
       uuid, options: { character_id: this.characterId, x: end.x, y: end.y, speed, notes: body.notes || '' },
     }));

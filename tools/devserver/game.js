@@ -123,6 +123,13 @@ function logSent(socket, entry) {
   };
 }
 
+// The first collider of the connected character's own spritesheet; null when it has none.
+function ownCollider(who) {
+  const own = worldState('Characters', who).find((c) => c.id === who.characterId);
+  const sheet = own && spritesheetRegistry().find((s) => s.id === own.spritesheet_id);
+  return sheet && sheet.colliders.length > 0 ? sheet.colliders[0] : null;
+}
+
 class GameServer {
   constructor(store) {
     this.store = store;
@@ -211,6 +218,7 @@ class GameServer {
     socket.data.combat = combat;
     const gathering = new Gathering(socket, session.characterId, {
       gather: (itemId, quantity) => this.items.gather(itemId, quantity),
+      sendBag: () => this.items.sendBag(socket, who),
       skillGain: (skill) => this.skills.gain(socket, session.characterId, skill),
     });
     const chat = new Chat(socket, who);
@@ -238,7 +246,7 @@ class GameServer {
       ...this.stations.zoneLists(who),
       newSpritesheets: spritesheetRegistry(),
       music: worldState('Music', who).music,
-    }), (zoneId, at) => combat.arrive(zoneId, at));
+    }), (zoneId, at) => combat.arrive(zoneId, at), (zoneId) => quests.enterZone(zoneId));
     socket.onAny((name, ...args) => {
       entry.received.push([name, ...args]);
       if (this.silent.has(name)) return;
@@ -293,13 +301,16 @@ class GameServer {
       gathering.stop();
     });
     this.guilds.welcome(socket, who);
+    quests.enterZone(socket.data.travel.zone);
   }
 
   // A character's world at its first connection: the wolf and the walker, the horse, the quest and
   // the party, each of which a later connection takes over (`rejoin`).
   characterWorld(socket, who) {
     const solidsIn = (zoneId) => this.stations.solidsIn(zoneId, who);
-    const combat = new Combat(socket, who.characterId, (entry) => this.items.giveLoot(combat.socket, who, entry), solidsIn);
+    // A rider's walks stand on the horse's hooves, placed as the client draws them.
+    const groundIn = (zoneId) => ({ solids: solidsIn(zoneId), feet: riding.footprint(ownCollider(who)) });
+    const combat = new Combat(socket, who.characterId, (entry) => this.items.giveLoot(combat.socket, who, entry), groundIn);
     const riding = new Riding(socket, who.characterId, () => combat.position, solidsIn);
     const quests = new Quests(socket, {
       wolfDead: () => combat.wolfHp <= 0,

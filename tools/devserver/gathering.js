@@ -2,9 +2,10 @@
 // A copper vein of the scripted world, a mining node among the zone items to the right of the
 // grey wolf. "requestHarvestMiningNode" with its id answers "resultMineStart"; once its duration
 // has passed the ore is in the bag: "resultMineHit" ({character_id, zone_item_id, item_name,
-// quantity, output_value}), "resultCreateCharacterInventoryItem" (the stack the ore went onto,
-// with the quantity added) and the mining skill's gain. One mine at a time per connection; a
-// request while one is under way is ignored.
+// quantity, output_value}), the bag after it ("setCharacterInventoryItems") and the mining skill's
+// gain. The hit is the player's one notice of the ore, so the bag comes whole, as after a craft,
+// and not as a new item, which would be a second. One mine at a time per connection; a request
+// while one is under way is ignored.
 
 const { payloadOf } = require('./payload');
 const { itemDef, zoneItem } = require('./records');
@@ -22,12 +23,14 @@ function miningNode() {
 }
 
 class Gathering {
-  // `gather(itemId, quantity)` puts ore into the bag and returns the entry the client adds;
-  // `skillGain(skill)` raises one of the character's skills.
-  constructor(socket, characterId, { gather, skillGain }) {
+  // `gather(itemId, quantity)` puts ore into the bag and returns the entry it went onto, holding
+  // the quantity added; `sendBag()` sends the bag; `skillGain(skill)` raises one of the
+  // character's skills.
+  constructor(socket, characterId, { gather, sendBag, skillGain }) {
     this.socket = socket;
     this.characterId = characterId;
     this.gather = gather;
+    this.sendBag = sendBag;
     this.skillGain = skillGain;
     this.timer = null;
   }
@@ -52,7 +55,7 @@ class Gathering {
       character_id: this.characterId, zone_item_id: kNodeId, item_name: entry.item.name, quantity: kOre.quantity,
       output_value: entry.item.value,
     });
-    this.send('resultCreateCharacterInventoryItem', [{ inventory_item: entry }]);
+    this.sendBag();
     this.skillGain('skill_mining');
   }
 

@@ -213,8 +213,7 @@ class ItemWorld {
     return added;
   }
 
-  // Gathered goods into the bag; the entry as "resultCreateCharacterInventoryItem" tells the
-  // client: the stack they went onto, holding the quantity added.
+  // Gathered goods into the bag; the stack they went onto, holding the quantity added.
   gather(itemId, quantity) {
     return { ...structuredClone(this.give(itemId, kItems[itemId], quantity)), quantity };
   }

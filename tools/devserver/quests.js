@@ -11,10 +11,14 @@
 // The character also holds "Ore for the Smith", done but not yet handed to the smith of another
 // zone. The world state's quests and the quest log ("requestQuestLog", journal.js) are this state,
 // which is the character's: a new connection of it takes it over (`rejoin`).
+// Marker updates carry the markers of the zone the player stands in (none away from Mistvale), and
+// one goes out at every entry into a zone, the first at sign-in, since the client forgets its
+// markers at each zone change.
 
 const { payloadOf } = require('./payload');
 
 const kGiverId = 'npc-sage-1';
+const kGiverZone = 'mistvale';
 const kQuest = {
   id: 'q-wolves', title: 'Wolves at the Gate', type: 'primary', prerequisite_quest_id: null, giver_npc_id: kGiverId,
   turnin_npc_id: kGiverId, reward_gold: 25, reward_knowledge_id: null,
@@ -52,7 +56,7 @@ function questDef() {
 // The quest giver among the world state's characters.
 function questGiver() {
   return {
-    id: kGiverId, name: 'Old Maren', type: 'npc_questgiver', zone_id: 'mistvale', x: 330, y: 330,
+    id: kGiverId, name: 'Old Maren', type: 'npc_questgiver', zone_id: kGiverZone, x: 330, y: 330,
     vital_hp: 100, vital_hp_max: 100, image_filepath: 'img/sample/player.png',
   };
 }
@@ -70,10 +74,17 @@ class Quests {
     this.collect = collect;
     this.state = 'offer';  // then 'active', then 'turned_in'
     this.reported = null;  // the counts last sent as progress
+    this.zoneId = kGiverZone;  // where the player stands, whose markers the updates carry
   }
 
   rejoin(socket) {
     this.socket = socket;
+  }
+
+  // The player is now in `zoneId`: its markers go out.
+  enterZone(zoneId) {
+    this.zoneId = zoneId;
+    this.sendMarkers();
   }
 
   send(name, value) {
@@ -105,7 +116,7 @@ class Quests {
     return held;
   }
 
-  // The marker over Maren: what she has for the character now.
+  // The marker over Maren: what she has for the character now, as her zone's markers.
   markers() {
     if (this.state === 'turned_in') return {};
     if (this.state === 'offer') return { [kGiverId]: 'available' };
@@ -113,7 +124,7 @@ class Quests {
   }
 
   sendMarkers() {
-    this.send('resultQuestMarkerUpdate', { type: 'markers', markers: this.markers() });
+    this.send('resultQuestMarkerUpdate', { type: 'markers', markers: this.zoneId === kGiverZone ? this.markers() : {} });
   }
 
   // "resultWorldState_Quests": the held quests, their definitions and Maren's marker.

@@ -6,9 +6,10 @@
 // characters ("resultRemoveCharacter"); dismounted, it stands again where the rider got off
 // ("resultAddCharacter"), beside them on clear ground (dry and out of the stations). The horse is
 // the character's: a new connection of it finds the horse standing, beside the rider when they
-// left riding.
+// left riding. While they ride, their walks stop where the horse's hooves would meet water or a
+// station (`footprint`).
 
-const { horseRideLayers, kHorseCollider } = require('../character-art');
+const { horseRideLayers, kHorseCollider, kPersonCollider } = require('../character-art');
 const { clearAt, walkEnd } = require('./ground');
 const { payloadOf } = require('./payload');
 const { character } = require('./records');
@@ -31,6 +32,16 @@ function dismountedAt(at, solids) {
     if (horseClear && !walkEnd(kHorseZone, at, spot, { solids }).blocked) return spot;
   }
   return { x: at.x, y: at.y };
+}
+
+// The horse's hooves under a rider, relative to the rider's position. The client draws a ridden
+// horse with the bottom middle of its hooves at the bottom middle of the first collider of the
+// rider's own spritesheet, or at the rider's position when that has none (`riderCollider` null).
+function riddenHooves(riderCollider) {
+  if (!riderCollider) return { ...kHorseCollider };
+  const dx = (riderCollider.x + riderCollider.width / 2) - (kHorseCollider.x + kHorseCollider.width / 2);
+  const dy = (riderCollider.y + riderCollider.height) - (kHorseCollider.y + kHorseCollider.height);
+  return { ...kHorseCollider, x: kHorseCollider.x + dx, y: kHorseCollider.y + dy };
 }
 
 // The player's horse, an NPC mount, standing at `at` (beside the own character's start).
@@ -63,6 +74,12 @@ class Riding {
     this.mounted = false;
     this.sprinting = false;
     this.horseAt = dismountedAt(this.riderAt(), this.solidsIn(kHorseZone));
+  }
+
+  // What the player stands on, relative to their position: the horse's hooves while riding, else
+  // their feet. `riderCollider` is the first collider of the player's spritesheet, null without one.
+  footprint(riderCollider) {
+    return this.mounted ? riddenHooves(riderCollider) : kPersonCollider;
   }
 
   // The horse among the zone's characters; null while it is ridden.

@@ -3,7 +3,7 @@
 // enough from the grey wolf that no walk into reach of it ends at the portal: a walk whose target
 // lies on it takes the player to Sunreach ("resultZoneChange" with the "portal" transition, the curtain).
 // A door stands in Sunreach: walking onto it brings the player back at once ("door"). Each
-// connection starts in Mistvale.
+// connection starts in Mistvale. Every change is followed by the new zone's quest markers.
 //
 // Test control (with --test-controls), under /__test/game:
 //   POST /zone   {"transition": "portal" | "door" | "cave" | "edge" | "", "zone_id", "x", "y"}:
@@ -67,11 +67,13 @@ function awayContents(zoneId) {
 // One connection's travels. `homeContents()` gives what Mistvale holds now, as a zone change
 // carries it (its characters, objects, items, stations, spritesheets and music).
 class ZoneTravel {
-  // `arrive(zoneId, {x, y})` tells the walker where a change put it.
-  constructor(socket, homeContents, arrive) {
+  // `arrive(zoneId, {x, y})` tells the walker where a change put it; `entered(zoneId)` follows the
+  // change with what the client learns of a zone apart from it (its quest markers).
+  constructor(socket, homeContents, arrive, entered) {
     this.socket = socket;
     this.homeContents = homeContents;
     this.arrive = arrive;
+    this.entered = entered;
     this.zone = kHome;
   }
 
@@ -83,6 +85,7 @@ class ZoneTravel {
     this.socket.emit('resultZoneChange', JSON.stringify({
       zone_id: zoneId, zone_channel: 1, x, y, transition_type: transition, ...contents,
     }));
+    this.entered(zoneId);
   }
 
   // Through the exit of the zone the player stands in.
