@@ -166,6 +166,26 @@ TEST_F(WorldSceneFiguresTest, TheOwnHorseIsDrawnWhicheverWayTheRiderFacesWhenMou
     }
 }
 
+// Riding east into the pond, the figure stops where the server stops the walk, at the west shore
+// with the horse's hooves on the dry ground (kept as mounted-west-shore.png to look at).
+TEST_F(WorldSceneFiguresTest, ARideIntoThePondFromTheWestStopsAtTheShore) {
+    enter();
+    scene->gameSession().requestMount("horse-c-1001");
+    ASSERT_TRUE(stepUntil([&] { return own().mounted; }));
+    ASSERT_EQ(control("POST", "place", {{"x", 420}, {"y", 480}}).value("clients", 0), 1);
+    ASSERT_TRUE(stepUntil([&] { return own().x == 420 && own().y == 480 && !own().walk; }));
+
+    const std::size_t stops = receivedNamed("requestCharacterWalkTo").size();
+    ASSERT_TRUE(scene->gameSession().requestCharacterWalkTo({{800, 480}, game::kWalkSpeed, "click_movement"}));
+    ASSERT_TRUE(stepUntilReceived("requestCharacterWalkTo", stops + 1));
+    ASSERT_TRUE(stepUntil([&] { return own().walk.has_value(); }));
+    ASSERT_TRUE(stepUntil([&] { return !own().walk; }));
+    EXPECT_GT(own().x, 420);
+    EXPECT_LT(own().x, 800) << "the water stops the ride";
+    frames(4);
+    keepPicture(drawnFrame(), "mounted-west-shore.png");
+}
+
 // A short tap walks a short way: the stop decided when the key is let go goes out after the
 // walk it ends, and the walk ends where the server stopped it, short of the whole keyboard step
 // the press ordered (which the walk would have reached had the stop been lost). The server's
