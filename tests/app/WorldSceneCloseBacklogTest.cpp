@@ -87,9 +87,9 @@ TEST_F(WorldSceneCloseBacklogTest, ANoticeAndAZoneChangeBeforeACloseReachThePlay
     EXPECT_EQ(game.connection.socketIo().droppedBeforeClose(), 6000);
 }
 
-// A close may overtake only results that show the player nothing the scene reads them for: none
-// of the notification table, no zone change, none with a row of the scene's dispatch but the two
-// keyboard-walk echoes, whose gate lapses by itself.
+// A close may overtake only model results that show the player nothing: none of the notification
+// table, none with a row of the scene's dispatch but the two keyboard-walk echoes, whose gate
+// lapses by itself, and none of those whose lines the World queues for the scene.
 TEST(ReplacedOnReconnect, OvertakesOnlyModelResultsThatShowNothing) {
     const auto& models = ModelResultNames();
     for (const std::string& name : ReplacedOnReconnectNames()) {
@@ -101,7 +101,9 @@ TEST(ReplacedOnReconnect, OvertakesOnlyModelResultsThatShowNothing) {
     }
     const auto& replaced = ReplacedOnReconnectNames();
     for (const char* kept : {"resultZoneChange", "resultRemoveCharacter", "resultUpdateCharacterVitalsById",
-                             "resultSpritesheetRegistry", "resultSoundPlaylists", "resultApplyEffect", "resultsV1"})
+                             "resultSpritesheetRegistry", "resultSoundPlaylists", "resultsV1", "resultApplyEffect",
+                             "resultRemoveEffect", "resultFactionStandingUpdate", "resultGuildUpdate",
+                             "resultGuildError", "resultPartyError", "resultMarketEarningsNotification"})
         EXPECT_EQ(std::ranges::find(replaced, kept), replaced.end()) << kept;
 }
 

@@ -104,7 +104,7 @@ const std::vector<std::string>& ReplacedOnReconnectNames() {
         "resultWorldState_Abilities", "resultWorldState_Knowledge", "resultWorldState_Quests",
         "resultWorldState_Collection", "resultWorldState_SmithingStations", "resultWorldState_SmeltingStations",
         "resultWorldState_CookingStations", "resultWorldState_AlchemyStations", "resultWorldState_FarmPlots",
-        "resultWorldState_Music", "resultWarZoneState", "resultFactionStanding", "resultFactionStandingUpdate",
+        "resultWorldState_Music", "resultWarZoneState", "resultFactionStanding",
         // What the character list rebuilds: every character, the own bag, equipment and tools. The
         // scene forgets an added character's glow and aggro sound, as the lost world forgets all of
         // them; a walk's echo only opens the keyboard's gate, which lapses within a second anyway.
