@@ -233,25 +233,34 @@ TEST(GameSessionRouting, ChatStillQueuedWhenTheConnectionDropsIsReportedUnsent) 
 
 TEST(GameSessionRouting, AClosedLinkBehindAnyBacklogIsActedOnWithinTheSamePumps) {
     // The world state asked for after the reconnect replaces every character the backlog adds;
-    // the chat line in it is still shown.
+    // the zone change, the notice and the chat line in it still reach the listeners, in order.
     int pumpsFor[2] = {0, 0};
     const int backlogs[2] = {1000, 100000};
     for (int i = 0; i < 2; ++i) {
         SessionFeed feed;
-        std::vector<std::string> chat;
+        std::vector<std::string> seen;
         feed.session().listeners.push_back([&](std::string_view name, const json&) {
-            if (name == "resultWorldChat") chat.emplace_back(name);
+            if (name != "resultAddCharacter") seen.emplace_back(name);
         });
-        for (int n = 0; n < backlogs[i]; ++n)
-            feed.push("resultAddCharacter", {{"id", "npc-" + std::to_string(n)}, {"type", "npc_monster"}, {"x", 1}, {"y", 2}});
+        const auto addCharacters = [&](int from, int to) {
+            for (int n = from; n < to; ++n)
+                feed.push("resultAddCharacter", {{"id", "npc-" + std::to_string(n)}, {"type", "npc_monster"}, {"x", 1}, {"y", 2}});
+        };
+        addCharacters(0, backlogs[i] / 2);
+        feed.push("resultZoneChange", {{"zone_id", "z2"}, {"x", 5}, {"y", 6}, {"Characters", json::array()}});
+        addCharacters(backlogs[i] / 2, backlogs[i]);
+        feed.push("resultSmithComplete", {{"output_name", "Blade"}, {"quantity", 1}});
         feed.push("resultWorldChat", {{"message", "still shown"}});
         feed.transport().closed("reset");
         while (feed.session().connection.state() != State::WaitingToReconnect && pumpsFor[i] < 1000) {
             feed.session().update();
             ++pumpsFor[i];
         }
-        EXPECT_EQ(chat.size(), 1u) << backlogs[i];
-        EXPECT_EQ(feed.session().world.findCharacter("npc-0"), nullptr) << backlogs[i];
+        EXPECT_EQ(seen, (std::vector<std::string>{"resultZoneChange", "resultSmithComplete", "resultWorldChat"}))
+            << backlogs[i];
+        EXPECT_EQ(feed.session().world.currentZoneId, "z2") << backlogs[i];
+        EXPECT_EQ(feed.session().world.findCharacter("npc-" + std::to_string(backlogs[i] - 1)), nullptr) << backlogs[i];
+        EXPECT_EQ(feed.session().connection.socketIo().droppedBeforeClose(), backlogs[i]);
     }
     EXPECT_EQ(pumpsFor[0], 1);
     EXPECT_EQ(pumpsFor[1], pumpsFor[0]);

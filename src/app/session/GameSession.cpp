@@ -94,15 +94,38 @@ GameSession::GameSession(std::unique_ptr<net::SocketTransport> ownTransport, con
     connection.setReplacedOnReconnect(isReplacedOnReconnect);
 }
 
-// The model results whose state the world state asked for at every connect (and the resets of
-// resetOnConnect) replace; the registry, the playlists and the earnings notice it does not bring.
+const std::vector<std::string>& ReplacedOnReconnectNames() {
+    // Named one by one, so that any result not named here (a new notice above all) is handled in order.
+    static const std::vector<std::string> names{
+        // The answers to the world state asked for at every connect, and the faction standing
+        // asked for at every entry into the world.
+        "resultWorldState_MyCharacter", "resultWorldState_Zones", "resultWorldState_WorldTime",
+        "resultWorldState_ZoneObjects", "resultWorldState_ZoneItems", "resultWorldState_Characters",
+        "resultWorldState_Abilities", "resultWorldState_Knowledge", "resultWorldState_Quests",
+        "resultWorldState_Collection", "resultWorldState_SmithingStations", "resultWorldState_SmeltingStations",
+        "resultWorldState_CookingStations", "resultWorldState_AlchemyStations", "resultWorldState_FarmPlots",
+        "resultWorldState_Music", "resultWarZoneState", "resultFactionStanding",
+        // What the character list rebuilds: every character, the own bag, equipment and tools. The
+        // scene forgets an added character's glow and aggro sound, as the lost world forgets all of
+        // them; a walk's echo only opens the keyboard's gate, which lapses within a second anyway.
+        "resultAddCharacter", "resultCharacterWalkTo", "resultMoveCharacter", "resultUpdateCharacterPositionById",
+        "resultUpdateCharacterAnimation", "resultCharacterEquipmentUpdate", "resultCharacterHideHelm",
+        "resultDestroyInventoryItem", "resultToolUses",
+        // What the zone's lists rebuild: the time and zones, its objects and items, the stations and
+        // the recipes they carry, the quests and the journal.
+        "resultsUpdateWorldStateArray", "resultZoneObjectsUpdated", "resultCharacterInventoryItemDrop",
+        "resultDestroyObject", "resultAnvilAdded", "resultAnvilRemoved", "resultFurnaceAdded", "resultFurnaceRemoved",
+        "resultCookingFireAdded", "resultCookingFireRemoved", "resultAlchemyStationAdded",
+        "resultAlchemyStationRemoved", "resultFarmPlotAdded", "resultFarmPlotRemoved", "resultAlchemyStationUpdated",
+        "resultFarmPlotUpdated", "resultFarmPlotsUpdated", "resultLearnRecipe", "resultQuestProgress",
+        "resultQuestLog", "resultCollectionJournal",
+    };
+    return names;
+}
+
 bool GameSession::isReplacedOnReconnect(std::string_view name) {
-    static const std::unordered_set<std::string_view> replaced = [] {
-        std::unordered_set<std::string_view> names(ModelResultNames().begin(), ModelResultNames().end());
-        for (std::string_view kept : {"resultSpritesheetRegistry", "resultSoundPlaylists", "resultMarketEarningsNotification"})
-            names.erase(kept);
-        return names;
-    }();
+    static const std::unordered_set<std::string_view> replaced(ReplacedOnReconnectNames().begin(),
+                                                               ReplacedOnReconnectNames().end());
     return replaced.contains(name);
 }
 

@@ -33,6 +33,10 @@ using ResultTaker = std::function<void(std::string_view name, json& payload)>;
 // The 93 events the World applies, and the 23 only the listeners see; no name is in both.
 const std::vector<std::string>& ModelResultNames();
 const std::vector<std::string>& UiResultNames();
+// The model events a close may overtake: the world state asked for at every connect (with the
+// resets of a new connection and of the lost world) brings back all they do, and they show the
+// player nothing. Every other event is handled in order before the close.
+const std::vector<std::string>& ReplacedOnReconnectNames();
 
 // For each queued chat request: the payload's "message" member (objects) or the payload itself,
 // when that is a string.
