@@ -8,16 +8,18 @@
 // while one is under way is ignored.
 
 const { payloadOf } = require('./payload');
-const { itemDef, zoneItem } = require('./records');
+const { itemDef, zoneItem, kStandingBand } = require('./records');
 const { kVeinImage } = require('../station-art');
 
 const kNodeId = 'zi-node-1';
 const kMineMs = 3000;
 const kOre = { itemId: 'copper_ore', quantity: 1 };
 
+// The vein's rock stands on the ground: a figure behind it is drawn under it.
 function miningNode() {
   return zoneItem({
-    id: kNodeId, item_id: 'copper_vein', zone_id: 'mistvale', x: 680, y: 330, mining_node_id: 'copper_vein',
+    id: kNodeId, item_id: 'copper_vein', zone_id: 'mistvale', x: 680, y: 330, z: kStandingBand,
+    mining_node_id: 'copper_vein',
     item: itemDef({ id: 'copper_vein', name: 'Copper Vein', image_filepath: kVeinImage }),
   });
 }

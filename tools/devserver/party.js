@@ -25,6 +25,7 @@
 
 const { payloadOf } = require('./payload');
 const { character } = require('./records');
+const { playerFigure } = require('./sampleZone');
 
 const express = require('express');
 
@@ -37,10 +38,10 @@ const settings = { acceptMs: 200, expiresMs: 60000 };
 
 // Bryn as a character beside the own character.
 function bryn() {
-  return {
-    id: 'c-bryn', name: 'Bryn', type: 'player', zone_id: kZone, x: 540, y: 380, image_filepath: 'img/sample/player.png',
+  return playerFigure({
+    id: 'c-bryn', name: 'Bryn', type: 'player', zone_id: kZone, x: 540, y: 380,
     vital_hp: 45, vital_hp_max: 60, vital_mp: 10, vital_mp_max: 40, vital_sp: 50, vital_sp_max: 60,
-  };
+  });
 }
 
 function scripted(name) {

@@ -15,6 +15,12 @@ const kItemBonuses = [
 
 const zeros = (keys, prefix = '') => Object.fromEntries(keys.map((k) => [`${prefix}${k}`, 0]));
 
+// The depth bands the client sorts a zone's things in ("z"): what lies flat on the ground is drawn
+// under what stands on it, and within the standing band whoever's feet are further down the
+// screen is drawn in front. Figures and standing objects share the crafting stations' band.
+const kLyingBand = 1;
+const kStandingBand = 2;
+
 // An item definition.
 function itemDef(partial) {
   return {
@@ -66,7 +72,7 @@ function character(partial) {
   const sheet = partial.spritesheet || {};
   return {
     name: '', type: 'npc', disposition: partial.type === 'npc_monster' ? 'hostile' : 'friendly', zone_id: '',
-    zone_room: '', zone_channel: 1, x: 0, y: 0, z: 0,
+    zone_room: '', zone_channel: 1, x: 0, y: 0, z: kStandingBand,
     vital_hp: 0, vital_hp_max: 0, vital_mp: 0, vital_mp_max: 0, vital_sp: 0, vital_sp_max: 0, is_dead: false,
     ...base,
     ...Object.fromEntries(Object.entries(effective).map(([k, v]) => [`effective_${k}`, v])),
@@ -166,15 +172,16 @@ function zone(partial) {
 // An object placed in a zone.
 function zoneObject(partial) {
   return {
-    type: 'object', name: '', image_filepath: '', spritesheet_id: '', zone_id: '', x: 0, y: 0, z: 0, direction: '',
-    is_template: false, kit_source: '', ...partial,
+    type: 'object', name: '', image_filepath: '', spritesheet_id: '', zone_id: '', x: 0, y: 0, z: kStandingBand,
+    direction: '', is_template: false, kit_source: '', ...partial,
   };
 }
 
-// An item lying in a zone, or a forage or mining node.
+// An item lying in a zone, or a forage or mining node (a node that stands, such as a vein's rock,
+// names the standing band).
 function zoneItem(partial) {
   return {
-    item_id: '', zone_id: '', zone_channel: 1, x: 0, y: 0, z: 0, forage_node_id: '', mining_node_id: '',
+    item_id: '', zone_id: '', zone_channel: 1, x: 0, y: 0, z: kLyingBand, forage_node_id: '', mining_node_id: '',
     spritesheet_id: '', image_filepath: '', ...partial,
   };
 }
@@ -198,5 +205,5 @@ function chatLine(partial) {
 
 module.exports = {
   itemDef, inventoryEntry, character, layeredLook, equipmentChange, station, recipe, ability, zone, zoneObject, zoneItem,
-  spritesheet, chatLine,
+  spritesheet, chatLine, kStandingBand,
 };

@@ -4,7 +4,7 @@
 // falling and lying dead), the paperdoll look of the own character, a rider on a saddled horse
 // beside it, the crafting stations' sheets and the farm plots' crop sheet. The files come from
 // tools/make-zone-art.js and are served from the --assets folder.
-const { horseSpritesheet, horseRideLayers } = require('../character-art');
+const { horseSpritesheet, horseRideLayers, kPersonCollider } = require('../character-art');
 const { spritesheet } = require('./records');
 const { cropSpritesheet, stationSpritesheet, kStationKinds } = require('../station-art');
 const { wolfSpritesheet } = require('../creature-art');
@@ -22,6 +22,14 @@ const kHorse = 'horse_bay';
 // The wolves' sheet: they stand, walk, fall and lie dead by it.
 const kWolfSheet = 'wolf_grey';
 const kCropSheet = 'crop_carrot';
+// The players' sheets: the feet a player figure stands on, by which the client sorts it among
+// the zone's things, seats a rider on the horse and measures distances to it. A figure drawn from
+// its layered look stands on the layers' feet; one drawn from img/sample/player.png on that
+// picture's, whose legs end 57 rows down. The figures are drawn from the look or the image, so
+// the sheets have no animations.
+const kPersonSheet = 'person';
+const kPlainPersonSheet = 'person_plain';
+const kPlainPersonCollider = { ...kPersonCollider, y: 57 - kPersonCollider.height };
 
 // Another player, riding, so that the mounted paperdoll shows.
 const kRider = {
@@ -33,6 +41,7 @@ const kRider = {
     hairTint: '#a0461e',
     layers: [{ slot: 'chest', key: 'tunic_plain', tint: '#b03a2e' }, { slot: 'legs_feet', key: 'boots_leather', tint: '' }],
   },
+  spritesheet_id: kPersonSheet,
   spritesheet: { selected: 'idle_left' },
   mounted: true,
   mount_spritesheet_id: kHorse,
@@ -44,7 +53,15 @@ function sampleSpritesheets() {
   return [
     spritesheet(horseSpritesheet(kHorse)), spritesheet(cropSpritesheet(kCropSheet)), spritesheet(wolfSpritesheet(kWolfSheet)),
     ...kStationKinds.map((kind) => spritesheet(stationSpritesheet(kind))),
+    spritesheet({ id: kPersonSheet, title: 'Person', colliders: [{ type: 'rect', ...kPersonCollider }] }),
+    spritesheet({ id: kPlainPersonSheet, title: 'Person', colliders: [{ type: 'rect', ...kPlainPersonCollider }] }),
   ];
+}
+
+// A player's record drawn from the sample picture, or from `look` when it has one.
+function playerFigure(record, look) {
+  if (!look) return { ...record, image_filepath: kArt.player, spritesheet_id: kPlainPersonSheet };
+  return { ...record, image_filepath: kArt.player, spritesheet_id: kPersonSheet, is_layered: true, layered_appearance: look };
 }
 
 // The world-state record `name` with the sample art added; `who` is the connected character
@@ -56,9 +73,8 @@ function withSampleArt(name, value, who) {
       return value.map((zone) => ({ ...zone, ground_tilemap: kArt.ground_tilemap, background_color: kArt.background_color }));
     case 'Characters': {
       const characters = value.map((c) => {
-        const withImage = c.type === 'player' ? { ...c, image_filepath: kArt.player } : { ...c, image_filepath: kArt.npc, spritesheet_id: kWolfSheet };
-        if (c.id !== who.characterId || !who.look) return withImage;
-        return { ...withImage, is_layered: true, layered_appearance: who.look };
+        if (c.type === 'player') return playerFigure(c, c.id === who.characterId ? who.look : undefined);
+        return { ...c, image_filepath: kArt.npc, spritesheet_id: kWolfSheet };
       });
       return [...characters, structuredClone(kRider)];
     }
@@ -69,4 +85,4 @@ function withSampleArt(name, value, who) {
   }
 }
 
-module.exports = { withSampleArt, sampleSpritesheets, kArt, kCropSheet, kWolfSheet };
+module.exports = { withSampleArt, sampleSpritesheets, playerFigure, kArt, kCropSheet, kWolfSheet };
