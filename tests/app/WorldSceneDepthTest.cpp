@@ -41,6 +41,7 @@ protected:
         feet = {collider["x"], collider["y"], collider["width"], collider["height"]};
         scene = enterWorld();
         ASSERT_NE(scene, nullptr);
+        while (scene->zoom() < 2) pressKey(SDLK_PAGEUP);  // close enough to look at the pictures kept
         frames(10);  // the fade-in
     }
 
@@ -103,7 +104,7 @@ protected:
             const char* where;
             double feetY;
             bool ownAfter;
-        } sides[] = {{"in front of", footLine + 4, true}, {"behind", footLine - 8, !thing.stands}};
+        } sides[] = {{"in-front-of", footLine + 4, true}, {"behind", footLine - 8, !thing.stands}};
         for (const auto& side : sides) {
             SCOPED_TRACE(std::string(side.where) + " " + thing.what);
             stand(x, side.feetY, thing.id);
