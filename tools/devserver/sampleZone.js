@@ -53,9 +53,13 @@ function sampleSpritesheets() {
   return [
     spritesheet(horseSpritesheet(kHorse)), spritesheet(cropSpritesheet(kCropSheet)), spritesheet(wolfSpritesheet(kWolfSheet)),
     ...kStationKinds.map((kind) => spritesheet(stationSpritesheet(kind))),
-    spritesheet({ id: kPersonSheet, title: 'Person', colliders: [{ type: 'rect', ...kPersonCollider }] }),
-    spritesheet({ id: kPlainPersonSheet, title: 'Person', colliders: [{ type: 'rect', ...kPlainPersonCollider }] }),
+    feetSheet(kPersonSheet, kPersonCollider), feetSheet(kPlainPersonSheet, kPlainPersonCollider),
   ];
+}
+
+// A player figure's sheet: its feet, and nothing to animate.
+function feetSheet(id, feet) {
+  return spritesheet({ id, title: 'Person', frame_ms: 0, colliders: [{ type: 'rect', ...feet }] });
 }
 
 // A player's record drawn from the sample picture, or from `look` when it has one.
