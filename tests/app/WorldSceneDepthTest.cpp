@@ -3,10 +3,12 @@
 // on horseback, and what lies on the ground is drawn under every figure.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstddef>
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -17,6 +19,7 @@
 #include "assets/Image.h"
 #include "core/Files.h"
 #include "game/crafting/StationStore.h"
+#include "game/world/KeyboardMovement.h"
 #include "game/world/World.h"
 #include "render/DrawList.h"
 #include "render/WorldRenderer.h"
@@ -94,6 +97,37 @@ protected:
         }));
     }
 
+    // The end the server gave the connection's last walk, from what it sent.
+    std::optional<game::Vec2> lastWalkEnd() {
+        const nlohmann::json clients = control("GET", "clients");
+        if (!clients.is_array() || clients.empty()) return std::nullopt;
+        std::optional<game::Vec2> end;
+        for (const auto& event : clients.back().value("sent", nlohmann::json::array())) {
+            if (event.size() < 2 || event[0] != "resultCharacterWalkTo" || !event[1].is_string()) continue;
+            const auto walk = nlohmann::json::parse(event[1].get<std::string>(), nullptr, false);
+            if (walk.is_object() && walk.contains("options"))
+                end = game::Vec2{walk["options"].value("x", 0.0), walk["options"].value("y", 0.0)};
+        }
+        return end;
+    }
+
+    // Walks the own character towards the place where the middle of its feet is at x and their
+    // bottom edge at feetY, and runs frames until the walk has ended where the server ended it
+    // (short of a solid thing) and the figure is drawn there together with `other`. The feet's
+    // bottom edge at the end.
+    double walkTowards(double x, double feetY, const std::string& other) {
+        const game::Vec2 to{x - feet.x - feet.w / 2, feetY - feet.y - feet.h};
+        const std::size_t walks = receivedNamed("requestCharacterWalkTo").size();
+        EXPECT_TRUE(scene->gameSession().requestCharacterWalkTo({to, game::kWalkSpeed, "click_movement"}));
+        EXPECT_TRUE(stepUntilReceived("requestCharacterWalkTo", walks + 1));
+        std::optional<game::Vec2> end;
+        EXPECT_TRUE(stepUntil([&] {
+            end = lastWalkEnd();
+            return end && own().x == end->x && own().y == end->y && !own().walk && drawnAt(kMe) && drawnAt(other);
+        })) << "at " << own().x << ", " << own().y;
+        return own().y + feet.y + feet.h;
+    }
+
     // With the own feet a little in front of the thing's foot line and then a little behind it:
     // the own figure is drawn after it in front, and behind it only when the thing lies flat.
     void expectOrderAround(const Thing& thing, const std::string& picturePrefix) {
@@ -146,6 +180,51 @@ TEST_F(WorldSceneDepthTest, AFigureIsDrawnOverWhatItsFeetStandInFrontOf) {
     scene->gameSession().requestMount("horse-c-1001");
     ASSERT_TRUE(stepUntil([&] { return own().mounted; }));
     for (const Thing& thing : {things[0], things[1], things[3]}) expectOrderAround(thing, "depth-riding-");
+}
+
+// A walk into the furnace or the anvil from the south ends with the figure drawn over it, one from
+// the north with the figure drawn under it; walking behind the copper vein's rock and out in front
+// of it again, the figure goes under it and over it; and the same on horseback at the anvil.
+TEST_F(WorldSceneDepthTest, AWalkAroundTheStationsAndTheVeinDrawsTheFigureOnTheSideItStands) {
+    control("POST", "config", {{"logSent", true}});
+    enter();
+    ASSERT_FALSE(HasFatalFailure());
+    const auto walkAround = [&](const char* station, const std::string& picturePrefix) {
+        const game::Bounds box = picture(station);
+        const double x = box.x + box.w / 2, footLine = box.y + box.h;
+        const struct {
+            const char* from;
+            double startFeetY;
+            bool ownAfter;
+        } sides[] = {{"south", footLine + 48, true}, {"north", box.y - 24, false}};
+        for (const auto& side : sides) {
+            SCOPED_TRACE(std::string("into ") + station + " from the " + side.from);
+            stand(x, side.startFeetY, station);
+            ASSERT_FALSE(HasFatalFailure());
+            const double feetY = walkTowards(x, box.y + box.h / 2, station);
+            ASSERT_FALSE(HasFatalFailure());
+            EXPECT_LT(std::abs(feetY - side.startFeetY), std::abs(box.y + box.h / 2 - side.startFeetY))
+                << "the walk stops short of the station's middle";
+            keepPicture(drawnFrame(), picturePrefix + side.from + "-" + station + ".png");
+            EXPECT_EQ(*drawnAt(kMe) > *drawnAt(station), side.ownAfter);
+        }
+    };
+    walkAround("st-furnace-1", "depth-walk-from-");
+    walkAround("st-anvil-1", "depth-walk-from-");
+
+    const game::Bounds vein = picture("zi-node-1");
+    const double veinX = vein.x + vein.w / 2, veinLine = vein.y + vein.h;
+    stand(veinX, veinLine + 40, "zi-node-1");
+    ASSERT_FALSE(HasFatalFailure());
+    EXPECT_EQ(walkTowards(veinX, veinLine - 8, "zi-node-1"), veinLine - 8) << "the rock does not stop a walk";
+    keepPicture(drawnFrame(), "depth-walk-behind-zi-node-1.png");
+    EXPECT_LT(*drawnAt(kMe), *drawnAt("zi-node-1"));
+    EXPECT_EQ(walkTowards(veinX, veinLine + 6, "zi-node-1"), veinLine + 6);
+    EXPECT_GT(*drawnAt(kMe), *drawnAt("zi-node-1"));
+
+    scene->gameSession().requestMount("horse-c-1001");
+    ASSERT_TRUE(stepUntil([&] { return own().mounted; }));
+    walkAround("st-anvil-1", "depth-ride-from-");
 }
 
 }  // namespace
