@@ -228,9 +228,10 @@ TEST(SocketIoDecoding, ASettledPayloadGetsWhatTheFramesParseLeftOfTheCap) {
         {"a payload that fills what the extra left", fillsWhatIsLeft, true},
         {"one value past it", fillsWhatIsLeft + 1, false},
     };
+    const std::string extraText = zeros(kExtraZeros);
     for (const Case& c : cases) {
         const std::string payloadText = zeros(c.payloadZeros);
-        const std::string frame = "42" + json::array({name, payloadText, json::parse(zeros(kExtraZeros))}).dump();
+        const std::string frame = "42[\"" + name + "\",\"" + payloadText + "\"," + extraText + "]";
         DecodedFrame decoded;
         ASSERT_TRUE(GameConnection::decodeFrame(frame, decoded).has_value()) << c.what;
         EXPECT_LE(decoded.treeBytes, core::kMaxJsonTreeBytes) << c.what;
