@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "LiveGameServer.h"
+#include "ZerosText.h"
 #include "core/SettledPayload.h"
 #include "net/GameConnection.h"
 #include "net/WebSocketTransport.h"
@@ -137,14 +138,8 @@ TEST_P(HostilePeerTest, WhatIsReadAheadIsCountedAsItsTreesTakeAndReadingStopsAtT
 // A payload of JSON text beside an extra, each a little over half the tree cap as a tree: one
 // event, counted within one cap beside its own element and its name, its payload refused.
 TEST_P(HostilePeerTest, AnEventWhosePayloadTextAndExtraPassTheCapTogetherCountsWithinIt) {
-    const auto zeros = [](std::size_t count) {
-        std::string text = "[";
-        text.reserve(2 * count + 2);
-        for (std::size_t i = 0; i < count; ++i) text += i == 0 ? "0" : ",0";
-        return text + "]";
-    };
     const std::string name = "resultFlood";
-    const std::string half = zeros(core::kMaxJsonTreeBytes / core::kJsonElementBytes * 6 / 10);
+    const std::string half = testing::zerosText(core::kMaxJsonTreeBytes / core::kJsonElementBytes * 6 / 10);
     WebSocketTransport socket(TlsSettings{live->caFile()});
     socket.decodeTextsWith(&GameConnection::decodeFrame);
     socket.connect(live->rawUrl("echo"), {});

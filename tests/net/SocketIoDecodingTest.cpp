@@ -7,6 +7,7 @@
 #include "core/SettledPayload.h"
 #include "net/GameConnection.h"
 #include "net/SocketIoClient.h"
+#include "ZerosText.h"
 
 namespace talmire::net {
 namespace {
@@ -204,15 +205,9 @@ TEST(SocketIoDecoding, LargeFramesDecode) {
 
 // A frame whose payload is JSON text is one message: its own parse and the payload's tree count
 // within one cap together, however the frame's bytes are split between the text and the rest
-// (here the extra). Numbers fill the trees: two bytes of text, kJsonElementBytes each.
+// (here the extra). Zeros fill the trees.
 TEST(SocketIoDecoding, ASettledPayloadGetsWhatTheFramesParseLeftOfTheCap) {
     constexpr std::size_t kElement = core::kJsonElementBytes;
-    const auto zeros = [](std::size_t count) {
-        std::string text = "[";
-        text.reserve(2 * count + 2);
-        for (std::size_t i = 0; i < count; ++i) text += i == 0 ? "0" : ",0";
-        return text + "]";
-    };
     const std::string name = "resultFlood";
     constexpr std::size_t kExtraZeros = core::kMaxJsonTreeBytes / kElement * 6 / 10;
     // The frame's array, its name and its extra; what is left of the cap is the payload's.
@@ -228,9 +223,9 @@ TEST(SocketIoDecoding, ASettledPayloadGetsWhatTheFramesParseLeftOfTheCap) {
         {"a payload that fills what the extra left", fillsWhatIsLeft, true},
         {"one value past it", fillsWhatIsLeft + 1, false},
     };
-    const std::string extraText = zeros(kExtraZeros);
+    const std::string extraText = testing::zerosText(kExtraZeros);
     for (const Case& c : cases) {
-        const std::string payloadText = zeros(c.payloadZeros);
+        const std::string payloadText = testing::zerosText(c.payloadZeros);
         const std::string frame = "42[\"" + name + "\",\"" + payloadText + "\"," + extraText + "]";
         DecodedFrame decoded;
         ASSERT_TRUE(GameConnection::decodeFrame(frame, decoded).has_value()) << c.what;
