@@ -1,5 +1,6 @@
 #include "core/JsonFields.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -41,7 +42,8 @@ bool nestedTooDeeply(std::string_view text) {
 // value past kMaxJsonTreeBytes: one pass over the text instead of a bracket scan first.
 class BoundedDomBuilder {
 public:
-    explicit BoundedDomBuilder(json& result) : dom(result, /*allow_exceptions=*/false) {}
+    BoundedDomBuilder(json& result, std::size_t maxTreeBytes)
+        : dom(result, /*allow_exceptions=*/false), maxTreeBytes(maxTreeBytes) {}
 
     bool null() { return count(0) && dom.null(); }
     bool boolean(bool value) { return count(0) && dom.boolean(value); }
@@ -68,7 +70,7 @@ public:
     }
 
     std::size_t treeBytes() const { return counted; }
-    bool tooLarge() const { return counted > kMaxJsonTreeBytes; }
+    bool tooLarge() const { return counted > maxTreeBytes; }
 
 private:
     bool count(std::size_t textBytes) {
@@ -77,6 +79,7 @@ private:
     }
 
     nlohmann::detail::json_sax_dom_parser<json> dom;
+    const std::size_t maxTreeBytes;
     int depth = 0;
     std::size_t counted = 0;
 };
@@ -85,10 +88,11 @@ constinit thread_local std::uint64_t boundedParses = 0;
 
 }  // namespace
 
-std::expected<json, std::string> parseBoundedJson(std::string_view text, std::size_t* treeBytes) {
+std::expected<json, std::string> parseBoundedJson(std::string_view text, std::size_t* treeBytes,
+                                                  std::size_t maxTreeBytes) {
     ++boundedParses;
     json value;
-    BoundedDomBuilder builder(value);
+    BoundedDomBuilder builder(value, std::min(maxTreeBytes, kMaxJsonTreeBytes));
     const bool parsed = json::sax_parse(text.begin(), text.end(), &builder);
     if (treeBytes != nullptr) *treeBytes = parsed ? builder.treeBytes() : 0;
     if (parsed) return value;

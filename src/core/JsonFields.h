@@ -29,9 +29,12 @@ inline constexpr std::size_t kMaxJsonTreeBytes = 64u << 20;
 
 // parseJson for text from a peer, the one parse every peer's text goes through: text nested
 // deeper than kMaxJsonDepth gives "JSON nested too deeply", and text whose tree would count more
-// than kMaxJsonTreeBytes gives "JSON too large", both without building the rest of the tree.
-// `treeBytes`, when given, receives the counted size of the tree built.
-std::expected<json, std::string> parseBoundedJson(std::string_view text, std::size_t* treeBytes = nullptr);
+// than `maxTreeBytes` (never more than kMaxJsonTreeBytes) gives "JSON too large", both without
+// building the rest of the tree. A parse of text that came inside another parsed tree is given
+// what that tree left of the cap, so that one message counts within one cap. `treeBytes`, when
+// given, receives the counted size of the tree built.
+std::expected<json, std::string> parseBoundedJson(std::string_view text, std::size_t* treeBytes = nullptr,
+                                                  std::size_t maxTreeBytes = kMaxJsonTreeBytes);
 
 // How many times this thread has called parseBoundedJson: lets a test see which thread parses.
 std::uint64_t boundedParsesOnThisThread();

@@ -24,10 +24,10 @@ json unparsed(const std::string& text, std::string_view error) {
 
 }  // namespace
 
-void settlePayload(json& payload, std::size_t* treeBytes) {
+void settlePayload(json& payload, std::size_t* treeBytes, std::size_t maxTreeBytes) {
     std::size_t counted = 0;
     if (payload.is_string()) {
-        auto parsed = parseBoundedJson(payload.get_ref<const std::string&>(), &counted);
+        auto parsed = parseBoundedJson(payload.get_ref<const std::string&>(), &counted, maxTreeBytes);
         if (!parsed)
             payload = unparsed(payload.get_ref<const std::string&>(), parsed.error());
         else if (parsed->is_string())

@@ -15,8 +15,10 @@ namespace talmire::core {
 // an unparsed payload: the text as it came, with the parser's reason; so does text that holds a
 // JSON string, which no result reads: the string, as "invalid JSON", since a reader that took it
 // for text would parse it again. Any other payload is left as it is. `treeBytes`, when given,
-// receives the counted size of what the payload became (see kJsonElementBytes).
-void settlePayload(json& payload, std::size_t* treeBytes = nullptr);
+// receives the counted size of what the payload became (see kJsonElementBytes); text whose tree
+// would count more than `maxTreeBytes` (what the message's own parse left of the cap) is
+// unparsed as "JSON too large".
+void settlePayload(json& payload, std::size_t* treeBytes = nullptr, std::size_t maxTreeBytes = kMaxJsonTreeBytes);
 
 // An unparsed payload is a binary value, which no JSON text parses to, so that no reader takes
 // it for a value of its own or for text still to be parsed.

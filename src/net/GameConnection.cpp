@@ -38,10 +38,13 @@ std::expected<void, std::string> GameConnection::decodeFrame(const std::string& 
     if (auto decoded = SocketIoClient::decodeEnginePacket(text, frame); !decoded) return decoded;
     // A redirect's address is no JSON text.
     if (frame.kind != FrameKind::Event || !frame.data.is_string() || frame.name == "resultRedirect") return {};
+    // The payload's tree gets what the rest of the frame left of the one cap: a frame counts
+    // within it whole, however its bytes are split between the text and the rest.
     const std::size_t textBytes = core::kJsonElementBytes + frame.data.get_ref<const std::string&>().size();
+    const std::size_t restBytes = frame.treeBytes - std::min(frame.treeBytes, textBytes);
     std::size_t settledBytes = 0;
-    core::settlePayload(frame.data, &settledBytes);
-    frame.treeBytes = frame.treeBytes - std::min(frame.treeBytes, textBytes) + settledBytes;
+    core::settlePayload(frame.data, &settledBytes, core::kMaxJsonTreeBytes - std::min(restBytes, core::kMaxJsonTreeBytes));
+    frame.treeBytes = restBytes + settledBytes;
     return {};
 }
 

@@ -36,8 +36,11 @@ struct TlsSettings {
 // what is read is held undecoded, in order, and decoded as the main thread catches up; past
 // `heldFrames` held, or `bytes` counted in all (held, queued and taken), reading stops, so the
 // rest waits in TCP. Pings are answered as long as reading goes on. A message is taken whatever
-// its size, so each bound may be passed by one, whose tree core::kMaxJsonTreeBytes caps: with the
-// defaults what is read ahead stays under 160 MB as counted.
+// its size, so each bound may be passed by one: `bytes` by a text of up to kMaxMessageBytes read,
+// `decodedBytes` by one event decoded, whose trees (its payload's included, when that came as
+// JSON text) count at most core::kMaxJsonTreeBytes together, beside its name and its element.
+// So what is read ahead, as counted, stays under bytes + kMaxMessageBytes + decodedBytes +
+// core::kMaxJsonTreeBytes and one element: 208 MiB with the defaults.
 struct ReadAheadLimits {
     std::size_t frames = 10000;
     std::size_t decodedBytes = 32u << 20;

@@ -23,6 +23,13 @@ namespace {
 
 using testing::FeedbackWorld;
 
+// A use as the game session hands it to the feedback: read once, before the world model applies it.
+game::UseAbilityResult useOf(const core::json& payload) {
+    auto use = game::readUseAbility(payload);
+    EXPECT_TRUE(use.has_value()) << payload.dump();
+    return use.value_or(game::UseAbilityResult{});
+}
+
 // Plays nothing but hands out voices that play until finished, and remembers their sounds and gains.
 class PlayingBackend final : public audio::AudioBackend {
 public:
@@ -104,8 +111,8 @@ protected:
     }
     void castBy(game::Character& caster) {
         const game::AbilityDef& ability = chant();
-        director.onResult(f.world, "resultUseAbility",
-                          core::json::parse(R"({"character_id":")" + caster.id + R"(","ability_id":"chant","target_x":5})"));
+        director.onUseAbility(f.world,
+                              useOf(core::json::parse(R"({"character_id":")" + caster.id + R"(","ability_id":"chant","target_x":5})")));
         f.world.startCast({}, caster, ability);
     }
 
@@ -175,7 +182,7 @@ TEST_F(FeedbackDirectorTest, QueuedSoundsPlayWithTheirFallbackAndFromTheRender) 
     const auto swing = core::json::parse(
         R"({"character_id":"me","ability_id":"slash","target_x":400,"recipient_character_id":"orc"})");
 
-    director.onResult(f.world, "resultUseAbility", swing);
+    director.onUseAbility(f.world, useOf(swing));
     frame(0);
     frame(100);
     ASSERT_EQ(backend->started.size(), 1u);
@@ -183,7 +190,7 @@ TEST_F(FeedbackDirectorTest, QueuedSoundsPlayWithTheirFallbackAndFromTheRender) 
     EXPECT_NEAR(backend->started[0].gain, 0.5, 1e-6) << "positional, 400 units away";
 
     const int clang = load("clang");
-    director.onResult(f.world, "resultUseAbility", swing);
+    director.onUseAbility(f.world, useOf(swing));
     frame(200);
     frame(300);
     ASSERT_EQ(backend->started.size(), 2u);
@@ -256,8 +263,8 @@ TEST_F(FeedbackDirectorTest, ResetForgetsQueuedWorkAndTheNextUpdateStopsLoops) {
     f.world.abilities["slash"].id = "slash";
     f.world.abilities["slash"].is_melee = true;
     f.world.abilities["slash"].melee_hit_delay_ms = 100;
-    director.onResult(f.world, "resultUseAbility",
-                      core::json::parse(R"({"character_id":"me","ability_id":"slash","target_x":100,"recipient_character_id":"mage"})"));
+    director.onUseAbility(f.world, useOf(core::json::parse(
+                                       R"({"character_id":"me","ability_id":"slash","target_x":100,"recipient_character_id":"mage"})")));
     const std::size_t before = backend->started.size();
 
     director.reset();

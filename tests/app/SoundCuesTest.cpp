@@ -23,8 +23,11 @@ protected:
     FeedbackWorld f;
     SoundCues cues{f.clock, std::mt19937(7)};
 
+    // A use comes read once, as the game session hands it over; any other result as its payload.
     void result(std::string_view name, std::string_view text, bool asText = false) {
-        cues.onResult(f.world, name, asText ? core::json(std::string(text)) : core::json::parse(text));
+        const core::json payload = asText ? core::json(std::string(text)) : core::json::parse(text);
+        if (name != "resultUseAbility") return cues.onResult(f.world, name, payload);
+        if (auto use = game::readUseAbilityPayload(payload)) cues.onUseAbility(f.world, *use);
     }
     std::vector<QueuedSound> at(std::int64_t ms) {
         f.clock.set(ms);

@@ -34,10 +34,9 @@ protected:
     VisualEffects effects{f.clock};
 
     void use(const std::string& text) {
-        const auto payload = core::json::parse(text);
-        effects.onResult(f.world, "resultUseAbility", payload);
-        // The world model applies the use right after the listeners.
-        auto record = game::readUseAbility(payload);
+        // Read once, as the game session does: the visuals, then the world model, get the record.
+        auto record = game::readUseAbility(core::json::parse(text));
+        if (record) effects.onUseAbility(f.world, *record);
         if (record && record->ability) {
             if (game::Character* caster = f.world.findCharacter(record->character_id))
                 f.world.startCast(*record, *caster, *record->ability);

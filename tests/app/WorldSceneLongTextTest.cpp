@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <map>
 #include <string>
 
@@ -178,6 +179,53 @@ TEST_F(WorldSceneLongTextTest, HugeJsonTextsAreParsedWhereTheyAreDecodedAndNever
         EXPECT_EQ(core::boundedParsesOnThisThread() - parses, 0u) << c.what;
         EXPECT_EQ(connection.unparsedPayloads() - unparsed, c.asText && c.payload.is_object() ? 0 : 1) << c.what;
     }
+}
+
+// An ability's particle configuration is JSON text that the main thread parses where the ability
+// is read: one of megabytes is left out unparsed, with one warning for each result that carries
+// it; a use that carries its definition is read once for the world, the sounds and the visuals.
+TEST_F(WorldSceneLongTextTest, AHugeParticleConfigurationCostsTheMainThreadNoParse) {
+    constexpr std::int64_t kConfigBytes = 3'000'000;
+    const game::Character& own = *world().findCharacter(kOwn);
+    const auto ability = [](const char* config) {
+        return json{{"id", "hostile"}, {"name", "Hostile Bolt"}, {"is_spell", true},
+                    {"spell_particle_type", "arcane"}, {"spell_particle_config", config}};
+    };
+    const auto use = [&](const char* config) {
+        json payload = ability(config);
+        payload.update({{"character_id", kOwn}, {"ability_id", "hostile"}, {"target_x", own.x + 40}, {"target_y", own.y}});
+        return payload;
+    };
+    const auto known = [&](std::int32_t) { return world().findAbility("hostile") != nullptr; };
+    const auto used = [&](std::int32_t usesBefore) { return world().abilityUseCount > usesBefore; };
+    const struct Case {
+        const char* result;
+        json payload;
+        std::function<bool(std::int32_t usesBefore)> applied;
+        std::uint64_t parses;  // on the main thread
+    } cases[] = {
+        {"resultWorldState_Abilities", json::array({ability(kMarker)}), known, 0},
+        {"resultUseAbility", use(kMarker), used, 0},
+        {"resultUseAbility", use(R"({"count": 5})"), used, 1},
+    };
+    for (const Case& c : cases) {
+        const std::string what = c.result + std::string(c.parses == 0 ? " with a huge configuration" : "");
+        const std::int32_t uses = world().abilityUseCount;
+        ::testing::internal::CaptureStderr();
+        const std::uint64_t parses = core::boundedParsesOnThisThread();
+        emitLong(c.result, c.payload, kConfigBytes, " ");
+        watch([&] { return c.applied(uses); }, 5);
+        EXPECT_EQ(core::boundedParsesOnThisThread() - parses, c.parses) << what;
+        const std::string log = ::testing::internal::GetCapturedStderr();
+        const std::string warning = "ability particle configuration of " + std::to_string(kConfigBytes) + " bytes left out";
+        const std::size_t first = log.find(warning);
+        EXPECT_EQ(first != std::string::npos, c.parses == 0) << what << ": " << log;
+        if (first != std::string::npos) {
+            EXPECT_EQ(log.find(warning, first + 1), std::string::npos) << what << ": read once: " << log;
+        }
+    }
+    ASSERT_NE(world().findAbility("hostile"), nullptr);
+    EXPECT_FALSE(world().findAbility("hostile")->spell_particle_config.has_value());
 }
 
 TEST_F(WorldSceneLongTextTest, AGuildsHugeMessageOfTheDayIsWrappedAsFarAsItShows) {

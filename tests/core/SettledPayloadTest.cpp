@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 
 namespace talmire::core {
@@ -68,6 +69,14 @@ TEST(SettledPayload, CountsTheTreeItLeaves) {
     json bad = "[{}";
     settlePayload(bad, &counted);
     EXPECT_EQ(counted, kJsonElementBytes + 3) << "the kept text";
+    // Given less than the cap (what the message's own parse left of it), a tree past that is refused.
+    for (const std::size_t room : {3 * kJsonElementBytes, 3 * kJsonElementBytes - 1}) {
+        json fits = "[{},{}]";
+        settlePayload(fits, &counted, room);
+        const bool parsed = room == 3 * kJsonElementBytes;
+        EXPECT_EQ(unparsedPayloadError(fits), parsed ? std::nullopt : std::optional<std::string>("JSON too large"));
+        EXPECT_EQ(counted, parsed ? 3 * kJsonElementBytes : kJsonElementBytes + 7) << room;
+    }
 }
 
 }  // namespace

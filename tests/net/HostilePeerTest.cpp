@@ -4,6 +4,8 @@
 #include <algorithm>
 
 #include "LiveGameServer.h"
+#include "ZerosText.h"
+#include "core/SettledPayload.h"
 #include "net/GameConnection.h"
 #include "net/WebSocketTransport.h"
 #include "support/FakeClock.h"
@@ -131,6 +133,23 @@ TEST_P(HostilePeerTest, WhatIsReadAheadIsCountedAsItsTreesTakeAndReadingStopsAtT
     }));
     EXPECT_LE(most, mostAllowed);
     ASSERT_TRUE(waitUntil([&] { return socket.countedBytes() == 0; }));
+}
+
+// A payload of JSON text beside an extra, each a little over half the tree cap as a tree: one
+// event, counted within one cap beside its own element and its name, its payload refused.
+TEST_P(HostilePeerTest, AnEventWhosePayloadTextAndExtraPassTheCapTogetherCountsWithinIt) {
+    const std::string name = "resultFlood";
+    const std::string half = testing::zerosText(core::kMaxJsonTreeBytes / core::kJsonElementBytes * 6 / 10);
+    WebSocketTransport socket(TlsSettings{live->caFile()});
+    socket.decodeTextsWith(&GameConnection::decodeFrame);
+    socket.connect(live->rawUrl("echo"), {});
+    socket.send("42[\"" + name + "\",\"" + half + "\"," + half + "]");
+    std::vector<TransportEvent> taken;
+    ASSERT_TRUE(waitUntil([&] { return !taken.empty(); }, [&] { taken = socket.poll(); }));
+    ASSERT_EQ(taken[0].kind, TransportEventKind::Frame);
+    EXPECT_EQ(core::unparsedPayloadError(taken[0].frame.data), "JSON too large");
+    EXPECT_LE(taken[0].counted, core::kJsonElementBytes + name.size() + core::kMaxJsonTreeBytes);
+    EXPECT_EQ(socket.countedBytes(), taken[0].counted) << "taken, until it is given back";
 }
 
 TEST_P(HostilePeerTest, HugeUpgradeReplyLengthIsRetriedLikeAnyLoss) {

@@ -4,8 +4,10 @@
 #include <fstream>
 #include <sstream>
 
+#include "core/SettledPayload.h"
 #include "net/GameConnection.h"
 #include "net/SocketIoClient.h"
+#include "ZerosText.h"
 
 namespace talmire::net {
 namespace {
@@ -199,6 +201,44 @@ TEST(SocketIoDecoding, LargeFramesDecode) {
     decoded = SocketIoClient::handleEnginePacket(longText);
     ASSERT_TRUE(decoded.has_value());
     EXPECT_EQ(decoded->data.get_ref<const std::string&>().size(), 8u << 20);
+}
+
+// A frame whose payload is JSON text is one message: its own parse and the payload's tree count
+// within one cap together, however the frame's bytes are split between the text and the rest
+// (here the extra). Zeros fill the trees.
+TEST(SocketIoDecoding, ASettledPayloadGetsWhatTheFramesParseLeftOfTheCap) {
+    constexpr std::size_t kElement = core::kJsonElementBytes;
+    const std::string name = "resultFlood";
+    constexpr std::size_t kExtraZeros = core::kMaxJsonTreeBytes / kElement * 6 / 10;
+    // The frame's array, its name and its extra; what is left of the cap is the payload's.
+    const std::size_t rest = 2 * kElement + name.size() + (kExtraZeros + 1) * kElement;
+    const std::size_t fillsWhatIsLeft = (core::kMaxJsonTreeBytes - rest) / kElement - 1;  // with its array
+    struct Case {
+        const char* what;
+        std::size_t payloadZeros;
+        bool parses;
+    } cases[] = {
+        {"a payload under the cap alone, past it beside the extra", kExtraZeros, false},
+        {"a payload that fits beside the extra", kExtraZeros / 2, true},
+        {"a payload that fills what the extra left", fillsWhatIsLeft, true},
+        {"one value past it", fillsWhatIsLeft + 1, false},
+    };
+    const std::string extraText = testing::zerosText(kExtraZeros);
+    for (const Case& c : cases) {
+        const std::string payloadText = testing::zerosText(c.payloadZeros);
+        const std::string frame = "42[\"" + name + "\",\"" + payloadText + "\"," + extraText + "]";
+        DecodedFrame decoded;
+        ASSERT_TRUE(GameConnection::decodeFrame(frame, decoded).has_value()) << c.what;
+        EXPECT_LE(decoded.treeBytes, core::kMaxJsonTreeBytes) << c.what;
+        if (c.parses) {
+            ASSERT_TRUE(decoded.data.is_array()) << c.what;
+            EXPECT_EQ(decoded.data.size(), c.payloadZeros) << c.what;
+            EXPECT_EQ(decoded.treeBytes, rest + (c.payloadZeros + 1) * kElement) << c.what;
+        } else {
+            EXPECT_EQ(core::unparsedPayloadError(decoded.data), "JSON too large") << c.what;
+            EXPECT_EQ(decoded.treeBytes, rest + kElement + payloadText.size()) << c.what << ": the text as it came";
+        }
+    }
 }
 
 // Inputs the fuzz target once failed on (and its seeds) must decode without harm forever.

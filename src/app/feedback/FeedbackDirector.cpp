@@ -29,6 +29,11 @@ void FeedbackDirector::onResult(const game::World& world, std::string_view name,
     visualEffects.onResult(world, name, payload);
 }
 
+void FeedbackDirector::onUseAbility(const game::World& world, const game::UseAbilityResult& use) {
+    soundCues.onUseAbility(world, use);
+    visualEffects.onUseAbility(world, use);
+}
+
 void FeedbackDirector::reset() {
     soundCues.resetForZone();
     visualEffects.clear();

@@ -35,8 +35,12 @@ public:
 
     // The own character's cast was interrupted: its scheduled sounds and spell visuals go.
     void cancelCastEffects(const std::string& characterId);
-    // Every server result, before the world model applies it.
+    // Every server result, before the world model applies it; resultUseAbility comes to
+    // onUseAbility instead.
     void onResult(const game::World& world, std::string_view name, const core::json& payload);
+    // A resultUseAbility read once by whoever routes it, before the world model applies the same
+    // record: the sound cues, then the spell visuals.
+    void onUseAbility(const game::World& world, const game::UseAbilityResult& use);
     // Forgets what the components queued and remember (while out of the world). Playing loops
     // are stopped by the next update, which then wants none.
     void reset();

@@ -72,9 +72,7 @@ void SoundCues::onResult(const game::World& world, std::string_view name, const 
         parsed = std::move(*text);
         value = &parsed;
     }
-    if (name == "resultUseAbility") {
-        if (auto use = game::readUseAbility(*value)) onUseAbility(world, *use);
-    } else if (name == "resultAbilityCancelled") {
+    if (name == "resultAbilityCancelled") {
         if (auto record = game::readAbilityCancelled(*value)) cancelCaster(record->character_id);
     } else if (name == "resultCreateCharacterInventoryItem") {
         if (auto item = game::readCreateCharacterInventoryItem(*value))

@@ -85,9 +85,11 @@ public:
     // For tests: a given engine makes every draw repeatable.
     SoundCues(const core::Clock& clock, std::mt19937 random);
 
-    // Every server result, before the world model applies it. Payloads are JSON values or
-    // JSON text; unreadable ones are ignored.
+    // Every server result but resultUseAbility, before the world model applies it. Payloads are
+    // JSON values or JSON text; unreadable ones are ignored.
     void onResult(const game::World& world, std::string_view name, const core::json& payload);
+    // A resultUseAbility as read once for all its readers, before the world model applies it.
+    void onUseAbility(const game::World& world, const game::UseAbilityResult& use);
     // Loops and craft and harvest sounds first, then the cues that fell due.
     void update(const game::World& world);
     void cancelCaster(std::string_view casterId);
@@ -110,7 +112,6 @@ public:
     void queuePickupSounds(std::int64_t value, std::string_view itemType);
 
 private:
-    void onUseAbility(const game::World& world, const game::UseAbilityResult& use);
     void scheduleHitSounds(const game::World& world, const game::Character& caster, const game::AbilityDef& ability,
                            const game::UseAbilityResult& use, std::int64_t at, std::int64_t castEnd,
                            std::int64_t releaseTime, bool releaseSet);

@@ -86,7 +86,7 @@ void registerAbilityParticlePresets(const game::World& world, game::ParticleSyst
     particles.setPresets(abilityParticlePresets(world));
 }
 
-void VisualEffects::onResult(const game::World& world, std::string_view name, const core::json& payload) {
+void VisualEffects::onResult(const game::World&, std::string_view name, const core::json& payload) {
     if (name == "resultZoneChange") {
         clear();
         return;
@@ -95,14 +95,10 @@ void VisualEffects::onResult(const game::World& world, std::string_view name, co
         if (!m_visuals.empty()) landMeleeProjectiles(payload);
         return;
     }
-    if (name != "resultUseAbility" && name != "resultAbilityCancelled") return;
+    if (name != "resultAbilityCancelled") return;
     const game::PayloadJson value(payload);
     if (!value) return;
-    if (name == "resultUseAbility") {
-        if (auto use = game::readUseAbility(*value)) startSpell(world, *use);
-    } else if (auto cancelled = game::readAbilityCancelled(*value)) {
-        cancelCaster(cancelled->character_id);
-    }
+    if (auto cancelled = game::readAbilityCancelled(*value)) cancelCaster(cancelled->character_id);
 }
 
 void VisualEffects::landMeleeProjectiles(const core::json& payload) {
@@ -124,7 +120,7 @@ void VisualEffects::landMeleeProjectiles(const core::json& payload) {
     }
 }
 
-void VisualEffects::startSpell(const game::World& world, const game::UseAbilityResult& use) {
+void VisualEffects::onUseAbility(const game::World& world, const game::UseAbilityResult& use) {
     if (!use.failed.empty() || !use.ability) return;
     const game::AbilityDef& ability = *use.ability;
     const bool meleeProjectile = ability.is_melee && ability.spell_shoot_spritesheet.has_value();

@@ -88,8 +88,12 @@ class VisualEffects {
 public:
     explicit VisualEffects(const core::Clock& clock) : m_clock(clock) {}
 
-    // Every server result after the sound cues saw it and before the world model applies it.
+    // Every server result but resultUseAbility, after the sound cues saw it and before the world
+    // model applies it.
     void onResult(const game::World& world, std::string_view name, const core::json& payload);
+    // A resultUseAbility as read once for all its readers, after the sound cues and before the
+    // world model.
+    void onUseAbility(const game::World& world, const game::UseAbilityResult& use);
     void update(const game::World& world);
     // Removes the caster's visuals, except melee projectiles already released.
     void cancelCaster(std::string_view casterId);
@@ -104,7 +108,6 @@ public:
     static constexpr std::int64_t kTrailParticleMs = 80;
 
 private:
-    void startSpell(const game::World& world, const game::UseAbilityResult& use);
     void advance(const game::World& world, SpellVisual& visual, std::int64_t now);
     void startTravel(const game::World& world, SpellVisual& visual, std::int64_t at);
     void stepProjectile(const game::World& world, SpellVisual& visual, std::int64_t due);

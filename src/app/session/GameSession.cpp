@@ -194,7 +194,10 @@ void GameSession::notifyListeners(std::string_view name, const json& payload) {
 // The connection has settled the payload where it was decoded: it is never JSON text to parse.
 void GameSession::onModelResult(std::string_view name, json& payload) {
     notifyListeners(name, payload);
-    world.apply(name, std::move(payload));
+    if (name == "resultUseAbility")
+        onUseAbility(payload);
+    else
+        world.apply(name, std::move(payload));
     if (name == "resultSoundPlaylists" && world.soundPlaylists.changeCounter != savedPlaylistsChange) {
         savedPlaylistsChange = world.soundPlaylists.changeCounter;
         if (auto saved = world.soundPlaylists.saveCache(playlistsPath); !saved)
@@ -202,6 +205,14 @@ void GameSession::onModelResult(std::string_view name, json& payload) {
     }
     if (name == "resultZoneChange") sendText("requestWorldState", "WarZone");
     if (name == "resultWorldState_Characters" && connection.state() == State::Bootstrapping) charactersArrived = true;
+}
+
+void GameSession::onUseAbility(const json& payload) {
+    const auto use = game::readUseAbilityPayload(payload);
+    if (use)
+        for (auto& listener : useAbilityListeners)
+            if (listener) listener(*use);
+    world.applyUseAbility(use);
 }
 
 void GameSession::onUiResult(std::string_view name, json& payload) {

@@ -29,6 +29,9 @@ using ResultListener = std::function<void(std::string_view name, const json& pay
 // Sees a result the World does not apply, after every listener: it may move out of the payload
 // what it keeps (a chat line, a notice, a dialogue), since nothing reads the payload after it.
 using ResultTaker = std::function<void(std::string_view name, json& payload)>;
+// Sees each resultUseAbility that reads, after the listeners saw its payload and before the World
+// applies it: the record is read once and shared, since a use may carry a whole definition.
+using UseAbilityListener = std::function<void(const game::UseAbilityResult& use)>;
 
 // The 93 events the World applies, and the 23 only the listeners see; no name is in both.
 const std::vector<std::string>& ModelResultNames();
@@ -174,10 +177,12 @@ public:
     net::Session session;
     std::vector<ResultListener> listeners;  // called in the order added; never removed
     ResultTaker uiResultTaker;             // the world scene's, when one is open
+    std::vector<UseAbilityListener> useAbilityListeners;  // called in the order added; never removed
 
 private:
     static bool isReplacedOnReconnect(std::string_view name);
     void onModelResult(std::string_view name, json& payload);
+    void onUseAbility(const json& payload);
     void onUiResult(std::string_view name, json& payload);
     void resetOnConnect();
     void notifyListeners(std::string_view name, const json& payload);

@@ -148,6 +148,8 @@ WorldScene::WorldScene(Services& s, std::unique_ptr<GameSession> gameSession, st
     updateDarkness();
     wireDragAndDrop();
     session->listeners.push_back([this](std::string_view name, const core::json& payload) { onResult(name, payload); });
+    session->useAbilityListeners.push_back(
+        [this](const game::UseAbilityResult& use) { feedback->onUseAbility(session->world, use); });
     session->uiResultTaker = [this](std::string_view name, core::json& payload) { takeResult(name, payload); };
     wireConnectionPrompts();
     wireEscMenu();

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <utility>
 
+#include "core/Log.h"
+
 namespace talmire::game {
 namespace {
 
@@ -60,7 +62,13 @@ ParticleEmitterSpec readSpellParticleStage(const core::json* value) {
 std::optional<SpellParticleConfig> readSpellParticleConfig(const ObjectReader& reader) {
     const core::json* member = reader.find("spell_particle_config");
     if (member == nullptr || !member->is_string()) return std::nullopt;
-    const auto parsed = core::parseBoundedJson(member->get_ref<const std::string&>());
+    const std::string& text = member->get_ref<const std::string&>();
+    if (text.size() > kMaxSpellParticleConfigBytes) {
+        core::log(core::kWarn, "ability particle configuration of " + std::to_string(text.size()) +
+                                   " bytes left out: more than " + std::to_string(kMaxSpellParticleConfigBytes));
+        return std::nullopt;
+    }
+    const auto parsed = core::parseBoundedJson(text);
     if (!parsed || !parsed->is_object()) return std::nullopt;
     const auto stageMember = [&](const char* key) -> const core::json* {
         const auto it = parsed->find(key);
@@ -217,6 +225,12 @@ ReadResult<UseAbilityResult> readUseAbility(const core::json& payload) {
         use.ability = std::move(*ability);
     }
     return use;
+}
+
+ReadResult<UseAbilityResult> readUseAbilityPayload(const core::json& payload) {
+    const PayloadJson value(payload);
+    if (!value) return std::unexpected(value.error());
+    return readUseAbility(*value);
 }
 
 ReadResult<RespawnResult> readRespawn(const core::json& payload) {

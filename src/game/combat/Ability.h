@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -137,13 +138,21 @@ ReadResult<AbilityBarSlots> readAbilitySlots(const core::json& value);
 ReadResult<SaveAbilityBarResult> readSaveAbilityBar(const core::json& payload);
 ReadResult<AbilityCancelled> readAbilityCancelled(const core::json& payload);
 ReadResult<UseAbilityResult> readUseAbility(const core::json& payload);
+// readUseAbility of a payload as the connection handed it over: JSON text is parsed, and an
+// unparsed payload's reason is the error. The one read of a use, whose record every reader shares.
+ReadResult<UseAbilityResult> readUseAbilityPayload(const core::json& payload);
 ReadResult<RespawnResult> readRespawn(const core::json& payload);
 
 // Member readers of readAbility: a malformed member reads as absent and records nothing.
 std::optional<SoundRef> readSoundRef(const ObjectReader& reader, const char* key);
 std::optional<Spritesheet> readSpellSpritesheet(const ObjectReader& reader, const char* key);
-// "spell_particle_config" holds JSON text inside a string.
+// "spell_particle_config" holds JSON text inside a string, parsed where the ability is read (the
+// main thread). Text longer than kMaxSpellParticleConfigBytes reads as no configuration, with a
+// warning, without being parsed.
 std::optional<SpellParticleConfig> readSpellParticleConfig(const ObjectReader& reader);
+// Far more than a configuration of three stages of fifteen overrides takes (a few hundred bytes),
+// and little enough to parse within a frame.
+inline constexpr std::size_t kMaxSpellParticleConfigBytes = 64u << 10;
 // A missing, null or malformed stage overrides nothing.
 ParticleEmitterSpec readSpellParticleStage(const core::json* value);
 

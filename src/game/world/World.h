@@ -102,6 +102,9 @@ public:
     // As apply, from a payload its caller hands over: the long texts the records keep (the
     // characters' names, the guild's message of the day) are moved out of it, not copied.
     ApplyCode apply(std::string_view name, json&& payload);
+    // resultUseAbility as its router read it (readUseAbilityPayload), so that every other reader
+    // of the use shares the one record; applied, logged and counted as apply does.
+    ApplyCode applyUseAbility(const ReadResult<UseAbilityResult>& use);
     // Offers the result to the handlers in their fixed order; the first that knows the name decides.
     std::expected<ApplyCode, std::string> dispatch(std::string_view name, const json& payload);
 
@@ -319,6 +322,7 @@ private:
     ReadResult<ApplyCode> onWorldStateAbilities(const json& payload);
     ReadResult<ApplyCode> onWorldStateKnowledge(const json& payload);
     ReadResult<ApplyCode> onUseAbility(const json& payload);
+    ReadResult<ApplyCode> useAbility(const ReadResult<UseAbilityResult>& use);
     ReadResult<ApplyCode> onAbilityCancelled(const json& payload);
     ReadResult<ApplyCode> onRespawn(const json& payload);
     ReadResult<ApplyCode> onApplyEffect(const json& payload);

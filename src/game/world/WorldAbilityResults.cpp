@@ -29,8 +29,13 @@ ReadResult<ApplyCode> World::onWorldStateKnowledge(const json& payload) {
     return kApplied;
 }
 
-ReadResult<ApplyCode> World::onUseAbility(const json& payload) {
-    auto use = readUseAbility(payload);
+ApplyCode World::applyUseAbility(const ReadResult<UseAbilityResult>& use) {
+    return finishApply("resultUseAbility", useAbility(use));
+}
+
+ReadResult<ApplyCode> World::onUseAbility(const json& payload) { return useAbility(readUseAbility(payload)); }
+
+ReadResult<ApplyCode> World::useAbility(const ReadResult<UseAbilityResult>& use) {
     if (!use) return std::unexpected(use.error());
     const std::int64_t now = clock->now();
     if (!use->failed.empty()) {

@@ -1,6 +1,9 @@
 #include "game/combat/Ability.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <limits>
+#include <string>
 
 #include <gtest/gtest.h>
 
@@ -226,6 +229,32 @@ TEST(AbilityReaders, SpellParticleConfig) {
     auto empty = configOf("{}");
     ASSERT_TRUE(empty.has_value());
     EXPECT_FALSE(empty->staged);
+}
+
+// A configuration takes a few hundred bytes: text past the bound is left unparsed, with a warning.
+TEST(AbilityReaders, SpellParticleConfigPastItsBoundIsNoConfigurationAndIsNotParsed) {
+    const auto padded = [](std::size_t bytes) {
+        std::string text = R"({"count": 5})";
+        return text + std::string(bytes - text.size(), ' ');
+    };
+    struct Case {
+        std::size_t bytes;
+        bool read;
+    } cases[] = {{kMaxSpellParticleConfigBytes, true}, {kMaxSpellParticleConfigBytes + 1, false}, {3u << 20, false}};
+    for (const Case& c : cases) {
+        const json ability = {{"id", "a"}, {"spell_particle_config", padded(c.bytes)}};
+        ::testing::internal::CaptureStderr();
+        const std::uint64_t parses = core::boundedParsesOnThisThread();
+        const auto read = readAbility(ability);
+        const std::uint64_t parsed = core::boundedParsesOnThisThread() - parses;
+        const std::string log = ::testing::internal::GetCapturedStderr();
+        ASSERT_TRUE(read.has_value()) << c.bytes << ": the ability still reads";
+        EXPECT_EQ(read->spell_particle_config.has_value(), c.read) << c.bytes;
+        EXPECT_EQ(parsed, c.read ? 1u : 0u) << c.bytes;
+        const std::string warning = "[warn] ability particle configuration of " + std::to_string(c.bytes) + " bytes left out";
+        EXPECT_EQ(log.find(warning) != std::string::npos, !c.read) << log;
+        EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), c.read ? 0 : 1) << log;
+    }
 }
 
 TEST(AbilityReaders, KnowledgeKeepsKnownAbilities) {
