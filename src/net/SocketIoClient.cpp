@@ -110,11 +110,9 @@ void SocketIoClient::poll(std::vector<SocketIoEvent>& out) {
     poll([&out](SocketIoEvent& event) { out.push_back(std::move(event)); });
 }
 
-namespace {
-
 // The frames a poll ignored, logged once at its end: how many, and how many for each reason
 // (the decoder's reasons are a handful of fixed texts; past kReasons, the rest count as one).
-struct Ignored {
+struct SocketIoClient::IgnoredFrames {
     static constexpr std::size_t kReasons = 8;
     std::size_t binary = 0;
     std::size_t undecodable = 0;
@@ -145,6 +143,34 @@ struct Ignored {
     }
 };
 
+namespace {
+
+// How much of a poll's budget its frames have taken (PollBudget).
+class BudgetWatch {
+public:
+    explicit BudgetWatch(const PollBudget& budget)
+        : budget(budget),
+          timed(budget.clock != nullptr && budget.ms < std::numeric_limits<std::int64_t>::max() / 2),
+          end(timed ? budget.clock->now() + budget.ms : 0) {}
+
+    bool spent() const {
+        if (taken >= budget.frames) return true;
+        const bool look = largeFrameTaken || (taken > 0 && taken % PollBudget::kChecksEvery == 0);
+        return timed && look && budget.clock->now() >= end;
+    }
+    void take(const TransportEvent& event) {
+        ++taken;
+        largeFrameTaken = std::max(event.bytes, event.text.size()) >= PollBudget::kLargeFrameBytes;
+    }
+
+private:
+    const PollBudget& budget;
+    const bool timed;
+    const std::int64_t end;
+    std::size_t taken = 0;
+    bool largeFrameTaken = false;
+};
+
 }  // namespace
 
 void SocketIoClient::poll(const EventHandler& handle, PollBudget budget) {
@@ -153,11 +179,8 @@ void SocketIoClient::poll(const EventHandler& handle, PollBudget budget) {
         transport->pollInto(received);
     }
     notePingsAnswered();
-    const bool timed = budget.clock != nullptr && budget.ms < std::numeric_limits<std::int64_t>::max() / 2;
-    const std::int64_t budgetEnd = timed ? budget.clock->now() + budget.ms : 0;
-    std::size_t taken = 0;
-    bool largeFrameTaken = false;
-    Ignored ignored;
+    BudgetWatch watch(budget);
+    IgnoredFrames ignored;
     // Reused by every frame of this poll, so that an event's name and text keep their
     // allocations from one event to the next. Local, so that a nested poll has its own.
     DecodedFrame frame;
@@ -172,71 +195,80 @@ void SocketIoClient::poll(const EventHandler& handle, PollBudget budget) {
             break;
         }
         if (closing && replacedBeforeClose(received[nextReceived])) {
-            TransportEvent& event = received[nextReceived++];
-            lastSequence = std::max(lastSequence, event.sequence);
-            spent.counted += event.counted;
-            if (event.frame.treeBytes >= kSpendTreeBytes) {
-                spend(event.frame.data);
-                spend(event.frame.extra);
-            }
+            dropReplaced(received[nextReceived++]);
             ++replaced;
             continue;
         }
-        if (taken >= budget.frames) break;
-        const bool look = largeFrameTaken || (taken > 0 && taken % PollBudget::kChecksEvery == 0);
-        if (timed && look && budget.clock->now() >= budgetEnd) break;
-        ++taken;
+        if (watch.spent()) break;
         TransportEvent& event = received[nextReceived++];
-        spent.counted += event.counted;
-        largeFrameTaken = std::max(event.bytes, event.text.size()) >= PollBudget::kLargeFrameBytes;
-        // A message counts as read once handled, but one that ends the connection (the server's
-        // disconnect) does not: it shows nothing about what was sent before it.
-        const std::uint64_t sequence = event.sequence;
-        const auto noteRead = [this, sequence] { lastSequence = std::max(lastSequence, sequence); };
-        if (event.kind == TransportEventKind::Closed) {
-            fail(std::move(event.text), handle);
-            break;
-        }
-        if (event.kind == TransportEventKind::Binary) {
-            noteRead();
-            ++ignored.binary;
-            continue;
-        }
-        if (event.kind == TransportEventKind::Undecodable) {
-            noteRead();
-            ignored.note(std::move(event.text));
-            continue;
-        }
-        if (event.kind == TransportEventKind::Frame) {
-            // Moved out: a handler that closes or polls again changes `received` under it.
-            frame = std::move(event.frame);
-        } else {
-            auto decoded = decoder(event.text, frame);
-            std::string().swap(event.text);  // freed now, while its bytes are still in the cache
-            if (!decoded) {
-                noteRead();
-                ignored.note(std::move(decoded.error()));
-                continue;
-            }
-        }
-        handleFrame(frame, current, handle);
-        if (m_state != State::Idle) noteRead();
-        if (frame.treeBytes >= kSpendTreeBytes) {
-            spend(current.data);
-            spend(current.extra);
-            spend(frame.data);
-            spend(frame.extra);
-        }
+        watch.take(event);
+        if (!handleReceived(event, frame, current, ignored, handle)) break;
     }
     ignored.log();
-    if (replaced > 0) {
-        m_droppedBeforeClose += replaced;
-        core::log(core::kInfo, "socket.io: " + std::to_string(replaced) +
-                                   " result(s) the next connection replaces dropped behind the closed one");
-    }
+    noteDroppedBeforeClose(replaced);
     if (nextReceived == received.size()) dropReceived();
     giveBackSpent();
     checkLiveness(handle);
+}
+
+bool SocketIoClient::handleReceived(TransportEvent& event, DecodedFrame& frame, SocketIoEvent& current,
+                                    IgnoredFrames& ignored, const EventHandler& handle) {
+    spent.counted += event.counted;
+    // A message counts as read once handled, but one that ends the connection (the server's
+    // disconnect) does not: it shows nothing about what was sent before it.
+    const std::uint64_t sequence = event.sequence;
+    const auto noteRead = [this, sequence] { lastSequence = std::max(lastSequence, sequence); };
+    if (event.kind == TransportEventKind::Closed) {
+        fail(std::move(event.text), handle);
+        return false;
+    }
+    if (event.kind == TransportEventKind::Binary) {
+        noteRead();
+        ++ignored.binary;
+        return true;
+    }
+    if (event.kind == TransportEventKind::Undecodable) {
+        noteRead();
+        ignored.note(std::move(event.text));
+        return true;
+    }
+    if (event.kind == TransportEventKind::Frame) {
+        // Moved out: a handler that closes or polls again changes `received` under it.
+        frame = std::move(event.frame);
+    } else {
+        auto decoded = decoder(event.text, frame);
+        std::string().swap(event.text);  // freed now, while its bytes are still in the cache
+        if (!decoded) {
+            noteRead();
+            ignored.note(std::move(decoded.error()));
+            return true;
+        }
+    }
+    handleFrame(frame, current, handle);
+    if (m_state != State::Idle) noteRead();
+    if (frame.treeBytes >= kSpendTreeBytes) {
+        spend(current.data);
+        spend(current.extra);
+        spend(frame.data);
+        spend(frame.extra);
+    }
+    return true;
+}
+
+void SocketIoClient::dropReplaced(TransportEvent& event) {
+    lastSequence = std::max(lastSequence, event.sequence);
+    spent.counted += event.counted;
+    if (event.frame.treeBytes >= kSpendTreeBytes) {
+        spend(event.frame.data);
+        spend(event.frame.extra);
+    }
+}
+
+void SocketIoClient::noteDroppedBeforeClose(std::int64_t replaced) {
+    if (replaced == 0) return;
+    m_droppedBeforeClose += replaced;
+    core::log(core::kInfo, "socket.io: " + std::to_string(replaced) +
+                               " result(s) the next connection replaces dropped behind the closed one");
 }
 
 bool SocketIoClient::closeWaits() const {

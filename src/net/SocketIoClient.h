@@ -131,6 +131,14 @@ private:
     void fail(std::string reason, const EventHandler& handle);
     void closeIfOpen();
     void dropReceived();
+    // The frames a poll ignored, logged once at its end.
+    struct IgnoredFrames;
+    // One event a poll takes: false once it has ended the poll (the connection's end).
+    bool handleReceived(TransportEvent& event, DecodedFrame& frame, SocketIoEvent& current, IgnoredFrames& ignored,
+                        const EventHandler& handle);
+    // An event the next connection replaces, dropped behind the close (setReplacedOnReconnect).
+    void dropReplaced(TransportEvent& event);
+    void noteDroppedBeforeClose(std::int64_t replaced);
     void handleFrame(DecodedFrame& frame, SocketIoEvent& event, const EventHandler& handle);
     void send(std::string text);
     bool closeWaits() const;

@@ -137,13 +137,13 @@ public:
     void queueWrite(std::string text, bool fromCaller) override {
         if (stopping || ended) return;
         writes.push_back({std::move(text), fromCaller});
-        if (open && writes.size() == 1) writeNext();
+        if (open && !writing) writeNext();
     }
 
     void close() override {
         if (stopping || ended) return;
         stopping = true;
-        writes.clear();
+        dropWrites();
         if (!open) {
             // Still connecting: abort whatever is pending; its handler reports the end.
             resolver.cancel();
@@ -165,7 +165,7 @@ public:
         end(std::move(reason));
         stopping = true;
         open = false;
-        writes.clear();
+        dropWrites();
         resolver.cancel();
         boost::system::error_code ignored;
         beast::get_lowest_layer(ws).socket().close(ignored);
@@ -197,15 +197,26 @@ private:
     void upgrade();
     void readNext() override;
     void writeNext();
+    // Drops the queued writes. The one being written stays until its handler has run, since Asio
+    // reads its text until then; the handler drops it unnoted.
+    void dropWrites() {
+        if (!writing) {
+            writes.clear();
+            return;
+        }
+        writes.erase(writes.begin() + 1, writes.end());
+        writes.front().fromCaller = false;
+    }
 
     tcp::resolver resolver;
     websocket::stream<UpgradeGuard<Inner>> ws;
     beast::flat_buffer buffer;
     struct Write {
         std::string text;
-        bool fromCaller;
+        bool fromCaller;  // noted once written (Inbox::noteWritten)
     };
-    std::deque<Write> writes;
+    std::deque<Write> writes;  // the front is being written while `writing`
+    bool writing = false;
     Url url;
     Headers extraHeaders;
     bool open = false;
@@ -242,7 +253,7 @@ void StreamConnection<Inner>::readNext() {
     ws.async_read(buffer, [self](const boost::system::error_code& error, std::size_t) {
         if (error) {
             self->open = false;
-            self->writes.clear();
+            self->dropWrites();
             // After our own close the read ends with the peer's answer or is cancelled.
             if (error == websocket::error::closed || self->stopping) {
                 const auto& reason = self->ws.reason().reason;
@@ -261,17 +272,17 @@ void StreamConnection<Inner>::readNext() {
 template <class Inner>
 void StreamConnection<Inner>::writeNext() {
     auto self = shared();
+    writing = true;
     ws.text(true);
     ws.async_write(asio::buffer(writes.front().text), [self](const boost::system::error_code& error, std::size_t) {
+        self->writing = false;
         if (error) {
             // The read side reports the end of the connection.
             self->writes.clear();
             return;
         }
-        if (!self->writes.empty()) {
-            if (self->writes.front().fromCaller) self->inbox->noteWritten(self->generation);
-            self->writes.pop_front();
-        }
+        if (self->writes.front().fromCaller) self->inbox->noteWritten(self->generation);
+        self->writes.pop_front();
         if (!self->writes.empty() && self->open && !self->stopping) self->writeNext();
     });
 }

@@ -207,7 +207,6 @@ TEST_F(ClientSmoke, AutoLoginReachesTheDrawnWorld) {
     ASSERT_TRUE(screen) << screen.error();
 
     const std::filesystem::path shot = data->path() / "world.png";
-    const auto started = std::chrono::steady_clock::now();
     auto client = startClient({"DISPLAY=" + screen->name, "TM_BASE_URL=" + (*server)->baseUrl(), "TM_TEST_USER=ayla",
                                "TM_TEST_PASS=correct horse", "LOCALAPPDATA=" + data->path().string(),
                                "SDL_AUDIODRIVER=dummy"},
@@ -223,9 +222,6 @@ TEST_F(ClientSmoke, AutoLoginReachesTheDrawnWorld) {
         lines.push_back(*line);
         if (line->starts_with("[info] screenshot: ")) break;
     }
-    // The chat's background starts to fade eight idle seconds after the world scene is made, which
-    // is after the client started: a picture taken sooner than that shows it whole.
-    const bool chatStillShown = std::chrono::steady_clock::now() - started < std::chrono::seconds(8);
     for (const auto& line : lines) EXPECT_EQ(line.find("correct horse"), std::string::npos) << line;
     auto status = client->terminate();
     ASSERT_TRUE(status) << status.error();
@@ -307,11 +303,8 @@ TEST_F(ClientSmoke, AutoLoginReachesTheDrawnWorld) {
             << "ability slot " << n + 1;
     }
     EXPECT_GT(share(*picture, hud->menu, 3, near(theme.buttonColor, 15)), 0.5) << "the Menu button's face";
-    // A client slower than the chat's fade (a busy machine, the checked build) may rightly picture
-    // it gone; one that pictured the world sooner must show it.
-    if (chatStillShown) {
-        EXPECT_GT(share(*picture, hud->chat, 0, panel), 0.6) << "the chat window";
-    }
+    // A run that pictures the world holds the chat's fade, however long the world took.
+    EXPECT_GT(share(*picture, hud->chat, 0, panel), 0.6) << "the chat window";
     // The radar's brass ring, light and dark; the sample ground's road has both too, but far less.
     auto lightBrass = [](const auto& p) { return p[0] >= 190 && p[0] > p[1] && p[1] > p[2] && p[0] - p[2] >= 80; };
     auto darkBrass = [](const auto& p) {

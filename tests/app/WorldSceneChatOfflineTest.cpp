@@ -127,6 +127,23 @@ TEST_F(WorldSceneChatOfflineTest, CommandsAnsweredHereReplyInTheCurrentTabAndCle
     EXPECT_EQ(scene->uiRoot().focus(), nullptr);
 }
 
+// Left alone, the chat's frame fades after nine seconds; in a run that pictures the world (the
+// screenshot hook is set) the chat stays whole, however long the world takes to be ready.
+TEST_F(WorldSceneChatOfflineTest, TheChatStaysWholeWhileAPictureOfTheWorldIsAwaited) {
+    ASSERT_NE(scene, nullptr);
+    const auto leaveAlone = [&] {
+        for (int second = 0; second < 30; ++second) step(*app, 1000);
+    };
+    leaveAlone();
+    EXPECT_EQ(w.chatPanel->fadeState().state, ChatFade::TextFaded);
+
+    services.screenshotHook = [](App&, render::Renderer&, bool) {};
+    leaveAlone();
+    EXPECT_EQ(w.chatPanel->fadeState().state, ChatFade::Shown);
+    EXPECT_EQ(w.chatPanel->fadeState().backgroundAlpha, 1);
+    EXPECT_TRUE(w.chatPanel->content->visible);
+}
+
 TEST_F(WorldSceneChatOfflineTest, TheWheelScrollsBackAndANewLineRaisesTheMarker) {
     ASSERT_NE(scene, nullptr);
     for (int i = 0; i < 30; ++i) scene->chat().addSystemLine("line " + std::to_string(i));

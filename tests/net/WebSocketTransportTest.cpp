@@ -164,6 +164,39 @@ TEST_P(WebSocketTransportTest, DestroyingAnOpenTransportClosesPolitely) {
     SUCCEED();
 }
 
+// A close while a text is still being written to a peer that has stopped reading waits behind the
+// write: it ends the connection once the peer reads again, and a transport destroyed before that
+// ends too. The text stays whole until its write is done with it.
+TEST_P(WebSocketTransportTest, CloseWhileATextIsWrittenToAPeerThatStoppedReading) {
+    const std::size_t sizes[] = {std::size_t{64} << 10, std::size_t{1} << 20, std::size_t{64} << 20};
+    // Once the connection is open, the text is written as soon as it is sent.
+    const auto sendToDeafPeer = [&](WebSocketTransport& to, std::size_t size) {
+        to.connect(live->rawUrl("deaf"), {});
+        auto opened = collect(1, to);
+        if (opened.size() != 1 || opened[0].text != "deaf") return false;
+        to.send(std::string(size, 'x'));
+        return true;
+    };
+    for (const std::size_t size : sizes) {
+        ASSERT_TRUE(sendToDeafPeer(*transport, size)) << size;
+        transport->close();
+        WebSocketTransport waker(TlsSettings{live->caFile()});
+        waker.connect(live->rawUrl("wake"), {});
+        auto woken = collect(1, waker);
+        ASSERT_EQ(woken.size(), 1u) << size;
+        EXPECT_EQ(woken[0].text, "woken") << size;
+        auto events = collect(1);
+        ASSERT_EQ(events.size(), 1u) << size;
+        EXPECT_EQ(events[0].kind, TransportEventKind::Closed) << size;
+        EXPECT_EQ(events[0].text, "Normal closure") << size;
+    }
+    {
+        WebSocketTransport unheard(TlsSettings{live->caFile()});
+        ASSERT_TRUE(sendToDeafPeer(unheard, sizes[2]));
+        unheard.close();
+    }  // destroyed with the text in flight, after its shutdown limit: must neither hang nor crash
+}
+
 INSTANTIATE_TEST_SUITE_P(Schemes, WebSocketTransportTest, ::testing::Values(false, true),
                          [](const auto& info) { return info.param ? "Wss" : "Ws"; });
 

@@ -16,9 +16,14 @@
 //   zero-ping     opens with a 0 + 0 ms ping span, connects socket.io and never pings
 //   second-open   opens, connects socket.io, then sends a second open packet
 //   huge-length   answers the upgrade with a reply announcing a 2^62-byte body (no WebSocket)
+//   deaf          sends "deaf", then reads nothing until a connection to `wake` arrives
+//   wake          lets every deaf peer read again, then sends "woken"
 const { WebSocketServer } = require('ws');
 
 const kPrefix = '/raw/';
+
+// Deaf peers that have not been woken yet.
+const deafPeers = new Set();
 
 function openPacket(pingInterval, pingTimeout) {
   return '0' + JSON.stringify({ sid: 'raw', upgrades: [], pingInterval, pingTimeout, maxPayload: 1000000 });
@@ -85,6 +90,17 @@ const scripts = {
       ws.send('40');
       setTimeout(() => ws.send(openPacket(60000, 60000)), 50);
     });
+  },
+  deaf(ws) {
+    ws.pause();
+    deafPeers.add(ws);
+    ws.on('close', () => deafPeers.delete(ws));
+    ws.send('deaf');
+  },
+  wake(ws) {
+    for (const peer of deafPeers) peer.resume();
+    deafPeers.clear();
+    ws.send('woken');
   },
 };
 

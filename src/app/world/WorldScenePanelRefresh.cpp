@@ -66,6 +66,8 @@ void WorldScene::updatePanels() {
     chatPanel->setPartyTabShown(session->world.party.has_value());
     ui->updateHover();
     chatPanel->refresh(*chatLog);
+    // A run that pictures the world shows the chat whole, however long the world takes to be ready.
+    if (services.screenshotHook) wakeChat();
     refreshHudFrames();
     mainMenu->refresh(*zoneArt);
     abilityBar->refresh(session->world, *zoneArt);
