@@ -66,7 +66,7 @@ TEST(BurstMemoryTest, WhatARefusedBurstTookIsMostlyGivenBackOnceTheConnectionIsQ
 
     // Half of it at least: what stays is what the threads keep in use (the read buffer grown to
     // the largest text) and what lies free among their own allocations until they allocate
-    // there again. Keeping everything held 380 MB over idle for as long as the process ran.
+    // there again. Keeping everything held 350 MB over idle for as long as the process ran.
     std::int64_t over = burst;
     const bool givenBack = waitUntil([&] { return over <= burst / 2; },
                                      [&] {
