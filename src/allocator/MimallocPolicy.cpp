@@ -1,20 +1,42 @@
-// The allocator policy of every program linked with mimalloc (the client and the benchmarks),
-// set while the program starts. Compiled into each of those programs, never into a library.
+// The allocator policy of every program linked with mimalloc (the client, the test programs and
+// the benchmarks), set while the program starts. Compiled into each of those programs, never into
+// a library.
 #include <mimalloc.h>
+
+#include <chrono>
+#include <thread>
 
 namespace {
 
-// mimalloc gives freed pages back to the system 25 ms after they were freed, and touching them
-// again costs a page fault per 4 KiB page: tens of microseconds each on the virtual machines we
-// run on. The client frees and allocates in bursts of much the same size (a frame's server
-// events, a batch of asset loads while the batch before is let go), so it keeps freed memory for
-// reuse instead, and the process stays at its peak. Giving back is turned off for the segments
-// made from now on; the few that mimalloc made for the libraries' start-up before this ran still
-// may, and the long delay keeps their pages too. The environment still decides where it says so
-// (MIMALLOC_ALLOW_DECOMMIT=1 MIMALLOC_DECOMMIT_DELAY=25 gives the pages back again, for measuring).
-const bool kKeepFreedMemory = [] {
-    mi_option_set_default(mi_option_allow_decommit, 0);
-    mi_option_set_default(mi_option_decommit_delay, 24L * 60 * 60 * 1000);
+// Freed memory is given back to the system once it has lain unused this long. mimalloc's own
+// delays (25 ms for pages, 500 ms for whole segments) give back what the next burst needs again,
+// and touching given-back memory costs a page fault per 4 KiB page, tens of microseconds each on
+// the virtual machines we run on: the client frees and allocates in bursts of much the same size
+// (a frame's server events, a batch of asset loads while the batch before is let go), and each
+// burst reuses what the one before it freed well within this delay. A burst that none follows (a
+// flood from the server) is given back once the client has been quiet this long; keeping all of
+// it held 350 MB and more after 20 refused 16 MB texts, for the rest of the run.
+constexpr long kGiveBackAfterMs = 5000;
+
+// mimalloc gives back what has waited long enough only while it allocates or collects, and the
+// threads that freed a burst (the transport's) may do neither for minutes. This thread collects
+// that often, so whole segments freed and those of ended threads are given back whichever thread
+// freed them. What lies free between a thread's live allocations goes back when that thread next
+// allocates there: mimalloc 2.0 gives no other thread a way to do it.
+constexpr std::chrono::seconds kCollectEvery{1};
+
+// The environment still decides where it says so: MIMALLOC_ALLOW_DECOMMIT=0 keeps everything,
+// MIMALLOC_DECOMMIT_DELAY and MIMALLOC_SEGMENT_DECOMMIT_DELAY set the delays in milliseconds.
+const bool kGiveBackWhenQuiet = [] {
+    mi_option_set_default(mi_option_decommit_delay, kGiveBackAfterMs);
+    mi_option_set_default(mi_option_segment_decommit_delay, kGiveBackAfterMs);
+    std::thread([] {
+        mi_thread_init();  // mi_collect does nothing on a thread that has never allocated
+        for (;;) {
+            std::this_thread::sleep_for(kCollectEvery);
+            mi_collect(false);
+        }
+    }).detach();
     return true;
 }();
 

@@ -15,6 +15,8 @@
 //   bad-open      sends a malformed open packet and nothing after it
 //   zero-ping     opens with a 0 + 0 ms ping span, connects socket.io and never pings
 //   second-open   opens, connects socket.io, then sends a second open packet
+//   refused-texts for each text it receives, sends back that many texts of just under 16 MB
+//                 of 42["resultFlood",[{},{},...]], whose trees are too large for the client
 //   huge-length   answers the upgrade with a reply announcing a 2^62-byte body (no WebSocket)
 //   deaf          sends "deaf", then reads nothing until a connection to `wake` arrives
 //   wake          lets every deaf peer read again, then sends "woken"
@@ -66,6 +68,13 @@ const scripts = {
     ws.once('message', () => {
       ws.send('40');
       ws.send('42["bulk","' + 'x'.repeat(17 << 20) + '"]');
+    });
+  },
+  'refused-texts'(ws) {
+    const text = '42["resultFlood",[{}' + ',{}'.repeat((16000000 - 24) / 3) + ']]';
+    ws.on('message', (data) => {
+      const count = Number(data.toString());
+      for (let i = 0; i < count; ++i) ws.send(text);
     });
   },
   'close-empty'(ws) {
