@@ -26,6 +26,7 @@ if(TALMIRE_ALLOCATOR STREQUAL "mimalloc")
   target_link_libraries(talmire_allocator INTERFACE "-Wl,--push-state,--no-as-needed" mimalloc "-Wl,--pop-state")
   # Its policy (keep freed memory for reuse), compiled into every program that links it.
   target_sources(talmire_allocator INTERFACE ${PROJECT_SOURCE_DIR}/src/allocator/MimallocPolicy.cpp)
+  target_link_libraries(talmire_allocator INTERFACE talmire_core)
 elseif(TALMIRE_ALLOCATOR STREQUAL "jemalloc")
   pkg_check_modules(JEMALLOC REQUIRED IMPORTED_TARGET jemalloc)
   target_link_libraries(talmire_allocator INTERFACE "-Wl,--push-state,--no-as-needed" PkgConfig::JEMALLOC "-Wl,--pop-state")

@@ -29,6 +29,8 @@ inline constexpr const char* kNormalClosure = "Normal closure";
 // The head of the upgrade reply, and the body a refusal may carry.
 inline constexpr std::size_t kUpgradeHeadLimit = 64 * 1024;
 inline constexpr std::uint64_t kUpgradeBodyLimit = 64 * 1024;
+// The read buffer's room kept between messages; a larger message's is given back once it is read.
+inline constexpr std::size_t kReadBufferKept = 1u << 20;
 
 // The layer under the WebSocket stream. Until the head of the upgrade reply has arrived it
 // reads that head itself and refuses a reply that announces a body larger than
@@ -264,6 +266,8 @@ void StreamConnection<Inner>::readNext() {
         const bool more = self->deliver(self->ws.got_text() ? TransportEventKind::Text : TransportEventKind::Binary,
                                         beast::buffers_to_string(self->buffer.data()));
         self->buffer.consume(self->buffer.size());
+        // Grown to the largest message read, the buffer would keep that much for the connection's life.
+        if (self->buffer.capacity() > kReadBufferKept) self->buffer.shrink_to_fit();
         // Stopped, TCP holds what the server sends next until the main thread has caught up.
         if (more) self->readNext();
     });

@@ -9,6 +9,7 @@
 #include <boost/asio/post.hpp>
 #include <boost/asio/steady_timer.hpp>
 
+#include "core/IdleMemory.h"
 #include "core/Log.h"
 #include "net/HttpClient.h"
 #include "net/TlsContext.h"
@@ -24,6 +25,13 @@ namespace {
 
 constexpr auto kShutdownLimit = std::chrono::seconds(2);
 constexpr auto kShutdownCheck = std::chrono::milliseconds(10);
+
+// After decoding this much, the decoding thread lets the allocator give back what it and the
+// network thread freed once it has nothing left to do, and once more when what was freed then has
+// waited out core::kIdleMemoryDelay, which the allocator keeps it for. A release walks the
+// thread's heap: ordinary traffic, texts of a few kilobytes, asks for one every few minutes.
+constexpr std::size_t kReleaseAfterDecoding = 4u << 20;
+constexpr auto kReleaseAgainAfter = core::kIdleMemoryDelay + std::chrono::seconds(1);
 
 // Caller headers merged as for HTTP requests; a name that is not a token or a value that
 // could end the header line refuses the whole handshake.
@@ -55,11 +63,33 @@ bool WebSocketTransport::Inbox::deliver(std::uint64_t from, TransportEventKind k
     return !paused;
 }
 
-void WebSocketTransport::Inbox::decodeUntilStopped(const std::function<void()>& resume) {
+void WebSocketTransport::Inbox::decodeUntilStopped(const std::function<void()>& resume,
+                                                   const std::function<void()>& releaseReader) {
     std::unique_lock lock(mutex);
     std::vector<json> freeing;
+    std::size_t decodedSinceRelease = 0;
+    bool releaseAgain = false;
+    std::chrono::steady_clock::time_point releaseAgainAt;
+    const auto release = [&] {
+        lock.unlock();
+        core::releaseIdleMemory();
+        releaseReader();
+        lock.lock();
+    };
     while (true) {
-        wake.wait(lock, [this] { return hasWork(); });
+        if (decodedSinceRelease >= kReleaseAfterDecoding && !hasWork()) {
+            release();
+            decodedSinceRelease = 0;
+            releaseAgain = true;
+            releaseAgainAt = std::chrono::steady_clock::now() + kReleaseAgainAfter;
+        }
+        if (!releaseAgain) {
+            wake.wait(lock, [this] { return hasWork(); });
+        } else if (!wake.wait_until(lock, releaseAgainAt, [this] { return hasWork(); })) {
+            release();
+            releaseAgain = false;
+            continue;
+        }
         if (stopping) return;
         if (!spent.empty()) {
             freeing.swap(spent);
@@ -71,6 +101,7 @@ void WebSocketTransport::Inbox::decodeUntilStopped(const std::function<void()>& 
             TransportEvent event{held.front().kind, std::move(held.front().text), {}, held.front().sequence};
             held.pop_front();
             heldBytes -= event.text.size();
+            decodedSinceRelease += event.text.size();
             if (event.kind == TransportEventKind::Closed) {
                 events.push_back(std::move(event));
             } else {
@@ -144,11 +175,13 @@ WebSocketTransport::WebSocketTransport(const TlsSettings& settings, ReadAheadLim
         tlsError = context.error();
     work = std::make_unique<WorkGuard>(WorkGuard{asio::make_work_guard(*io)});
     decoding = std::thread([this] {
-        inbox->decodeUntilStopped([this] {
-            asio::post(*io, [this] {
-                if (current) current->resumeReading();
-            });
-        });
+        inbox->decodeUntilStopped(
+            [this] {
+                asio::post(*io, [this] {
+                    if (current) current->resumeReading();
+                });
+            },
+            [this] { asio::post(*io, &core::releaseIdleMemory); });
     });
     thread = std::thread([this] {
         while (true) {

@@ -142,8 +142,10 @@ public:
         bool deliver(std::uint64_t from, TransportEventKind kind, std::string payload);
         // The decoding thread: moves held messages, decoded (outside the lock, when a text and a
         // decoder is set), into the queue while it has room, until `stopping`. Calls `resume`
-        // with the lock released when reading may go on after a stop.
-        void decodeUntilStopped(const std::function<void()>& resume);
+        // with the lock released when reading may go on after a stop, and `releaseReader` when it
+        // lets the allocator give back what it freed (core::releaseIdleMemory), for the network
+        // thread to do the same with what it freed reading the same texts.
+        void decodeUntilStopped(const std::function<void()>& resume, const std::function<void()>& releaseReader);
         // An engine.io ping read and answered on the network thread: numbered, never queued.
         void notePing(std::uint64_t from);
         // A text given to send has been written to the connection.

@@ -32,9 +32,9 @@ double megabytes(std::int64_t bytes) { return static_cast<double>(bytes) / 1e6; 
 
 // The peer answers a text "20" with 20 texts of 16 MB of `[{},{},...]`: each is read whole,
 // its tree is built on the decoding thread until it counts too much, and all of it is let go.
-// Quiet afterwards, the connection still carries a little traffic, as pings keep a real one busy:
-// the allocator gives back what a thread freed only while something allocates.
-TEST(BurstMemoryTest, WhatARefusedBurstTookIsMostlyGivenBackOnceTheConnectionIsQuiet) {
+// Nothing comes afterwards: the transport's own threads must have the allocator give back what
+// they freed, since nothing else of theirs allocates to make it do so.
+TEST(BurstMemoryTest, WhatARefusedBurstTookIsGivenBackOnceTheConnectionIsQuiet) {
 #ifdef TALMIRE_BURST_SANITIZED
     GTEST_SKIP() << "the sanitizer's allocator holds nothing freed: there is no policy to check";
 #endif
@@ -64,13 +64,12 @@ TEST(BurstMemoryTest, WhatARefusedBurstTookIsMostlyGivenBackOnceTheConnectionIsQ
     ASSERT_TRUE(waitUntil([&] { return refused == kTexts; }, takeAndGiveBack));
     const std::int64_t burst = residentBytes() - idle;
 
-    // Half of it at least: what stays is what the threads keep in use (the read buffer grown to
-    // the largest text) and what lies free among their own allocations until they allocate
-    // there again. Keeping everything held 350 MB over idle for as long as the process ran.
+    // What stays is what the transport keeps for the next message. Before its threads asked the
+    // allocator to give back, 350 MB stayed over idle for as long as the process ran.
+    constexpr std::int64_t kMostLeft = 100'000'000;
     std::int64_t over = burst;
-    const bool givenBack = waitUntil([&] { return over <= burst / 2; },
+    const bool givenBack = waitUntil([&] { return over <= kMostLeft; },
                                      [&] {
-                                         socket.send("0");
                                          takeAndGiveBack();
                                          over = residentBytes() - idle;
                                      },
