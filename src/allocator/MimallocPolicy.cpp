@@ -4,7 +4,6 @@
 #include <mimalloc.h>
 
 #include <chrono>
-#include <thread>
 
 #include "core/IdleMemory.h"
 
@@ -20,28 +19,17 @@ namespace {
 // it held 350 MB and more after 20 refused 16 MB texts, for the rest of the run.
 constexpr long kGiveBackAfterMs = std::chrono::milliseconds(talmire::core::kIdleMemoryDelay).count();
 
-// mimalloc gives back what has waited long enough only while it allocates or collects, and the
-// threads that freed a burst (the transport's) may do neither for minutes. This thread collects
-// that often, so whole segments freed and those of ended threads are given back whichever thread
-// freed them. What lies free between a thread's live allocations goes back only when that thread
-// allocates there or collects itself: mimalloc 2.0 gives no other thread a way to do it, so the
-// threads that free much call core::releaseIdleMemory, which collects on the calling thread,
-// when they go quiet and again once the delay above has passed.
-constexpr std::chrono::seconds kCollectEvery{1};
-
+// mimalloc gives back what has waited long enough only while a thread allocates or collects, and
+// what lies free among a thread's live allocations only when that thread itself does: mimalloc
+// 2.0 gives no other thread a way to. The threads that free much and may then sleep for minutes
+// (the transport's) call core::releaseIdleMemory, which collects on the calling thread, when they
+// go quiet and again once the delay above has passed, and this policy makes that a collect.
 // The environment still decides where it says so: MIMALLOC_ALLOW_DECOMMIT=0 keeps everything,
 // MIMALLOC_DECOMMIT_DELAY and MIMALLOC_SEGMENT_DECOMMIT_DELAY set the delays in milliseconds.
 const bool kGiveBackWhenQuiet = [] {
     mi_option_set_default(mi_option_decommit_delay, kGiveBackAfterMs);
     mi_option_set_default(mi_option_segment_decommit_delay, kGiveBackAfterMs);
     talmire::core::setIdleMemoryRelease([] { mi_collect(false); });
-    std::thread([] {
-        mi_thread_init();  // mi_collect does nothing on a thread that has never allocated
-        for (;;) {
-            std::this_thread::sleep_for(kCollectEvery);
-            mi_collect(false);
-        }
-    }).detach();
     return true;
 }();
 
