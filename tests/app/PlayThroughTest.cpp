@@ -242,9 +242,14 @@ protected:
         frames(1);
     }
 
-    // The merchant's window opened by a click on Hollis.
+    // The merchant's window opened by a click on Hollis, standing beside him: the trade stays open
+    // while the two figures are within reach of each other, which from wherever the last step left
+    // her may be farther than the reach to the point clicked.
     void openMerchant() {
         const game::Character* trader = world().findCharacter("npc-merchant-1");
+        const double besideX = trader->x + 40, besideY = trader->y;
+        ASSERT_EQ(control("POST", "place", {{"x", besideX}, {"y", besideY}}).value("clients", 0), 1);
+        ASSERT_TRUE(stepUntil([&] { return own().x == besideX && own().y == besideY && !own().walk; }));
         const auto onTrader = interactionPoint({trader->x + 20, trader->y + 20}, game::InteractionKind::Merchant, "npc-merchant-1");
         ASSERT_TRUE(onTrader);
         mouseClick(onTrader->x, onTrader->y);
@@ -558,11 +563,7 @@ TEST_F(PlayThroughTest, FromTheLoginScreenThroughTheWorldAndBackAfterTheSessionE
 
     // The trader: a potion bought, the pelt sold.
     {
-        const game::Character* trader = world().findCharacter("npc-merchant-1");
-        const auto onTrader = interactionPoint({trader->x + 20, trader->y + 20}, game::InteractionKind::Merchant, "npc-merchant-1");
-        ASSERT_TRUE(onTrader);
-        mouseClick(onTrader->x, onTrader->y);
-        ASSERT_TRUE(stepUntil([&] { return w.merchantPanel->visible; }));
+        ASSERT_NO_FATAL_FAILURE(openMerchant());
         EXPECT_EQ(w.merchantPanel->title->text, "Hollis the Trader");
         EXPECT_EQ(w.merchantPanel->goldLabel->text, "Gold: 100");
         ASSERT_TRUE(clickCell(*w.merchantPanel->grid, "stock-1"));
@@ -659,11 +660,7 @@ TEST_F(PlayThroughTest, FromTheLoginScreenThroughTheWorldAndBackAfterTheSessionE
         EXPECT_EQ(bagItem("copper_ore")->quantity, 6);
         EXPECT_NE(bagItem("iron_sword"), nullptr);
         EXPECT_EQ(bagItem("wolf_pelt"), nullptr) << "the pelts were handed over";
-        const game::Character* trader = world().findCharacter("npc-merchant-1");
-        const auto onTrader = interactionPoint({trader->x + 20, trader->y + 20}, game::InteractionKind::Merchant, "npc-merchant-1");
-        ASSERT_TRUE(onTrader);
-        mouseClick(onTrader->x, onTrader->y);
-        ASSERT_TRUE(stepUntil([&] { return w.merchantPanel->visible; }));
+        ASSERT_NO_FATAL_FAILURE(openMerchant());
         EXPECT_EQ(w.merchantPanel->goldLabel->text, "Gold: 107");
         ASSERT_TRUE(clickCell(*w.merchantPanel->grid, "stock-1"));
         EXPECT_TRUE(w.merchantPanel->tradeButton->enabled) << "the potion is affordable";
