@@ -5,8 +5,8 @@
 
 #include "app/hud/ChatTabButton.h"
 #include "app/hud/MerchantActionButton.h"
+#include "game/play/GuildPanelModel.h"
 #include "game/social/Guild.h"
-#include "game/social/GuildPanelModel.h"
 #include "ui/Button.h"
 #include "ui/CloseDot.h"
 #include "ui/IconRowList.h"

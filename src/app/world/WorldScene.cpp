@@ -61,7 +61,7 @@
 #include "game/social/ChatLog.h"
 #include "game/hud/FloatingTexts.h"
 #include "game/items/InventoryItem.h"
-#include "game/social/GuildPanelModel.h"
+#include "game/play/GuildPanelModel.h"
 #include "game/world/InteractionApproach.h"
 #include "game/items/LootState.h"
 #include "game/items/MarketModel.h"

@@ -6,9 +6,9 @@
 #include "app/hud/ConfirmPrompt.h"
 #include "app/panels/GuildPanel.h"
 #include "app/session/GameSession.h"
+#include "game/play/GuildPanelModel.h"
 #include "game/social/ChatLog.h"
 #include "game/social/Guild.h"
-#include "game/social/GuildPanelModel.h"
 
 namespace talmire::app {
 void WorldScene::wireGuildPanel() {

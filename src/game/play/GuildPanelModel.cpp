@@ -1,4 +1,4 @@
-#include "game/social/GuildPanelModel.h"
+#include "game/play/GuildPanelModel.h"
 
 #include <algorithm>
 #include <utility>
