@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <optional>
@@ -21,6 +22,8 @@
 #include "game/items/LootState.h"
 #include "game/items/MerchantModel.h"
 #include "game/play/QuestDialogModel.h"
+#include "net/GameConnection.h"
+#include "support/Patience.h"
 #include "ui/Font.h"
 #include "ui/TextBlock.h"
 #include "ui/UiRoot.h"
@@ -234,6 +237,94 @@ TEST_F(WorldSceneInteractionTest, TheQuestGiversDialogAcceptsAndClosesWhenThePla
     const game::Vec2 a = world().characterAnchor(*giver);
     const game::Vec2 b = world().characterAnchor(own());
     EXPECT_GT(std::hypot(a.x - b.x, a.y - b.y), 200) << "closed by distance, not by the click";
+}
+
+// A click on Hollis while a click-walk carries her past him, within his reach: the trade opens
+// at once and she stops there, so it stays open. The server's walks move on the test's clock,
+// paced so that the server has her at the point of the walk nearest to him; the scene's clock
+// stands still while the stop's answer travels, so how far she walks meanwhile never depends on
+// how busy the machine is. Only his anchor and figure are read, wherever his sheet puts them.
+TEST_F(WorldSceneInteractionTest, AClickOnTheTraderDuringAWalkStopsHerWithinReachAndTheTradeStaysOpen) {
+    control("POST", "config", {{"logSent", true}});
+    enter();
+    const game::Character& trader = *world().findCharacter("npc-merchant-1");
+    const game::Vec2 hollis = world().characterAnchor(trader);
+    const game::Bounds body = game::characterSpriteBox(trader, world().spritesheets.find(trader.spritesheet_id));
+    const auto ownAnchor = [&] { return world().characterAnchor(own()); };
+    const auto reachOf = [&](game::Vec2 a) { return std::hypot(a.x - hollis.x, a.y - hollis.y); };
+    // Walks move her position; what is in reach is measured from her anchor.
+    const game::Vec2 offset{ownAnchor().x - own().x, ownAnchor().y - own().y};
+
+    // From well out of his reach to the west, along a line that passes below his figure.
+    const double lineY = std::max(hollis.y + 60, body.y + body.h + 30);
+    const game::Vec2 start{hollis.x - 280 - offset.x, lineY - offset.y};
+    ASSERT_EQ(control("POST", "place", {{"x", start.x}, {"y", start.y}}).value("clients", 0), 1);
+    ASSERT_TRUE(stepUntil([&] { return own().x == start.x && own().y == start.y && !own().walk; }));
+    ASSERT_GT(reachOf(ownAnchor()), 250);
+    ASSERT_EQ(control("POST", "pace-walks", {{"ms", 0}}).value("clients", 0), 1);
+
+    const auto east = pointWhere({hollis.x + 200, lineY}, [&](game::Vec2 p) {
+        return std::abs(p.y - lineY) < 4 && !scene->interactionAt(p) && !scene->characterAt(p, {});
+    });
+    ASSERT_TRUE(east);
+    const std::size_t walks = receivedNamed("requestCharacterWalkTo").size();
+    click(*east);
+    ASSERT_TRUE(stepUntilReceived("requestCharacterWalkTo", walks + 1));
+    EXPECT_NE(lastPayload("requestCharacterWalkTo").find(R"("notes":"click_movement")"), std::string::npos);
+    ASSERT_TRUE(stepUntil([&] { return own().walk.has_value(); }));
+    const game::Vec2 to = own().walk->target;
+
+    // The point of the walk nearest to him, where the server is to have her when the stop comes.
+    const game::Vec2 along{to.x - start.x, to.y - start.y};
+    const double length = std::hypot(along.x, along.y);
+    ASSERT_GT(length, 0);
+    const double nearest = std::clamp(((hollis.x - offset.x - start.x) * along.x + (hollis.y - offset.y - start.y) * along.y) /
+                                          length, 0.0, length);
+    const game::Vec2 stopAt{start.x + along.x * nearest / length, start.y + along.y * nearest / length};
+    ASSERT_LT(reachOf({stopAt.x + offset.x, stopAt.y + offset.y}), 160) << "the walk passes within his reach";
+    // The development server moves a walker its speed in units thirty times a second.
+    const auto paced = static_cast<int>(std::lround(nearest / (game::kWalkSpeed * 30) * 1000));
+    ASSERT_EQ(control("POST", "pace-walks", {{"ms", paced}}).value("clients", 0), 1);
+
+    // Within his reach, still walking: a click on the middle of his figure.
+    ASSERT_TRUE(stepUntil([&] { return !own().walk || reachOf(ownAnchor()) <= 185; }));
+    ASSERT_TRUE(own().walk) << "the walk ended short at " << own().x << ", " << own().y;
+    const auto onTrader = interactionPoint({body.x + body.w / 2, body.y + body.h / 2}, game::InteractionKind::Merchant,
+                                           "npc-merchant-1");
+    ASSERT_TRUE(onTrader);
+    const net::GameConnection& connection = scene->gameSession().connection;
+    const std::int64_t stops = connection.sentCount("requestStopMovement");
+    mouseDown(onTrader->x, onTrader->y);
+    mouseUp(onTrader->x, onTrader->y);
+    ASSERT_TRUE(w.merchantPanel->visible) << "the trade opens at once";
+    ASSERT_EQ(connection.sentCount("requestStopMovement"), stops + 1) << "the click stops the walk";
+
+    // The walk ends where the server stopped it.
+    const auto stoppedAt = [&]() -> std::optional<game::Vec2> {
+        const nlohmann::json clients = control("GET", "clients");
+        if (!clients.is_array() || clients.empty()) return std::nullopt;
+        for (const auto& event : clients.back().value("sent", nlohmann::json::array())) {
+            if (event.size() < 2 || event[0] != "resultMoveCharacter" || !event[1].is_string()) continue;
+            const nlohmann::json moves = nlohmann::json::parse(event[1].get<std::string>(), nullptr, false);
+            if (moves.is_array() && !moves.empty() && moves[0].value("reason", "") == "stop")
+                return game::Vec2{moves[0].value("x", 0.0), moves[0].value("y", 0.0)};
+        }
+        return std::nullopt;
+    };
+    std::optional<game::Vec2> stopped;
+    ASSERT_TRUE(testsupport::waitUntil(
+        [&] { return (stopped = stoppedAt()) && !own().walk && own().x == stopped->x && own().y == stopped->y; },
+        [&] { step(*app, 0); }));
+    EXPECT_NEAR(own().x, stopAt.x, 1);
+    EXPECT_NEAR(own().y, stopAt.y, 1);
+
+    // She stands beside him and the trade stays open, well past the moment it used to close.
+    frames(15);
+    EXPECT_FALSE(own().walk);
+    EXPECT_TRUE(w.merchantPanel->visible);
+    EXPECT_TRUE(scene->merchantModel().isOpen());
+    EXPECT_LE(reachOf(ownAnchor()), 200);
+    keepPicture(drawnFrame(), "trade-open-after-a-walk.png");
 }
 
 // A completed objective's mark "\u221a", which the UI face lacks, draws from the fallback face.

@@ -55,6 +55,7 @@ struct QuestDialogModel;
 struct TargetingAction;
 class StationPanelModel;
 struct Interaction;
+struct ApproachStep;
 struct MarketAction;
 struct GuildPanelModel;
 struct PartyPanelModel;
@@ -358,6 +359,8 @@ private:
     // World clicks and interactions (WorldSceneInteraction.cpp), targeting
     // (WorldSceneTargeting.cpp) and the quest dialog (WorldSceneQuestDialog.cpp).
     void interact(const game::Interaction& interaction);
+    // Carries out what an approach step asks, from a click or from the per-update approach.
+    void applyApproachStep(const game::ApproachStep& step);
     void applyTargetingAction(const game::TargetingAction& action);
     void wireQuestDialog();
     void onQuestDialogue(core::json& payload);

@@ -48,10 +48,7 @@ void WorldScene::worldClick(float screenX, float screenY) {
     clearMovementKeys();
     // While an ability is in flight an interaction out of reach becomes a plain walk.
     if (found && !(targeting->isBusy(world) && !game::interactionInRange(world, *found))) {
-        const game::ApproachStep step = game::approachInteraction(*approach, world, *found);
-        if (step.refusedWhileRiding) noticeBanner->show("You can't do that while riding.");
-        if (step.interactNow) interact(*step.interactNow);
-        if (step.walk) walkTo(*step.walk);
+        applyApproachStep(game::approachInteraction(*approach, world, *found));
         return;
     }
     if (!found && selects(characterAt(point, {}))) return;  // the own character
@@ -115,13 +112,18 @@ void WorldScene::interact(const game::Interaction& interaction) {
     }
 }
 
+// The stop goes out before the interaction, so the server sees her standing when it comes.
+// Like every stop, it ends the walk here only when the server answers with where she stands.
+void WorldScene::applyApproachStep(const game::ApproachStep& step) {
+    if (step.refusedWhileRiding) noticeBanner->show("You can't do that while riding.");
+    if (step.stop) session->requestStopMovement();
+    if (step.interactNow) interact(*step.interactNow);
+    if (step.walk) walkTo(*step.walk);
+}
+
 // Every update: the pending interaction is performed on arrival, or the walk to a target
 // that went away is stopped.
-void WorldScene::updateApproach() {
-    const game::ApproachStep step = game::updateApproach(*approach, session->world);
-    if (step.interactNow) interact(*step.interactNow);
-    if (step.stop) session->requestStopMovement();
-}
+void WorldScene::updateApproach() { applyApproachStep(game::updateApproach(*approach, session->world)); }
 
 void WorldScene::dropPendingInteraction() { approach->pending.reset(); }
 

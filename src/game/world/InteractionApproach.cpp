@@ -66,6 +66,8 @@ ApproachStep approachInteraction(InteractionApproach& approach, const World& wor
     const Vec2 anchor = world.characterAnchor(*own);
     if (distanceBetween(interaction.point, anchor) <= range) {
         step.interactNow = interaction;
+        // A click-walk under way would carry her out of reach of what she just opened.
+        step.stop = own->walk.has_value();
         return step;
     }
     // The own horse is walked onto, not up to.

@@ -37,7 +37,7 @@ public:
 };
 
 // What an approach step asks of the scene: a walk to send, an interaction to perform now, a
-// stop, or the riding refusal's notice.
+// stop (sent before the interaction), or the riding refusal's notice.
 struct ApproachStep {
     std::optional<WalkOrder> walk;
     std::optional<Interaction> interactNow;
@@ -50,8 +50,8 @@ struct ApproachStep {
 // None when the anchor is already that close, which includes standing on the point.
 std::optional<WalkOrder> walkShortOf(Vec2 ownPosition, Vec2 anchor, Vec2 point, double shortBy);
 
-// A click's interaction: performed now when in range, else walked to and remembered. Any
-// interaction pending before is dropped.
+// A click's interaction: performed now when in range (stopping a walk under way first), else
+// walked to and remembered. Any interaction pending before is dropped.
 ApproachStep approachInteraction(InteractionApproach& approach, const World& world, const Interaction& interaction);
 bool interactionInRange(const World& world, const Interaction& interaction);
 // Once per update: performs the pending interaction on arrival, stops when its target is gone,

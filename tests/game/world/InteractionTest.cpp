@@ -299,6 +299,42 @@ TEST(ApproachInteraction, GeometryForEachKind) {
     }
 }
 
+// An interaction in reach is carried out at once; a walk under way then stops, or it would carry
+// her out of reach of the window just opened. A walk to an interaction out of reach replaces the
+// walk under way by itself, and a refused one leaves it alone.
+TEST(ApproachInteraction, AnInteractionInReachStopsAWalkUnderWay) {
+    using K = InteractionKind;
+    struct Case {
+        const char* what;
+        Interaction interaction;
+        bool walking;
+        bool mounted;
+        bool stop;
+    } cases[] = {
+        {"merchant in reach while walking", {K::Merchant, "m", {150, 0}}, true, false, true},
+        {"merchant in reach while standing", {K::Merchant, "m", {150, 0}}, false, false, false},
+        {"quest giver in reach while walking", {K::QuestGiver, "q", {0, 190}}, true, false, true},
+        {"station in reach while walking", {K::StationOrPlot, "s", {100, 0}}, true, false, true},
+        {"market board in reach while walking", {K::MarketBoard, "b", {0, -90}}, true, false, true},
+        {"item in reach while walking", {K::PickUpItem, "i", {50, 0}}, true, false, true},
+        {"station in reach while standing", {K::StationOrPlot, "s", {100, 0}}, false, false, false},
+        {"merchant out of reach while walking", {K::Merchant, "m", {260, 0}}, true, false, false},
+        {"station refused while riding and walking", {K::StationOrPlot, "s", {100, 0}}, true, true, false},
+    };
+    for (const Case& c : cases) {
+        InteractionWorld w;
+        Character& me = w.world.characters["me"];
+        me.mounted = c.mounted;
+        if (c.walking) me.walk = CharacterWalk{"u", {600, 0}, 7, "click_movement"};
+        InteractionApproach approach(w.clock);
+        const ApproachStep step = approachInteraction(approach, w.world, c.interaction);
+        EXPECT_EQ(step.stop, c.stop) << c.what;
+        if (c.stop) {
+            EXPECT_TRUE(step.interactNow) << c.what;
+        }
+    }
+}
+
 TEST(ApproachInteraction, WalkMovesThePositionByTheAnchorsVector) {
     InteractionWorld w;
     w.world.apply("resultSpritesheetRegistry",
