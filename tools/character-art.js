@@ -31,6 +31,9 @@ const kRiderAnchor = [16, kPersonHeadroom + 34];
 // The feet a person and a horse stand on, relative to their positions: the client places a rider's
 // horse by them, and the development server keeps them out of water.
 const kPersonCollider = { x: kPersonOffsetX + 10, y: kPersonHeadroom + 40, width: 12, height: 8 };
+// The box a person is drawn in from the layers, relative to their position: the cell, its frames'
+// full height.
+const kPersonCell = { width: kCellW, height: kH };
 const kHorseCollider = { x: 20, y: kHorseHeadroom + 40, width: 30, height: 8 };
 
 // A frame's pixels: null or [r, g, b] (alpha 255).
@@ -541,4 +544,6 @@ function drawHorses(out, writePng) {
   fs.writeFileSync(path.join(out, kHorseRide), JSON.stringify(ride));
 }
 
-module.exports = { drawPeople, drawHorses, horseSpritesheet, horseRideLayers, kPersonCollider, kHorseCollider };
+module.exports = {
+  drawPeople, drawHorses, horseSpritesheet, horseRideLayers, kPersonCollider, kPersonCell, kHorseCollider,
+};

@@ -2,8 +2,9 @@
 // The sample world's grey wolf as a spritesheet, so that it can stand, walk, fall and lie dead:
 // one row of 40 x 36 frames (standing and mid-stride facing right, the same facing left, three
 // frames of the fall and the body lying on its side), with its animations named as the client
-// names them ("idle_<direction>", "walk_<direction>", "death", "dead"). Deterministic. Used by
-// tools/make-zone-art.js (the image) and the development server (the sheet record).
+// names them ("idle_<direction>", "walk_<direction>", "death", "dead"), and its feet as the
+// collider. Deterministic. Used by tools/make-zone-art.js (the image) and the development server
+// (the sheet record).
 
 const kW = 40;
 const kFigureH = 28;
@@ -12,6 +13,9 @@ const kFigureH = 28;
 const kHeadroom = 8;
 const kH = kHeadroom + kFigureH;
 const kImage = 'img/sample/wolf_sheet.png';
+// The feet it stands on, under its legs at the frame's bottom: the client sorts it among the
+// zone's things, aims at it and measures distances to it from their middle.
+const kFeet = { x: 8, y: kH - 6, width: 26, height: 6 };
 const kBody = [120, 120, 126];
 const kHead = [104, 104, 110];
 const kLeg = [90, 90, 96];
@@ -68,6 +72,7 @@ function wolfSpritesheet(id) {
     title: 'Grey wolf',
     image_path: kImage,
     frame_ms: 160,
+    colliders: [{ type: 'rect', ...kFeet }],
     animations: Object.entries(titles).map(([title, cols]) => ({
       title, steps: cols.map((col, i) => ({ step: i + 1, ...frame(col) })),
     })),

@@ -12,17 +12,23 @@
 
 #include "WorldSceneFixture.h"
 #include "app/session/GameSession.h"
+#include "app/session/ZoneArt.h"
 #include "app/world/WorldScene.h"
 #include "assets/HorseRideManifest.h"
 #include "assets/Image.h"
 #include "assets/LayerManifest.h"
 #include "core/Files.h"
 #include "game/world/Character.h"
+#include "game/world/CharacterPoints.h"
+#include "game/world/HitBoxes.h"
+#include "game/world/Interaction.h"
 #include "game/world/KeyboardMovement.h"
 #include "game/world/World.h"
 #include "render/Camera.h"
+#include "render/DrawList.h"
 #include "render/MountedLayers.h"
 #include "render/PaperdollLayers.h"
+#include "render/WorldRenderer.h"
 #include "ui/BuildWorldOverlay.h"
 
 namespace talmire::app {
@@ -106,6 +112,26 @@ protected:
             }
         }
         return first <= last ? std::pair{first, last} : std::pair{0, -1};
+    }
+
+    // The world box of the quads the last frame drew for the character `id`; none when it drew none.
+    std::optional<game::Bounds> drawnBox(const std::string& id) {
+        const render::DrawList& list = scene->art().worldRenderer().entityList();
+        float left = std::numeric_limits<float>::infinity(), top = left, right = -left, bottom = -left;
+        for (const render::DrawList::Layer layer : list.layers()) {
+            if (layer.name != id) continue;
+            for (int i = layer.first; i < layer.first + layer.count; ++i) {
+                const render::Quad& q = list.quads()[static_cast<std::size_t>(i)];
+                left = std::min(left, q.x);
+                top = std::min(top, q.y);
+                right = std::max(right, q.x + q.w);
+                bottom = std::max(bottom, q.y + q.h);
+            }
+        }
+        if (!(left < right && top < bottom)) return std::nullopt;
+        const render::Camera& camera = scene->camera();
+        const render::Camera::Point a = camera.screenToWorld(left, top), b = camera.screenToWorld(right, bottom);
+        return game::Bounds{a.x, a.y, b.x - a.x, b.y - a.y};
     }
 
     WorldScene* scene = nullptr;
@@ -356,10 +382,13 @@ TEST_F(WorldSceneFiguresTest, EveryFigureLeavesRoomAboveItForItsPlate) {
             for (const std::string dir : {"down", "left", "right", "up"})
                 tops[dir] = topOf(render::paperdollLayers(*c.layered_appearance, *manifest, "idle_" + dir, 1, c.x, c.y));
             kinds.insert("standing");
-        } else if (sheet != nullptr) {
+        } else if (sheet != nullptr && !sheet->animations.empty()) {
             for (const auto& animation : sheet->animations) {
                 if (!animation.title.starts_with("idle_") && !animation.title.starts_with("walk_")) continue;
-                const std::string& image = animation.image_path.empty() ? sheet->image_path : animation.image_path;
+                // A sheet without an image of its own frames the character's picture.
+                const std::string& image = !animation.image_path.empty() ? animation.image_path
+                                           : !sheet->image_path.empty()  ? sheet->image_path
+                                                                         : c.image_filepath;
                 for (const auto& f : animation.steps) {
                     const double row = firstDrawnRow(image, f.x, f.y, f.width, f.height);
                     if (row < f.height) tops[animation.title] = std::min(tops.contains(animation.title) ? tops[animation.title] : kNone, c.y + row);
@@ -377,7 +406,103 @@ TEST_F(WorldSceneFiguresTest, EveryFigureLeavesRoomAboveItForItsPlate) {
                                           << barBottom - c.y;
         }
     }
-    EXPECT_EQ(kinds, (std::set<std::string>{"horse_bay", "image", "riding", "standing", "wolf_grey"}));
+    EXPECT_EQ(kinds, (std::set<std::string>{"horse_bay", "person_plain", "riding", "standing", "wolf_grey"}));
+}
+
+// Every figure of the sample world stands on its feet and is framed as it is drawn: its sheet has
+// a collider, its feet, at the bottom of the box the figure is drawn in, and the frame the client
+// measures it by (its hit box, the middle the camera follows and effects aim at)
+// holds the box the figure was drawn in this frame with the same middle; a figure drawn from a
+// picture is framed by exactly that picture.
+TEST_F(WorldSceneFiguresTest, EveryFigureStandsOnItsFeetInAFrameAroundItsDrawing) {
+    enter();
+    ASSERT_TRUE(stepUntil([&] {
+        return world().findCharacter("npc-merchant-1") && world().findCharacter("npc-sage-1") &&
+               world().findCharacter("horse-c-1001");
+    }));
+    frames(20);  // every picture loaded and faded in
+    drawnFrame();
+    std::set<std::string> checked;
+    for (const auto* entry : world().characters.inOrder()) {
+        const game::Character& c = entry->second;
+        SCOPED_TRACE(c.id);
+        const game::Spritesheet* sheet = world().spritesheets.find(c.spritesheet_id);
+        ASSERT_NE(sheet, nullptr) << "sheet '" << c.spritesheet_id << "'";
+        ASSERT_FALSE(sheet->colliders.empty());
+        const auto frame = game::currentFrame(c, sheet);
+        ASSERT_TRUE(frame);
+        if (c.mounted) continue;  // a rider is drawn with the horse under her
+        const auto drawn = drawnBox(c.id);
+        ASSERT_TRUE(drawn);
+        const game::Bounds framed = game::characterSpriteBox(c, sheet);
+        EXPECT_NEAR(framed.x + framed.w / 2, drawn->x + drawn->w / 2, 0.5);
+        EXPECT_NEAR(framed.y + framed.h / 2, drawn->y + drawn->h / 2, 0.5);
+        EXPECT_LE(drawn->w, framed.w + 0.5);
+        EXPECT_NEAR(framed.h, drawn->h, 0.5);
+        if (sheet->image_path.empty() && !c.usesPaperdoll()) {
+            const auto bytes = core::readFileBytes(art / c.image_filepath);
+            ASSERT_TRUE(bytes) << c.image_filepath;
+            const auto picture = assets::decodeImage(*bytes);
+            ASSERT_TRUE(picture);
+            EXPECT_EQ(frame->width, picture->width);
+            EXPECT_EQ(frame->height, picture->height);
+        }
+        // The feet: the collider's bottom edge at the bottom of the box the figure is drawn in, or
+        // a row or two above it where the picture leaves blank rows below the feet; its middle
+        // within the drawing.
+        const game::Vec2 feet = game::feetPoint(c, sheet);
+        EXPECT_LE(feet.y, drawn->y + drawn->h + 0.5);
+        EXPECT_GE(feet.y, drawn->y + drawn->h - 2.5);
+        EXPECT_GT(feet.x, drawn->x);
+        EXPECT_LT(feet.x, drawn->x + drawn->w);
+        checked.insert(c.id);
+    }
+    for (const char* id : {"c-1001", "npc-wolf-1", "npc-wolf-2", "npc-merchant-1", "npc-sage-1", "horse-c-1001"})
+        EXPECT_TRUE(checked.contains(id)) << id;
+}
+
+// A click on open ground walks the own figure there: the camera follows the middle of the figure
+// as drawn, so the walk brings that middle to the ground point that was under the pointer. Spell
+// and hit effects meet the own figure and the trader on their bodies, above their feet.
+TEST_F(WorldSceneFiguresTest, AClickWalkBringsTheFiguresMiddleToTheClickedGround) {
+    enter();
+    // South of the start, on the path between the trader and the pond.
+    const auto ground = screenPointWhere(*scene, {470, 560}, [&](game::Vec2 p) {
+        return !scene->interactionAt(p) && !scene->characterAt(p, {});
+    });
+    ASSERT_TRUE(ground);
+    const render::Camera::Point clicked = scene->overlayCamera().screenToWorld(ground->x, ground->y);
+    const std::size_t walks = receivedNamed("requestCharacterWalkTo").size();
+    mouseClick(ground->x, ground->y);
+    ASSERT_TRUE(stepUntilReceived("requestCharacterWalkTo", walks + 1));
+    const nlohmann::json sent = nlohmann::json::parse(lastPayload("requestCharacterWalkTo"))[0];
+    const game::Vec2 to{sent["x"].get<double>(), sent["y"].get<double>()};
+    ASSERT_TRUE(stepUntil([&] { return !own().walk && std::hypot(own().x - to.x, own().y - to.y) < 1; }))
+        << "at " << own().x << ", " << own().y << ", sent to " << to.x << ", " << to.y;
+    frames(3);
+    keepPicture(drawnFrame(), "click-walk.png");
+
+    const auto figure = drawnBox(own().id);
+    ASSERT_TRUE(figure);
+    const double zoom = scene->overlayCamera().zoom;
+    const double offX = (figure->x + figure->w / 2 - clicked.x) * zoom;
+    const double offY = (figure->y + figure->h / 2 - clicked.y) * zoom;
+    EXPECT_LE(std::hypot(offX, offY), 3.0) << "the figure's middle " << offX << ", " << offY
+                                           << " pixels off the clicked point";
+
+    for (const std::string& id : {own().id, std::string("npc-merchant-1")}) {
+        SCOPED_TRACE(id);
+        const game::Character* c = world().findCharacter(id);
+        ASSERT_NE(c, nullptr);
+        const auto drawn = drawnBox(id);
+        ASSERT_TRUE(drawn);
+        const game::Spritesheet* sheet = world().spritesheets.find(c->spritesheet_id);
+        const game::Vec2 anchor = game::characterAnchor(*c, sheet);
+        const double feetTop = anchor.y - (game::feetPoint(*c, sheet).y - anchor.y);
+        const game::Vec2 effect = world().effectPoint(*c);
+        EXPECT_TRUE(game::boxContains(*drawn, effect)) << effect.x << ", " << effect.y;
+        EXPECT_LT(effect.y, feetTop) << "above the feet";
+    }
 }
 
 }  // namespace

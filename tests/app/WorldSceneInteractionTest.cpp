@@ -15,7 +15,10 @@
 #include "app/panels/MerchantPanel.h"
 #include "app/panels/QuestDialogPanel.h"
 #include "app/session/GameSession.h"
+#include "assets/Image.h"
+#include "core/Files.h"
 #include "game/play/AbilityTargeting.h"
+#include "game/world/CharacterPoints.h"
 #include "game/world/HitBoxes.h"
 #include "game/world/Interaction.h"
 #include "game/world/KeyboardMovement.h"
@@ -130,9 +133,9 @@ TEST_F(WorldSceneInteractionTest, NumberKeyStrikesTheWolfUntilItDiesAndItsCorpse
     ASSERT_TRUE(stepUntilReceived("requestUseAbility"))
         << "armed " << targeting.armedAbility.value_or("-") << ", queued " << targeting.queuedAbility.value_or("-")
         << ", pending " << targeting.pending.has_value() << ", notice " << scene->notice().text;
-    // The wolf is drawn from its sheet: the strike aims at the middle of its 40 x 36 frame.
+    // The strike aims at the middle of the wolf's feet, the 26 x 6 box at the bottom of its frame.
     EXPECT_EQ(lastPayload("requestUseAbility"),
-              R"({"ability":"Strike","recipient_character_id":"npc-wolf-1","x":580.0,"y":338.0})");
+              R"({"ability":"Strike","recipient_character_id":"npc-wolf-1","x":581.0,"y":353.0})");
 
     // Two more strikes; a press while the swing is under way is queued and goes out after it.
     const game::Character* wolf = world().findCharacter("npc-wolf-1");
@@ -145,7 +148,7 @@ TEST_F(WorldSceneInteractionTest, NumberKeyStrikesTheWolfUntilItDiesAndItsCorpse
     ASSERT_TRUE(stepUntil([&] { return !scene->targetingModel().target; })) << "a dead target is dropped";
 
     // From farther away, a click on the corpse walks into range and loots it on arrival.
-    walkNear({340, 200});
+    walkNear({300, 300});
     const auto onCorpse = interactionPoint({580, 340}, game::InteractionKind::LootCorpse, "npc-wolf-1");
     ASSERT_TRUE(onCorpse);
     const std::size_t walks = receivedNamed("requestCharacterWalkTo").size();
@@ -197,6 +200,48 @@ TEST_F(WorldSceneInteractionTest, AClickOnAnItemPicksItUpAndOnTheMerchantOpensIt
     ASSERT_TRUE(stepUntil([&] { return w.merchantPanel->visible; }));
     EXPECT_TRUE(scene->merchantModel().isOpen());
     EXPECT_EQ(scene->merchantModel().merchantId(), "npc-merchant-1");
+}
+
+// The own horse stands at the trader's side, its mount box reaching over his legs, and both are
+// picked at the same priority by the nearer of their anchors: a click on his legs opens the trade,
+// because his anchor stands at his feet as the horse's does. (Kept as trade-beside-the-horse.png.)
+TEST_F(WorldSceneInteractionTest, AClickOnTheTradersLegsBesideTheHorseOpensTheTrade) {
+    enter();
+    const game::Character* trader = world().findCharacter("npc-merchant-1");
+    const game::Character* horse = world().findCharacter("horse-c-1001");
+    ASSERT_NE(trader, nullptr);
+    ASSERT_NE(horse, nullptr);
+    const auto bytes = core::readFileBytes(art / trader->image_filepath);
+    ASSERT_TRUE(bytes) << trader->image_filepath;
+    const auto picture = assets::decodeImage(*bytes);
+    ASSERT_TRUE(picture) << picture.error();
+    const auto drawnAt = [&](int x, int y) {
+        if (x < 0 || y < 0 || x >= picture->width || y >= picture->height) return false;
+        return picture->pixels[(static_cast<std::size_t>(y) * static_cast<std::size_t>(picture->width) +
+                                static_cast<std::size_t>(x)) * 4 + 3] > 0;
+    };
+    int bottom = -1;  // the picture's lowest drawn row, where the legs end
+    for (int y = 0; y < picture->height; ++y)
+        for (int x = 0; x < picture->width; ++x)
+            if (drawnAt(x, y)) bottom = y;
+    ASSERT_GE(bottom, 12);
+    const game::Bounds mountBox =
+        game::ownMountBox(game::feetPoint(*horse, world().spritesheets.find(horse->spritesheet_id)));
+    // A drawn pixel of the legs (the lowest 12 drawn rows) that the horse's mount box also holds.
+    const auto onLegs = pointWhere({trader->x + picture->width / 2.0, trader->y + bottom}, [&](game::Vec2 p) {
+        const int px = static_cast<int>(std::floor(p.x - trader->x));
+        const int py = static_cast<int>(std::floor(p.y - trader->y));
+        return py > bottom - 12 && drawnAt(px, py) && game::boxContains(mountBox, p);
+    });
+    ASSERT_TRUE(onLegs) << "the horse's mount box reaches over the trader's legs";
+
+    click(*onLegs);
+    ASSERT_TRUE(stepUntil([&] { return w.merchantPanel->visible; }));
+    EXPECT_EQ(scene->merchantModel().merchantId(), "npc-merchant-1");
+    EXPECT_TRUE(receivedNamed("requestMount").empty());
+    EXPECT_FALSE(own().mounted);
+    frames(3);
+    keepPicture(drawnFrame(), "trade-beside-the-horse.png");
 }
 
 TEST_F(WorldSceneInteractionTest, TheQuestGiversDialogAcceptsAndClosesWhenThePlayerWalksAway) {

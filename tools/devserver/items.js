@@ -26,7 +26,7 @@
 
 const { payloadOf } = require('./payload');
 const { itemDef, inventoryEntry, equipmentChange } = require('./records');
-const { kArt, kWolfSheet } = require('./sampleZone');
+const { kArt, kWolfSheet, pictureFigure } = require('./sampleZone');
 
 // The own character's vitals: the scripted world never wounds it but for death.
 const kOwnVitals = { hp: 100, mp: 40, sp: 60 };
@@ -157,10 +157,10 @@ class ItemWorld {
     const characters = value.map((c) => (c.id === who.characterId
       ? { ...c, inventory_items: structuredClone(this.bag), equipment: structuredClone(this.equipment) }
       : c));
-    characters.push({
+    characters.push(pictureFigure({
       id: kMerchantId, name: 'Hollis the Trader', type: 'npc_merchant', zone_id: 'mistvale', x: 400, y: 400,
-      vital_hp: 100, vital_hp_max: 100, image_filepath: 'img/sample/player.png', inventory_items: structuredClone(this.stock),
-    });
+      vital_hp: 100, vital_hp_max: 100, inventory_items: structuredClone(this.stock),
+    }));
     characters.push({
       id: kCorpseId, name: 'Old Wolf', type: 'npc_monster', zone_id: 'mistvale', x: 560, y: 420, vital_hp: 0,
       is_dead: true, image_filepath: kArt.npc, spritesheet_id: kWolfSheet,

@@ -16,6 +16,7 @@
 // markers at each zone change.
 
 const { payloadOf } = require('./payload');
+const { pictureFigure } = require('./sampleZone');
 
 const kGiverId = 'npc-sage-1';
 const kGiverZone = 'mistvale';
@@ -55,10 +56,10 @@ function questDef() {
 
 // The quest giver among the world state's characters.
 function questGiver() {
-  return {
+  return pictureFigure({
     id: kGiverId, name: 'Old Maren', type: 'npc_questgiver', zone_id: kGiverZone, x: 330, y: 330,
-    vital_hp: 100, vital_hp_max: 100, image_filepath: 'img/sample/player.png',
-  };
+    vital_hp: 100, vital_hp_max: 100,
+  });
 }
 
 class Quests {

@@ -186,10 +186,12 @@ function zoneItem(partial) {
   };
 }
 
-// A spritesheet; an animation drawn from the sheet's own image has none of its own (null).
+// A spritesheet; an animation drawn from the sheet's own image has none of its own (null). No
+// ability visual is shifted, and a sheet without a craft sound has none (null).
 function spritesheet(partial) {
   return {
-    title: '', image_path: '', colliders: [], lights: [], particles: [], animation_rotation: 0, ...partial,
+    title: '', image_path: '', colliders: [], lights: [], particles: [], frame_ms: 0,
+    ability: { z: 0, hit_adjust_x: 0, hit_adjust_y: 0 }, craft_sound: null, animation_rotation: 0, ...partial,
     animations: (partial.animations || []).map((a) => ({ image_path: null, ...a })),
   };
 }

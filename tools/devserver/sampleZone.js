@@ -2,9 +2,10 @@
 // The art of the scripted world's sample zone: the ground tilemap, the background colour, the
 // images of the characters and the zone objects, the wolves' spritesheet (standing, walking,
 // falling and lying dead), the paperdoll look of the own character, a rider on a saddled horse
-// beside it, the crafting stations' sheets and the farm plots' crop sheet. The files come from
+// beside it, the crafting stations' sheets, the farm plots' crop sheet and the sheets of the
+// figures drawn from the paperdoll look or the sample picture. The files come from
 // tools/make-zone-art.js and are served from the --assets folder.
-const { horseSpritesheet, horseRideLayers, kPersonCollider } = require('../character-art');
+const { horseSpritesheet, horseRideLayers, kPersonCollider, kPersonCell } = require('../character-art');
 const { spritesheet } = require('./records');
 const { cropSpritesheet, stationSpritesheet, kStationKinds } = require('../station-art');
 const { wolfSpritesheet } = require('../creature-art');
@@ -22,14 +23,18 @@ const kHorse = 'horse_bay';
 // The wolves' sheet: they stand, walk, fall and lie dead by it.
 const kWolfSheet = 'wolf_grey';
 const kCropSheet = 'crop_carrot';
-// The players' sheets: the feet a player figure stands on, by which the client sorts it among
-// the zone's things, seats a rider on the horse and measures distances to it. A figure drawn from
-// its layered look stands on the layers' feet; one drawn from img/sample/player.png on that
-// picture's, whose legs end 57 rows down. The figures are drawn from the look or the image, so
-// the sheets have no animations.
+// The sheets of the people: the players, the trader and the quest giver. Their feet are the
+// collider, by which the client sorts a figure among the zone's things, seats a rider on the horse
+// and measures distances and picks clicks from it. Their one frame is the box the figure is drawn
+// in, whose middle the client's camera follows and its effects aim at; the figures are drawn from
+// the look or the picture, not from the sheet, so it is never cut from an image. A figure drawn
+// from its layered look stands on the layers' feet in the layers' cell; one drawn from
+// img/sample/player.png (64 x 58, tools/make-zone-art.js) on that picture's, whose legs end 57
+// rows down, in the whole picture.
 const kPersonSheet = 'person';
 const kPlainPersonSheet = 'person_plain';
 const kPlainPersonCollider = { ...kPersonCollider, y: 57 - kPersonCollider.height };
+const kPlainPersonCell = { width: 64, height: 58 };
 
 // Another player, riding, so that the mounted paperdoll shows.
 const kRider = {
@@ -53,18 +58,27 @@ function sampleSpritesheets() {
   return [
     spritesheet(horseSpritesheet(kHorse)), spritesheet(cropSpritesheet(kCropSheet)), spritesheet(wolfSpritesheet(kWolfSheet)),
     ...kStationKinds.map((kind) => spritesheet(stationSpritesheet(kind))),
-    feetSheet(kPersonSheet, kPersonCollider), feetSheet(kPlainPersonSheet, kPlainPersonCollider),
+    figureSheet(kPersonSheet, kPersonCollider, kPersonCell), figureSheet(kPlainPersonSheet, kPlainPersonCollider, kPlainPersonCell),
   ];
 }
 
-// A player figure's sheet: its feet, and nothing to animate.
-function feetSheet(id, feet) {
-  return spritesheet({ id, title: 'Person', frame_ms: 0, colliders: [{ type: 'rect', ...feet }] });
+// A person's sheet: their feet, and one standing frame of the box they are drawn in, which every
+// animation the client looks for falls back to, so that nothing of theirs animates.
+function figureSheet(id, feet, cell) {
+  return spritesheet({
+    id, title: 'Person', frame_ms: 0, colliders: [{ type: 'rect', ...feet }],
+    animations: [{ title: 'idle_down', steps: [{ step: 1, x: 0, y: 0, ...cell }] }],
+  });
+}
+
+// A character's record drawn from the sample picture, on that picture's sheet.
+function pictureFigure(record) {
+  return { ...record, image_filepath: kArt.player, spritesheet_id: kPlainPersonSheet };
 }
 
 // A player's record drawn from the sample picture, or from `look` when it has one.
 function playerFigure(record, look) {
-  if (!look) return { ...record, image_filepath: kArt.player, spritesheet_id: kPlainPersonSheet };
+  if (!look) return pictureFigure(record);
   return { ...record, image_filepath: kArt.player, spritesheet_id: kPersonSheet, is_layered: true, layered_appearance: look };
 }
 
@@ -89,4 +103,4 @@ function withSampleArt(name, value, who) {
   }
 }
 
-module.exports = { withSampleArt, sampleSpritesheets, playerFigure, kArt, kCropSheet, kWolfSheet };
+module.exports = { withSampleArt, sampleSpritesheets, playerFigure, pictureFigure, kArt, kCropSheet, kWolfSheet };
