@@ -67,6 +67,7 @@ const char* const kServerResults[] = {
     "resultWorldState_Music", "resultWorldState_SmithingStations", "resultWorldState_SmeltingStations",
     "resultWorldState_CookingStations", "resultWorldState_AlchemyStations", "resultWorldState_FarmPlots",
     "resultWorldState_Collection", "resultWarZoneState", "resultSpritesheetRegistry", "resultSoundPlaylists",
+    "resultCreateCharacterInventoryItem", "resultDestroyObject", "resultUpdateCharacterPositionById",
     "resultFactionStanding", "resultAcceptQuest", "resultAddCharacter", "resultAlchemyStationRemoved",
     "resultAlchemyStationUpdated", "resultAnvilRemoved", "resultCharacterEquipmentUpdate", "resultCharacterWalkTo",
     "resultCollectionJournal", "resultCookComplete", "resultCookStart", "resultCookingFireRemoved",
@@ -175,6 +176,16 @@ protected:
     // Walking, the wolf fought to its death and looted, the old wolf's pelts, and the quest.
     void playTheWolfAndTheQuest(GameSession& game) {
         play("walk", [&] { return game.requestCharacterWalkTo({{470, 320}, 7, "click_movement"}); }, "resultMoveCharacter");
+        play("pick up", [&] { return game.requestCharacterPickupZoneItem("zi-1"); }, "resultCreateCharacterInventoryItem");
+        play("gone", [&] { return game.requestCharacterPickupZoneItem("zi-1"); }, "resultsV1");
+        // Diagonally into the furnace's south side: the walk slides along it and turns past its corner.
+        play("by the furnace", [&] { return control("POST", "place", {{"x", 548}, {"y", 206}}).is_object(); },
+             "resultMoveCharacter");
+        const std::size_t moves = countOf("resultMoveCharacter");
+        play("slide", [&] { return game.requestCharacterWalkTo({{458, 116}, 7, "click_movement"}); },
+             "resultUpdateCharacterPositionById");
+        ASSERT_TRUE(stepUntil([&] { return countOf("resultMoveCharacter") > moves; })) << "slide: no end";
+        play("back", [&] { return control("POST", "place", {{"x", 470}, {"y", 320}}).is_object(); }, "resultMoveCharacter");
         play("offer", [&] { return game.requestInteractQuestNPC("npc-sage-1"); }, "resultQuestDialogue");
         play("accept", [&] { return game.requestAcceptQuest("q-wolves", "npc-sage-1"); }, "resultAcceptQuest");
         for (int strike = 0; strike < 3; ++strike)

@@ -73,7 +73,9 @@ protected:
         }
         for (const char* name : {"resultSpritesheetRegistry", "resultCharacterWalkTo", "resultAddCharacter",
                                  "resultPartyUpdate", "resultTurnInQuest", "resultQuestDialogue",
-                                 "resultLootCorpseItemTaken", "resultMountChanged", "resultMoveCharacter"}) {
+                                 "resultLootCorpseItemTaken", "resultMountChanged", "resultMoveCharacter",
+                                 "resultUpdateCharacterPositionById", "resultDestroyObject",
+                                 "resultCreateCharacterInventoryItem", "resultsV1"}) {
             connection->on(name, [this, name](const json& data) { results[name].push_back(data); });
         }
         connection->start(*session);
@@ -277,6 +279,110 @@ TEST_F(SampleWorldTest, AWalkIntoACraftingStationEndsWithTheFeetBesideItsPicture
             }
         }
     }
+}
+
+// A walk that grazes the furnace, diagonally into its south side or its west side, slides along that
+// side (its first stretch keeps to the side, and the client is told where it turns) and goes on past
+// the corner, each straight stretch of it clear of the box the furnace is drawn in.
+TEST_F(SampleWorldTest, AWalkThatGrazesTheFurnaceSlidesAlongItsSide) {
+    const auto furnaces = game::readStationArray(state["SmeltingStations"]["stations"], game::StationKind::Smelting);
+    ASSERT_EQ(furnaces.size(), 1u);
+    const auto box = pictureBox(furnaces[0]);
+    ASSERT_TRUE(box);
+    const auto onIt = [&](double x, double y) { return overlaps(feet, x, y, *box); };
+    // Walker positions with the feet against the middle of a side, and the walk's offset.
+    const struct {
+        const char* side;
+        double x, y, dx, dy;
+        bool alongX;  // the side runs along x
+    } cases[] = {
+        {"south", box->x + box->w / 2 - feet.x - feet.w / 2, box->y + box->h - feet.y, -96, -96, true},
+        {"west", box->x - feet.x - feet.w, box->y + box->h / 2 - feet.y - feet.h / 2, 96, -96, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.side);
+        ASSERT_FALSE(onIt(c.x, c.y));
+        place(c.x, c.y);
+        const std::size_t echoes = count("resultCharacterWalkTo"), turns = count("resultUpdateCharacterPositionById");
+        const std::size_t moves = count("resultMoveCharacter");
+        walkTo(c.x + c.dx, c.y + c.dy);
+        ASSERT_GT(count("resultCharacterWalkTo"), echoes);
+        const json first = results["resultCharacterWalkTo"][echoes]["options"];
+        EXPECT_EQ(c.alongX ? first["y"].get<double>() : first["x"].get<double>(), c.alongX ? c.y : c.x)
+            << "the first stretch keeps to the side";
+        EXPECT_NE(c.alongX ? first["x"].get<double>() : first["y"].get<double>(), c.alongX ? c.x : c.y);
+        const json& end = results["resultMoveCharacter"].back()[0];
+        EXPECT_EQ(end["reason"], "walk_end");
+        EXPECT_EQ(count("resultMoveCharacter"), moves + 1);
+
+        // The way it went: from the start through every stretch's end.
+        std::vector<std::pair<double, double>> way{{c.x, c.y}};
+        for (std::size_t i = echoes; i < count("resultCharacterWalkTo"); ++i)
+            way.emplace_back(results["resultCharacterWalkTo"][i]["options"]["x"], results["resultCharacterWalkTo"][i]["options"]["y"]);
+        ASSERT_GE(way.size(), 3u) << "a turn past the corner";
+        EXPECT_EQ(count("resultUpdateCharacterPositionById") - turns, way.size() - 2) << "each turn is told";
+        EXPECT_EQ(way.back(), (std::pair<double, double>{end["x"], end["y"]}));
+        EXPECT_LT(way.back().second, c.y) << "on past the corner";
+        for (std::size_t i = 1; i < way.size(); ++i) {
+            for (int k = 0; k <= 64; ++k) {
+                const double x = way[i - 1].first + (way[i].first - way[i - 1].first) * k / 64;
+                const double y = way[i - 1].second + (way[i].second - way[i - 1].second) * k / 64;
+                ASSERT_FALSE(onIt(x, y)) << "stretch " << i << " at " << x << ", " << y;
+            }
+        }
+    }
+}
+
+// The copper ore lying beside the character: out of reach it is refused with the reason; within
+// reach it leaves the ground for every player in the zone and goes onto the bag's ore; then it is
+// gone (for a new connection too), and the copper vein is mined, not picked up.
+TEST_F(SampleWorldTest, TheOreOnTheGroundIsPickedUpWithinReachOnce) {
+    // Another of Ayla's characters in the zone.
+    auto otherSession = live->signIn("c-1002");
+    ASSERT_TRUE(otherSession) << otherSession.error();
+    auto otherTransport = net::makeIxTransport(live->caFile());
+    net::GameConnection other(*otherTransport, clock);
+    std::vector<json> otherDestroyed;
+    bool otherIn = false;
+    other.on("resultDestroyObject", [&](const json& data) { otherDestroyed.push_back(data); });
+    other.on("resultWorldState_MyCharacter", [&](const json&) { otherIn = true; });
+    other.start(*otherSession);
+    ASSERT_TRUE(waitUntil([&] { return otherIn; }, [&] { other.pump(); connection->pump(); }));
+    other.enterWorld();
+
+    const json* ore = find(state["ZoneItems"], "zi-1");
+    ASSERT_NE(ore, nullptr);
+    const auto notice = [&](const json& payload) {
+        const json answer = ask("requestCharacterPickupZoneItem", payload, "resultsV1");
+        return answer.is_array() && !answer.empty() ? answer[0].value("message", "") : std::string();
+    };
+    place((*ore)["x"].get<double>() + 400, (*ore)["y"].get<double>());
+    EXPECT_EQ(notice(json::array({{{"zone_item_id", "zi-1"}}})), "The Copper Ore is too far away.");
+    EXPECT_EQ(count("resultDestroyObject"), 0u);
+
+    place(480, 320);
+    const json taken = ask("requestCharacterPickupZoneItem", json::array({{{"zone_item_id", "zi-1"}}}),
+                           "resultCreateCharacterInventoryItem");
+    ASSERT_TRUE(taken.is_array() && taken.size() == 1) << taken.dump();
+    const json& entry = taken[0]["inventory_item"];
+    EXPECT_EQ(entry["id"], "inv-1") << "onto the ore the bag holds";
+    EXPECT_EQ(entry["item_id"], "copper_ore");
+    EXPECT_EQ(entry["quantity"], 1);
+    EXPECT_EQ(entry["item"]["name"], "Copper Ore");
+    ASSERT_TRUE(pumpUntil([&] { return count("resultDestroyObject") == 1; }));
+    EXPECT_EQ(results["resultDestroyObject"][0], json::array({{{"id", "zi-1"}}}));
+    ASSERT_TRUE(waitUntil([&] { return otherDestroyed.size() == 1; }, [&] { other.pump(); }));
+    EXPECT_EQ(otherDestroyed[0], json::array({{{"id", "zi-1"}}}));
+
+    EXPECT_EQ(notice(json::array({{{"zone_item_id", "zi-1"}}})), "There is nothing there to pick up.");
+    EXPECT_EQ(notice(json::array({{{"zone_item_id", "zi-node-1"}}})), "The Copper Vein cannot be picked up.");
+    EXPECT_EQ(count("resultCreateCharacterInventoryItem"), 1u);
+    other.stop();
+
+    connect();
+    ASSERT_FALSE(HasFatalFailure());
+    EXPECT_EQ(find(state["ZoneItems"], "zi-1"), nullptr);
+    EXPECT_NE(find(state["ZoneItems"], "zi-node-1"), nullptr);
 }
 
 // Getting off the horse beside the pond or the furnace, with it on the side where the horse would

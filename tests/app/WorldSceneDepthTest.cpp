@@ -227,5 +227,45 @@ TEST_F(WorldSceneDepthTest, AWalkAroundTheStationsAndTheVeinDrawsTheFigureOnTheS
     walkAround("st-anvil-1", "depth-ride-from-");
 }
 
+// Holding W and A with her feet against the furnace's south side walks her west along it (the
+// server slides a walk along the axis that is free) and on past its corner, her feet never in the
+// furnace's box; kept as slid-along-furnace.png to look at.
+TEST_F(WorldSceneDepthTest, UpAndLeftHeldAgainstTheFurnacesSouthSideWalksHerWestAlongIt) {
+    enter();
+    ASSERT_FALSE(HasFatalFailure());
+    const game::Bounds box = picture("st-furnace-1");
+    ASSERT_GT(box.w, 0);
+    stand(box.x + box.w / 2, box.y + box.h + feet.h, "st-furnace-1");
+    ASSERT_FALSE(HasFatalFailure());
+    const double startX = own().x, startY = own().y;
+    const auto inFurnace = [&] {
+        const double x = own().x + feet.x, y = own().y + feet.y;
+        return x < box.x + box.w && box.x < x + feet.w && y < box.y + box.h && box.y < y + feet.h;
+    };
+
+    keyDown(SDLK_w);
+    keyDown(SDLK_a);
+    bool entered = false, leftTheEdge = false;
+    // Along the side while her feet are under it: west, not up. (She turns within a probe of the
+    // place where they clear its corner.)
+    const double underCorner = box.x - feet.x - feet.w;
+    const bool alongTheSide = stepUntil([&] {
+        entered = entered || inFurnace();
+        leftTheEdge = leftTheEdge || (own().x > underCorner + 1 && own().y != startY);
+        return own().x <= underCorner;
+    });
+    keepPicture(drawnFrame(), "slid-along-furnace.png");
+    EXPECT_TRUE(alongTheSide) << "at " << own().x << ", " << own().y << ", from " << startX << ", " << startY;
+    // And past the corner, up and to the left again.
+    EXPECT_TRUE(stepUntil([&] {
+        entered = entered || inFurnace();
+        return own().y < startY - 16;
+    })) << "at " << own().x << ", " << own().y;
+    keyUp(SDLK_a);
+    keyUp(SDLK_w);
+    EXPECT_FALSE(entered) << "her feet entered the furnace";
+    EXPECT_FALSE(leftTheEdge) << "she went up while under the furnace";
+}
+
 }  // namespace
 }  // namespace talmire::app

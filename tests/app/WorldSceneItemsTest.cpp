@@ -16,6 +16,8 @@
 #include "app/panels/MerchantPanel.h"
 #include "app/session/GameSession.h"
 #include "core/Files.h"
+#include "game/hud/FloatingTexts.h"
+#include "game/world/Interaction.h"
 #include "game/items/LootState.h"
 #include "game/items/MerchantModel.h"
 #include "ui/Button.h"
@@ -344,6 +346,43 @@ TEST_F(WorldSceneItemsTest, EveryItemOfTheBagAndTheMerchantShowsItsIcon) {
         << "the curio is among the wares";
     EXPECT_TRUE(std::ranges::any_of(bag.slots, [](const auto& slot) { return slot.id == "inv-gold"; }));
     keepPicture(drawnFrame(), "merchant-wares.png");
+}
+
+// A click on the copper ore lying beside her picks it up: it leaves the ground, the ore in the bag
+// gains one and one "+1 Copper Ore" rises over her; kept as ore-picked-up.png to look at.
+TEST_F(WorldSceneItemsTest, AClickOnTheOreOnTheGroundPutsItIntoTheBagWithOneNotice) {
+    enter();
+    openAt(SDLK_i, w.inventoryPanel, -340, 210);
+    const game::World& world = scene->gameSession().world;
+    ASSERT_TRUE(stepUntil([&] { return world.findZoneItem("zi-1") != nullptr; }));
+    const game::ZoneItem* ore = world.findZoneItem("zi-1");
+    const auto onOre = screenPointWhere(*scene, {ore->x + 16, ore->y + 16}, [&](game::Vec2 p) {
+        const auto found = scene->interactionAt(p);
+        return found && found->kind == game::InteractionKind::PickUpItem && found->id == "zi-1";
+    });
+    ASSERT_TRUE(onOre);
+    const auto carried = [&] {
+        std::int64_t quantity = 0;
+        for (const auto& entry : world.inventory.items())
+            if (entry.item_id == "copper_ore") quantity += entry.quantity;
+        return quantity;
+    };
+    const std::int64_t before = carried();
+    const auto notices = [&] {
+        return std::ranges::count(scene->floatingTextStore().entries(), std::string("+1 Copper Ore"),
+                                  &game::FloatingTexts::Entry::text);
+    };
+
+    mouseClick(onOre->x, onOre->y);
+    ASSERT_TRUE(stepUntilReceived("requestCharacterPickupZoneItem"));
+    EXPECT_EQ(lastPayload("requestCharacterPickupZoneItem"), R"([{"zone_item_id":"zi-1"}])");
+    ASSERT_TRUE(stepUntil([&] { return world.findZoneItem("zi-1") == nullptr && carried() == before + 1; }))
+        << "on the ground: " << (world.findZoneItem("zi-1") != nullptr) << ", carried " << carried();
+    ASSERT_TRUE(stepUntil([&] { return notices() > 0 && slotId(w.inventoryPanel->grid, 0) == "inv-1"; }));
+    frames(2);
+    EXPECT_EQ(notices(), 1);
+    EXPECT_EQ(w.inventoryPanel->grid->slots[0].countText, std::to_string(before + 1));
+    keepPicture(drawnFrame(), "ore-picked-up.png");
 }
 
 // The inventory, equipment and loot windows side by side, kept for people to look at.

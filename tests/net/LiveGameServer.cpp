@@ -36,14 +36,14 @@ std::string LiveGameServer::rawUrl(const std::string& script) const {
     return url;
 }
 
-std::expected<Session, std::string> LiveGameServer::signIn() const {
+std::expected<Session, std::string> LiveGameServer::signIn(const std::string& characterId) const {
     const core::Config config{"custom", baseUrl(), baseUrl()};
     LoginClient login(makeHttpClient(ca), config, nullptr);
     std::string password = "correct horse";
     auto result = login.login("ayla", password);
     if (!result.cookie) return std::unexpected("login failed: " + result.message);
     AccountClient account(makeHttpClient(ca), config, *result.cookie, nullptr);
-    auto selected = account.selectCharacter("c-1001");
+    auto selected = account.selectCharacter(characterId);
     if (!selected.ok) return std::unexpected("select failed: " + selected.error);
     const auto& connect = selected.body["connect"];
     return makeSession(account.cookies().header(), connect.value("socket_url", ""),

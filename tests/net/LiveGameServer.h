@@ -29,8 +29,8 @@ public:
     // The ws(s) address of a raw peer script (see tools/devserver/rawPeer.js).
     std::string rawUrl(const std::string& script) const;
 
-    // Signs "ayla" in and selects her first character.
-    std::expected<Session, std::string> signIn() const;
+    // Signs "ayla" in and selects one of her characters, the first unless told.
+    std::expected<Session, std::string> signIn(const std::string& characterId = "c-1001") const;
 
     // A test control of the game side: /__test/game/<path>.
     nlohmann::json control(const std::string& method, const std::string& path, const nlohmann::json& body = nullptr);

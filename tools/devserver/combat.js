@@ -4,13 +4,16 @@
 // ("resultUpdateCharacterVitalsById"); each use takes 10 hp, and at 0 the wolf dies and its
 // corpse can be looted ("requestLootCorpse" gives "resultLootCorpse", "requestLootCorpseItem" puts
 // the item into the bag). "requestCharacterWalkTo" is echoed as "resultCharacterWalkTo" and, once
-// the walk would have ended, the position ("resultMoveCharacter"); a walk into water or a crafting
-// station ends beside it, with the reason "collision" (ground.js); "requestStopMovement" ends a
-// walk under way where the walker has got to, and says where that is. A use on anything else
-// fails with "Invalid target.". Mending Light on the own character costs its mana and, once the
-// cast is over, heals it ("resultUpdateCharacterVitalsById"); the mana comes back a little every
-// second. Without the mana it fails with "Not enough mana.". The wolf, the walker and the own
-// vitals are the character's: a new connection of it takes them over (`rejoin`).
+// the walk would have ended, the position ("resultMoveCharacter"); a walk that meets water or a
+// crafting station slides along it on the free axis, each straight stretch of it echoed in turn
+// as it starts (after the point where it turns, "resultUpdateCharacterPositionById"), and one
+// blocked along both axes ends beside it with the reason "collision" (ground.js);
+// "requestStopMovement" ends a walk under way where the walker has got to, and says where that
+// is. A use on anything else fails with "Invalid target.". Mending Light on the own character
+// costs its mana and, once the cast is over, heals it ("resultUpdateCharacterVitalsById"); the
+// mana comes back a little every second. Without the mana it fails with "Not enough mana.". The
+// wolf, the walker and the own vitals are the character's: a new connection of it takes them
+// over (`rejoin`).
 //
 // Test control (with --test-controls), under /__test/game:
 //   POST /place  {"x", "y"}: every connected player's walk ends and they stand at (x, y), which
@@ -22,12 +25,13 @@
 const { payloadOf } = require('./payload');
 const { itemDef, inventoryEntry, ability } = require('./records');
 const { kAbilities: kAbilityDefs } = require('./world');
-const { walkEnd } = require('./ground');
+const { walkPath } = require('./ground');
 
 const kWolfId = 'npc-wolf-1';
 const kWolfHp = 30;
 const kDamage = 10;
 const kStepsPerSecond = 30;
+const kLongestWalkMs = 10000;
 const kAbilities = { strike: 'Strike', melee1: 'melee1' };
 // The own character's vitals at their fullest, and the mana it gets back each second.
 const kOwnMax = { hp: 100, mp: 40, sp: 60 };
@@ -49,7 +53,10 @@ class Combat {
     this.walks = 0;
     this.zoneId = kHomeZone;
     this.restAt = { ...kStart };
-    this.walking = null;  // the walk under way: { from, to, startMs, ms, zoneId, reason }
+    // The walk under way: { uuid, speed, notes, path (its points, ground.js), ends (the time from
+    // its start at which it reaches each of them), leg (the last stretch echoed), startMs, ms,
+    // zoneId, reason }.
+    this.walking = null;
     this.own = { ...kOwnMax };
     this.spellTimers = [];
     this.pacedMs = null;  // the test's walk clock, once /pace-walks has started it
@@ -105,10 +112,7 @@ class Combat {
   rejoin(socket) {
     this.socket = socket;
     if (this.zoneId !== kHomeZone) this.arrive(kHomeZone, kStart);
-    const w = this.walking;
-    if (w && this.pacedMs === null) {
-      this.walkTimer = setTimeout(() => this.endWalk(w.reason, w.to), Math.max(0, w.startMs + w.ms - this.now()));
-    }
+    if (this.walking && this.pacedMs === null) this.followWalk();
     if (this.own.mp < kOwnMax.mp) this.refillMana();
   }
 
@@ -216,26 +220,67 @@ class Combat {
   get position() {
     const w = this.walking;
     if (!w) return this.restAt;
-    const t = w.ms > 0 ? Math.min(1, (this.now() - w.startMs) / w.ms) : 1;
-    return { x: w.from.x + (w.to.x - w.from.x) * t, y: w.from.y + (w.to.y - w.from.y) * t };
+    const t = this.now() - w.startMs;
+    const leg = w.ends.findIndex((end) => end > t);
+    if (leg < 0) return w.path[w.path.length - 1];
+    const from = w.path[leg - 1], to = w.path[leg];
+    const f = (t - w.ends[leg - 1]) / (w.ends[leg] - w.ends[leg - 1]);
+    return { x: from.x + (to.x - from.x) * f, y: from.y + (to.y - from.y) * f };
   }
 
   walk(body) {
     if (body.character_id !== this.characterId || typeof body.x !== 'number' || typeof body.y !== 'number') return;
-    const uuid = `walk-${++this.walks}`;
     const speed = typeof body.speed === 'number' && body.speed > 0 ? body.speed : 7;
     const zoneId = this.zoneId;
-    const from = this.position;
-    const end = walkEnd(zoneId, from, body, this.groundIn(zoneId));
-    this.socket.emit('resultCharacterWalkTo', JSON.stringify({
-      uuid, options: { character_id: this.characterId, x: end.x, y: end.y, speed, notes: body.notes || '' },
-    }));
+    const { path, stopped } = walkPath(zoneId, this.position, body, this.groundIn(zoneId));
+    // The time at which it reaches each point; a very long walk is hurried to end in time.
+    const ends = [0];
+    for (let i = 1; i < path.length; i++) {
+      const length = Math.hypot(path[i].x - path[i - 1].x, path[i].y - path[i - 1].y);
+      ends.push(ends[i - 1] + (length / speed / kStepsPerSecond) * 1000);
+    }
+    const hurry = Math.min(1, kLongestWalkMs / (ends[ends.length - 1] || 1));
     if (this.walkTimer) clearTimeout(this.walkTimer);
-    const to = { x: end.x, y: end.y };
-    const ms = Math.min((Math.hypot(to.x - from.x, to.y - from.y) / speed / kStepsPerSecond) * 1000, 10000);
-    const reason = end.blocked ? 'collision' : 'walk_end';
-    this.walking = { from, to, startMs: this.now(), ms, zoneId, reason };
-    if (this.pacedMs === null) this.walkTimer = setTimeout(() => this.endWalk(reason, to), ms);
+    this.walking = {
+      uuid: `walk-${++this.walks}`, speed, notes: body.notes || '', path, ends: ends.map((t) => t * hurry), leg: 0,
+      startMs: this.now(), ms: ends[ends.length - 1] * hurry, zoneId, reason: stopped ? 'collision' : 'walk_end',
+    };
+    this.followWalk();
+  }
+
+  // Echoes the stretch of the walk under way the walker is on, when it has not been yet, and ends
+  // the walk once it is over; on real time, comes back when the stretch is over.
+  followWalk() {
+    const w = this.walking;
+    if (this.walkTimer) clearTimeout(this.walkTimer);
+    this.walkTimer = null;
+    const t = this.now() - w.startMs;
+    if (t >= w.ms) {
+      // A walk that ends where it starts (stopped at once) is still echoed before it ends.
+      if (w.leg === 0) this.echoLeg(1);
+      this.endWalk(w.reason, w.path[w.path.length - 1]);
+      return;
+    }
+    const leg = w.ends.findIndex((end) => end > t);
+    if (leg > w.leg) this.echoLeg(leg);
+    if (this.pacedMs === null) this.walkTimer = setTimeout(() => this.followWalk(), w.ends[leg] - t);
+  }
+
+  // A stretch after the first starts where the one before it ended, which the client is told first
+  // (it may be a little behind there, and a straight line from behind a turn could cut the corner
+  // of what the walk turned along).
+  echoLeg(leg) {
+    const w = this.walking;
+    w.leg = leg;
+    if (leg > 1) {
+      const turn = w.path[leg - 1];
+      this.socket.emit('resultUpdateCharacterPositionById', JSON.stringify({
+        character_id: this.characterId, zone_id: w.zoneId, x: turn.x, y: turn.y, reason: 'slide',
+      }));
+    }
+    this.socket.emit('resultCharacterWalkTo', JSON.stringify({
+      uuid: w.uuid, options: { character_id: this.characterId, x: w.path[leg].x, y: w.path[leg].y, speed: w.speed, notes: w.notes },
+    }));
   }
 
   // Moves the test's walk clock by `ms`, starting it at the present time on the first call.
@@ -246,8 +291,7 @@ class Combat {
       this.walkTimer = null;
     }
     this.pacedMs += ms;
-    const w = this.walking;
-    if (w && this.pacedMs - w.startMs >= w.ms) this.endWalk(w.reason, w.to);
+    if (this.walking) this.followWalk();
   }
 
   stopWalk() {

@@ -70,7 +70,8 @@ const { answerSaveAbilityBar } = require('./abilityBar');
 const { GuildWorld } = require('./guild');
 const { CollectionJournal, handlesJournal, answerJournal } = require('./journal');
 const { SkillBook } = require('./skills');
-const { ZoneTravel, zoneControls } = require('./zones');
+const { ZoneTravel, zoneControls, kHome } = require('./zones');
+const { GroundItems } = require('./groundItems');
 const { Mortality, deathControls } = require('./death');
 
 const kDefaultPing = { pingInterval: 25000, pingTimeout: 20000 };
@@ -130,6 +131,11 @@ function ownCollider(who) {
   return sheet && sheet.colliders.length > 0 ? sheet.colliders[0] : null;
 }
 
+// The middle of a walker standing at `at` with the collider `feet` (its position without one).
+function middleOf(at, feet) {
+  return feet ? { x: at.x + feet.x + feet.width / 2, y: at.y + feet.y + feet.height / 2 } : at;
+}
+
 class GameServer {
   constructor(store) {
     this.store = store;
@@ -145,6 +151,7 @@ class GameServer {
     this.dead = new Set();  // ids of dead characters (death.js)
     this.market = new MarketWorld(this.items);
     this.stations = new StationWorld(this.items, this.skills);
+    this.ground = new GroundItems();
   }
 
   stopRepeats() {
@@ -234,7 +241,7 @@ class GameServer {
         state = state.map((c) => wholeCharacter(c.id === who.characterId ? { ...c, guild_tag: this.guilds.tagOf(c.id) } : c));
       }
       if (name === 'Collection') state = structuredClone(this.journal.entries(who.characterId));
-      if (name === 'ZoneItems' && Array.isArray(state)) state = [...state, miningNode()];
+      if (name === 'ZoneItems' && Array.isArray(state)) state = this.ground.lying([...state, miningNode()]);
       if (name === 'Quests') state = quests.worldState();
       return state;
     };
@@ -276,6 +283,12 @@ class GameServer {
         answerSaveAbilityBar(socket, args, () => worldState('Knowledge', who).map((k) => k.ability_id));
       } else if (name === 'requestFactionStanding') {
         socket.emit('resultFactionStanding', JSON.stringify(kFactionStanding));
+      } else if (GroundItems.handles(name)) {
+        this.ground.answer({ socket, zoneId: socket.data.travel.zone, middle: middleOf(combat.position, ownCollider(who)) }, args, {
+          itemsIn: (zoneId) => (zoneId === kHome ? homeState('ZoneItems') : []),
+          give: (item) => this.items.gather(item.item_id, 1, item.item),
+          zoneMates: (zoneId) => this.connected().filter((c) => c.socket.data.travel?.zone === zoneId).map((c) => c.socket),
+        });
       } else if (this.items.handles(name)) {
         this.items.answer(socket, who, name, args);
       } else if (GuildWorld.handles(name)) {

@@ -1,10 +1,12 @@
 'use strict';
 // The ground's say in a walk: water and the boxes of solid things (the crafting stations) cannot be
-// walked into. A walker stands on its feet, the box of its collider (a person's unless told), and a
-// walk towards or across water or a solid box ends at the last point along the way where that box
-// is all on clear ground, as the game server stops a walker at an obstacle. The end is that point
-// itself, never rounded, so a walk from it along the shore or the box's side moves. A walker that
-// stands where it could not walk (set down there) may walk out.
+// walked into. A walker stands on its feet, the box of its collider (a person's unless told), and
+// walks in steps of at most kProbe along the straight line to its target. A step that would put
+// that box into water or a solid box goes on along whichever axis is still free (the walker slides
+// along the shore or the box's side, as the game server moves a walker past an obstacle), and only
+// a step that is blocked along both axes stops the walk there, at the last point where the box is
+// all on clear ground. Points are never rounded, so a walk from a stop along the shore or the box's
+// side moves. A walker that stands where it could not walk (set down there) may walk out.
 
 const { boxInWater } = require('../zone-ground');
 const { kPersonCollider } = require('../character-art');
@@ -23,20 +25,48 @@ function clearAt(zoneId, at, { feet = kPersonCollider, solids = [] } = {}) {
   return !boxInWater(zoneId, box.x, box.y, box.width, box.height) && !solids.some((solid) => overlap(box, solid));
 }
 
-// Where a walk in `zoneId` from `from` to `to` ends: {x, y, blocked}; `ground` as for clearAt.
-function walkEnd(zoneId, from, to, ground = {}) {
+// The way a walk in `zoneId` from `from` towards `to` goes: {path, stopped}. `path` holds `from`,
+// each point where the walk's course turns (where it starts or stops sliding) and where it ends;
+// `stopped` is true when it was blocked along both axes before it had taken all its steps. A
+// sliding walk takes as many steps as the straight one, each along the free axis alone, so it ends
+// short of `to` on the blocked axis. `ground` as for clearAt.
+function walkPath(zoneId, from, to, ground = {}) {
   const steps = Math.ceil(Math.hypot(to.x - from.x, to.y - from.y) / kProbe);
-  let last = { x: from.x, y: from.y };
-  let wasClear = clearAt(zoneId, last, ground);
+  // Steps taken along each axis; a point is placed from them, so that a walk that takes every step
+  // along an axis ends exactly on the target's coordinate.
+  const along = (a, b, n) => (n === steps ? b : a + ((b - a) * n) / steps);
+  const pointAt = (nx, ny) => ({ x: along(from.x, to.x, nx), y: along(from.y, to.y, ny) });
+  // The courses a step may take, in the order tried: straight on, then (for a walk that is not
+  // along an axis already) along x alone and along y alone.
+  const courses = [[1, 1]];
+  if (to.x !== from.x && to.y !== from.y) courses.push([1, 0], [0, 1]);
+  const path = [{ x: from.x, y: from.y }];
+  let nx = 0, ny = 0, course = -1, stopped = false;
+  let at = path[0];
   for (let i = 1; i <= steps; i++) {
-    const t = i / steps;
-    const at = { x: from.x + (to.x - from.x) * t, y: from.y + (to.y - from.y) * t };
-    const clear = clearAt(zoneId, at, ground);
-    if (wasClear && !clear) return { x: last.x, y: last.y, blocked: true };
-    wasClear = clear;
-    last = at;
+    // From where it could not walk, the walker goes straight on, out of it.
+    const taken = !clearAt(zoneId, at, ground) ? 0
+      : courses.findIndex(([cx, cy]) => clearAt(zoneId, pointAt(nx + cx, ny + cy), ground));
+    if (taken < 0) {
+      stopped = true;
+      break;
+    }
+    if (course >= 0 && taken !== course) path.push(at);
+    course = taken;
+    nx += courses[taken][0];
+    ny += courses[taken][1];
+    at = pointAt(nx, ny);
   }
-  return { x: to.x, y: to.y, blocked: false };
+  path.push(at);
+  return { path, stopped };
 }
 
-module.exports = { walkEnd, clearAt };
+// Where a walk in `zoneId` from `from` to `to` ends: {x, y, blocked}, blocked when it does not reach
+// `to`; `ground` as for clearAt.
+function walkEnd(zoneId, from, to, ground = {}) {
+  const { path } = walkPath(zoneId, from, to, ground);
+  const end = path[path.length - 1];
+  return { x: end.x, y: end.y, blocked: end.x !== to.x || end.y !== to.y };
+}
+
+module.exports = { walkEnd, walkPath, clearAt };

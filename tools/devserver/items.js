@@ -213,9 +213,10 @@ class ItemWorld {
     return added;
   }
 
-  // Gathered goods into the bag; the stack they went onto, holding the quantity added.
-  gather(itemId, quantity) {
-    return { ...structuredClone(this.give(itemId, kItems[itemId], quantity)), quantity };
+  // Gathered or picked up goods into the bag (as this world's item when it knows it); the stack
+  // they went onto, holding the quantity added.
+  gather(itemId, quantity, item = undefined) {
+    return { ...structuredClone(this.give(itemId, kItems[itemId] || item, quantity)), quantity };
   }
 
   // A quest's rewards into the bag; the bag after them.

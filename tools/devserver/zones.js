@@ -124,4 +124,4 @@ function zoneControls(router, connected) {
   });
 }
 
-module.exports = { ZoneTravel, zoneControls, withZones, kExits };
+module.exports = { ZoneTravel, zoneControls, withZones, kExits, kHome };
