@@ -66,10 +66,10 @@ std::int64_t GameConnection::reconnectDelay(int attempt) {
 
 void GameConnection::on(const std::string& name, Handler handler) { handlers[name] = std::move(handler); }
 
-void GameConnection::setReplacedOnReconnect(std::function<bool(std::string_view name)> replaced) {
+void GameConnection::setReplacedOnReconnect(SocketIoClient::ReplacedPredicate replaced) {
     if (!replaced) return m_socketIo.setReplacedOnReconnect(nullptr);
-    m_socketIo.setReplacedOnReconnect([replaced = std::move(replaced)](std::string_view name) {
-        return !isConnectionResult(name) && replaced(name);
+    m_socketIo.setReplacedOnReconnect([replaced = std::move(replaced)](std::string_view name, const json* payload) {
+        return !isConnectionResult(name) && replaced(name, payload);
     });
 }
 

@@ -68,7 +68,8 @@ public:
     // The results whose state the world state asked for after every connect replaces: once the
     // server has closed the connection behind them they are dropped unhandled, so that the close
     // is acted on at once however many wait before it. The connection's own results never are.
-    void setReplacedOnReconnect(std::function<bool(std::string_view name)> replaced);
+    // Asked during pump, with the payload as SocketIoClient::setReplacedOnReconnect gives it.
+    void setReplacedOnReconnect(SocketIoClient::ReplacedPredicate replaced);
     // Called at every socket.io connect, before the bootstrap requests are queued.
     std::function<void()> onConnected;
 

@@ -278,8 +278,8 @@ bool SocketIoClient::closeWaits() const {
 
 bool SocketIoClient::replacedBeforeClose(const TransportEvent& event) const {
     if (event.kind == TransportEventKind::Frame)
-        return event.frame.kind == FrameKind::Event && replacedOnReconnect(event.frame.name);
-    return event.kind == TransportEventKind::Text && replacedOnReconnect(eventTextName(event.text));
+        return event.frame.kind == FrameKind::Event && replacedOnReconnect(event.frame.name, &event.frame.data);
+    return event.kind == TransportEventKind::Text && replacedOnReconnect(eventTextName(event.text), nullptr);
 }
 
 bool SocketIoClient::holdsEvent(std::string_view name) const {

@@ -91,11 +91,14 @@ public:
     void poll(const EventHandler& handle, PollBudget budget = {});
     // Frames received and not yet handled, because a poll's budget ran out.
     bool hasBacklog() const { return nextReceived < received.size(); }
-    // Events of these names need not be handled once the connection has closed behind them: what
-    // they change, the next connection's own state replaces. Once the closed event has been read,
-    // a poll drops them without counting them against its budget, so that the close is acted on
-    // however long the backlog before it. None, unless set.
-    using ReplacedPredicate = std::function<bool(std::string_view name)>;
+    // Events the predicate names need not be handled once the connection has closed behind them:
+    // what they change, the next connection's own state replaces. Once the closed event has been
+    // read, a poll drops them without counting them against its budget, so that the close is acted
+    // on however long the backlog before it. None, unless set.
+    // The predicate is asked here, on the main thread, once the events before have been handled;
+    // `payload` is the event's decoded first argument, or null for an event still text (a
+    // transport that does not decode), which is then judged by its name alone.
+    using ReplacedPredicate = std::function<bool(std::string_view name, const json* payload)>;
     void setReplacedOnReconnect(ReplacedPredicate replaced) { replacedOnReconnect = std::move(replaced); }
     // Events so dropped, over the client's life.
     std::int64_t droppedBeforeClose() const { return m_droppedBeforeClose; }

@@ -232,12 +232,20 @@ TEST(GameSessionRouting, ChatStillQueuedWhenTheConnectionDropsIsReportedUnsent) 
 }
 
 TEST(GameSessionRouting, AClosedLinkBehindAnyBacklogIsActedOnWithinTheSamePumps) {
-    // The world state asked for after the reconnect replaces every character the backlog adds;
-    // the zone change, the notice and the chat line in it still reach the listeners, in order.
+    // The world state asked for after the reconnect replaces every character the backlog adds and
+    // clears every effect, so the effects on others go too; the effects on the own character (a
+    // notice each, one a fear), one whose target does not read, the zone change, the notice and
+    // the chat line still reach the listeners, in order.
     int pumpsFor[2] = {0, 0};
     const int backlogs[2] = {1000, 100000};
     for (int i = 0; i < 2; ++i) {
         SessionFeed feed;
+        // Decoded where it is read, as the real transport does, so that the close sees payloads.
+        feed.transport().decodesTexts = true;
+        feed.push("resultWorldState_MyCharacter", kMine);
+        feed.push("resultWorldState_Characters", kWithMe);
+        feed.session().update();
+        ASSERT_EQ(feed.session().connection.state(), State::InWorld);
         std::vector<std::string> seen;
         feed.session().listeners.push_back([&](std::string_view name, const json&) {
             if (name != "resultAddCharacter") seen.emplace_back(name);
@@ -246,9 +254,19 @@ TEST(GameSessionRouting, AClosedLinkBehindAnyBacklogIsActedOnWithinTheSamePumps)
             for (int n = from; n < to; ++n)
                 feed.push("resultAddCharacter", {{"id", "npc-" + std::to_string(n)}, {"type", "npc_monster"}, {"x", 1}, {"y", 2}});
         };
-        addCharacters(0, backlogs[i] / 2);
+        // Half on the listed npc, half on a character whose id came as a number.
+        const auto effectsOnOthers = [&](int count) {
+            for (int n = 0; n < count; ++n)
+                feed.push("resultApplyEffect", {{"target_id", n % 2 == 0 ? json("npc") : json(17)}, {"type", "fear"}, {"duration", 3000}});
+        };
+        addCharacters(0, backlogs[i] / 4);
+        effectsOnOthers(backlogs[i] / 4);
+        feed.push("resultApplyEffect", {{"target_id", "c-1001"}, {"type", "fear"}, {"duration", 3000}});
         feed.push("resultZoneChange", {{"zone_id", "z2"}, {"x", 5}, {"y", 6}, {"Characters", json::array()}});
-        addCharacters(backlogs[i] / 2, backlogs[i]);
+        effectsOnOthers(backlogs[i] / 4);
+        feed.push("resultApplyEffect", {{"target_id", "c-1001"}, {"type", "dot_fire"}, {"duration", 3000}});
+        feed.push("resultApplyEffect", {{"type", "fear"}, {"duration", 3000}});
+        addCharacters(backlogs[i] / 4, backlogs[i] / 2);
         feed.push("resultSmithComplete", {{"output_name", "Blade"}, {"quantity", 1}});
         feed.push("resultWorldChat", {{"message", "still shown"}});
         feed.transport().closed("reset");
@@ -256,10 +274,17 @@ TEST(GameSessionRouting, AClosedLinkBehindAnyBacklogIsActedOnWithinTheSamePumps)
             feed.session().update();
             ++pumpsFor[i];
         }
-        EXPECT_EQ(seen, (std::vector<std::string>{"resultZoneChange", "resultSmithComplete", "resultWorldChat"}))
+        EXPECT_EQ(seen, (std::vector<std::string>{"resultApplyEffect", "resultZoneChange", "resultApplyEffect",
+                                                  "resultApplyEffect", "resultSmithComplete", "resultWorldChat"}))
             << backlogs[i];
-        EXPECT_EQ(feed.session().world.currentZoneId, "z2") << backlogs[i];
-        EXPECT_EQ(feed.session().world.findCharacter("npc-" + std::to_string(backlogs[i] - 1)), nullptr) << backlogs[i];
+        const game::World& world = feed.session().world;
+        EXPECT_EQ(world.currentZoneId, "z2") << backlogs[i];
+        EXPECT_EQ(world.findCharacter("npc-" + std::to_string(backlogs[i] / 2 - 1)), nullptr) << backlogs[i];
+        EXPECT_EQ(world.fearCount, 1) << backlogs[i];
+        ASSERT_EQ(world.effectNotices.size(), 2u) << backlogs[i];
+        EXPECT_EQ(world.effectNotices[0].effect.type, "fear");
+        EXPECT_EQ(world.effectNotices[1].effect.type, "dot_fire");
+        EXPECT_EQ(world.effects.effectsOf("c-1001").size(), 1u) << "the zone change cleared the fear";
         EXPECT_EQ(feed.session().connection.socketIo().droppedBeforeClose(), backlogs[i]);
     }
     EXPECT_EQ(pumpsFor[0], 1);

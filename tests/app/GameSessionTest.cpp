@@ -270,7 +270,9 @@ TEST_F(GameSessionTest, AnsweredFactionStandingIsNotAskedAgain) {
 
 TEST_F(GameSessionTest, ReconnectionResetsGuildPartyCooldownsAndFactionRequests) {
     enterWorld();
-    ASSERT_TRUE(serverHas("requestFactionStanding", 1));
+    // The standing's answer comes after every answer to the bootstrap on the same socket: once it
+    // is handled, no world state of this connection (the knowledge above all) is left to apply.
+    ASSERT_TRUE(pumpUntil([&] { return game->world.factionStandingCount > 0; }));
     auto& world = game->world;
     world.guild = game::GuildInfo{};
     world.guildInvite = game::GuildInvite{};

@@ -28,6 +28,8 @@ protected:
     void SetUp() override {
         OfflineWorldSceneTest::SetUp();
         if (!app) return;
+        // Decoded where it is read, as the real transport does, so that a close sees payloads.
+        feed.transport().decodesTexts = true;
         feed.push("resultWorldState_MyCharacter", json{{"character_id", kOwn}, {"zone_id", "z1"}});
         feed.push("resultWorldState_Characters",
                   json::array({{{"id", kOwn}, {"name", "Ayla"}, {"type", "player"}, {"zone_id", "z1"}, {"x", 100},
@@ -46,6 +48,10 @@ protected:
     void pushPositions(const char* id, int count, double x) {
         for (int i = 0; i < count; ++i)
             feed.push("resultUpdateCharacterPositionById", json{{"character_id", id}, {"x", x}, {"y", 7}});
+    }
+    void pushEffects(const char* id, int count) {
+        for (int i = 0; i < count; ++i)
+            feed.push("resultApplyEffect", json{{"target_id", id}, {"type", "slow_ice"}, {"duration", 4000}});
     }
     bool chatHas(const std::string& text) const {
         const auto& lines = scene->chat().tab(0);
@@ -87,6 +93,37 @@ TEST_F(WorldSceneCloseBacklogTest, ANoticeAndAZoneChangeBeforeACloseReachThePlay
     EXPECT_EQ(game.connection.socketIo().droppedBeforeClose(), 6000);
 }
 
+TEST_F(WorldSceneCloseBacklogTest, EffectsOnOthersAreOvertakenWhileTheOwnAndAStandingWithItsUpdateReachThePlayer) {
+    ASSERT_NE(scene, nullptr);
+    GameSession& game = scene->gameSession();
+    ASSERT_EQ(game.connection.state(), State::InWorld);
+    const game::World& world = game.world;
+    const std::int32_t fears = world.fearCount;
+
+    // The standing the entry asked for, and a change read against it after the effects.
+    feed.push("resultFactionStanding",
+              json{{"scale", {{"min_standing", -100}, {"max_standing", 100}, {"hostile_at_or_below", -50},
+                              {"allied_at_or_above", 50}}},
+                   {"factions", json::array({{{"id", "wardens"}, {"name", "Wardens"}, {"standing", 10}}})}});
+    pushEffects("npc-wolf", 3000);
+    feed.push("resultApplyEffect", json{{"target_id", kOwn}, {"type", "fear"}, {"duration", 2000}});
+    pushEffects("npc-wolf", 3000);
+    feed.push("resultFactionStandingUpdate",
+              json{{"factions", json::array({{{"id", "wardens"}, {"name", "Wardens"}, {"standing", 60}}})}});
+    feed.push("resultApplyEffect", json{{"target_id", kOwn}, {"type", "dot_fire"}, {"duration", 2000}});
+    feed.transport().closed("reset");
+    step(*app);
+
+    EXPECT_EQ(game.connection.state(), State::WaitingToReconnect) << "the close is acted on in the first frame";
+    EXPECT_TRUE(world.effects.effectsOf("npc-wolf").empty());
+    EXPECT_EQ(world.effects.effectsOf(kOwn).size(), 2u);
+    EXPECT_EQ(world.fearCount, fears + 1);
+    EXPECT_TRUE(chatHas("You are feared!"));
+    EXPECT_TRUE(chatHas("You are burning!"));
+    EXPECT_TRUE(chatHas("Wardens now considers you allied."));
+    EXPECT_EQ(game.connection.socketIo().droppedBeforeClose(), 6000);
+}
+
 // A close may overtake only model results that show the player nothing: none of the notification
 // table, none with a row of the scene's dispatch but the two keyboard-walk echoes, whose gate
 // lapses by itself, and none of those whose lines the World queues for the scene.
@@ -102,7 +139,7 @@ TEST(ReplacedOnReconnect, OvertakesOnlyModelResultsThatShowNothing) {
     const auto& replaced = ReplacedOnReconnectNames();
     for (const char* kept : {"resultZoneChange", "resultRemoveCharacter", "resultUpdateCharacterVitalsById",
                              "resultSpritesheetRegistry", "resultSoundPlaylists", "resultsV1", "resultApplyEffect",
-                             "resultRemoveEffect", "resultFactionStandingUpdate", "resultGuildUpdate",
+                             "resultRemoveEffect", "resultFactionStanding", "resultFactionStandingUpdate", "resultGuildUpdate",
                              "resultGuildError", "resultPartyError", "resultMarketEarningsNotification"})
         EXPECT_EQ(std::ranges::find(replaced, kept), replaced.end()) << kept;
 }

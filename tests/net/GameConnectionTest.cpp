@@ -612,7 +612,8 @@ TEST_F(GameConnectionTest, AClosedLinkOvertakesTheResultsTheNextConnectionReplac
     int replacedSeen = 0;
     std::vector<std::string> kept;
     // The redirect is the connection's own result: never dropped, whatever the owner says.
-    connection.setReplacedOnReconnect([](std::string_view name) { return name == "resultMove" || name == "resultRedirect"; });
+    connection.setReplacedOnReconnect(
+        [](std::string_view name, const json*) { return name == "resultMove" || name == "resultRedirect"; });
     connection.on("resultMove", [&](const json&) { ++replacedSeen; });
     connection.on("resultChat", [&](const json& data) { kept.push_back(data.value("step", "")); });
     for (const auto& c : cases) {

@@ -16,6 +16,21 @@ using State = net::GameConnection::State;
 constexpr std::int64_t kFactionRetryMs = 5000;
 constexpr std::int32_t kFactionMaxRequests = 3;
 
+// Whether an effect's target, read as its reader reads it (text, or a whole number), is a
+// character other than `own`; false for a target that does not read, which its reader reports.
+bool targetsAnother(const json& payload, const std::string& own) {
+    if (!payload.is_object()) return false;
+    const auto target = payload.find("target_id");
+    if (target == payload.end()) return false;
+    if (target->is_string()) {
+        const std::string& id = target->get_ref<const std::string&>();
+        return !id.empty() && id != own;
+    }
+    if (target->is_number_unsigned()) return std::to_string(target->get<std::uint64_t>()) != own;
+    if (target->is_number_integer()) return std::to_string(target->get<std::int64_t>()) != own;
+    return false;
+}
+
 }  // namespace
 
 const std::vector<std::string>& ModelResultNames() {
@@ -91,20 +106,21 @@ GameSession::GameSession(std::unique_ptr<net::SocketTransport> ownTransport, con
     for (const auto& name : UiResultNames())
         connection.on(name, [this, name](json&& payload) { onUiResult(name, payload); });
     connection.onConnected = [this] { resetOnConnect(); };
-    connection.setReplacedOnReconnect(isReplacedOnReconnect);
+    connection.setReplacedOnReconnect(
+        [this](std::string_view name, const json* payload) { return isReplacedOnReconnect(name, payload); });
 }
 
 const std::vector<std::string>& ReplacedOnReconnectNames() {
     // Named one by one, so that any result not named here (a new notice above all) is handled in order.
     static const std::vector<std::string> names{
-        // The answers to the world state asked for at every connect, and the faction standing
-        // asked for at every entry into the world.
+        // The answers to the world state asked for at every connect. The faction standing asked
+        // for at every entry is not among them: a standing update after it is read against it.
         "resultWorldState_MyCharacter", "resultWorldState_Zones", "resultWorldState_WorldTime",
         "resultWorldState_ZoneObjects", "resultWorldState_ZoneItems", "resultWorldState_Characters",
         "resultWorldState_Abilities", "resultWorldState_Knowledge", "resultWorldState_Quests",
         "resultWorldState_Collection", "resultWorldState_SmithingStations", "resultWorldState_SmeltingStations",
         "resultWorldState_CookingStations", "resultWorldState_AlchemyStations", "resultWorldState_FarmPlots",
-        "resultWorldState_Music", "resultWarZoneState", "resultFactionStanding",
+        "resultWorldState_Music", "resultWarZoneState",
         // What the character list rebuilds: every character, the own bag, equipment and tools. The
         // scene forgets an added character's glow and aggro sound, as the lost world forgets all of
         // them; a walk's echo only opens the keyboard's gate, which lapses within a second anyway.
@@ -123,9 +139,12 @@ const std::vector<std::string>& ReplacedOnReconnectNames() {
     return names;
 }
 
-bool GameSession::isReplacedOnReconnect(std::string_view name) {
+bool GameSession::isReplacedOnReconnect(std::string_view name, const json* payload) const {
     static const std::unordered_set<std::string_view> replaced(ReplacedOnReconnectNames().begin(),
                                                                ReplacedOnReconnectNames().end());
+    // The character list asked for after the reconnect clears every effect, so one on another
+    // character leaves nothing; one on the own character is also a notice and may count as fear.
+    if (name == "resultApplyEffect") return payload != nullptr && targetsAnother(*payload, world.myCharacterId);
     return replaced.contains(name);
 }
 

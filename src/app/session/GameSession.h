@@ -38,7 +38,9 @@ const std::vector<std::string>& ModelResultNames();
 const std::vector<std::string>& UiResultNames();
 // The model events a close may overtake: the world state asked for at every connect (with the
 // resets of a new connection and of the lost world) brings back all they do, and they show the
-// player nothing. Every other event is handled in order before the close.
+// player nothing. So may a resultApplyEffect on another character, whose effects the character
+// list clears, but not one on the own character, which is also a notice. Every other event is
+// handled in order before the close.
 const std::vector<std::string>& ReplacedOnReconnectNames();
 
 // For each queued chat request: the payload's "message" member (objects) or the payload itself,
@@ -180,7 +182,8 @@ public:
     std::vector<UseAbilityListener> useAbilityListeners;  // called in the order added; never removed
 
 private:
-    static bool isReplacedOnReconnect(std::string_view name);
+    // Asked by the connection during update, on the main thread (ReplacedOnReconnectNames).
+    bool isReplacedOnReconnect(std::string_view name, const json* payload) const;
     void onModelResult(std::string_view name, json& payload);
     void onUseAbility(const json& payload);
     void onUiResult(std::string_view name, json& payload);
