@@ -182,7 +182,7 @@ TEST_F(WorldSceneLongTextTest, HugeJsonTextsAreParsedWhereTheyAreDecodedAndNever
 }
 
 // An ability's particle configuration is JSON text that the main thread parses where the ability
-// is read: one of megabytes is left out unparsed, with one warning for each result that carries
+// is read: one of megabytes is left out unparsed, with one warning for the result that carries
 // it; a use that carries its definition is read once for the world, the sounds and the visuals.
 TEST_F(WorldSceneLongTextTest, AHugeParticleConfigurationCostsTheMainThreadNoParse) {
     constexpr std::int64_t kConfigBytes = 3'000'000;
@@ -217,7 +217,8 @@ TEST_F(WorldSceneLongTextTest, AHugeParticleConfigurationCostsTheMainThreadNoPar
         watch([&] { return c.applied(uses); }, 5);
         EXPECT_EQ(core::boundedParsesOnThisThread() - parses, c.parses) << what;
         const std::string log = ::testing::internal::GetCapturedStderr();
-        const std::string warning = "ability particle configuration of " + std::to_string(kConfigBytes) + " bytes left out";
+        const std::string warning = std::string(c.result) + ": 1 ability particle configuration(s) of " +
+                                    std::to_string(kConfigBytes) + " bytes left out";
         const std::size_t first = log.find(warning);
         EXPECT_EQ(first != std::string::npos, c.parses == 0) << what << ": " << log;
         if (first != std::string::npos) {
@@ -226,6 +227,60 @@ TEST_F(WorldSceneLongTextTest, AHugeParticleConfigurationCostsTheMainThreadNoPar
     }
     ASSERT_NE(world().findAbility("hostile"), nullptr);
     EXPECT_FALSE(world().findAbility("hostile")->spell_particle_config.has_value());
+}
+
+// A result's particle texts together cost the main thread no more than one text within the
+// bound: a list of many texts each just under it has the first parsed and the rest left out
+// unparsed, with one warning for the list.
+TEST_F(WorldSceneLongTextTest, ManyParticleTextsInOneListCostTheMainThreadOneTextsParse) {
+    constexpr int kAbilities = 64;
+    constexpr std::int64_t kConfigBytes = 60'000;
+    json list = json::array();
+    for (int i = 0; i < kAbilities; ++i)
+        list.push_back({{"id", "many-" + std::to_string(i)}, {"name", "Bolt " + std::to_string(i)}, {"is_spell", true},
+                        {"spell_particle_type", "arcane"}, {"spell_particle_config", kMarker}});
+    const std::string last = "many-" + std::to_string(kAbilities - 1);
+    ::testing::internal::CaptureStderr();
+    const std::uint64_t parses = core::boundedParsesOnThisThread();
+    emitLong("resultWorldState_Abilities", list, kConfigBytes, " ");
+    watch([&] { return world().findAbility(last) != nullptr; }, 5);
+    EXPECT_EQ(core::boundedParsesOnThisThread() - parses, 1u);
+    const std::string log = ::testing::internal::GetCapturedStderr();
+    const std::string warning = "resultWorldState_Abilities: " + std::to_string(kAbilities - 1) +
+                                " ability particle configuration(s) of " +
+                                std::to_string((kAbilities - 1) * kConfigBytes) + " bytes left out";
+    const std::size_t first = log.find(warning);
+    EXPECT_NE(first, std::string::npos) << log;
+    EXPECT_EQ(log.find("particle configuration", first + warning.size()), std::string::npos) << "one warning: " << log;
+}
+
+// A server that sends uses with oversized particle texts again and again has the first warned of
+// whole and the repeats summed, however fast they come.
+TEST_F(WorldSceneLongTextTest, RepeatedUsesWithOversizedParticleTextsWriteOneWarningAndASum) {
+    constexpr int kUses = 20;
+    constexpr std::int64_t kConfigBytes = 70'000;
+    const game::Character& own = *world().findCharacter(kOwn);
+    const json use = {{"id", "hostile"}, {"name", "Hostile Bolt"}, {"is_spell", true},
+                      {"spell_particle_type", "arcane"}, {"spell_particle_config", kMarker},
+                      {"character_id", kOwn}, {"ability_id", "hostile"}, {"target_x", own.x + 40}, {"target_y", own.y}};
+    const std::int32_t uses = world().abilityUseCount;
+    ::testing::internal::CaptureStderr();
+    const json reply = control("POST", "emit",
+                               {{"name", "resultUseAbility"}, {"payload", use}, {"times", kUses},
+                                {"expand", {{kMarker, {{"unit", " "}, {"bytes", kConfigBytes}}}}}});
+    ASSERT_EQ(reply.value("ok", false), true) << reply.dump();
+    watch([&] { return world().abilityUseCount >= uses + kUses; }, 0);
+    // The summary of the last repeats is written within a second of the scene's clock.
+    frames(30);
+    const std::string log = ::testing::internal::GetCapturedStderr();
+    std::size_t whole = 0;
+    for (auto at = log.find("bytes left out"); at != std::string::npos; at = log.find("bytes left out", at + 1)) ++whole;
+    EXPECT_EQ(whole, 1u) << log;
+    std::int64_t summed = 0;
+    const std::string part = "left out the ability particle configurations of ";
+    for (auto at = log.find(part); at != std::string::npos; at = log.find(part, at + 1))
+        summed += std::stoll(log.substr(at + part.size()));
+    EXPECT_EQ(summed, kUses - 1) << log;
 }
 
 TEST_F(WorldSceneLongTextTest, AGuildsHugeMessageOfTheDayIsWrappedAsFarAsItShows) {

@@ -227,11 +227,12 @@ void GameSession::onModelResult(std::string_view name, json& payload) {
 }
 
 void GameSession::onUseAbility(const json& payload) {
-    const auto use = game::readUseAbilityPayload(payload);
+    game::ParticleTextBudget particles;
+    const auto use = game::readUseAbilityPayload(payload, particles);
     if (use)
         for (auto& listener : useAbilityListeners)
             if (listener) listener(*use);
-    world.applyUseAbility(use);
+    world.applyUseAbility(use, particles);
 }
 
 void GameSession::onUiResult(std::string_view name, json& payload) {

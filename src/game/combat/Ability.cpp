@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <utility>
 
-#include "core/Log.h"
-
 namespace talmire::game {
 namespace {
 
@@ -59,15 +57,27 @@ ParticleEmitterSpec readSpellParticleStage(const core::json* value) {
     return spec;
 }
 
-std::optional<SpellParticleConfig> readSpellParticleConfig(const ObjectReader& reader) {
+bool ParticleTextBudget::take(std::size_t bytes) {
+    if (bytes <= kMaxParticleTextBytesPerResult - m_spent) {
+        m_spent += bytes;
+        return true;
+    }
+    ++m_leftOut;
+    m_leftOutBytes += bytes;
+    return false;
+}
+
+std::string ParticleTextBudget::warning(std::string_view name) const {
+    return std::string(name) + ": " + std::to_string(m_leftOut) + " ability particle configuration(s) of " +
+           std::to_string(m_leftOutBytes) + " bytes left out unparsed, past " +
+           std::to_string(kMaxParticleTextBytesPerResult) + " bytes of them in one result";
+}
+
+std::optional<SpellParticleConfig> readSpellParticleConfig(const ObjectReader& reader, ParticleTextBudget& particles) {
     const core::json* member = reader.find("spell_particle_config");
     if (member == nullptr || !member->is_string()) return std::nullopt;
     const std::string& text = member->get_ref<const std::string&>();
-    if (text.size() > kMaxSpellParticleConfigBytes) {
-        core::log(core::kWarn, "ability particle configuration of " + std::to_string(text.size()) +
-                                   " bytes left out: more than " + std::to_string(kMaxSpellParticleConfigBytes));
-        return std::nullopt;
-    }
+    if (!particles.take(text.size())) return std::nullopt;
     const auto parsed = core::parseBoundedJson(text);
     if (!parsed || !parsed->is_object()) return std::nullopt;
     const auto stageMember = [&](const char* key) -> const core::json* {
@@ -92,6 +102,11 @@ std::optional<SpellParticleConfig> readSpellParticleConfig(const ObjectReader& r
 }
 
 ReadResult<AbilityDef> readAbility(const core::json& value) {
+    ParticleTextBudget particles;
+    return readAbility(value, particles);
+}
+
+ReadResult<AbilityDef> readAbility(const core::json& value, ParticleTextBudget& particles) {
     ObjectReader reader(value, "ability");
     AbilityDef def;
     def.id = reader.requireString("id");
@@ -132,13 +147,19 @@ ReadResult<AbilityDef> readAbility(const core::json& value) {
     def.spell_shoot_spritesheet = readSpellSpritesheet(reader, "spell_shoot_spritesheet");
     def.spell_hit_spritesheet = readSpellSpritesheet(reader, "spell_hit_spritesheet");
     def.spell_particle_type = reader.optionalString("spell_particle_type");
-    def.spell_particle_config = readSpellParticleConfig(reader);
+    def.spell_particle_config = readSpellParticleConfig(reader, particles);
     def.effect_visual_type = reader.optionalString("effect_visual_type");
     return reader.finish(std::move(def));
 }
 
 ReadResult<std::vector<AbilityDef>> readWorldStateAbilities(const core::json& payload) {
-    return readArray(payload, "abilities", readAbility);
+    ParticleTextBudget particles;
+    return readWorldStateAbilities(payload, particles);
+}
+
+ReadResult<std::vector<AbilityDef>> readWorldStateAbilities(const core::json& payload, ParticleTextBudget& particles) {
+    return readArray(payload, "abilities",
+                     [&particles](const core::json& value) { return readAbility(value, particles); });
 }
 
 ReadResult<KnowledgeEntry> readKnowledgeEntry(const core::json& value) {
@@ -201,6 +222,11 @@ ReadResult<AbilityCancelled> readAbilityCancelled(const core::json& payload) {
 }
 
 ReadResult<UseAbilityResult> readUseAbility(const core::json& payload) {
+    ParticleTextBudget particles;
+    return readUseAbility(payload, particles);
+}
+
+ReadResult<UseAbilityResult> readUseAbility(const core::json& payload, ParticleTextBudget& particles) {
     ObjectReader reader(payload, "UseAbility");
     UseAbilityResult use;
     if (reader.find("failed") != nullptr) {
@@ -219,7 +245,7 @@ ReadResult<UseAbilityResult> readUseAbility(const core::json& payload) {
     const std::string name = reader.optionalString("name");
     if (reader.hasError()) return std::unexpected(reader.error());
     if (!name.empty()) {
-        auto ability = readAbility(payload);
+        auto ability = readAbility(payload, particles);
         if (!ability) return std::unexpected("ability: " + ability.error());
         ability->id = use.ability_id;
         use.ability = std::move(*ability);
@@ -228,9 +254,14 @@ ReadResult<UseAbilityResult> readUseAbility(const core::json& payload) {
 }
 
 ReadResult<UseAbilityResult> readUseAbilityPayload(const core::json& payload) {
+    ParticleTextBudget particles;
+    return readUseAbilityPayload(payload, particles);
+}
+
+ReadResult<UseAbilityResult> readUseAbilityPayload(const core::json& payload, ParticleTextBudget& particles) {
     const PayloadJson value(payload);
     if (!value) return std::unexpected(value.error());
-    return readUseAbility(*value);
+    return readUseAbility(*value, particles);
 }
 
 ReadResult<RespawnResult> readRespawn(const core::json& payload) {

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/JsonFields.h"
@@ -126,9 +127,37 @@ struct RespawnResult {
     double vital_hp = 0;  // hit points after the respawn
 };
 
+// What one result may spend of the main thread on its abilities' particle texts, which are JSON
+// text inside strings: each is parsed, in the order read, only while the result's texts parsed so
+// far and it together take at most kMaxParticleTextBytesPerResult; one that would go past reads
+// as no configuration, unparsed, and is counted here, so that the result is warned of once,
+// however many abilities it carries.
+class ParticleTextBudget {
+public:
+    // True, and the bytes spent, when a text of `bytes` fits in what is left; otherwise false and
+    // the text counted as left out.
+    bool take(std::size_t bytes);
+    std::int64_t leftOut() const { return m_leftOut; }
+    std::size_t leftOutBytes() const { return m_leftOutBytes; }
+    // The warning for result `name` that left texts out.
+    std::string warning(std::string_view name) const;
+
+private:
+    std::size_t m_spent = 0;
+    std::int64_t m_leftOut = 0;
+    std::size_t m_leftOutBytes = 0;
+};
+// Far more than a configuration of three stages of fifteen overrides takes (a few hundred bytes,
+// so a hundred or more such texts fit), and little enough to parse within a frame.
+inline constexpr std::size_t kMaxParticleTextBytesPerResult = 64u << 10;
+
 // Record readers. Payloads are the results' JSON values, already parsed when they came as text.
+// Those that read abilities spend `particles` on their particle texts; the forms without it give
+// the read a budget of its own.
 ReadResult<AbilityDef> readAbility(const core::json& value);
+ReadResult<AbilityDef> readAbility(const core::json& value, ParticleTextBudget& particles);
 ReadResult<std::vector<AbilityDef>> readWorldStateAbilities(const core::json& payload);
+ReadResult<std::vector<AbilityDef>> readWorldStateAbilities(const core::json& payload, ParticleTextBudget& particles);
 ReadResult<KnowledgeEntry> readKnowledgeEntry(const core::json& value);
 // The ids of the abilities the player knows, in payload order; other knowledge is left out.
 ReadResult<std::vector<std::string>> readWorldStateKnowledge(const core::json& payload);
@@ -138,21 +167,19 @@ ReadResult<AbilityBarSlots> readAbilitySlots(const core::json& value);
 ReadResult<SaveAbilityBarResult> readSaveAbilityBar(const core::json& payload);
 ReadResult<AbilityCancelled> readAbilityCancelled(const core::json& payload);
 ReadResult<UseAbilityResult> readUseAbility(const core::json& payload);
+ReadResult<UseAbilityResult> readUseAbility(const core::json& payload, ParticleTextBudget& particles);
 // readUseAbility of a payload as the connection handed it over: JSON text is parsed, and an
 // unparsed payload's reason is the error. The one read of a use, whose record every reader shares.
 ReadResult<UseAbilityResult> readUseAbilityPayload(const core::json& payload);
+ReadResult<UseAbilityResult> readUseAbilityPayload(const core::json& payload, ParticleTextBudget& particles);
 ReadResult<RespawnResult> readRespawn(const core::json& payload);
 
 // Member readers of readAbility: a malformed member reads as absent and records nothing.
 std::optional<SoundRef> readSoundRef(const ObjectReader& reader, const char* key);
 std::optional<Spritesheet> readSpellSpritesheet(const ObjectReader& reader, const char* key);
 // "spell_particle_config" holds JSON text inside a string, parsed where the ability is read (the
-// main thread). Text longer than kMaxSpellParticleConfigBytes reads as no configuration, with a
-// warning, without being parsed.
-std::optional<SpellParticleConfig> readSpellParticleConfig(const ObjectReader& reader);
-// Far more than a configuration of three stages of fifteen overrides takes (a few hundred bytes),
-// and little enough to parse within a frame.
-inline constexpr std::size_t kMaxSpellParticleConfigBytes = 64u << 10;
+// main thread) when it fits in `particles`; otherwise it reads as no configuration, unparsed.
+std::optional<SpellParticleConfig> readSpellParticleConfig(const ObjectReader& reader, ParticleTextBudget& particles);
 // A missing, null or malformed stage overrides nothing.
 ParticleEmitterSpec readSpellParticleStage(const core::json* value);
 

@@ -72,28 +72,18 @@ bool World::handlesResult(std::string_view name) const {
 
 void World::noteMalformed(std::string_view name, const std::string& error) {
     ++malformedCount;
-    if (!m_malformedNamesLogged.contains(name)) {
-        m_malformedNamesLogged.emplace(name);
-        core::log(core::kWarn, "dropped malformed " + std::string(name) + ": " + error);
-        return;
-    }
-    ++m_malformedUnlogged;
-    logMalformedSummary(clock->now());
+    m_malformedWarnings.warn(name, clock->now(), [&] { return "dropped malformed " + std::string(name) + ": " + error; });
+}
+
+void World::noteParticleTextsLeftOut(std::string_view name, const ParticleTextBudget& particles) {
+    if (particles.leftOut() == 0) return;
+    m_particleWarnings.warn(name, clock->now(), [&] { return particles.warning(name); });
 }
 
 void World::refuseCharacter() {
     if (refusedCharacterCount++ == 0)
         core::log(core::kWarn, "the server named more than " + std::to_string(kMaxCharacters) +
                                    " characters; the rest are not kept");
-}
-
-void World::logMalformedSummary(std::int64_t now) {
-    constexpr std::int64_t kSummaryIntervalMs = 1000;
-    if (m_malformedUnlogged == 0) return;
-    if (m_malformedSummaryAt && now - *m_malformedSummaryAt < kSummaryIntervalMs) return;
-    core::log(core::kWarn, "dropped " + std::to_string(m_malformedUnlogged) + " more malformed results");
-    m_malformedUnlogged = 0;
-    m_malformedSummaryAt = now;
 }
 
 std::expected<ApplyCode, std::string> World::dispatch(std::string_view name, const json& payload) {
@@ -296,7 +286,8 @@ void World::tick() {
     // Through the map's list in id order: a crowd's tree nodes are not walked one by one.
     for (CharacterMap::value_type* entry : characters.inOrder()) m_tickCharacters.push_back(&entry->second);
     readCharacters(now);
-    logMalformedSummary(now);
+    m_malformedWarnings.flush(now);
+    m_particleWarnings.flush(now);
 
     for (const TargetedEffect& expired : effects.expire(now)) pushEffectNotice(expired.target_id, expired.effect);
     stations.expireTimers(now);

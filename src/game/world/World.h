@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "core/Clock.h"
+#include "core/RepeatedWarnings.h"
 #include "game/combat/Ability.h"
 #include "game/world/Character.h"
 #include "game/world/CharacterMap.h"
@@ -103,8 +104,9 @@ public:
     // characters' names, the guild's message of the day) are moved out of it, not copied.
     ApplyCode apply(std::string_view name, json&& payload);
     // resultUseAbility as its router read it (readUseAbilityPayload), so that every other reader
-    // of the use shares the one record; applied, logged and counted as apply does.
-    ApplyCode applyUseAbility(const ReadResult<UseAbilityResult>& use);
+    // of the use shares the one record; applied, logged and counted as apply does. `particles`
+    // is what that read left out of the particle texts, warned of as apply does.
+    ApplyCode applyUseAbility(const ReadResult<UseAbilityResult>& use, const ParticleTextBudget& particles);
     // Offers the result to the handlers in their fixed order; the first that knows the name decides.
     std::expected<ApplyCode, std::string> dispatch(std::string_view name, const json& payload);
 
@@ -162,7 +164,7 @@ public:
     bool hasZoneObject(std::string_view objectId) const override;
 
     // The per-frame update: effect expiry, station timers, casts and timed animations, walks, and
-    // the summary of malformed results not yet logged.
+    // the summaries of repeated warnings not yet written.
     void tick();
     // The zone objects' colliders are kept between ticks; the results that move, add or remove
     // objects, or change the spritesheets they take colliders from, call this, and so must
@@ -249,9 +251,11 @@ private:
     // Whether some handler takes the name, asked of an empty world so that nothing here changes.
     bool handlesResult(std::string_view name) const;
     void noteMalformed(std::string_view name, const std::string& error);
+    // One warning for a result whose read left particle texts out; the first of each name is
+    // written whole, the repeats summed.
+    void noteParticleTextsLeftOut(std::string_view name, const ParticleTextBudget& particles);
     // A new character past kMaxCharacters.
     void refuseCharacter();
-    void logMalformedSummary(std::int64_t now);
     // The zone objects' colliders as obstacles, and their grid, made again at the first walker
     // after the objects changed.
     std::vector<Obstacle>& objectObstacles();
@@ -368,9 +372,8 @@ private:
     ReadResult<ApplyCode> onPartyDisbanded(const json&);
     ReadResult<ApplyCode> onPartyError(const json& payload);
 
-    std::set<std::string, std::less<>> m_malformedNamesLogged;
-    std::int32_t m_malformedUnlogged = 0;
-    std::optional<std::int64_t> m_malformedSummaryAt;
+    core::RepeatedWarnings m_malformedWarnings{"dropped ", " more malformed results"};
+    core::RepeatedWarnings m_particleWarnings{"left out the ability particle configurations of ", " more results"};
     std::vector<Obstacle> m_objectObstacles;
     bool m_objectObstaclesBuilt = false;
     // The tick's buffers, kept between ticks: the characters in map order with their first

@@ -8,8 +8,10 @@
 namespace talmire::game {
 
 ReadResult<ApplyCode> World::onWorldStateAbilities(const json& payload) {
-    auto list = readWorldStateAbilities(payload);
+    ParticleTextBudget particles;
+    auto list = readWorldStateAbilities(payload, particles);
     if (!list) return std::unexpected(list.error());
+    noteParticleTextsLeftOut("resultWorldState_Abilities", particles);
     abilities.clear();
     abilityIdsByName.clear();
     for (AbilityDef& ability : *list) {
@@ -29,11 +31,17 @@ ReadResult<ApplyCode> World::onWorldStateKnowledge(const json& payload) {
     return kApplied;
 }
 
-ApplyCode World::applyUseAbility(const ReadResult<UseAbilityResult>& use) {
+ApplyCode World::applyUseAbility(const ReadResult<UseAbilityResult>& use, const ParticleTextBudget& particles) {
+    if (use) noteParticleTextsLeftOut("resultUseAbility", particles);
     return finishApply("resultUseAbility", useAbility(use));
 }
 
-ReadResult<ApplyCode> World::onUseAbility(const json& payload) { return useAbility(readUseAbility(payload)); }
+ReadResult<ApplyCode> World::onUseAbility(const json& payload) {
+    ParticleTextBudget particles;
+    auto use = readUseAbility(payload, particles);
+    if (use) noteParticleTextsLeftOut("resultUseAbility", particles);
+    return useAbility(use);
+}
 
 ReadResult<ApplyCode> World::useAbility(const ReadResult<UseAbilityResult>& use) {
     if (!use) return std::unexpected(use.error());

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <limits>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -231,30 +232,59 @@ TEST(AbilityReaders, SpellParticleConfig) {
     EXPECT_FALSE(empty->staged);
 }
 
-// A configuration takes a few hundred bytes: text past the bound is left unparsed, with a warning.
-TEST(AbilityReaders, SpellParticleConfigPastItsBoundIsNoConfigurationAndIsNotParsed) {
+// A configuration takes a few hundred bytes: a result's texts are parsed only while together
+// they stay within its budget; the rest read as no configuration, unparsed, and are counted for
+// the result's one warning. The readers themselves write nothing.
+TEST(AbilityReaders, ParticleTextsPastTheResultsBudgetAreNoConfigurationAndAreNotParsed) {
+    constexpr std::size_t kBudget = kMaxParticleTextBytesPerResult;
     const auto padded = [](std::size_t bytes) {
         std::string text = R"({"count": 5})";
         return text + std::string(bytes - text.size(), ' ');
     };
     struct Case {
-        std::size_t bytes;
-        bool read;
-    } cases[] = {{kMaxSpellParticleConfigBytes, true}, {kMaxSpellParticleConfigBytes + 1, false}, {3u << 20, false}};
+        const char* what;
+        std::vector<std::size_t> texts;  // one ability each, in list order
+        std::vector<bool> read;
+    } cases[] = {
+        {"one at the bound", {kBudget}, {true}},
+        {"one past it", {kBudget + 1}, {false}},
+        {"one of megabytes", {3u << 20}, {false}},
+        {"many just under it", {60'000, 60'000, 60'000, 60'000}, {true, false, false, false}},
+        {"small ones after one left out", {60'000, 70'000, 300, 300}, {true, false, true, true}},
+        {"many small ones", std::vector<std::size_t>(200, 300), std::vector<bool>(200, true)},
+    };
     for (const Case& c : cases) {
-        const json ability = {{"id", "a"}, {"spell_particle_config", padded(c.bytes)}};
+        json list = json::array();
+        for (std::size_t i = 0; i < c.texts.size(); ++i)
+            list.push_back({{"id", "a" + std::to_string(i)}, {"spell_particle_config", padded(c.texts[i])}});
+        ParticleTextBudget particles;
         ::testing::internal::CaptureStderr();
         const std::uint64_t parses = core::boundedParsesOnThisThread();
-        const auto read = readAbility(ability);
+        const auto read = readWorldStateAbilities(list, particles);
         const std::uint64_t parsed = core::boundedParsesOnThisThread() - parses;
-        const std::string log = ::testing::internal::GetCapturedStderr();
-        ASSERT_TRUE(read.has_value()) << c.bytes << ": the ability still reads";
-        EXPECT_EQ(read->spell_particle_config.has_value(), c.read) << c.bytes;
-        EXPECT_EQ(parsed, c.read ? 1u : 0u) << c.bytes;
-        const std::string warning = "[warn] ability particle configuration of " + std::to_string(c.bytes) + " bytes left out";
-        EXPECT_EQ(log.find(warning) != std::string::npos, !c.read) << log;
-        EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), c.read ? 0 : 1) << log;
+        EXPECT_EQ(::testing::internal::GetCapturedStderr(), "") << c.what;
+        ASSERT_TRUE(read.has_value()) << c.what << ": the abilities still read";
+        ASSERT_EQ(read->size(), c.texts.size()) << c.what;
+        std::uint64_t kept = 0;
+        std::size_t leftOutBytes = 0;
+        for (std::size_t i = 0; i < c.texts.size(); ++i) {
+            EXPECT_EQ((*read)[i].spell_particle_config.has_value(), c.read[i]) << c.what << " " << i;
+            kept += c.read[i] ? 1 : 0;
+            leftOutBytes += c.read[i] ? 0 : c.texts[i];
+        }
+        EXPECT_EQ(parsed, kept) << c.what;
+        EXPECT_EQ(particles.leftOut(), static_cast<std::int64_t>(c.texts.size() - kept)) << c.what;
+        EXPECT_EQ(particles.leftOutBytes(), leftOutBytes) << c.what;
     }
+
+    // A use that carries its definition spends the budget it is given.
+    ParticleTextBudget particles;
+    json use = {{"character_id", "c"}, {"ability_id", "a"}, {"name", "A"}, {"id", "a"},
+                {"spell_particle_config", padded(kBudget + 1)}};
+    const auto read = readUseAbilityPayload(use, particles);
+    ASSERT_TRUE(read.has_value() && read->ability.has_value());
+    EXPECT_FALSE(read->ability->spell_particle_config.has_value());
+    EXPECT_EQ(particles.leftOut(), 1);
 }
 
 TEST(AbilityReaders, KnowledgeKeepsKnownAbilities) {

@@ -314,5 +314,54 @@ TEST(WorldDispatch, MalformedFloodIsSummedIntoOneLineASecond) {
     EXPECT_EQ(fixture.world.malformedCount, 502);
 }
 
+// Particle texts a result leaves out are warned of once for the result, not once for each
+// ability; a server that repeats them has the repeats summed, as malformed results are.
+TEST(WorldDispatch, ParticleTextsLeftOutWarnOnceAResultAndRepeatsAreSummed) {
+    BootstrappedWorld fixture;
+    const auto count = [](const std::string& text, const std::string& part) {
+        std::size_t n = 0;
+        for (auto at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
+        return n;
+    };
+    // The repeats the summary lines count together.
+    const auto summed = [](const std::string& text) {
+        const std::string part = "left out the ability particle configurations of ";
+        std::int64_t n = 0;
+        for (auto at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
+            n += std::stoll(text.substr(at + part.size()));
+        return n;
+    };
+    const std::string oversized(70'000, ' ');  // past the bound of one result
+    const core::json ability = {{"name", "Bolt"}, {"is_spell", true}, {"spell_particle_config", oversized}};
+    core::json list = core::json::array();
+    for (int i = 0; i < 5; ++i) {
+        core::json entry = ability;
+        entry["id"] = "bolt-" + std::to_string(i);
+        list.push_back(std::move(entry));
+    }
+    core::json use = ability;
+    use.update({{"id", "bolt"}, {"character_id", "me"}, {"ability_id", "bolt"}, {"target_x", 5}, {"target_y", 5}});
+
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(fixture.world.apply("resultWorldState_Abilities", list), ApplyCode::Applied);
+    for (int i = 0; i < 20; ++i) EXPECT_EQ(fixture.world.apply("resultUseAbility", use), ApplyCode::Applied);
+    fixture.clock.advance(1000);
+    fixture.world.tick();
+    const std::string log = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(count(log, "bytes left out"), 2u) << log;
+    EXPECT_EQ(count(log, "resultWorldState_Abilities: 5 ability particle configuration(s) of " +
+                             std::to_string(5 * oversized.size()) + " bytes left out"),
+              1u)
+        << log;
+    EXPECT_EQ(count(log, "resultUseAbility: 1 ability particle configuration(s) of " +
+                             std::to_string(oversized.size()) + " bytes left out"),
+              1u)
+        << log;
+    EXPECT_EQ(summed(log), 19) << log;
+    EXPECT_LE(count(log, "\n"), 4u) << log;
+    ASSERT_NE(fixture.world.findAbility("bolt-4"), nullptr);
+    EXPECT_FALSE(fixture.world.findAbility("bolt-4")->spell_particle_config.has_value());
+}
+
 }  // namespace
 }  // namespace talmire::game
