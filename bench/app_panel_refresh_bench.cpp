@@ -42,7 +42,7 @@
 #include "core/ServerSelection.h"
 #include "game/social/ChatLog.h"
 #include "game/social/Guild.h"
-#include "game/social/GuildPanelModel.h"
+#include "game/play/GuildPanelModel.h"
 #include "game/items/LootState.h"
 #include "game/items/MarketModel.h"
 #include "game/items/MerchantModel.h"
