@@ -24,7 +24,8 @@ add_library(talmire::allocator ALIAS talmire_allocator)
 if(TALMIRE_ALLOCATOR STREQUAL "mimalloc")
   find_package(mimalloc 2.0 REQUIRED)
   target_link_libraries(talmire_allocator INTERFACE "-Wl,--push-state,--no-as-needed" mimalloc "-Wl,--pop-state")
-  # Its policy (keep freed memory for reuse), compiled into every program that links it.
+  # Its policy (freed memory kept 5 s for the next burst, then given back once the threads that
+  # freed it are quiet), compiled into every program that links it.
   target_sources(talmire_allocator INTERFACE ${PROJECT_SOURCE_DIR}/src/allocator/MimallocPolicy.cpp)
   target_link_libraries(talmire_allocator INTERFACE talmire_core)
 elseif(TALMIRE_ALLOCATOR STREQUAL "jemalloc")

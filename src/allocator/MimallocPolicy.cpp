@@ -21,9 +21,11 @@ constexpr long kGiveBackAfterMs = std::chrono::milliseconds(talmire::core::kIdle
 
 // mimalloc gives back what has waited long enough only while a thread allocates or collects, and
 // what lies free among a thread's live allocations only when that thread itself does: mimalloc
-// 2.0 gives no other thread a way to. The threads that free much and may then sleep for minutes
-// (the transport's) call core::releaseIdleMemory, which collects on the calling thread, when they
-// go quiet and again once the delay above has passed, and this policy makes that a collect.
+// 2.0 gives no other thread a way to; what another thread freed of it, too, is given back only
+// once the owner collects. So the threads that free much call core::releaseIdleMemory, which this
+// policy makes a collect on the calling thread: the transport's, which may then sleep for minutes,
+// when they go quiet and once the delay above has passed since the last of a burst was freed or
+// handed back to them; the main thread from its frame loop's poll, once that long after a burst.
 // The environment still decides where it says so: MIMALLOC_ALLOW_DECOMMIT=0 keeps everything,
 // MIMALLOC_DECOMMIT_DELAY and MIMALLOC_SEGMENT_DECOMMIT_DELAY set the delays in milliseconds.
 const bool kGiveBackWhenQuiet = [] {

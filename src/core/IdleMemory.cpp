@@ -10,7 +10,9 @@ constinit std::atomic<IdleMemoryRelease> idleRelease = nullptr;
 
 }  // namespace
 
-void setIdleMemoryRelease(IdleMemoryRelease release) { idleRelease.store(release, std::memory_order_release); }
+IdleMemoryRelease setIdleMemoryRelease(IdleMemoryRelease release) {
+    return idleRelease.exchange(release, std::memory_order_acq_rel);
+}
 
 void releaseIdleMemory() {
     if (const IdleMemoryRelease release = idleRelease.load(std::memory_order_acquire)) release();

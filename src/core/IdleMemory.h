@@ -9,9 +9,9 @@ namespace talmire::core {
 // free among a thread's live allocations only when that thread asks. The program's allocator
 // policy sets the release once, before any thread calls it; until then, and in libraries' own
 // tests without a policy, it does nothing. A release may walk the thread's whole heap, so call
-// it after large work, not after each small piece of it.
+// it after large work, not after each small piece of it. Setting one returns the one it replaces.
 using IdleMemoryRelease = void (*)();
-void setIdleMemoryRelease(IdleMemoryRelease release);
+IdleMemoryRelease setIdleMemoryRelease(IdleMemoryRelease release);
 void releaseIdleMemory();
 
 // How long the allocator keeps what was freed before it may give it back: a burst that the next

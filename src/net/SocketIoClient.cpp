@@ -1,7 +1,9 @@
 #include "net/SocketIoClient.h"
 
 #include <algorithm>
+#include <chrono>
 
+#include "core/IdleMemory.h"
 #include "core/JsonFields.h"
 #include "core/Log.h"
 #include "core/ServerSelection.h"
@@ -13,6 +15,8 @@ namespace {
 constexpr std::string_view kSocketPath = "/socket.io/?EIO=4&transport=websocket";
 constexpr const char* kNoOpenPacket = "no engine.io open packet within 20 seconds";
 constexpr const char* kSecondOpenPacket = "engine.io open packet on an open session";
+// What was freed has then waited out the allocator's delay (core::kIdleMemoryDelay).
+constexpr std::int64_t kReleaseQuietMs = std::chrono::milliseconds(core::kIdleMemoryDelay + std::chrono::seconds(1)).count();
 
 }  // namespace
 
@@ -179,6 +183,7 @@ void SocketIoClient::poll(const EventHandler& handle, PollBudget budget) {
         transport->pollInto(received);
     }
     notePingsAnswered();
+    const std::size_t handledBefore = handledSinceRelease;
     BudgetWatch watch(budget);
     IgnoredFrames ignored;
     // Reused by every frame of this poll, so that an event's name and text keep their
@@ -208,12 +213,24 @@ void SocketIoClient::poll(const EventHandler& handle, PollBudget budget) {
     noteDroppedBeforeClose(replaced);
     if (nextReceived == received.size()) dropReceived();
     giveBackSpent();
+    releaseWhenQuiet(handledBefore);
     checkLiveness(handle);
+}
+
+void SocketIoClient::releaseWhenQuiet(std::size_t handledBefore) {
+    if (handledSinceRelease >= kReleaseAfterBytes && handledSinceRelease != handledBefore) {
+        releaseAtMs = clock->now() + kReleaseQuietMs;
+    } else if (releaseAtMs && clock->now() >= *releaseAtMs) {
+        releaseAtMs.reset();
+        handledSinceRelease = 0;
+        core::releaseIdleMemory();
+    }
 }
 
 bool SocketIoClient::handleReceived(TransportEvent& event, DecodedFrame& frame, SocketIoEvent& current,
                                     IgnoredFrames& ignored, const EventHandler& handle) {
     spent.counted += event.counted;
+    handledSinceRelease += event.bytes;
     // A message counts as read once handled, but one that ends the connection (the server's
     // disconnect) does not: it shows nothing about what was sent before it.
     const std::uint64_t sequence = event.sequence;

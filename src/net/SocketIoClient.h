@@ -5,6 +5,7 @@
 #include <expected>
 #include <functional>
 #include <limits>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -152,6 +153,11 @@ private:
     // less to free here than to hand over.
     static constexpr std::size_t kSpendTreeBytes = 4096;
     void giveBackSpent();
+    // The main thread's share of a burst (what it decoded, and what handlers kept and then let
+    // go): once this much text has been handled, the first poll a while after the last event
+    // handled has the allocator give back what this thread freed (core::releaseIdleMemory).
+    static constexpr std::size_t kReleaseAfterBytes = 4u << 20;
+    void releaseWhenQuiet(std::size_t handledBefore);
     void notePingsAnswered();
     void checkLiveness(const EventHandler& handle);
     // handleSocketIoPacket into a frame that may hold an earlier frame's values: every member the
@@ -171,6 +177,8 @@ private:
     // Trees handlers are done with, and what their events were counted to take; handed to the
     // transport at the end of each poll and whenever received events are dropped.
     SpentEvents spent;
+    std::size_t handledSinceRelease = 0;  // bytes of texts, for releaseWhenQuiet
+    std::optional<std::int64_t> releaseAtMs;
     std::uint64_t lastPingSeen = 0;
     std::uint64_t lastSequence = 0;
     // The transport's events not yet handled, from `nextReceived` on; kept between polls for

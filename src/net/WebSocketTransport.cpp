@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <iterator>
+#include <utility>
 
 #include <boost/asio/executor_work_guard.hpp>
 #include <boost/asio/io_context.hpp>
@@ -28,9 +29,13 @@ constexpr auto kShutdownCheck = std::chrono::milliseconds(10);
 
 // After decoding this much, the decoding thread lets the allocator give back what it and the
 // network thread freed once it has nothing left to do, and once more when what was freed then has
-// waited out core::kIdleMemoryDelay, which the allocator keeps it for. A release walks the
+// waited out core::kIdleMemoryDelay, which the allocator keeps it for. What the main thread lets
+// go of the trees decoded here (handed back, or freed on its own thread, which only the decoding
+// thread can have given back) is released the same way, twice, timed from the last give-back:
+// trees handed back, or this much of events handled since the last release. A release walks the
 // thread's heap: ordinary traffic, texts of a few kilobytes, asks for one every few minutes.
 constexpr std::size_t kReleaseAfterDecoding = 4u << 20;
+constexpr auto kReleaseAfterGiveBack = std::chrono::seconds(1);
 constexpr auto kReleaseAgainAfter = core::kIdleMemoryDelay + std::chrono::seconds(1);
 
 // Caller headers merged as for HTTP requests; a name that is not a token or a value that
@@ -68,9 +73,19 @@ void WebSocketTransport::Inbox::decodeUntilStopped(const std::function<void()>& 
     std::unique_lock lock(mutex);
     std::vector<json> freeing;
     std::size_t decodedSinceRelease = 0;
-    bool releaseAgain = false;
-    std::chrono::steady_clock::time_point releaseAgainAt;
+    std::size_t givenBackSinceRelease = 0;
+    bool releaseDue = false;
+    std::chrono::steady_clock::time_point releaseAt{};
+    bool releaseAgain = false;  // after the one at `releaseAt`
+    const auto releaseAfter = [&](std::chrono::steady_clock::duration delay) {
+        releaseDue = true;
+        releaseAt = std::chrono::steady_clock::now() + delay;
+    };
     const auto release = [&] {
+        decodedSinceRelease = 0;
+        givenBackSinceRelease = 0;
+        releaseDue = false;
+        releaseAgain = false;
         lock.unlock();
         core::releaseIdleMemory();
         releaseReader();
@@ -79,23 +94,28 @@ void WebSocketTransport::Inbox::decodeUntilStopped(const std::function<void()>& 
     while (true) {
         if (decodedSinceRelease >= kReleaseAfterDecoding && !hasWork()) {
             release();
-            decodedSinceRelease = 0;
-            releaseAgain = true;
-            releaseAgainAt = std::chrono::steady_clock::now() + kReleaseAgainAfter;
+            releaseAfter(kReleaseAgainAfter);
         }
-        if (!releaseAgain) {
+        if (!releaseDue) {
             wake.wait(lock, [this] { return hasWork(); });
-        } else if (!wake.wait_until(lock, releaseAgainAt, [this] { return hasWork(); })) {
+        } else if (!wake.wait_until(lock, releaseAt, [this] { return hasWork(); })) {
+            const bool again = releaseAgain;
             release();
-            releaseAgain = false;
+            if (again) releaseAfter(kReleaseAgainAfter);
             continue;
         }
         if (stopping) return;
-        if (!spent.empty()) {
+        givenBackSinceRelease += std::exchange(givenBack, 0);
+        const bool treesGivenBack = !spent.empty();
+        if (treesGivenBack) {
             freeing.swap(spent);
             lock.unlock();
             freeing.clear();
             lock.lock();
+        }
+        if (treesGivenBack || givenBackSinceRelease >= kReleaseAfterDecoding) {
+            releaseAfter(kReleaseAfterGiveBack);
+            releaseAgain = true;
         }
         if (!held.empty() && queueHasRoom()) {
             TransportEvent event{held.front().kind, std::move(held.front().text), {}, held.front().sequence};
@@ -310,6 +330,7 @@ void WebSocketTransport::giveBack(SpentEvents& given) {
     {
         std::lock_guard lock(inbox->mutex);
         inbox->takenBytes -= std::min(inbox->takenBytes, given.counted);
+        inbox->givenBack += given.counted;
         if (inbox->spent.empty())
             inbox->spent.swap(given.trees);
         else

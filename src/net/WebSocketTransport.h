@@ -125,6 +125,9 @@ public:
         // Trees the main thread gave back, and events of a replaced connection, for the decoding
         // thread to free.
         std::vector<json> spent;
+        // Counted bytes of events the main thread gave back since the decoding thread last looked:
+        // what it frees of them, wherever, is the decoding thread's to release.
+        std::size_t givenBack = 0;
         WriteProgress writes;  // of the current connection
         bool paused = false;  // the connection has stopped reading until `held` shrinks
         bool stopping = false;  // the decoding thread ends
@@ -141,10 +144,11 @@ public:
         // should stop.
         bool deliver(std::uint64_t from, TransportEventKind kind, std::string payload);
         // The decoding thread: moves held messages, decoded (outside the lock, when a text and a
-        // decoder is set), into the queue while it has room, until `stopping`. Calls `resume`
-        // with the lock released when reading may go on after a stop, and `releaseReader` when it
-        // lets the allocator give back what it freed (core::releaseIdleMemory), for the network
-        // thread to do the same with what it freed reading the same texts.
+        // decoder is set), into the queue while it has room, and frees the trees given back,
+        // until `stopping`. Calls `resume` with the lock released when reading may go on after a
+        // stop, and `releaseReader` when it lets the allocator give back what it freed
+        // (core::releaseIdleMemory), for the network thread to do the same with what it freed
+        // reading the same texts.
         void decodeUntilStopped(const std::function<void()>& resume, const std::function<void()>& releaseReader);
         // An engine.io ping read and answered on the network thread: numbered, never queued.
         void notePing(std::uint64_t from);
@@ -158,7 +162,9 @@ public:
             return events.size() < limits.frames && queuedBytes + takenBytes < limits.decodedBytes;
         }
         bool holdsTooMuch() const { return held.size() >= limits.heldFrames || countedBytes() >= limits.bytes; }
-        bool hasWork() const { return stopping || !spent.empty() || (!held.empty() && queueHasRoom()) || (paused && !holdsTooMuch()); }
+        bool hasWork() const {
+            return stopping || !spent.empty() || givenBack > 0 || (!held.empty() && queueHasRoom()) || (paused && !holdsTooMuch());
+        }
         void decodeAndQueue(std::uint64_t from, TransportEvent event, std::unique_lock<std::mutex>& lock);
     };
 

@@ -5,8 +5,10 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "LiveGameServer.h"
+#include "core/IdleMemory.h"
 #include "net/GameConnection.h"
 #include "net/WebSocketTransport.h"
 #include "support/Patience.h"
@@ -18,6 +20,7 @@ namespace {
 using testing::LiveGameServer;
 using testsupport::residentBytes;
 using testsupport::waitUntil;
+using testsupport::watchFor;
 
 #if defined(__has_feature)
 #if __has_feature(address_sanitizer)
@@ -77,6 +80,68 @@ TEST(BurstMemoryTest, WhatARefusedBurstTookIsGivenBackOnceTheConnectionIsQuiet) 
     std::printf("[ burst ] %d refused texts of 16 MB: %.0f MB over idle (%.0f MB) at the end, %.0f MB once quiet\n",
                 kTexts, megabytes(burst), megabytes(idle), megabytes(over));
     EXPECT_TRUE(givenBack) << megabytes(over) << " MB over idle, " << megabytes(burst) << " MB after the burst";
+}
+
+// The peer answers "3 700000" with three texts of 2.1 MB, each a tree of 700,000 empty objects
+// (45 MB) within the cap. The main thread hands the events back as it takes them but keeps their
+// trees until well after the decoding thread has run out of work and released, then frees one
+// itself and hands the others back: what the
+// main thread lets go later must be given back once the connection is quiet, whichever thread
+// freed it, with nothing more on the connection.
+TEST(BurstMemoryTest, TreesHandedBackLateAreGivenBackOnceTheConnectionIsQuiet) {
+#ifdef TALMIRE_BURST_SANITIZED
+    GTEST_SKIP() << "the sanitizer's allocator holds nothing freed: there is no policy to check";
+#endif
+    auto started = LiveGameServer::start(false);
+    ASSERT_TRUE(started) << started.error();
+    const std::unique_ptr<LiveGameServer> live = std::move(*started);
+    WebSocketTransport socket(TlsSettings{live->caFile()});
+    socket.decodeTextsWith(&GameConnection::decodeFrame);
+    socket.connect(live->rawUrl("accepted-texts"), {});
+
+    // Each event is handed back as handled, its tree kept, as a handler that moves it out does.
+    std::vector<json> held;
+    const auto take = [&] {
+        SpentEvents handled;
+        for (TransportEvent& event : socket.poll()) {
+            EXPECT_EQ(event.kind, TransportEventKind::Frame) << event.text;
+            handled.counted += event.counted;
+            held.push_back(std::move(event.frame.data));
+        }
+        socket.giveBack(handled);
+    };
+    socket.send("0 0");  // answered by nothing: once it is written, the connection is up
+    ASSERT_TRUE(waitUntil([&] { return socket.writeProgress().written == 1; }, take));
+    const std::int64_t idle = residentBytes();
+
+    constexpr std::size_t kTexts = 3;
+    socket.send(std::to_string(kTexts) + " 700000");
+    ASSERT_TRUE(waitUntil([&] { return held.size() == kTexts; }, take));
+    const std::int64_t burst = residentBytes() - idle;
+    // Past the decoding thread's release once out of work and its second one a delay later.
+    watchFor(core::kIdleMemoryDelay + std::chrono::seconds(3), take, std::chrono::milliseconds(100));
+
+    held.pop_back();  // freed here, on the main thread
+    SpentEvents late;
+    for (json& tree : held) late.trees.push_back(std::move(tree));
+    held.clear();
+    socket.giveBack(late);
+    const std::int64_t givenBack = residentBytes() - idle;
+
+    // Before the decoding thread timed its release from the last give-back, all 135 MB stayed.
+    // Up to about one tree's worth (32 to 53 MB) still does, not yet accounted for.
+    constexpr std::int64_t kMostLeft = 80'000'000;
+    std::int64_t over = givenBack;
+    const bool quiet = waitUntil([&] { return over <= kMostLeft; },
+                                 [&] {
+                                     take();
+                                     over = residentBytes() - idle;
+                                 },
+                                 std::chrono::milliseconds(250));
+    std::printf("[ burst ] %zu trees held: %.0f MB over idle (%.0f MB) with them, %.0f MB as they were let go, "
+                "%.0f MB once quiet\n",
+                kTexts, megabytes(burst), megabytes(idle), megabytes(givenBack), megabytes(over));
+    EXPECT_TRUE(quiet) << megabytes(over) << " MB over idle, " << megabytes(burst) << " MB with the trees held";
 }
 
 }  // namespace

@@ -1,6 +1,10 @@
 #include "net/SocketIoClient.h"
 
+#include <atomic>
+
 #include <gtest/gtest.h>
+
+#include "core/IdleMemory.h"
 
 #include "support/FakeClock.h"
 #include "FakeTransport.h"
@@ -353,6 +357,35 @@ TEST_P(SocketIoClientTest, AHandlerSeesEachEventWithNothingLeftFromTheOneBefore)
         EXPECT_EQ(seen[i].data, c.data) << c.frame;
         EXPECT_EQ(seen[i].extra, c.extra) << c.frame;
     }
+}
+
+// What the main thread freed of a burst is the allocator's to give back once the connection has
+// been quiet a while after the last event handled: the frame loop's poll asks for it, once, on the
+// main thread. Ordinary traffic, and quiet polls before or after, ask for nothing.
+TEST_P(SocketIoClientTest, APollLetsTheAllocatorGiveBackOnceQuietAfterABurst) {
+    static std::atomic<int> releases;
+    releases = 0;
+    const core::IdleMemoryRelease shipped = core::setIdleMemoryRelease([] { ++releases; });
+    connectFully();
+    const auto pollAfter = [&](std::int64_t ms) {
+        clock.advance(ms);
+        client.poll([](SocketIoEvent&) {});
+        return releases.load();
+    };
+    for (int i = 0; i < 100; ++i) transport.text(R"(42["chat","hello"])");
+    EXPECT_EQ(pollAfter(0), 0);
+    EXPECT_EQ(pollAfter(20'000), 0) << "ordinary traffic";  // within the ping timeout
+
+    const std::string big = "42" + json::array({"bulk", std::string(1u << 20, 'x')}).dump();
+    for (int i = 0; i < 5; ++i) transport.text(big);
+    EXPECT_EQ(pollAfter(0), 0);
+    EXPECT_EQ(pollAfter(3'000), 0);
+    transport.text(R"(42["chat","late"])");  // the last event of the burst: quiet from here
+    EXPECT_EQ(pollAfter(0), 0);
+    EXPECT_EQ(pollAfter(5'999), 0);
+    EXPECT_EQ(pollAfter(1), 1);
+    EXPECT_EQ(pollAfter(60'000), 1);
+    core::setIdleMemoryRelease(shipped);
 }
 
 TEST_P(SocketIoClientTest, DisconnectIsPoliteOnlyWhenConnected) {

@@ -17,6 +17,8 @@
 //   second-open   opens, connects socket.io, then sends a second open packet
 //   refused-texts for each text it receives, sends back that many texts of just under 16 MB
 //                 of 42["resultFlood",[{},{},...]], whose trees are too large for the client
+//   accepted-texts for each text "<count> <items>" it receives, sends back that many texts of
+//                 42["resultFlood",[{},{},...]] with that many items, each tree within the cap
 //   huge-length   answers the upgrade with a reply announcing a 2^62-byte body (no WebSocket)
 //   deaf          sends "deaf", then reads nothing until a connection to `wake` arrives
 //   wake          lets every deaf peer read again, then sends "woken"
@@ -74,6 +76,14 @@ const scripts = {
     const text = '42["resultFlood",[{}' + ',{}'.repeat((16000000 - 24) / 3) + ']]';
     ws.on('message', (data) => {
       const count = Number(data.toString());
+      for (let i = 0; i < count; ++i) ws.send(text);
+    });
+  },
+  'accepted-texts'(ws) {
+    ws.on('message', (data) => {
+      const [count, items] = data.toString().split(' ').map(Number);
+      if (!(count > 0 && items > 0)) return;
+      const text = '42["resultFlood",[{}' + ',{}'.repeat(items - 1) + ']]';
       for (let i = 0; i < count; ++i) ws.send(text);
     });
   },
