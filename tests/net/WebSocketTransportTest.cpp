@@ -166,7 +166,8 @@ TEST_P(WebSocketTransportTest, DestroyingAnOpenTransportClosesPolitely) {
 
 // A close while a text is still being written to a peer that has stopped reading waits behind the
 // write: it ends the connection once the peer reads again, and a transport destroyed before that
-// ends too. The text stays whole until its write is done with it.
+// ends too. The text stays whole until its write is done with it, and a close drops only a write
+// not yet begun: the peer gets the text whole or not at all, then the close.
 TEST_P(WebSocketTransportTest, CloseWhileATextIsWrittenToAPeerThatStoppedReading) {
     const std::size_t sizes[] = {std::size_t{64} << 10, std::size_t{1} << 20, std::size_t{64} << 20};
     // Once the connection is open, the text is written as soon as it is sent.
@@ -177,24 +178,55 @@ TEST_P(WebSocketTransportTest, CloseWhileATextIsWrittenToAPeerThatStoppedReading
         to.send(std::string(size, 'x'));
         return true;
     };
-    for (const std::size_t size : sizes) {
-        ASSERT_TRUE(sendToDeafPeer(*transport, size)) << size;
-        transport->close();
+    const auto wakeDeafPeers = [&] {
         WebSocketTransport waker(TlsSettings{live->caFile()});
         waker.connect(live->rawUrl("wake"), {});
         auto woken = collect(1, waker);
-        ASSERT_EQ(woken.size(), 1u) << size;
-        EXPECT_EQ(woken[0].text, "woken") << size;
+        return woken.size() == 1 && woken[0].text == "woken";
+    };
+    // What the deaf peer received, asked for until its connection has ended.
+    WebSocketTransport asker(TlsSettings{live->caFile()});
+    asker.connect(live->rawUrl("heard"), {});
+    const auto heard = [&] {
+        json reports = json::array();
+        waitUntil([&] { return !reports.empty(); },
+                  [&] {
+                      asker.send("?");
+                      for (const auto& event : collect(1, asker)) reports = json::parse(event.text);
+                  },
+                  std::chrono::milliseconds(50));
+        return reports;
+    };
+    // The texts the peer got, all of them whole; a report with any text cut short counts as 99.
+    const auto wholeTexts = [](const json& report, std::size_t size) {
+        std::size_t whole = 0;
+        for (const auto& message : report.at("messages"))
+            whole += message.at("whole").get<bool>() && message.at("bytes").get<std::size_t>() == size;
+        return report.at("messages").size() == whole ? whole : std::size_t{99};
+    };
+
+    for (const std::size_t size : sizes) {
+        ASSERT_TRUE(sendToDeafPeer(*transport, size)) << size;
+        transport->close();
+        ASSERT_TRUE(wakeDeafPeers()) << size;
         auto events = collect(1);
         ASSERT_EQ(events.size(), 1u) << size;
         EXPECT_EQ(events[0].kind, TransportEventKind::Closed) << size;
         EXPECT_EQ(events[0].text, "Normal closure") << size;
+        const json reports = heard();
+        ASSERT_EQ(reports.size(), 1u) << size << reports.dump();
+        EXPECT_LE(wholeTexts(reports[0], size), 1u) << size << reports.dump();
+        EXPECT_EQ(reports[0].at("closed"), 1000) << size;
     }
     {
         WebSocketTransport unheard(TlsSettings{live->caFile()});
         ASSERT_TRUE(sendToDeafPeer(unheard, sizes[2]));
         unheard.close();
     }  // destroyed with the text in flight, after its shutdown limit: must neither hang nor crash
+    ASSERT_TRUE(wakeDeafPeers());
+    const json reports = heard();
+    ASSERT_EQ(reports.size(), 1u) << reports.dump();
+    EXPECT_LE(wholeTexts(reports[0], sizes[2]), 1u) << reports.dump();
 }
 
 INSTANTIATE_TEST_SUITE_P(Schemes, WebSocketTransportTest, ::testing::Values(false, true),

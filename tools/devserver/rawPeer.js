@@ -22,12 +22,17 @@
 //   huge-length   answers the upgrade with a reply announcing a 2^62-byte body (no WebSocket)
 //   deaf          sends "deaf", then reads nothing until a connection to `wake` arrives
 //   wake          lets every deaf peer read again, then sends "woken"
+//   heard         answers each text with what deaf peers whose connection has ended received
+//                 since the last answer: [{"messages":[{"bytes":n,"whole":true}],"closed":1000}],
+//                 a message whole when it is a text of nothing but "x"
 const { WebSocketServer } = require('ws');
 
 const kPrefix = '/raw/';
 
 // Deaf peers that have not been woken yet.
 const deafPeers = new Set();
+// What deaf peers whose connection has ended received, until `heard` reports it.
+const deafReports = [];
 
 function openPacket(pingInterval, pingTimeout) {
   return '0' + JSON.stringify({ sid: 'raw', upgrades: [], pingInterval, pingTimeout, maxPayload: 1000000 });
@@ -113,13 +118,23 @@ const scripts = {
   deaf(ws) {
     ws.pause();
     deafPeers.add(ws);
-    ws.on('close', () => deafPeers.delete(ws));
+    const messages = [];
+    ws.on('message', (data, isBinary) => {
+      messages.push({ bytes: data.length, whole: !isBinary && /^x*$/.test(data.toString()) });
+    });
+    ws.on('close', (closed) => {
+      deafPeers.delete(ws);
+      deafReports.push({ messages, closed });
+    });
     ws.send('deaf');
   },
   wake(ws) {
     for (const peer of deafPeers) peer.resume();
     deafPeers.clear();
     ws.send('woken');
+  },
+  heard(ws) {
+    ws.on('message', () => ws.send(JSON.stringify(deafReports.splice(0))));
   },
 };
 
