@@ -54,12 +54,13 @@ TEST_F(WorldSceneTest, APortalClosesTheCurtainAroundThePlayerAndOpensInTheNewZon
     EXPECT_FALSE(w.waitLabel->visible) << "a quick zone shows no wait notice";
     EXPECT_TRUE(stepUntil([&] { return scene->isControllable(); }));
     assets::Image opened;
+    // At least half of the view around her is sand, wherever the camera puts its grass tufts.
     EXPECT_TRUE(stepUntil([&] {
         opened = drawnFrame();
         int sand = 0;
-        for (int dx : {-150, 0, 150})
-            for (int dy : {-150, 150}) sand += isSand(pixel(opened, opened.width / 2 + dx, opened.height / 2 + dy));
-        return sand >= 4;
+        for (int dx = -200; dx <= 200; dx += 50)
+            for (int dy : {-150, -100, 100, 150}) sand += isSand(pixel(opened, opened.width / 2 + dx, opened.height / 2 + dy));
+        return sand >= 18;
     }));
     keepPicture(opened, "zone-sunreach.png");
 
