@@ -4,6 +4,7 @@
 #include <mimalloc.h>
 
 #include <chrono>
+#include <thread>
 
 #include "core/IdleMemory.h"
 
@@ -26,12 +27,26 @@ constexpr long kGiveBackAfterMs = std::chrono::milliseconds(talmire::core::kIdle
 // policy makes a collect on the calling thread: the transport's, which may then sleep for minutes,
 // when they go quiet and once the delay above has passed since the last of a burst was freed or
 // handed back to them; the main thread from its frame loop's poll, once that long after a burst.
+// A collect frees pages into their segments but gives back only whole free segments: what lies
+// free in a segment that still holds a live block waits for the owner to allocate a page there
+// again, and a thread gone quiet never does (two 45 MB trees let go late kept 56 MB for good). So
+// the settled release of any thread but the process's first lets go of its heap as a thread that
+// ends does: its segments are left to the other threads, which give back what has waited out the
+// delay whenever they collect and take the segments over when they need room; the thread starts
+// a fresh heap at its next allocation. mimalloc cannot do that for the first thread's heap.
 // The environment still decides where it says so: MIMALLOC_ALLOW_DECOMMIT=0 keeps everything,
 // MIMALLOC_DECOMMIT_DELAY and MIMALLOC_SEGMENT_DECOMMIT_DELAY set the delays in milliseconds.
 const bool kGiveBackWhenQuiet = [] {
     mi_option_set_default(mi_option_decommit_delay, kGiveBackAfterMs);
     mi_option_set_default(mi_option_segment_decommit_delay, kGiveBackAfterMs);
-    talmire::core::setIdleMemoryRelease([] { mi_collect(false); });
+    static const std::thread::id first = std::this_thread::get_id();
+    talmire::core::setIdleMemoryRelease([](talmire::core::IdleRelease how) {
+        if (how == talmire::core::IdleRelease::Settled && std::this_thread::get_id() != first) {
+            mi_thread_done();
+        } else {
+            mi_collect(false);
+        }
+    });
     return true;
 }();
 

@@ -14,8 +14,8 @@ IdleMemoryRelease setIdleMemoryRelease(IdleMemoryRelease release) {
     return idleRelease.exchange(release, std::memory_order_acq_rel);
 }
 
-void releaseIdleMemory() {
-    if (const IdleMemoryRelease release = idleRelease.load(std::memory_order_acquire)) release();
+void releaseIdleMemory(IdleRelease how) {
+    if (const IdleMemoryRelease release = idleRelease.load(std::memory_order_acquire)) release(how);
 }
 
 }  // namespace talmire::core

@@ -10,9 +10,15 @@ namespace talmire::core {
 // policy sets the release once, before any thread calls it; until then, and in libraries' own
 // tests without a policy, it does nothing. A release may walk the thread's whole heap, so call
 // it after large work, not after each small piece of it. Setting one returns the one it replaces.
-using IdleMemoryRelease = void (*)();
+//
+// Quiet: the thread has just run out of work; what it freed lately may still be kept for the
+// allocator's delay. Settled: all the thread freed has waited out kIdleMemoryDelay since, so all
+// of it may go, even what lies among allocations the thread still holds; the allocator may then
+// start the thread's heap afresh, so ask for it once, at the end of a quiet spell.
+enum class IdleRelease { Quiet, Settled };
+using IdleMemoryRelease = void (*)(IdleRelease how);
 IdleMemoryRelease setIdleMemoryRelease(IdleMemoryRelease release);
-void releaseIdleMemory();
+void releaseIdleMemory(IdleRelease how);
 
 // How long the allocator keeps what was freed before it may give it back: a burst that the next
 // one of much the same size follows within this reuses it without faulting pages in again.

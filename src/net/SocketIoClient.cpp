@@ -223,7 +223,7 @@ void SocketIoClient::releaseWhenQuiet(std::size_t handledBefore) {
     } else if (releaseAtMs && clock->now() >= *releaseAtMs) {
         releaseAtMs.reset();
         handledSinceRelease = 0;
-        core::releaseIdleMemory();
+        core::releaseIdleMemory(core::IdleRelease::Settled);
     }
 }
 

@@ -28,8 +28,8 @@ constexpr auto kShutdownLimit = std::chrono::seconds(2);
 constexpr auto kShutdownCheck = std::chrono::milliseconds(10);
 
 // After decoding this much, the decoding thread lets the allocator give back what it and the
-// network thread freed once it has nothing left to do, and once more when what was freed then has
-// waited out core::kIdleMemoryDelay, which the allocator keeps it for. What the main thread lets
+// network thread freed once it has nothing left to do, and once more, settled, when what was freed
+// then has waited out core::kIdleMemoryDelay, which the allocator keeps it for. What the main thread lets
 // go of the trees decoded here (handed back, or freed on its own thread, which only the decoding
 // thread can have given back) is released the same way, twice, timed from the last give-back:
 // trees handed back, or this much of events handled since the last release. A release walks the
@@ -69,7 +69,7 @@ bool WebSocketTransport::Inbox::deliver(std::uint64_t from, TransportEventKind k
 }
 
 void WebSocketTransport::Inbox::decodeUntilStopped(const std::function<void()>& resume,
-                                                   const std::function<void()>& releaseReader) {
+                                                   const std::function<void(core::IdleRelease)>& releaseReader) {
     std::unique_lock lock(mutex);
     std::vector<json> freeing;
     std::size_t decodedSinceRelease = 0;
@@ -81,26 +81,27 @@ void WebSocketTransport::Inbox::decodeUntilStopped(const std::function<void()>& 
         releaseDue = true;
         releaseAt = std::chrono::steady_clock::now() + delay;
     };
-    const auto release = [&] {
+    const auto release = [&](core::IdleRelease how) {
         decodedSinceRelease = 0;
         givenBackSinceRelease = 0;
         releaseDue = false;
         releaseAgain = false;
         lock.unlock();
-        core::releaseIdleMemory();
-        releaseReader();
+        core::releaseIdleMemory(how);
+        releaseReader(how);
         lock.lock();
     };
     while (true) {
         if (decodedSinceRelease >= kReleaseAfterDecoding && !hasWork()) {
-            release();
+            release(core::IdleRelease::Quiet);
             releaseAfter(kReleaseAgainAfter);
         }
         if (!releaseDue) {
             wake.wait(lock, [this] { return hasWork(); });
         } else if (!wake.wait_until(lock, releaseAt, [this] { return hasWork(); })) {
             const bool again = releaseAgain;
-            release();
+            // The last of the two comes a delay after the thread's last burst of work: settled.
+            release(again ? core::IdleRelease::Quiet : core::IdleRelease::Settled);
             if (again) releaseAfter(kReleaseAgainAfter);
             continue;
         }
@@ -201,7 +202,7 @@ WebSocketTransport::WebSocketTransport(const TlsSettings& settings, ReadAheadLim
                     if (current) current->resumeReading();
                 });
             },
-            [this] { asio::post(*io, &core::releaseIdleMemory); });
+            [this](core::IdleRelease how) { asio::post(*io, [how] { core::releaseIdleMemory(how); }); });
     });
     thread = std::thread([this] {
         while (true) {

@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/IdleMemory.h"
 #include "net/SocketTransport.h"
 
 namespace boost::asio {
@@ -149,7 +150,8 @@ public:
         // stop, and `releaseReader` when it lets the allocator give back what it freed
         // (core::releaseIdleMemory), for the network thread to do the same with what it freed
         // reading the same texts.
-        void decodeUntilStopped(const std::function<void()>& resume, const std::function<void()>& releaseReader);
+        void decodeUntilStopped(const std::function<void()>& resume,
+                                const std::function<void(core::IdleRelease)>& releaseReader);
         // An engine.io ping read and answered on the network thread: numbered, never queued.
         void notePing(std::uint64_t from);
         // A text given to send has been written to the connection.

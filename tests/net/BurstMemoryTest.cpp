@@ -128,9 +128,10 @@ TEST(BurstMemoryTest, TreesHandedBackLateAreGivenBackOnceTheConnectionIsQuiet) {
     socket.giveBack(late);
     const std::int64_t givenBack = residentBytes() - idle;
 
-    // Before the decoding thread timed its release from the last give-back, all 135 MB stayed.
-    // Up to about one tree's worth (32 to 53 MB) still does, not yet accounted for.
-    constexpr std::int64_t kMostLeft = 80'000'000;
+    // Before the decoding thread timed its release from the last give-back, all 135 MB stayed;
+    // before its last release let go of its heap, what lay free beside its live blocks did
+    // (32 to 53 MB).
+    constexpr std::int64_t kMostLeft = 30'000'000;
     std::int64_t over = givenBack;
     const bool quiet = waitUntil([&] { return over <= kMostLeft; },
                                  [&] {

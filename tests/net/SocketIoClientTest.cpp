@@ -364,8 +364,13 @@ TEST_P(SocketIoClientTest, AHandlerSeesEachEventWithNothingLeftFromTheOneBefore)
 // main thread. Ordinary traffic, and quiet polls before or after, ask for nothing.
 TEST_P(SocketIoClientTest, APollLetsTheAllocatorGiveBackOnceQuietAfterABurst) {
     static std::atomic<int> releases;
+    static std::atomic<bool> allSettled;
     releases = 0;
-    const core::IdleMemoryRelease shipped = core::setIdleMemoryRelease([] { ++releases; });
+    allSettled = true;
+    const core::IdleMemoryRelease shipped = core::setIdleMemoryRelease([](core::IdleRelease how) {
+        ++releases;
+        allSettled = allSettled && how == core::IdleRelease::Settled;
+    });
     connectFully();
     const auto pollAfter = [&](std::int64_t ms) {
         clock.advance(ms);
@@ -385,6 +390,7 @@ TEST_P(SocketIoClientTest, APollLetsTheAllocatorGiveBackOnceQuietAfterABurst) {
     EXPECT_EQ(pollAfter(5'999), 0);
     EXPECT_EQ(pollAfter(1), 1);
     EXPECT_EQ(pollAfter(60'000), 1);
+    EXPECT_TRUE(allSettled) << "what was freed has waited out the allocator's delay";
     core::setIdleMemoryRelease(shipped);
 }
 
