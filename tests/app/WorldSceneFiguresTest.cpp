@@ -303,7 +303,9 @@ TEST_F(WorldSceneFiguresTest, ANamePlateIsCentredOverItsFigureAtEveryZoom) {
         const auto [plateLeft, plateRight] = changedColumns(without, with, barRow, barRow + 1, left - 40, right + 40);
         ASSERT_LT(figureLeft, figureRight);
         ASSERT_LT(plateLeft, plateRight);
-        EXPECT_NEAR((figureLeft + figureRight) / 2.0, (plateLeft + plateRight) / 2.0, 1.0)
+        // Each is snapped to whole pixels on its own, and the view's middle follows the own figure's
+        // middle, which need not fall on one: their middles may part by a pixel and a half.
+        EXPECT_NEAR((figureLeft + figureRight) / 2.0, (plateLeft + plateRight) / 2.0, 1.5)
             << "figure " << figureLeft << ".." << figureRight << ", plate " << plateLeft << ".." << plateRight;
 
         emit("resultRemoveCharacter", {{"character_id", "c-walker-1"}}, true);
