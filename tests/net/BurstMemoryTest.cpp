@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -32,6 +33,17 @@ using testsupport::watchFor;
 #endif
 
 double megabytes(std::int64_t bytes) { return static_cast<double>(bytes) / 1e6; }
+
+// Polls with `poll` until the process is within `mostLeft` bytes of `idle`, with the suite's
+// patience; `over` holds what it was over idle at the last look.
+bool settlesWithin(std::int64_t mostLeft, std::int64_t idle, std::int64_t& over, const std::function<void()>& poll) {
+    return waitUntil([&] { return over <= mostLeft; },
+                     [&] {
+                         poll();
+                         over = residentBytes() - idle;
+                     },
+                     std::chrono::milliseconds(250));
+}
 
 // The peer answers a text "20" with 20 texts of 16 MB of `[{},{},...]`: each is read whole,
 // its tree is built on the decoding thread until it counts too much, and all of it is let go.
@@ -71,12 +83,7 @@ TEST(BurstMemoryTest, WhatARefusedBurstTookIsGivenBackOnceTheConnectionIsQuiet) 
     // allocator to give back, 350 MB stayed over idle for as long as the process ran.
     constexpr std::int64_t kMostLeft = 100'000'000;
     std::int64_t over = burst;
-    const bool givenBack = waitUntil([&] { return over <= kMostLeft; },
-                                     [&] {
-                                         takeAndGiveBack();
-                                         over = residentBytes() - idle;
-                                     },
-                                     std::chrono::milliseconds(250));
+    const bool givenBack = settlesWithin(kMostLeft, idle, over, takeAndGiveBack);
     std::printf("[ burst ] %d refused texts of 16 MB: %.0f MB over idle (%.0f MB) at the end, %.0f MB once quiet\n",
                 kTexts, megabytes(burst), megabytes(idle), megabytes(over));
     EXPECT_TRUE(givenBack) << megabytes(over) << " MB over idle, " << megabytes(burst) << " MB after the burst";
@@ -133,12 +140,7 @@ TEST(BurstMemoryTest, TreesHandedBackLateAreGivenBackOnceTheConnectionIsQuiet) {
     // (32 to 53 MB).
     constexpr std::int64_t kMostLeft = 30'000'000;
     std::int64_t over = givenBack;
-    const bool quiet = waitUntil([&] { return over <= kMostLeft; },
-                                 [&] {
-                                     take();
-                                     over = residentBytes() - idle;
-                                 },
-                                 std::chrono::milliseconds(250));
+    const bool quiet = settlesWithin(kMostLeft, idle, over, take);
     std::printf("[ burst ] %zu trees held: %.0f MB over idle (%.0f MB) with them, %.0f MB as they were let go, "
                 "%.0f MB once quiet\n",
                 kTexts, megabytes(burst), megabytes(idle), megabytes(givenBack), megabytes(over));
