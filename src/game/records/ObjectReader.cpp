@@ -27,6 +27,21 @@ ObjectReader::ObjectReader(const json& value, std::string_view context) : m_valu
     if (!value.is_object()) fail(std::string(context) + " is not an object");
 }
 
+ObjectReader::~ObjectReader() {
+    // Readers nest (a record's reader reads its members with readers of their own), so a few are kept.
+    constexpr std::size_t kKeptTables = 8;
+    if (m_index.capacity() == 0) return;
+    auto& spare = spareIndexes();
+    if (spare.size() >= kKeptTables) return;
+    m_index.clear();
+    spare.push_back(std::move(m_index));
+}
+
+std::vector<std::vector<ObjectReader::IndexSlot>>& ObjectReader::spareIndexes() {
+    thread_local std::vector<std::vector<IndexSlot>> spare;
+    return spare;
+}
+
 ObjectReader ObjectReader::takingFrom(json& value, std::string_view context) {
     ObjectReader reader(std::as_const(value), context);
     reader.m_taken = &value;
@@ -91,7 +106,11 @@ const json* ObjectReader::findIndexed(std::string_view name) const {
         // A power of two at least twice the members, so that probes stay short.
         std::size_t slots = 16;
         while (slots < 2 * members.size()) slots *= 2;
-        m_index.resize(slots);
+        if (auto& spare = spareIndexes(); !spare.empty()) {
+            m_index = std::move(spare.back());
+            spare.pop_back();
+        }
+        m_index.assign(slots, IndexSlot{});
         for (const auto& member : members) {
             const std::size_t hash = hashOf(member.first);
             std::size_t at = hash & (slots - 1);
@@ -153,6 +172,7 @@ std::int32_t ObjectReader::optionalInt32(const char* key, std::int32_t fallback)
 double ObjectReader::optionalNumber(const char* key, double fallback) {
     const json* field = findOrDefault(key);
     if (field == nullptr) return fallback;
+    if (field->is_number()) return field->get<double>();  // the common case, without the general read's result
     auto result = core::readDoubleValue(*field, key);
     if (!result) {
         fail(std::move(result.error()));
@@ -196,9 +216,11 @@ void ObjectReader::noteNested(const ObjectReader& inner, std::string_view key) {
 }
 
 std::string ObjectReader::optionalString(const char* key) {
-    std::string text;
     const json* field = findOrDefault(key);
-    if (field == nullptr) return text;
+    if (field == nullptr) return {};
+    // Most members are texts: copied straight, without the general read's result and fallback.
+    if (field->is_string()) return field->get_ref<const std::string&>();
+    std::string text;
     take(text, core::readStringValue(*field, key), std::string());
     return text;
 }
@@ -228,13 +250,6 @@ std::string ObjectReader::requireString(const char* key) {
     std::string text = optionalString(key);
     if (text.empty()) fail(std::string("missing '") + key + "'");
     return text;
-}
-
-double PrefixedNumberReader::read(std::string_view key) {
-    std::string name;
-    name.reserve(m_prefix.size() + key.size());
-    name.append(m_prefix).append(key);
-    return m_reader.optionalNumber(name.c_str(), 0.0);
 }
 
 ReadResult<json> readPayloadJson(const json& payload) {

@@ -55,6 +55,9 @@ class ObjectReader {
 public:
     ObjectReader(const json& value, std::string_view context);
     ObjectReader(json&& value, std::string_view context) = delete;  // it would dangle
+    ObjectReader(ObjectReader&&) = default;
+    ObjectReader& operator=(ObjectReader&&) = default;
+    ~ObjectReader();
     // A reader of a value its caller hands over: takeString moves texts out of it instead of
     // copying them. The value must outlive the reader.
     static ObjectReader takingFrom(json& value, std::string_view context);
@@ -148,6 +151,9 @@ private:
         const json::object_t::value_type* member = nullptr;
     };
     const json* findIndexed(std::string_view name) const;
+    // The tables of this thread's finished readers, kept for the next large object: a list of
+    // records would otherwise allocate and free a table for each record.
+    static std::vector<std::vector<IndexSlot>>& spareIndexes();
 
     const json* m_value;
     // The same value when the caller handed it over (takingFrom), else null.
@@ -231,17 +237,6 @@ auto ObjectReader::requiredObject(const char* key, Reader&& read) {
     if (!result) return T{};
     return std::move(*result);
 }
-
-// Reads prefix + key as numbers (default 0) through one object reader.
-class PrefixedNumberReader {
-public:
-    PrefixedNumberReader(ObjectReader& reader, std::string_view prefix) : m_reader(reader), m_prefix(prefix) {}
-    double read(std::string_view key);
-
-private:
-    ObjectReader& m_reader;
-    std::string_view m_prefix;
-};
 
 // A result payload as a JSON value: a string payload holds JSON text and is parsed (one level
 // only, with core::parseBoundedJson; its error when it does not parse); a payload the connection

@@ -2,15 +2,14 @@
 
 namespace talmire::game {
 
-Stats readStats(ObjectReader& reader, std::string_view prefix) {
-    PrefixedNumberReader numbers(reader, prefix);
+Stats readStats(ObjectReader& reader, const StatKeys& keys) {
     Stats stats;
-    stats.stat_str = numbers.read("stat_str");
-    stats.stat_dex = numbers.read("stat_dex");
-    stats.stat_sta = numbers.read("stat_sta");
-    stats.stat_int = numbers.read("stat_int");
-    stats.stat_wis = numbers.read("stat_wis");
-    stats.stat_cha = numbers.read("stat_cha");
+    stats.stat_str = reader.optionalNumber(keys[0], 0.0);
+    stats.stat_dex = reader.optionalNumber(keys[1], 0.0);
+    stats.stat_sta = reader.optionalNumber(keys[2], 0.0);
+    stats.stat_int = reader.optionalNumber(keys[3], 0.0);
+    stats.stat_wis = reader.optionalNumber(keys[4], 0.0);
+    stats.stat_cha = reader.optionalNumber(keys[5], 0.0);
     return stats;
 }
 
@@ -19,7 +18,7 @@ std::optional<EquipmentBonuses> readEquipmentBonuses(ObjectReader& parent) {
     if (member == nullptr) return std::nullopt;
     ObjectReader reader(*member, "equipment_bonuses");
     EquipmentBonuses bonuses;
-    bonuses.stats = readStats(reader, "");
+    bonuses.stats = readStats(reader);
     for (std::size_t i = 0; i < kSkillKeys.size(); ++i) bonuses.skills[i] = reader.optionalNumber(kSkillKeys[i], 0.0);
     bonuses.armor = reader.optionalNumber("armor", 0.0);
     bonuses.weapon_power = reader.optionalNumber("weapon_power", 0.0);
@@ -101,8 +100,8 @@ ReadResult<Character> readCharacterWith(ObjectReader& reader) {
     c.vital_sp = reader.optionalNumber("vital_sp", 0.0);
     c.vital_sp_max = reader.optionalNumber("vital_sp_max", 0.0);
     c.is_dead = reader.optionalBool("is_dead");
-    c.stats = readStats(reader, "");
-    c.effective_stats = readStats(reader, "effective_");
+    c.stats = readStats(reader);
+    c.effective_stats = readStats(reader, kEffectiveStatKeys);
     for (std::size_t i = 0; i < kSkillKeys.size(); ++i) c.skills[i] = reader.optionalInt(kSkillKeys[i], 0);
     if (auto bonuses = readEquipmentBonuses(reader)) c.equipment_bonuses = *bonuses;
     c.total_armor = reader.optionalNumber("total_armor", 0.0);

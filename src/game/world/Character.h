@@ -26,8 +26,11 @@ inline constexpr std::array<const char*, 10> kSkillLabels = {
 inline constexpr std::array<const char*, 8> kDirectionNames = {"right", "downright", "down", "downleft",
                                                                "left",  "upleft",    "up",   "upright"};
 
-inline constexpr std::array<const char*, 6> kStatKeys = {"stat_str", "stat_dex", "stat_sta",
-                                                         "stat_int", "stat_wis", "stat_cha"};
+// The stat members' names, and the same names as a character's effective stats spell them.
+using StatKeys = std::array<const char*, 6>;
+inline constexpr StatKeys kStatKeys = {"stat_str", "stat_dex", "stat_sta", "stat_int", "stat_wis", "stat_cha"};
+inline constexpr StatKeys kEffectiveStatKeys = {"effective_stat_str", "effective_stat_dex", "effective_stat_sta",
+                                                "effective_stat_int", "effective_stat_wis", "effective_stat_cha"};
 
 struct Stats {
     double stat_str = 0;
@@ -237,8 +240,8 @@ ReadResult<LayeredAppearance> readLayeredAppearance(const json& value);
 // to the reader), which clears the character's look.
 std::optional<LayeredAppearance> readAppearanceMember(ObjectReader& reader);
 ReadResult<AppearanceLayer> readAppearanceLayer(const json& value);
-// prefix + each stat key, as numbers with default 0; errors go to the reader.
-Stats readStats(ObjectReader& reader, std::string_view prefix);
+// The stats under `keys` (kStatKeys order), as numbers with default 0; errors go to the reader.
+Stats readStats(ObjectReader& reader, const StatKeys& keys = kStatKeys);
 // Empty when "equipment_bonuses" is missing or null; otherwise the bonuses, also after an error,
 // which is recorded in the parent behind "equipment_bonuses: ".
 std::optional<EquipmentBonuses> readEquipmentBonuses(ObjectReader& parent);

@@ -23,7 +23,7 @@ ReadResult<CharacterEquipmentUpdate> readCharacterEquipmentUpdate(const json& pa
     }
     if (const json* stats = reader.findOrDefault("effective_stats")) {
         ObjectReader nested(*stats, "effective_stats");
-        Stats read = readStats(nested, "");
+        Stats read = readStats(nested);
         if (nested.hasError()) {
             reader.fail("effective_stats: " + nested.error());
         } else {

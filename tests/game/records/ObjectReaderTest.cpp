@@ -62,6 +62,41 @@ TEST(ObjectReader, FindsMembersOfSmallAndLargeObjects) {
     }
 }
 
+TEST(ObjectReader, NestedAndLaterLargeObjectsFindOnlyTheirOwnMembers) {
+    // Readers of large objects take over the lookup tables of finished ones: a nested reader must
+    // leave its parent's table alone, and a later reader must not find an earlier object's members.
+    const auto large = [](const char* prefix, int first) {
+        json object = json::object();
+        for (int i = 0; i < 12; ++i) object[prefix + std::to_string(i)] = first + i;
+        return object;
+    };
+    const auto at = [](const ObjectReader& reader, const char* key) {
+        const json* found = reader.find(key);
+        return found == nullptr ? json("(absent)") : *found;
+    };
+    json outer = large("m", 0);
+    outer["inner"] = large("m", 100);  // the same names, other values
+    outer["inner"]["only_inner"] = 1;
+    {
+        const ObjectReader reader(outer, "outer");
+        EXPECT_EQ(at(reader, "m0"), 0);
+        {
+            const ObjectReader nested(outer["inner"], "inner");
+            EXPECT_EQ(at(nested, "m0"), 100);
+            EXPECT_EQ(at(nested, "only_inner"), 1);
+        }
+        EXPECT_EQ(at(reader, "m11"), 11);
+        EXPECT_EQ(at(reader, "only_inner"), "(absent)");
+    }
+    for (int round = 0; round < 3; ++round) {
+        const json later = large("n", 7);
+        const ObjectReader reader(later, "later");
+        EXPECT_EQ(at(reader, "n3"), 10) << round;
+        EXPECT_EQ(at(reader, "m3"), "(absent)") << round;
+        EXPECT_EQ(at(reader, "inner"), "(absent)") << round;
+    }
+}
+
 TEST(ObjectReader, ManyNamesOfOneLengthAndSharedEndsTakeProbesLinearInTheMembers) {
     // Every name is "head" + six digits + "tail": one length, the same first and last four bytes.
     // Indexing them and finding each takes a few probes a member, not a chain as long as the object.
@@ -339,17 +374,6 @@ TEST(ObjectReader, TakingRecordReadersMoveTheirLongTextOutOfThePayload) {
         EXPECT_EQ(c.take(c.payload), text) << c.what;
         EXPECT_EQ(c.payload.at(at), "") << c.what << ": taken, not copied";
     }
-}
-
-TEST(PrefixedNumberReader, ReadsPrefixedKeysIntoItsReader) {
-    const json value = json::parse(R"({"stat_str": 3, "effective_stat_str": "4.5", "effective_stat_dex": "x"})");
-    ObjectReader reader(value, "character");
-    PrefixedNumberReader base(reader, "");
-    PrefixedNumberReader effective(reader, "effective_");
-    EXPECT_EQ(base.read("stat_str"), 3.0);
-    EXPECT_EQ(effective.read("stat_str"), 4.5);
-    EXPECT_EQ(effective.read("stat_dex"), 0.0);
-    EXPECT_EQ(readerError(reader), "field 'effective_stat_dex' has the wrong type");
 }
 
 TEST(KeyedLists, FindAndStep) {
