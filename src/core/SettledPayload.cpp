@@ -24,16 +24,18 @@ json unparsed(const std::string& text, std::string_view error) {
 
 }  // namespace
 
-void settlePayload(json& payload, std::size_t* treeBytes, std::size_t maxTreeBytes) {
+void settlePayload(json& payload, std::size_t* treeBytes, std::size_t maxTreeBytes, json* keptText) {
     std::size_t counted = 0;
     if (payload.is_string()) {
         auto parsed = parseBoundedJson(payload.get_ref<const std::string&>(), &counted, maxTreeBytes);
-        if (!parsed)
+        if (!parsed) {
             payload = unparsed(payload.get_ref<const std::string&>(), parsed.error());
-        else if (parsed->is_string())
+        } else if (parsed->is_string()) {
             payload = unparsed(parsed->get_ref<const std::string&>(), kReasons[0]);
-        else
+        } else {
+            if (keptText != nullptr) *keptText = std::move(payload);
             payload = std::move(*parsed);
+        }
     }
     if (isUnparsedPayload(payload)) counted = kJsonElementBytes + payload.get_binary().size();
     if (treeBytes != nullptr) *treeBytes = counted;

@@ -17,8 +17,10 @@ namespace talmire::core {
 // for text would parse it again. Any other payload is left as it is. `treeBytes`, when given,
 // receives the counted size of what the payload became (see kJsonElementBytes); text whose tree
 // would count more than `maxTreeBytes` (what the message's own parse left of the cap) is
-// unparsed as "JSON too large".
-void settlePayload(json& payload, std::size_t* treeBytes = nullptr, std::size_t maxTreeBytes = kMaxJsonTreeBytes);
+// unparsed as "JSON too large". `keptText`, when given, receives the text that a parsed tree
+// replaced instead of it being freed, for the caller to reuse.
+void settlePayload(json& payload, std::size_t* treeBytes = nullptr, std::size_t maxTreeBytes = kMaxJsonTreeBytes,
+                   json* keptText = nullptr);
 
 // An unparsed payload is a binary value, which no JSON text parses to, so that no reader takes
 // it for a value of its own or for text still to be parsed.

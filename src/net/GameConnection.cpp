@@ -42,8 +42,12 @@ std::expected<void, std::string> GameConnection::decodeFrame(const std::string& 
     // within it whole, however its bytes are split between the text and the rest.
     const std::size_t textBytes = core::kJsonElementBytes + frame.data.get_ref<const std::string&>().size();
     const std::size_t restBytes = frame.treeBytes - std::min(frame.treeBytes, textBytes);
+    // A small text is kept for the next event's text to be scanned into; a large one is freed.
+    constexpr std::size_t kKeptTextBytes = 4096;
+    json* keptText = frame.data.get_ref<const std::string&>().capacity() <= kKeptTextBytes ? &frame.spareText : nullptr;
     std::size_t settledBytes = 0;
-    core::settlePayload(frame.data, &settledBytes, core::kMaxJsonTreeBytes - std::min(restBytes, core::kMaxJsonTreeBytes));
+    core::settlePayload(frame.data, &settledBytes, core::kMaxJsonTreeBytes - std::min(restBytes, core::kMaxJsonTreeBytes),
+                        keptText);
     frame.treeBytes = restBytes + settledBytes;
     return {};
 }

@@ -138,7 +138,10 @@ bool parseStringEvent(const std::string& text, DecodedFrame& out) {
     // Scanned straight into `out`, so that a frame decoded again keeps its texts' allocations.
     const std::size_t afterName = scanJsonString(text, 3, out.name);
     if (afterName == std::string::npos || afterName >= text.size() || text[afterName] != ',') return false;
-    if (!out.data.is_string()) out.data = json::string_t();
+    if (!out.data.is_string()) {
+        if (out.spareText.is_string()) out.data = std::move(out.spareText);
+        else out.data = json::string_t();
+    }
     const std::size_t afterValue = scanJsonString(text, afterName + 1, out.data.get_ref<json::string_t&>());
     if (afterValue == std::string::npos || afterValue + 1 != text.size() || text[afterValue] != ']')
         return false;

@@ -37,6 +37,9 @@ struct DecodedFrame {
     std::string name;
     json data;   // event: second array element; connect error: its payload
     json extra;  // event: third array element
+    // A small event payload text that its parsed tree replaced, kept for the next event's text to
+    // be scanned into: a fresh JSON text costs two allocations.
+    json spareText;
     // What the trees parsed for this frame were counted to take (core::kJsonElementBytes).
     std::size_t treeBytes = 0;
 };

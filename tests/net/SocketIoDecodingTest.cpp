@@ -241,6 +241,39 @@ TEST(SocketIoDecoding, ASettledPayloadGetsWhatTheFramesParseLeftOfTheCap) {
     }
 }
 
+TEST(SocketIoDecoding, EventAfterEventThroughOneFrameGivesEachItsOwnPayload) {
+    // The connection decodes every event into one frame and the client swaps each payload out; a
+    // small text is kept for the next event to be scanned into, a large one is let go.
+    std::string large = "[0";
+    for (int i = 0; i < 2500; ++i) large += ",1";
+    large += "]";
+    const struct Case {
+        std::string text;
+        json payload;  // what the event gets; null: the text as unparsed "invalid JSON"
+        bool kept;
+    } cases[] = {
+        {R"({"character_id":"a long enough character name","x":1})",
+         {{"character_id", "a long enough character name"}, {"x", 1}}, true},
+        {"[1,2]", {1, 2}, true},
+        {R"("only text")", nullptr, false},
+        {large, json::parse(large), false},
+        {R"({"y":2})", {{"y", 2}}, true},
+        {R"({"character_id":"b"})", {{"character_id", "b"}}, true},
+    };
+    DecodedFrame frame;
+    json handed;
+    for (const Case& c : cases) {
+        ASSERT_TRUE(GameConnection::decodeFrame(socketIoEventPacket("result", json(c.text)), frame).has_value()) << c.text;
+        handed.swap(frame.data);
+        if (c.payload.is_null()) {
+            EXPECT_EQ(core::unparsedPayloadError(handed), "invalid JSON") << c.text;
+        } else {
+            EXPECT_EQ(handed, c.payload) << c.text;
+        }
+        EXPECT_EQ(frame.spareText.is_string(), c.kept) << c.text;
+    }
+}
+
 // Inputs the fuzz target once failed on (and its seeds) must decode without harm forever.
 TEST(SocketIoDecoding, KeptFuzzCasesReplay) {
     const std::filesystem::path folder = std::filesystem::path(TALMIRE_TEST_DATA) / "fuzz" / "net_socketio_fuzz";
