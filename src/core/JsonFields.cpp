@@ -5,6 +5,7 @@
 #include <cmath>
 #include <limits>
 
+#include "core/BoundedJsonParser.h"
 #include "core/JsonValues.h"
 
 namespace talmire::core {
@@ -37,53 +38,6 @@ bool nestedTooDeeply(std::string_view text) {
     return false;
 }
 
-// Builds the value exactly as json::parse does, counting what the tree takes as it grows, and
-// stops the parse at the first array or object nested deeper than kMaxJsonDepth or at the first
-// value past kMaxJsonTreeBytes: one pass over the text instead of a bracket scan first.
-class BoundedDomBuilder {
-public:
-    BoundedDomBuilder(json& result, std::size_t maxTreeBytes)
-        : dom(result, /*allow_exceptions=*/false), maxTreeBytes(maxTreeBytes) {}
-
-    bool null() { return count(0) && dom.null(); }
-    bool boolean(bool value) { return count(0) && dom.boolean(value); }
-    bool number_integer(json::number_integer_t value) { return count(0) && dom.number_integer(value); }
-    bool number_unsigned(json::number_unsigned_t value) { return count(0) && dom.number_unsigned(value); }
-    bool number_float(json::number_float_t value, const json::string_t& text) {
-        return count(0) && dom.number_float(value, text);
-    }
-    bool string(json::string_t& value) { return count(value.size()) && dom.string(value); }
-    bool binary(json::binary_t& value) { return count(value.size()) && dom.binary(value); }
-    bool start_object(std::size_t size) { return ++depth <= kMaxJsonDepth && count(0) && dom.start_object(size); }
-    bool key(json::string_t& value) { return count(value.size()) && dom.key(value); }
-    bool end_object() {
-        --depth;
-        return dom.end_object();
-    }
-    bool start_array(std::size_t size) { return ++depth <= kMaxJsonDepth && count(0) && dom.start_array(size); }
-    bool end_array() {
-        --depth;
-        return dom.end_array();
-    }
-    bool parse_error(std::size_t position, const std::string& token, const nlohmann::detail::exception& error) {
-        return dom.parse_error(position, token, error);
-    }
-
-    std::size_t treeBytes() const { return counted; }
-    bool tooLarge() const { return counted > maxTreeBytes; }
-
-private:
-    bool count(std::size_t textBytes) {
-        counted += kJsonElementBytes + textBytes;
-        return !tooLarge();
-    }
-
-    nlohmann::detail::json_sax_dom_parser<json> dom;
-    const std::size_t maxTreeBytes;
-    int depth = 0;
-    std::size_t counted = 0;
-};
-
 constinit thread_local std::uint64_t boundedParses = 0;
 
 }  // namespace
@@ -92,11 +46,11 @@ std::expected<json, std::string> parseBoundedJson(std::string_view text, std::si
                                                   std::size_t maxTreeBytes) {
     ++boundedParses;
     json value;
-    BoundedDomBuilder builder(value, std::min(maxTreeBytes, kMaxJsonTreeBytes));
-    const bool parsed = json::sax_parse(text.begin(), text.end(), &builder);
-    if (treeBytes != nullptr) *treeBytes = parsed ? builder.treeBytes() : 0;
-    if (parsed) return value;
-    if (builder.tooLarge()) return std::unexpected("JSON too large");
+    BoundedJsonParser parser(text, std::min(maxTreeBytes, kMaxJsonTreeBytes));
+    const auto outcome = parser.parse(value);
+    if (treeBytes != nullptr) *treeBytes = outcome == BoundedJsonParser::Outcome::Parsed ? parser.treeBytes() : 0;
+    if (outcome == BoundedJsonParser::Outcome::Parsed) return value;
+    if (outcome == BoundedJsonParser::Outcome::TooLarge) return std::unexpected("JSON too large");
     // The message is the one the bracket count gives, whether the parse stopped at the depth or
     // at a fault.
     if (nestedTooDeeply(text)) return std::unexpected("JSON nested too deeply");
