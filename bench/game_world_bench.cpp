@@ -8,6 +8,7 @@
 
 #include "GameServerFixtures.h"
 #include "core/Clock.h"
+#include "core/JsonFields.h"
 #include "game/world/World.h"
 
 namespace {
@@ -26,27 +27,52 @@ public:
     std::int64_t now() const override { return 1000; }
 };
 
-std::string characterList(int count) {
-    json list = json::array();
-    for (int i = 0; i < count; ++i) list.push_back(character(i));
+// The list as text. A tree's own text has each record's members in the order of their names; a
+// server writes them in the order its code sets them. `unsorted` writes each record's members
+// from the last name to the first, so that no member comes after those before it in that order.
+std::string characterList(int count, bool unsorted) {
+    if (!unsorted) {
+        json list = json::array();
+        for (int i = 0; i < count; ++i) list.push_back(character(i));
+        return list.dump();
+    }
+    using ordered = nlohmann::ordered_json;
+    ordered list = ordered::array();
+    for (int i = 0; i < count; ++i) {
+        const json record = character(i);
+        ordered written = ordered::object();
+        for (auto member = record.crbegin(); member != record.crend(); ++member) {
+            // The member's key: reverse iterators of a json object do not give it.
+            const auto forward = std::prev(member.base());
+            written[forward.key()] = ordered::parse(member->dump());
+        }
+        list.push_back(std::move(written));
+    }
     return list.dump();
 }
 
-const std::string& characterListText(int count) {
-    static std::map<int, std::string> texts;
-    auto& text = texts[count];
-    if (text.empty()) text = characterList(count);
+const std::string& characterListText(int count, bool unsorted = false) {
+    static std::map<std::pair<int, bool>, std::string> texts;
+    auto& text = texts[{count, unsorted}];
+    if (text.empty()) text = characterList(count, unsorted);
     return text;
 }
 
 void PlainParseCharacterList(benchmark::State& state) {
-    const std::string& text = characterListText(static_cast<int>(state.range(0)));
+    const std::string& text = characterListText(static_cast<int>(state.range(0)), state.range(1) != 0);
     for (auto _ : state) benchmark::DoNotOptimize(json::parse(text));
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
 }
 
+// The client's own parse of the same text (the one every peer's text goes through).
+void BoundedParseCharacterList(benchmark::State& state) {
+    const std::string& text = characterListText(static_cast<int>(state.range(0)), state.range(1) != 0);
+    for (auto _ : state) benchmark::DoNotOptimize(talmire::core::parseBoundedJson(text));
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
+}
+
 void ApplyCharacterListText(benchmark::State& state) {
-    const json payload = characterListText(static_cast<int>(state.range(0)));
+    const json payload = characterListText(static_cast<int>(state.range(0)), state.range(1) != 0);
     FixedClock clock;
     World world(&clock);
     for (auto _ : state) benchmark::DoNotOptimize(world.apply("resultWorldState_Characters", payload));
@@ -61,14 +87,18 @@ void ApplyCharacterListValue(benchmark::State& state) {
     for (auto _ : state) benchmark::DoNotOptimize(world.apply("resultWorldState_Characters", payload));
 }
 
-// The sizes of the scaling figures, 200 to 10,000 characters, and the 100 of the first figures.
+// The sizes of the scaling figures, 200 to 10,000 characters, and the 100 of the first figures;
+// the texts' members in the order of their names (unsorted:0) and as a server writes them.
 void characterSizes(benchmark::internal::Benchmark* b) {
-    for (int count : {100, 200, 1000, 2000, 5000, 10000}) b->Arg(count);
+    b->ArgNames({"", "unsorted"});
+    for (int count : {100, 200, 1000, 2000, 5000, 10000}) b->Args({count, 0});
+    for (int count : {200, 1000, 2000, 5000}) b->Args({count, 1});
 }
 
 BENCHMARK(PlainParseCharacterList)->Apply(characterSizes)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BoundedParseCharacterList)->Apply(characterSizes)->Unit(benchmark::kMicrosecond);
 BENCHMARK(ApplyCharacterListText)->Apply(characterSizes)->Unit(benchmark::kMicrosecond);
-BENCHMARK(ApplyCharacterListValue)->Apply(characterSizes)->Unit(benchmark::kMicrosecond);
+BENCHMARK(ApplyCharacterListValue)->Arg(100)->Arg(200)->Arg(1000)->Arg(2000)->Arg(5000)->Arg(10000)->Unit(benchmark::kMicrosecond);
 
 const std::string& zoneChangeText() {
     static const std::string text = [] {
@@ -154,7 +184,7 @@ void Tick(benchmark::State& state) {
     world.apply("resultSpritesheetRegistry",
                 json::parse(R"([{"id":"human","colliders":[{"type":"rect","x":-8,"y":-4,"width":16,"height":8}]},
                                 {"id":"rock","colliders":[{"type":"rect","x":0,"y":0,"width":12,"height":12}]}])"));
-    world.apply("resultWorldState_Characters", json::parse(characterList(characters)));
+    world.apply("resultWorldState_Characters", json::parse(characterList(characters, false)));
     json objects = json::array();
     for (int i = 0; i < colliders; ++i)
         objects.push_back({{"id", named("o", i)}, {"spritesheet_id", "rock"}, {"x", (i * 7919) % 2800 + 20.0},
