@@ -90,7 +90,6 @@ BoundedJsonParser::Outcome BoundedJsonParser::parse(nlohmann::json& out) {
         }
         m_at += kByteOrderMark.size();
     }
-    skipSpace();
     if (!value(out, 0)) return m_failure;
     skipSpace();
     // A NUL byte where the next token would start ends the text, as it does for nlohmann's parse.
@@ -109,6 +108,7 @@ bool BoundedJsonParser::count(std::size_t textBytes) {
 }
 
 bool BoundedJsonParser::value(nlohmann::json& out, int depth) {
+    skipSpace();
     if (m_at == m_end) return false;
     switch (*m_at) {
     case '{':
@@ -139,71 +139,47 @@ bool BoundedJsonParser::value(nlohmann::json& out, int depth) {
     }
 }
 
-bool BoundedJsonParser::object(nlohmann::json& out, int depth) {
+bool BoundedJsonParser::enter(int depth) {
     ++m_at;
     if (depth > kMaxJsonDepth) {
         m_failure = Outcome::TooDeep;
         return false;
     }
-    if (!count(0)) return false;
+    return count(0);
+}
+
+bool BoundedJsonParser::skipPast(char c) {
+    skipSpace();
+    if (m_at == m_end || *m_at != c) return false;
+    ++m_at;
+    return true;
+}
+
+bool BoundedJsonParser::object(nlohmann::json& out, int depth) {
+    if (!enter(depth)) return false;
     out = nlohmann::json::object();
     auto& members = out.get_ref<nlohmann::json::object_t&>();
-    skipSpace();
-    if (m_at != m_end && *m_at == '}') {
-        ++m_at;
-        return true;
-    }
-    for (;;) {
-        if (m_at == m_end || *m_at != '"') return false;
-        ++m_at;
+    if (skipPast('}')) return true;
+    do {
         std::string name;
-        if (!text(name) || !count(name.size())) return false;
-        skipSpace();
-        if (m_at == m_end || *m_at != ':') return false;
-        ++m_at;
-        skipSpace();
+        if (!skipPast('"') || !text(name) || !count(name.size()) || !skipPast(':')) return false;
         // Members in order of their names (as a tree's own text has them) go in at the end at
         // the cost of one compare; a repeated name's member is read over the earlier one.
         nlohmann::json& member = members.try_emplace(members.end(), std::move(name))->second;
         if (!value(member, depth)) return false;
-        skipSpace();
-        if (m_at == m_end) return false;
-        if (*m_at == '}') {
-            ++m_at;
-            return true;
-        }
-        if (*m_at != ',') return false;
-        ++m_at;
-        skipSpace();
-    }
+    } while (skipPast(','));
+    return skipPast('}');
 }
 
 bool BoundedJsonParser::array(nlohmann::json& out, int depth) {
-    ++m_at;
-    if (depth > kMaxJsonDepth) {
-        m_failure = Outcome::TooDeep;
-        return false;
-    }
-    if (!count(0)) return false;
+    if (!enter(depth)) return false;
     out = nlohmann::json::array();
     auto& elements = out.get_ref<nlohmann::json::array_t&>();
-    skipSpace();
-    if (m_at != m_end && *m_at == ']') {
-        ++m_at;
-        return true;
-    }
-    for (;;) {
+    if (skipPast(']')) return true;
+    do {
         if (!value(elements.emplace_back(), depth)) return false;
-        skipSpace();
-        if (m_at == m_end) return false;
-        if (*m_at == ']') {
-            ++m_at;
-            return true;
-        }
-        if (*m_at != ',') return false;
-        ++m_at;
-        skipSpace();
-    }
+    } while (skipPast(','));
+    return skipPast(']');
 }
 
 bool BoundedJsonParser::literal(std::string_view word) {

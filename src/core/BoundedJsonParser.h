@@ -28,9 +28,14 @@ public:
     std::size_t treeBytes() const { return m_counted; }
 
 private:
+    // Each reads from the next token on, white space before it passed over.
     bool value(nlohmann::json& out, int depth);
     bool object(nlohmann::json& out, int depth);
     bool array(nlohmann::json& out, int depth);
+    // Steps into the array or object at hand: refused past kMaxJsonDepth, else counted.
+    bool enter(int depth);
+    // Passes over white space and then `c`, if `c` comes next.
+    bool skipPast(char c);
     bool number(nlohmann::json& out);
     bool literal(std::string_view word);
     bool text(std::string& out);
