@@ -39,6 +39,14 @@ const kManaPerSecond = 2;
 const kHomeZone = 'mistvale';
 const kStart = { x: 480, y: 320 };  // where the scripted world puts the player
 
+// Whether the stretch from a to b and the one from c to d head the same way (a stretch of no
+// length heads no way).
+function sameDirection(a, b, c, d) {
+  const ux = b.x - a.x, uy = b.y - a.y, vx = d.x - c.x, vy = d.y - c.y;
+  const lengths = Math.hypot(ux, uy) * Math.hypot(vx, vy);
+  return lengths > 0 && Math.abs(ux * vy - uy * vx) <= 1e-9 * lengths && ux * vx + uy * vy > 0;
+}
+
 class Combat {
   // `takeLoot(entry)` puts a looted corpse entry into the own bag and returns the item it became;
   // `groundIn(zoneId)` gives what a walk in that zone stops at, as ground.js takes it: the boxes of
@@ -241,9 +249,15 @@ class Combat {
     }
     const hurry = Math.min(1, kLongestWalkMs / (ends[ends.length - 1] || 1));
     if (this.walkTimer) clearTimeout(this.walkTimer);
+    // A walk that sets off from the stretch under way in another direction turns where the walker
+    // is now, and the client, a little behind on that stretch, is told that point first, as at a
+    // turn within a walk.
+    const turnsAtStart = this.walking !== null && this.walking.leg > 0 &&
+      !sameDirection(this.walking.path[this.walking.leg - 1], this.walking.path[this.walking.leg], path[0], path[1]);
     this.walking = {
       uuid: `walk-${++this.walks}`, speed, notes: body.notes || '', path, ends: ends.map((t) => t * hurry), leg: 0,
       startMs: this.now(), ms: ends[ends.length - 1] * hurry, zoneId, reason: stopped ? 'collision' : 'walk_end',
+      turnsAtStart,
     };
     this.followWalk();
   }
@@ -272,7 +286,7 @@ class Combat {
   echoLeg(leg) {
     const w = this.walking;
     w.leg = leg;
-    if (leg > 1) {
+    if (leg > 1 || w.turnsAtStart) {
       const turn = w.path[leg - 1];
       this.socket.emit('resultUpdateCharacterPositionById', JSON.stringify({
         character_id: this.characterId, zone_id: w.zoneId, x: turn.x, y: turn.y, reason: 'slide',
