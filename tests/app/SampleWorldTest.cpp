@@ -333,6 +333,35 @@ TEST_F(SampleWorldTest, AWalkThatGrazesTheFurnaceSlidesAlongItsSide) {
     }
 }
 
+// A walk asked for while one is under way sets off from where the walker is. On along the line it
+// was walking, the client, which may be a little behind on that line, just walks on; off in
+// another direction, it is told first where the walker turns, as at a turn within one walk, so
+// that a straight line from behind cuts no corner.
+TEST_F(SampleWorldTest, AWalkThatTurnsFromTheStretchUnderWayTellsWhereItTurnsFirst) {
+    ASSERT_EQ(live->control("POST", "pace-walks", {{"ms", 0}}).value("clients", 0), 1);
+    const double startX = 480, startY = 320;  // on the road, open ground west and south of it
+    place(startX, startY);
+    const auto walkOn = [&](double x, double y) {
+        return ask("requestCharacterWalkTo", {{"character_id", kMe}, {"x", x}, {"y", y}}, "resultCharacterWalkTo");
+    };
+    const std::size_t turns = count("resultUpdateCharacterPositionById");
+    walkOn(startX - 120, startY);
+    live->control("POST", "pace-walks", {{"ms", 100}});
+    walkOn(startX - 160, startY);
+    EXPECT_EQ(count("resultUpdateCharacterPositionById"), turns) << "on along the same line: no turn to tell";
+
+    live->control("POST", "pace-walks", {{"ms", 100}});
+    const json south = walkOn(startX - 60, startY + 60);
+    ASSERT_EQ(count("resultUpdateCharacterPositionById"), turns + 1) << "told before the walk that turns";
+    const json& turn = results["resultUpdateCharacterPositionById"].back();
+    EXPECT_EQ(turn["reason"], "slide");
+    EXPECT_EQ(turn["y"].get<double>(), startY) << "on the line it was walking";
+    EXPECT_LT(turn["x"].get<double>(), startX);
+    EXPECT_GT(turn["x"].get<double>(), startX - 160);
+    EXPECT_EQ(south["options"]["x"].get<double>(), startX - 60);
+    EXPECT_EQ(south["options"]["y"].get<double>(), startY + 60);
+}
+
 // The copper ore lying beside the character: out of reach it is refused with the reason; within
 // reach it leaves the ground for every player in the zone and goes onto the bag's ore; then it is
 // gone (for a new connection too), and the copper vein is mined, not picked up.
