@@ -263,33 +263,15 @@ bool BoundedJsonParser::text(std::string& out) {
 
 bool BoundedJsonParser::escape(std::string& out) {
     if (m_at == m_end) return false;
+    // The escapes of one character, and the characters they stand for.
+    constexpr std::string_view kEscapes = "\"\\/bfnrt";
+    constexpr std::string_view kEscaped = "\"\\/\b\f\n\r\t";
     const char c = *m_at++;
-    switch (c) {
-    case '"':
-    case '\\':
-    case '/':
-        out.push_back(c);
+    if (const std::size_t at = kEscapes.find(c); at != std::string_view::npos) {
+        out.push_back(kEscaped[at]);
         return true;
-    case 'b':
-        out.push_back('\b');
-        return true;
-    case 'f':
-        out.push_back('\f');
-        return true;
-    case 'n':
-        out.push_back('\n');
-        return true;
-    case 'r':
-        out.push_back('\r');
-        return true;
-    case 't':
-        out.push_back('\t');
-        return true;
-    case 'u':
-        break;
-    default:
-        return false;
     }
+    if (c != 'u') return false;
     unsigned codePoint = 0;
     if (!hexQuad(codePoint)) return false;
     if (codePoint >= 0xDC00 && codePoint <= 0xDFFF) return false;  // a low surrogate alone
